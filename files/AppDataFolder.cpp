@@ -73,7 +73,7 @@ std::string appDataFolder()
     return {};
   if (folder.back() != kSeparator)
     folder += kSeparator;
-  folder += kProductFolderName;
+  folder += kProductName;
   return folder;
 }
 

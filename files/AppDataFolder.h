@@ -2,14 +2,14 @@
 // layout and the default preset folder. UI thread (reads the environment).
 #pragma once
 
+#include "files/ProductIdentity.h"
+
 #include <string>
 #include <string_view>
 
 namespace yarvo
 {
 
-/// Name of the product folder inside the user's data folder.
-inline constexpr std::string_view kProductFolderName = "Korvel";
 
 /// The product's data folder as an absolute UTF-8 path: on Linux "$XDG_DATA_HOME/Korvel" when
 /// XDG_DATA_HOME is set and absolute, else "$HOME/.local/share/Korvel"; on Windows the user's

@@ -41,10 +41,10 @@ bool saveLayoutFile(const std::string& path, const std::vector<ui::UserTabSlot>&
   if (path.empty())
     return false;
   ensureFolder(utf8FromPath(pathFromUtf8(path).parent_path()));
-  YarvoFile doc("Korvel", "1.3.0");
-  doc.setSection(std::string(ui::UserTabLayout::kSectionName),
-                 ui::serializeSlots(columns, [paramKeys](int id) { return controlKeyOf(id, paramKeys); }));
-  return doc.saveToFile(path);
+  ui::UserTabLayout layout;
+  layout.slots = columns;
+  layout.idToKey = [paramKeys](int id) { return controlKeyOf(id, paramKeys); };
+  return layout.saveToFile(path);
 }
 
 std::vector<ui::UserTabSlot> loadDefaultLayout(ParamKeyList paramKeys)

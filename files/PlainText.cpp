@@ -60,18 +60,32 @@ std::optional<double> parseDoublePrefix(std::string_view text)
   while (i < text.size() && isTextSpace(text[i]))
     ++i;
   text.remove_prefix(i);
-  // from_chars takes a leading "-" but no "+"; a "+" is read as the sign of what follows.
-  if (!text.empty() && text.front() == '+')
+  // One optional sign, read here: from_chars takes no "+" and would take a second sign.
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-'))
   {
+    negative = text.front() == '-';
     text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-')
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
       return std::nullopt;
   }
+  const char* const first = text.data();
+  const char* const last = first + text.size();
   double value = 0.0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || std::isnan(value))
+  std::from_chars_result result{};
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+  {
+    result = std::from_chars(first + 2, last, value, std::chars_format::hex);
+    if (result.ec == std::errc::invalid_argument) // "0x" without hex digits reads as the "0"
+      result = std::from_chars(first, first + 1, value);
+  }
+  else
+  {
+    result = std::from_chars(first, last, value);
+  }
+  if (result.ec != std::errc{} || std::isnan(value))
     return std::nullopt;
-  return value;
+  return negative ? -value : value;
 }
 
 std::string formatFixed6(double value)

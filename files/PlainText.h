@@ -32,9 +32,10 @@ std::optional<int> parseIntPrefix(std::string_view text);
 /// any other character, a leading "+" included, gives no value.
 std::optional<int> parseWholeInt(std::string_view word);
 
-/// Reads the longest floating-point prefix of `text` after leading white space (an optional
-/// sign, decimal digits with an optional point and exponent, or "inf"/"nan"), always with "."
-/// as the decimal point. No valid prefix, an out-of-range result or not-a-number give no value.
+/// Reads the longest floating-point prefix of `text` after leading white space, as strtod does in
+/// the C locale (an optional sign, then decimal digits with an optional point and exponent, a
+/// "0x" hexadecimal number, or "inf"/"infinity"/"nan"), always with "." as the decimal point.
+/// No valid prefix, an out-of-range result or not-a-number give no value.
 std::optional<double> parseDoublePrefix(std::string_view text);
 
 /// `value` with six digits after the point ("1.500000"), always with "." as the point.

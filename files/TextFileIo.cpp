@@ -23,13 +23,27 @@ namespace fs = std::filesystem;
 
 fs::path pathFromUtf8(const std::string& utf8)
 {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+  try
+  {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+  }
+  catch (const std::exception&)
+  {
+    return {}; // not valid UTF-8 where the platform converts: names no file
+  }
 }
 
 std::string utf8FromPath(const fs::path& path)
 {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
+  try
+  {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  }
+  catch (const std::exception&)
+  {
+    return {};
+  }
 }
 
 std::optional<std::string> readWholeFile(const std::string& path, std::size_t maxBytes)

@@ -15,10 +15,11 @@ namespace yarvo
 /// anything this large is not one of ours and is refused before it is read into memory.
 inline constexpr std::size_t kMaxDataFileBytes = 8u * 1024u * 1024u;
 
-/// The file-system path of a UTF-8 path text (on Windows converted to UTF-16).
+/// The file-system path of a UTF-8 path text (on Windows converted to UTF-16); an empty path when
+/// the text cannot be converted.
 std::filesystem::path pathFromUtf8(const std::string& utf8);
 
-/// The UTF-8 text of a file-system path.
+/// The UTF-8 text of a file-system path; empty when it cannot be converted.
 std::string utf8FromPath(const std::filesystem::path& path);
 
 /// The whole content of the file at `path`, or no value when it cannot be opened or read, is not

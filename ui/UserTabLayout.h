@@ -4,6 +4,7 @@
 // control owns one and drives it from its toolbar and mouse handling. UI thread only.
 #pragma once
 
+#include "files/ProductIdentity.h"
 #include "ui/UserTabSlots.h"
 
 #include <functional>
@@ -28,8 +29,8 @@ public:
   std::function<std::string(int)> idToKey;                  ///< id -> layout word
   std::function<int(std::string_view)> keyToId;             ///< layout word -> id, -1 for none
   std::function<bool(int)> isKnownId; ///< whether the panel can place the id; unset: every id
-  std::string pluginName = "Korvel";
-  std::string version = "1.3.0";
+  std::string pluginName{kProductName};
+  std::string version{kProductVersion};
   std::string fileExtension = "yarvo";
 
   // ---- state ----

@@ -110,7 +110,8 @@ TEST_F(PreferencesFile, GetDoubleReadsTheLongestNumberPrefix)
   const std::pair<const char*, double> cases[] = {
       {"1.5", 1.5}, {"  2.25", 2.25}, {"\t-0.5x", -0.5}, {"1.5abc", 1.5}, {"+3", 3.0}, {"1e3", 1000.0},
       {".5", 0.5}, {"7.", 7.0}, {"1,5", 1.0}, {"abc", -7.0}, {"", -7.0}, {"nan", -7.0}, {"1e999", -7.0},
-      {"+-1", -7.0}, {"inf", std::numeric_limits<double>::infinity()},
+      {"+-1", -7.0}, {"--1", -7.0}, {"-", -7.0}, {"inf", std::numeric_limits<double>::infinity()},
+      {"-Infinity", -std::numeric_limits<double>::infinity()}, {"0x1p3", 8.0}, {"-0x10", -16.0}, {"0xg", 0.0},
   };
   for (const auto& [value, expected] : cases)
     EXPECT_EQ(storeWithValue("k", value)->getDouble("k", -7.0), expected) << value;
