@@ -1,0 +1,192 @@
+// Korvel's MIDI CC side: the controls' CC messages, the CC part of the idle routine, CC modulation
+// of processed values and the CC pieces of the state chunk. UI thread, except ccModulatedValue,
+// cutoffTracked and paramChangeNeedsUiThread (any thread).
+#include "core/Korvel.h"
+
+#include "midi_cc/CCMessageTag.h"
+#include "midi_cc/CcModTable.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace yarvo;
+using namespace yarvo::midi_cc;
+
+namespace
+{
+/// The note-tracking switch of each tracked cutoff, in kTrackedCutoffs order.
+constexpr std::array<int, kNumNoteTrackerGroups> kTrackerSwitches = {par_main_midi_note_on, par_preA_midi_note_on,
+                                                                     par_preB_midi_note_on};
+} // namespace
+
+void Korvel::initializeCc()
+{
+  // Until the preset manager exists the prompts start in the system's default folder.
+  mCCFileOrchestrator = std::make_unique<CCFileOrchestrator<CCMediator<Korvel>>>(
+    &mCCMediator, "Korvel", "1.3.0", [] { return std::string(); },
+    [this] {
+      mCCMediator.refreshCcLocks();
+      updateTrackerCcRecords();
+    });
+  mCCFileOrchestrator->setExtraSectionHooks([this](YarvoFile& file) { writeCcModEntries(*this, file); },
+                                            [this](const YarvoFile& file) { readCcModEntries(*this, file); });
+  mCCFileOrchestrator->beforeApply = [this] { recordMappingUndoStep(); };
+}
+
+void Korvel::recordMappingUndoStep()
+{
+  // Records the mapping undo step (the whole state, kind Mapping) once the preset manager's history exists.
+}
+
+bool Korvel::cutoffTracked(int param) const
+{
+  for (size_t s = 0; s < kTrackedCutoffs.size(); ++s)
+    if (kTrackedCutoffs[s] == param)
+      return GetParam(kTrackerSwitches[s])->Value() > 0.5;
+  return false;
+}
+
+bool Korvel::paramChangeNeedsUiThread(int param) const
+{
+  // The morph switch and position: their handler publishes the morph rig, which only the UI
+  // thread may do.
+  return param >= par_morph_active && param <= par_morph_y;
+}
+
+double Korvel::ccModulatedValue(int param, double value) const
+{
+  const IParam* definition = GetParam(param);
+  return definition ? modulatedValue(param, value, *definition) : value;
+}
+
+void Korvel::updateTrackerCcRecords()
+{
+  for (size_t s = 0; s < kTrackedCutoffs.size(); ++s)
+    mTrackerCcRecords[s] = mCCMediator.ccForParam(kTrackedCutoffs[s]);
+}
+
+void Korvel::OnIdle()
+{
+  mCCMediator.onIdle();
+  updateTrackerCcRecords();
+}
+
+void Korvel::afterCcStateRead()
+{
+  mCCMediator.refreshUI();
+  mCCMediator.refreshCcLocks();
+  updateTrackerCcRecords();
+}
+
+void Korvel::writeCcPieces(IByteChunk& chunk) const
+{
+  mCCMediator.map().serialize(chunk);
+  writeCcModTable(*this, chunk);
+}
+
+int Korvel::readCcPieces(const IByteChunk& chunk, int pos, int32_t version)
+{
+  CCMap& map = mCCMediator.map();
+  CCBindings before = map.bindings();
+  pos = map.unserialize(chunk, pos, version);
+  if (pos < 0)
+    return -1;
+  pos = readCcModTable(*this, chunk, pos);
+  if (pos < 0)
+    map.replace(std::move(before)); // both pieces or neither
+  return pos;
+}
+
+bool Korvel::OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData)
+{
+  if (msgTag < kFirstCCMessageTag || msgTag > kLastCCMessageTag)
+    return PluginBase::OnMessage(msgTag, ctrlTag, dataSize, pData);
+  if (!pData || dataSize < ccMessagePayloadSize(msgTag))
+    return true; // a message of ours without its payload: nothing to do
+
+  int32_t p = 0;
+  std::memcpy(&p, pData, sizeof p);
+  CCMap& map = mCCMediator.map();
+  const bool isParam = p >= 0 && p < kNumParams;
+  const int row = ccModRow(p);
+  const double value = isParam ? GetParam(p)->GetNormalized() : 0.0;
+  const CCBinding* target = map.findEntry(map.editParam());
+  bool updateTrackers = true;
+
+  switch (msgTag)
+  {
+    case kCCTarget:
+      map.setEditParam(p);
+      break;
+    case kCCLearn:
+      if (!isParam)
+        break; // a learn for no parameter would only leave a dead binding
+      recordMappingUndoStep();
+      map.startLearn(p, 0);
+      mCCMediator.refreshUI();
+      setCcMode(p, cutoffTracked(p) ? 1 : 0);
+      setCcAbsolute(p, !cutoffTracked(p) && map.ccForParam(p) != -1);
+      break;
+    case kCCClear:
+      recordMappingUndoStep();
+      map.removeParam(p);
+      resetParamCcState(p);
+      break;
+    case kCCInvert:
+      if (target)
+        map.setEntryRange(map.editParam(), target->max, target->min);
+      break;
+    case kCCSetMin:
+      if (target)
+        map.setEntryRange(map.editParam(), value, target->max);
+      break;
+    case kCCSetMax:
+      if (target)
+        map.setEntryRange(map.editParam(), target->min, value);
+      break;
+    case kCCAbsolute:
+      updateParamLock(p, 0);
+      break;
+    case kCCModulate:
+      updateParamLock(p, 1);
+      break;
+    case kCCSetDepth:
+    {
+      updateTrackers = false;
+      float change = 0.0f;
+      std::memcpy(&change, static_cast<const char*>(pData) + 4, sizeof change);
+      if (row < 0 || !std::isfinite(change))
+        break;
+      double depth = std::clamp(static_cast<double>(change), -kMaxDepth, kMaxDepth);
+      if (kCcModParams[static_cast<size_t>(row)].isFrequency)
+      {
+        const IParam& param = *GetParam(p);
+        const double v = param.Value();
+        const double w = param.Constrain(param.FromNormalized(std::clamp(value + change, 0.0, 1.0)));
+        depth = v > 0.0 && w > 0.0 ? std::log2(w / v) : 0.0;
+      }
+      setModDepth(row, depth);
+      setModBipolar(row, false);
+      break;
+    }
+    case kCCNegateDepth:
+      updateTrackers = false;
+      if (row >= 0 && !modBipolar(row))
+        setModDepth(row, -modDepth(row));
+      break;
+    case kCCToggleBipolar:
+      updateTrackers = false;
+      if (row >= 0)
+        setModBipolar(row, !modBipolar(row));
+      break;
+    case kCCCancelLearn:
+      map.cancelLearn();
+      mCCMediator.refreshUI();
+      break;
+    default:
+      break;
+  }
+  if (updateTrackers)
+    updateTrackerCcRecords();
+  return true;
+}

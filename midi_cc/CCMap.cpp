@@ -1,0 +1,337 @@
+// See CCMap.h. Every function here runs on the UI thread except acquireSnapshot and captureLearn
+// (audio thread).
+#include "midi_cc/CCMap.h"
+
+#include "framework/plugin/IByteChunk.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace yarvo::midi_cc
+{
+
+bool isSoundBinding(const CCBinding& binding)
+{
+  const auto unit = [](double v) { return std::isfinite(v) && v >= 0.0 && v <= 1.0; };
+  return unit(binding.min) && unit(binding.max) && binding.channel >= 0 && binding.channel <= kMaxChannel;
+}
+
+CCMap::CCMap() { publish(); }
+
+CCMap::~CCMap()
+{
+  delete mSnapshot.load(std::memory_order_relaxed);
+  for (const CCMapSnapshot* retired : mRetired)
+    delete retired;
+}
+
+// ---- reading ----
+
+const CCBinding* CCMap::findEntry(int32_t param) const
+{
+  for (const auto& [cc, list] : mBindings)
+    for (const CCBinding& binding : list)
+      if (binding.param == param)
+        return &binding;
+  return nullptr;
+}
+
+int32_t CCMap::ccForParam(int32_t param) const
+{
+  for (const auto& [cc, list] : mBindings)
+    for (const CCBinding& binding : list)
+      if (binding.param == param)
+        return cc;
+  return -1;
+}
+
+// ---- editing ----
+
+void CCMap::startLearn(int32_t param, uint8_t mode)
+{
+  if (mLearnArmed.exchange(false))
+    restoreRemoved();
+  // Merge a capture that already happened before its learn is voided below.
+  if (drainLearned())
+    mChanged.store(true, std::memory_order_release);
+  mLearnRemoved.clear();
+  for (auto it = mBindings.begin(); it != mBindings.end();)
+  {
+    std::vector<CCBinding>& list = it->second;
+    for (size_t i = list.size(); i-- > 0;)
+      if (list[i].param == param)
+      {
+        mLearnRemoved.push_back({it->first, i, list[i]});
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    it = list.empty() ? mBindings.erase(it) : std::next(it);
+  }
+  mLearnParam.store(param, std::memory_order_relaxed);
+  mLearnMode.store(mode, std::memory_order_relaxed);
+  mEditParam = param;
+  voidLearnsInFlight();
+  publish();
+  // Last: everything above is visible to the audio thread once it sees the flag.
+  mLearnArmed.exchange(true);
+}
+
+bool CCMap::cancelLearn()
+{
+  if (!mLearnArmed.exchange(false))
+    return false;
+  restoreRemoved();
+  publish();
+  return true;
+}
+
+void CCMap::restoreRemoved()
+{
+  // Removed back to front, so put back front to back at the remembered places.
+  for (auto it = mLearnRemoved.rbegin(); it != mLearnRemoved.rend(); ++it)
+  {
+    std::vector<CCBinding>& list = mBindings[it->cc];
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(it->position, list.size())), it->binding);
+  }
+  mLearnRemoved.clear();
+}
+
+void CCMap::removeParam(int32_t param)
+{
+  bool removed = false;
+  for (auto it = mBindings.begin(); it != mBindings.end();)
+  {
+    std::vector<CCBinding>& list = it->second;
+    const auto end = std::remove_if(list.begin(), list.end(), [&](const CCBinding& b) { return b.param == param; });
+    removed = removed || end != list.end();
+    list.erase(end, list.end());
+    it = list.empty() ? mBindings.erase(it) : std::next(it);
+  }
+  if (removed)
+    publish();
+}
+
+bool CCMap::setEntryRange(int32_t param, double min, double max)
+{
+  CCBinding* entry = const_cast<CCBinding*>(findEntry(param));
+  if (!entry)
+    return false;
+  entry->min = min;
+  entry->max = max;
+  publish();
+  return true;
+}
+
+bool CCMap::setEntryChannel(int32_t param, int32_t channel)
+{
+  CCBinding* entry = const_cast<CCBinding*>(findEntry(param));
+  if (!entry || channel < 0 || channel > kMaxChannel)
+    return false;
+  entry->channel = channel;
+  publish();
+  return true;
+}
+
+void CCMap::swapParams(int32_t a, int32_t b)
+{
+  for (auto& [cc, list] : mBindings)
+    for (CCBinding& binding : list)
+      binding.param = binding.param == a ? b : (binding.param == b ? a : binding.param);
+  publish();
+  mChanged.store(true, std::memory_order_release);
+}
+
+void CCMap::replace(CCBindings&& other)
+{
+  mBindings = std::move(other);
+  other.clear();
+  // What an armed learn removed belonged to the old bindings.
+  mLearnRemoved.clear();
+  publish();
+}
+
+void CCMap::clearAll()
+{
+  mLearnArmed.exchange(false);
+  mLearnRemoved.clear();
+  mBindings.clear();
+  mLearnParam.store(-1, std::memory_order_relaxed);
+  voidLearnsInFlight();
+  publish();
+}
+
+void CCMap::voidLearnsInFlight()
+{
+  mResolvedGeneration = mLearnGeneration.load(std::memory_order_relaxed);
+  mLearnGeneration.store(mResolvedGeneration + 1, std::memory_order_relaxed);
+}
+
+bool CCMap::drainLearned()
+{
+  bool merged = false;
+  LearnedBinding learned;
+  while (mLearned.Pop(learned))
+  {
+    mergeLearned(learned);
+    merged = true;
+  }
+  if (merged)
+    publish();
+  else
+    freeRetired();
+  return merged;
+}
+
+bool CCMap::takeChanged()
+{
+  const bool merged = drainLearned();
+  return mChanged.exchange(false) || merged;
+}
+
+void CCMap::mergeLearned(const LearnedBinding& learned)
+{
+  if (learned.generation == mLearnGeneration.load(std::memory_order_relaxed))
+  {
+    std::vector<CCBinding>& list = mBindings[learned.cc];
+    if (std::none_of(list.begin(), list.end(), [&](const CCBinding& b) { return b.param == learned.param; }))
+      list.push_back({learned.param, learned.cc, 0.0, 1.0, 0});
+    // The learn is complete: the bindings its arming removed stay removed.
+    mLearnRemoved.clear();
+  }
+  if (static_cast<int32_t>(learned.generation - mResolvedGeneration) > 0)
+    mResolvedGeneration = learned.generation;
+}
+
+// ---- publishing ----
+
+void CCMap::publish()
+{
+  const CCMapSnapshot* fresh = new CCMapSnapshot(mBindings, mResolvedGeneration);
+  if (const CCMapSnapshot* old = mSnapshot.exchange(fresh))
+    mRetired.push_back(old);
+  freeRetired();
+}
+
+void CCMap::freeRetired()
+{
+  const CCMapSnapshot* inUse = mSnapshotInUse.load();
+  std::erase_if(mRetired, [&](const CCMapSnapshot* retired) {
+    if (retired == inUse)
+      return false;
+    delete retired;
+    return true;
+  });
+}
+
+const CCMapSnapshot* CCMap::acquireSnapshot()
+{
+  // Hazard slot with one reader: announce the table, then check it is still the current one. A
+  // table retired after the check is seen as in use by freeRetired.
+  const CCMapSnapshot* snapshot = mSnapshot.load();
+  for (;;)
+  {
+    mSnapshotInUse.store(snapshot);
+    const CCMapSnapshot* again = mSnapshot.load();
+    if (again == snapshot)
+      return snapshot;
+    snapshot = again;
+  }
+}
+
+bool CCMap::captureLearn(const CCMapSnapshot& snapshot, int32_t cc, double value)
+{
+  if (cc < 0 || cc >= kNumControllers)
+    return false;
+  const uint32_t generation = mLearnGeneration.load(std::memory_order_relaxed);
+  const int32_t param = mLearnParam.load(std::memory_order_relaxed);
+  const uint8_t mode = mLearnMode.load(std::memory_order_relaxed);
+  const size_t ucc = static_cast<size_t>(cc);
+  if (generation != mSeenGeneration)
+  {
+    mSeen.fill(false);
+    mSeenGeneration = generation;
+  }
+  if (mode != 0)
+  {
+    if (!mSeen[ucc])
+    {
+      mSeen[ucc] = true;
+      mFirstValue[ucc] = value;
+      return false;
+    }
+    if (std::fabs(value - mFirstValue[ucc]) < kLearnMoveThreshold)
+      return false;
+  }
+  // The UI thread may have cancelled meanwhile: whoever takes the flag decides.
+  if (!mLearnArmed.exchange(false))
+    return false;
+  if (!snapshot.holds(cc, param) && mLearned.Push({param, cc, generation}))
+  {
+    mPending = {param, cc, generation};
+    mHasPending = true;
+  }
+  mChanged.store(true, std::memory_order_release);
+  return true;
+}
+
+// ---- state chunk piece ----
+
+void CCMap::serialize(IByteChunk& chunk) const
+{
+  const uint64_t ccCount = mBindings.size();
+  chunk.Put(&ccCount);
+  for (const auto& [cc, list] : mBindings)
+  {
+    chunk.Put(&cc);
+    const uint64_t count = list.size();
+    chunk.Put(&count);
+    for (const CCBinding& binding : list)
+    {
+      chunk.Put(&binding.param);
+      chunk.Put(&binding.cc);
+      chunk.Put(&binding.min);
+      chunk.Put(&binding.max);
+      chunk.Put(&binding.channel);
+    }
+  }
+}
+
+int CCMap::unserialize(const IByteChunk& chunk, int pos, int32_t version)
+{
+  if (pos < 0)
+    return -1;
+  const bool withChannel = version >= kFirstVersionWithChannels;
+  const uint64_t bindingBytes = withChannel ? 28 : 24;
+  const uint64_t entryHeaderBytes = 12;
+  const auto bytesLeft = [&](int at) { return static_cast<uint64_t>(chunk.Size() - at); };
+
+  uint64_t ccCount = 0;
+  pos = chunk.Get(&ccCount, pos);
+  if (pos < 0 || ccCount > bytesLeft(pos) / entryHeaderBytes)
+    return -1;
+  CCBindings read;
+  for (uint64_t entry = 0; entry < ccCount; ++entry)
+  {
+    int32_t cc = 0;
+    uint64_t count = 0;
+    if ((pos = chunk.Get(&cc, pos)) < 0 || (pos = chunk.Get(&count, pos)) < 0 || count > bytesLeft(pos) / bindingBytes)
+      return -1;
+    std::vector<CCBinding> list(static_cast<size_t>(count));
+    for (CCBinding& binding : list)
+    {
+      pos = chunk.Get(&binding.param, pos);
+      pos = chunk.Get(&binding.cc, pos);
+      pos = chunk.Get(&binding.min, pos);
+      pos = chunk.Get(&binding.max, pos);
+      if (withChannel)
+        pos = chunk.Get(&binding.channel, pos);
+      // The counts were checked against the bytes left, so only a damaged value can fail here.
+      if (pos < 0 || !isSoundBinding(binding))
+        return -1;
+    }
+    read[cc] = std::move(list);
+  }
+  replace(std::move(read));
+  return pos;
+}
+
+} // namespace yarvo::midi_cc

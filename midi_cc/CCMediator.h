@@ -1,0 +1,193 @@
+// The plug-in's side of MIDI CC: runs controller messages through the CC map on the audio thread,
+// sets absolutely bound parameters or stores modulation amounts, and keeps the CC state consistent
+// on the UI thread.
+//
+// Threads: applyMidiCC / applyMidiCCWhileLearning run on the audio thread and never lock, allocate
+// or touch a control: an absolute set stores the value, runs the parameter handler and tells the
+// host (begin, value, end: the wrapper turns these into output events or defers them), and queues
+// the parameter for the editor. Everything else runs on the UI thread; onIdle hands the queued
+// values to the editor and merges learned bindings.
+//
+// T is the plug-in type. It derives from CcModState and offers the plug-in base's parameter,
+// handler and host calls, plus:
+//   bool cutoffTracked(int param) const;            // a cutoff whose note tracker is on
+//   bool paramChangeNeedsUiThread(int param) const; // its handler must not run on the audio thread
+#pragma once
+
+#include "framework/plugin/EParamSource.h"
+#include "framework/plugin/IMidiMsg.h"
+#include "framework/plugin/IParam.h"
+#include "framework/plugin/SpscQueue.h"
+#include "midi_cc/CCMap.h"
+#include "midi_cc/CcModState.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+
+namespace yarvo::midi_cc
+{
+
+template <class T>
+class CCMediator
+{
+public:
+  /// Parameters an absolute CC can set between two idle ticks before the editor falls back to a
+  /// full refresh.
+  static constexpr size_t kEditorQueueSize = 512;
+
+  explicit CCMediator(T& plug) : mPlug(plug) {}
+
+  CCMap& map() { return mMap; }
+  const CCMap& map() const { return mMap; }
+
+  // ---- audio thread ----
+
+  /// A control-change message while no learn is armed. Other messages are ignored.
+  void applyMidiCC(const IMidiMsg& msg) { apply(msg); }
+
+  /// A control-change message while a learn is armed: the map binds the controller (when it
+  /// qualifies) and the same message acts through the new binding. A tracked cutoff keeps its
+  /// protection: arming a learn does not make unrelated bindings set it.
+  void applyMidiCCWhileLearning(const IMidiMsg& msg) { apply(msg); }
+
+  // ---- UI thread ----
+
+  /// The controller number of param's first binding, -1 for none.
+  int ccForParam(int param) const { return mMap.ccForParam(param); }
+
+  /// Pushes the bindings and the learn state to the editor's controls (through the hook the
+  /// editor installs; nothing without one).
+  void refreshUI()
+  {
+    if (refreshUIHook)
+      refreshUIHook();
+  }
+
+  /// The idle timer's CC work: hands the values absolute CCs set to the editor (running the
+  /// handlers that must not run on the audio thread), merges learned bindings, refreshes the
+  /// controls when the map changed, and recomputes the CC locks. True when the map changed.
+  bool onIdle()
+  {
+    EditorUpdate update;
+    while (mEditorUpdates.Pop(update))
+      sendToEditor(update.param, update.runHandler);
+    if (mEditorUpdatesOverflowed.exchange(false))
+      for (int p = 0; p < kNumParams; ++p)
+        sendToEditor(p, mPlug.paramChangeNeedsUiThread(p));
+    const bool changed = mMap.takeChanged();
+    if (changed)
+      refreshUI();
+    refreshCcLocks();
+    return changed;
+  }
+
+  /// Sets param's CC mode (1 modulate, 0 set; 1 while it is a tracked cutoff) and its absolute
+  /// flag. Nothing for an index that names no parameter.
+  void updateParamLock(int param, int mode)
+  {
+    if (!isParam(param))
+      return;
+    if (mode == 0 && mPlug.cutoffTracked(param))
+      mode = 1;
+    mPlug.setCcMode(param, mode);
+    mPlug.setCcAbsolute(param, mode == 0 && mMap.ccForParam(param) != -1);
+  }
+
+  /// Returns param's CC state to its defaults: mode 0 (1 while tracked), the absolute flag from
+  /// its binding, and for a kCcModParams row depth 0, scale 0 and bipolar off; the amount stays.
+  void resetParamCcState(int param)
+  {
+    if (!isParam(param))
+      return;
+    const bool tracked = mPlug.cutoffTracked(param);
+    mPlug.setCcMode(param, tracked ? 1 : 0);
+    mPlug.setCcAbsolute(param, !tracked && mMap.ccForParam(param) != -1);
+    if (const int row = ccModRow(param); row >= 0)
+    {
+      mPlug.setModDepth(row, 0.0);
+      mPlug.setModScale(row, 0);
+      mPlug.setModBipolar(row, false);
+    }
+  }
+
+  /// Every tracked cutoff back in mode 1 (readers of stored settings reset modes to 0), then every
+  /// parameter's absolute flag = it has a binding and its mode is 0.
+  void refreshCcLocks()
+  {
+    std::array<bool, kNumParams> bound{};
+    for (const auto& [cc, list] : mMap.bindings())
+      for (const CCBinding& binding : list)
+        if (isParam(binding.param))
+          bound[static_cast<size_t>(binding.param)] = true;
+    for (int p = 0; p < kNumParams; ++p)
+    {
+      if (mPlug.cutoffTracked(p))
+        mPlug.setCcMode(p, 1);
+      mPlug.setCcAbsolute(p, bound[static_cast<size_t>(p)] && mPlug.ccMode(p) == 0);
+    }
+  }
+
+  /// Installed by the editor: clears the controls' CC badges, shows each bound parameter's first
+  /// binding on its first learnable control and marks the armed learn target.
+  std::function<void()> refreshUIHook;
+
+private:
+  struct EditorUpdate
+  {
+    int32_t param = -1;
+    bool runHandler = false;
+  };
+
+  static bool isParam(int param) { return param >= 0 && param < kNumParams; }
+
+  void apply(const IMidiMsg& msg)
+  {
+    if ((msg.mStatus & 0xF0) != 0xB0)
+      return;
+    const double ccValue = msg.mData2 / 127.0;
+    const int channel = (msg.mStatus & 0x0F) + 1;
+    mMap.onControlChange(msg.mData1, ccValue, channel, [&](const CCTarget& target) { applyTarget(target, ccValue); });
+  }
+
+  void applyTarget(const CCTarget& target, double ccValue)
+  {
+    const int p = target.param;
+    IParam* param = isParam(p) ? mPlug.GetParam(p) : nullptr;
+    if (!param)
+      return; // a binding read from outside that names no parameter
+    const int row = ccModRow(p);
+    const bool modulates = row >= 0 && mPlug.ccMode(p) == 1;
+    if (mPlug.cutoffTracked(p) && !modulates)
+      return; // a tracked cutoff is only ever modulated
+    if (modulates)
+    {
+      mPlug.setModAmount(row, ccValue);
+      return;
+    }
+    const bool handlerOnUi = mPlug.paramChangeNeedsUiThread(p);
+    mPlug.BeginInformHostOfParamChange(p);
+    param->SetNormalized(target.value);
+    if (!handlerOnUi)
+      mPlug.OnParamChange(p, kDelegate, -1);
+    mPlug.InformHostOfParamChange(p, param->GetNormalized());
+    mPlug.EndInformHostOfParamChange(p);
+    if (!mEditorUpdates.Push({p, handlerOnUi}))
+      mEditorUpdatesOverflowed.store(true, std::memory_order_relaxed);
+  }
+
+  void sendToEditor(int p, bool runHandler)
+  {
+    if (runHandler)
+      mPlug.OnParamChange(p, kDelegate, -1);
+    mPlug.SendParameterValueFromDelegate(p, mPlug.GetParam(p)->GetNormalized(), true);
+    mPlug.OnParamChangeUI(p, kDelegate);
+  }
+
+  T& mPlug;
+  CCMap mMap;
+  SpscQueue<EditorUpdate> mEditorUpdates{kEditorQueueSize};
+  std::atomic<bool> mEditorUpdatesOverflowed{false};
+};
+
+} // namespace yarvo::midi_cc

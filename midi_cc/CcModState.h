@@ -1,0 +1,87 @@
+// The plug-in's per-parameter CC state: CC mode and absolute flags per parameter, and the
+// modulation settings and amounts per kCcModParams row; plus the modulation itself.
+//
+// Threads: modes, flags, depths, scales and bipolar flags are written on the UI thread and read on
+// the audio thread; amounts are written on the audio thread and read on both. Every element is a
+// relaxed atomic: no ordering between elements is relied on. mCcModNormalized is set once while
+// the parameters are defined and never changes afterwards.
+#pragma once
+
+#include "core/ParamGroups.h"
+#include "core/Params.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class IParam;
+
+namespace yarvo::midi_cc
+{
+
+/// The kCcModParams row of every parameter index, -1 for none.
+inline constexpr std::array<int8_t, kNumParams> kCcModRowByParam = [] {
+  std::array<int8_t, kNumParams> rows{};
+  for (int p = 0; p < kNumParams; ++p)
+    rows[static_cast<size_t>(p)] = static_cast<int8_t>(ccModRowOf(p));
+  return rows;
+}();
+
+/// The kCcModParams row of param, -1 for none or for an index that names no parameter.
+constexpr int ccModRow(int param)
+{
+  return param >= 0 && param < kNumParams ? kCcModRowByParam[static_cast<size_t>(param)] : -1;
+}
+
+/// The cutoff a note tracker drives: 11 for tracker 0 (main), 0 for 1 (pre A), 4 for 2 (pre B).
+inline constexpr std::array<int, kNumNoteTrackerGroups> kTrackedCutoffs = {par_main_cutoff_hz, par_preFlt_A_hz,
+                                                                           par_preFlt_B_hz};
+
+/// Largest depth magnitude a row takes: octaves for the frequency rows (the whole cutoff range
+/// is about 14.3 octaves), a fraction for the others.
+inline constexpr double kMaxFrequencyDepth = 16.0;
+inline constexpr double kMaxDepth = 1.0;
+/// True when depth is finite and within the row's range.
+bool isSoundDepth(int row, double depth);
+
+class CcModState
+{
+public:
+  using Mode = std::atomic<int32_t>;
+
+  int32_t ccMode(int param) const { return mCcMode[static_cast<size_t>(param)].load(std::memory_order_relaxed); }
+  void setCcMode(int param, int32_t mode) { mCcMode[static_cast<size_t>(param)].store(mode, std::memory_order_relaxed); }
+  bool ccAbsolute(int param) const { return mCcAbsolute[static_cast<size_t>(param)].load(std::memory_order_relaxed); }
+  void setCcAbsolute(int param, bool on) { mCcAbsolute[static_cast<size_t>(param)].store(on, std::memory_order_relaxed); }
+
+  int32_t modScale(int row) const { return mCcModScale[static_cast<size_t>(row)].load(std::memory_order_relaxed); }
+  double modDepth(int row) const { return mCcModDepth[static_cast<size_t>(row)].load(std::memory_order_relaxed); }
+  bool modBipolar(int row) const { return mCcModBipolar[static_cast<size_t>(row)].load(std::memory_order_relaxed); }
+  double modAmount(int row) const { return mCcModAmount[static_cast<size_t>(row)].load(std::memory_order_relaxed); }
+  void setModScale(int row, int32_t v) { mCcModScale[static_cast<size_t>(row)].store(v, std::memory_order_relaxed); }
+  void setModDepth(int row, double v) { mCcModDepth[static_cast<size_t>(row)].store(v, std::memory_order_relaxed); }
+  void setModBipolar(int row, bool v) { mCcModBipolar[static_cast<size_t>(row)].store(v, std::memory_order_relaxed); }
+  void setModAmount(int row, double v) { mCcModAmount[static_cast<size_t>(row)].store(v, std::memory_order_relaxed); }
+
+  /// The value the processing uses for param's plain value x: x itself unless param has a
+  /// kCcModParams row in CC mode 1; then x moved by depth x amount (amount as 2c - 1 when bipolar):
+  /// frequency rows by that many octaves, other rows additively or multiplicatively on the plain
+  /// value, or on the normalised value for shaped parameters; always within the parameter's
+  /// range. Any thread; no allocation.
+  double modulatedValue(int param, double x, const IParam& definition) const;
+
+  /// Every parameter's CC mode to 0 and every row's scale, depth and bipolar flag to 0; amounts
+  /// and absolute flags stay.
+  void resetModTable();
+
+  std::array<Mode, kNumParams> mCcMode{};
+  std::array<std::atomic<bool>, kNumParams> mCcAbsolute{};
+  std::array<std::atomic<int32_t>, kNumCcModParams> mCcModScale{};
+  std::array<std::atomic<double>, kNumCcModParams> mCcModDepth{};
+  std::array<std::atomic<bool>, kNumCcModParams> mCcModBipolar{};
+  std::array<std::atomic<double>, kNumCcModParams> mCcModAmount{};
+  /// Per row: the parameter's shape is not linear, so modulation works on normalised values.
+  std::array<bool, kNumCcModParams> mCcModNormalized{};
+};
+
+} // namespace yarvo::midi_cc
