@@ -1,0 +1,208 @@
+#include "CcTestSupport.h"
+
+#include "midi_cc/CCMap.h"
+
+#include <gtest/gtest.h>
+
+using namespace yarvo::midi_cc;
+using cc_test::fill;
+using cc_test::targets;
+
+namespace
+{
+std::vector<int> params(const std::vector<CCTarget>& ts)
+{
+  std::vector<int> out;
+  for (const auto& t : ts)
+    out.push_back(t.param);
+  return out;
+}
+} // namespace
+
+TEST(CCMapLearn, ModeZeroBindsTheFirstMessageOnAnyChannelAndAppliesIt)
+{
+  CCMap map;
+  map.startLearn(13, 0);
+  const auto ts = targets(map, 7, 100, 9);
+  ASSERT_EQ(ts.size(), 1u);
+  EXPECT_EQ(ts[0].param, 13);
+  EXPECT_DOUBLE_EQ(ts[0].value, 100 / 127.0);
+  EXPECT_FALSE(map.isLearnArmed());
+  // Before the UI thread merged it, the learned binding already acts, on every channel.
+  EXPECT_EQ(params(targets(map, 7, 10, 3)), std::vector<int>{13});
+  EXPECT_TRUE(map.takeChanged());
+  ASSERT_NE(map.findEntry(13), nullptr);
+  EXPECT_EQ(*map.findEntry(13), (CCBinding{13, 7, 0.0, 1.0, 0}));
+  EXPECT_EQ(params(targets(map, 7, 10, 16)), std::vector<int>{13});
+  EXPECT_FALSE(map.takeChanged());
+}
+
+TEST(CCMapLearn, ModeOneBindsOnlyAControllerThatMovedSixteenSteps)
+{
+  struct Case
+  {
+    int first, second;
+    bool binds;
+  } cases[] = {{64, 79, false}, {64, 80, true}, {64, 49, false}, {64, 48, true}, {0, 127, true}};
+  for (const Case& c : cases)
+  {
+    CCMap map;
+    map.startLearn(57, 1);
+    EXPECT_TRUE(targets(map, 20, c.first).empty());
+    const auto ts = targets(map, 20, c.second);
+    EXPECT_EQ(!map.isLearnArmed(), c.binds) << c.first << " -> " << c.second;
+    EXPECT_EQ(ts.size(), c.binds ? 1u : 0u);
+  }
+}
+
+TEST(CCMapLearn, ModeOneTracksEveryControllerOnItsOwnAndRearmingRestartsTracking)
+{
+  CCMap map;
+  map.startLearn(58, 1);
+  targets(map, 1, 0);
+  targets(map, 2, 64);
+  targets(map, 2, 70);   // controller 2 moved 6 steps: nothing
+  map.startLearn(58, 1); // restarts: 1's first value is forgotten
+  targets(map, 1, 100);  // the first value of this learn
+  EXPECT_TRUE(map.isLearnArmed());
+  targets(map, 2, 90);   // first value again
+  targets(map, 2, 106);  // 16 steps from 90
+  EXPECT_FALSE(map.isLearnArmed());
+  map.takeChanged();
+  EXPECT_EQ(map.ccForParam(58), 2);
+}
+
+TEST(CCMapLearn, LearningABoundControllerAddsTheParameterAfterTheOthers)
+{
+  CCMap map;
+  fill(map, {{11, 5, 0.0, 1.0, 0}});
+  map.startLearn(13, 0);
+  EXPECT_EQ(params(targets(map, 5, 64)), (std::vector<int>{11, 13}));
+  map.takeChanged();
+  EXPECT_EQ(params(targets(map, 5, 64)), (std::vector<int>{11, 13}));
+}
+
+TEST(CCMapLearn, CancelPutsBackTheBindingsTheArmingRemoved)
+{
+  CCMap map;
+  fill(map, {{13, 3, 0.2, 0.8, 5}, {20, 3, 0.0, 1.0, 0}, {13, 9, 0.0, 1.0, 0}});
+  const CCBindings before = map.bindings();
+  map.startLearn(13, 0);
+  EXPECT_EQ(map.findEntry(13), nullptr);
+  EXPECT_TRUE(map.cancelLearn());
+  EXPECT_EQ(map.bindings(), before);
+  EXPECT_FALSE(map.cancelLearn());
+
+  // Arming another learn abandons the first one the same way.
+  map.startLearn(13, 0);
+  map.startLearn(20, 0);
+  EXPECT_NE(map.findEntry(13), nullptr);
+  EXPECT_EQ(map.findEntry(20), nullptr);
+}
+
+TEST(CCMapLearn, ALearnThatBoundKeepsTheOldBindingRemoved)
+{
+  CCMap map;
+  fill(map, {{13, 3, 0.0, 1.0, 0}});
+  map.startLearn(13, 0);
+  targets(map, 4, 1);
+  EXPECT_FALSE(map.cancelLearn());
+  map.takeChanged();
+  EXPECT_EQ(map.ccForParam(13), 4);
+  EXPECT_EQ(map.bindings().count(3), 0u);
+}
+
+TEST(CCMapLearn, ClearingTheMapDisarmsSoTheNextControllerBindsNothing)
+{
+  CCMap map;
+  fill(map, {{13, 3, 0.0, 1.0, 0}});
+  map.startLearn(20, 0);
+  map.clearAll();
+  EXPECT_FALSE(map.isLearnArmed());
+  EXPECT_EQ(map.learnParam(), -1);
+  EXPECT_TRUE(targets(map, 3, 64).empty());
+  map.takeChanged();
+  EXPECT_TRUE(map.bindings().empty());
+}
+
+TEST(CCMapLearn, ACaptureVoidedByClearingIsNeitherMergedNorApplied)
+{
+  CCMap map;
+  map.startLearn(20, 0);
+  targets(map, 3, 64); // bound on the audio side, not yet merged
+  map.clearAll();
+  EXPECT_TRUE(targets(map, 3, 64).empty());
+  map.takeChanged();
+  EXPECT_TRUE(map.bindings().empty());
+}
+
+TEST(CCMapLookup, ChannelsMatchTheirOwnChannelOrAny)
+{
+  CCMap map;
+  fill(map, {{13, 1, 0.0, 1.0, 5}, {14, 1, 0.0, 1.0, 0}});
+  EXPECT_EQ(params(targets(map, 1, 0, 6)), std::vector<int>{14});
+  EXPECT_EQ(params(targets(map, 1, 0, 5)), (std::vector<int>{13, 14}));
+  std::vector<int> any;
+  map.onControlChange(1, 0.0, 0, [&](const CCTarget& t) { any.push_back(t.param); });
+  EXPECT_EQ(any, (std::vector<int>{13, 14}));
+}
+
+TEST(CCMapLookup, ValuesFollowTheRangeIncludingInvertedRanges)
+{
+  CCMap map;
+  fill(map, {{13, 1, 0.2, 0.8, 0}, {14, 1, 0.8, 0.2, 0}});
+  const auto top = targets(map, 1, 127);
+  const auto bottom = targets(map, 1, 0);
+  EXPECT_DOUBLE_EQ(top[0].value, 0.8);
+  EXPECT_DOUBLE_EQ(bottom[0].value, 0.2);
+  EXPECT_DOUBLE_EQ(top[1].value, 0.2);
+  EXPECT_DOUBLE_EQ(bottom[1].value, 0.8);
+}
+
+TEST(CCMapEdit, ClearRemovesEveryBindingOfTheParameterAndEmptyControllersGo)
+{
+  CCMap map;
+  fill(map, {{13, 3, 0.0, 1.0, 0}, {13, 9, 0.0, 1.0, 0}, {20, 9, 0.0, 1.0, 0}});
+  map.removeParam(13);
+  EXPECT_EQ(map.findEntry(13), nullptr);
+  EXPECT_EQ(map.bindings().count(3), 0u);
+  EXPECT_EQ(params(targets(map, 9, 1)), std::vector<int>{20});
+}
+
+TEST(CCMapEdit, EveryReaderAndRangeEditUsesTheFirstBinding)
+{
+  CCMap map;
+  fill(map, {{13, 9, 0.0, 1.0, 0}, {13, 3, 0.0, 1.0, 0}});
+  EXPECT_EQ(map.ccForParam(13), 3);
+  EXPECT_EQ(map.findEntry(13), &map.bindings().at(3)[0]);
+  EXPECT_EQ(map.findEntry(99), nullptr);
+  EXPECT_TRUE(map.setEntryRange(13, 0.3, 0.4));
+  EXPECT_DOUBLE_EQ(targets(map, 3, 0)[0].value, 0.3);
+  EXPECT_DOUBLE_EQ(targets(map, 9, 0)[0].value, 0.0);
+  EXPECT_FALSE(map.setEntryRange(99, 0.3, 0.4));
+  EXPECT_TRUE(map.setEntryChannel(13, 2));
+  EXPECT_FALSE(map.setEntryChannel(13, 17));
+  EXPECT_TRUE(targets(map, 3, 0, 1).empty());
+}
+
+TEST(CCMapEdit, SwapExchangesTwoParametersAndMarksTheMapChanged)
+{
+  CCMap map;
+  fill(map, {{57, 1, 0.0, 1.0, 0}, {58, 2, 0.0, 1.0, 0}});
+  map.takeChanged();
+  map.swapParams(57, 58);
+  EXPECT_EQ(map.ccForParam(57), 2);
+  EXPECT_EQ(map.ccForParam(58), 1);
+  EXPECT_TRUE(map.takeChanged());
+}
+
+TEST(CCMapEdit, ReplaceTakesTheOtherBindingsAndLeavesTheLearnArmed)
+{
+  CCMap map;
+  map.startLearn(30, 0);
+  CCBindings other{{4, {{13, 4, 0.0, 1.0, 0}}}};
+  map.replace(std::move(other));
+  EXPECT_TRUE(other.empty());
+  EXPECT_TRUE(map.isLearnArmed());
+  EXPECT_EQ(map.ccForParam(13), 4);
+}
