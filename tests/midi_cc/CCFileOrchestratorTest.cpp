@@ -1,0 +1,115 @@
+#include "KorvelCcFixture.h"
+
+#include "../common/TempFolder.h"
+#include "files/TextFileIo.h"
+#include "midi_cc/CcModTable.h"
+
+#include <filesystem>
+
+using namespace yarvo;
+using namespace yarvo::midi_cc;
+using Orchestrator = CCFileOrchestrator<CCMediator<Korvel>>;
+
+namespace
+{
+YarvoFile ccFile(std::vector<std::string> ccLines, std::vector<std::string> modLines, bool withCcSection = true)
+{
+  YarvoFile file("Korvel", "1.3.0");
+  if (withCcSection)
+    file.setSection("midi-cc", std::move(ccLines));
+  file.setSection("midi-cc-mod", std::move(modLines));
+  return file;
+}
+} // namespace
+
+class CcFiles : public KorvelCc
+{
+protected:
+  Orchestrator& files() { return *plugin->mCCFileOrchestrator; }
+  korvel::test::TempFolder folder;
+};
+
+TEST_F(CcFiles, ABuiltFileHoldsTheBindingsThenTheModulationRows)
+{
+  bind({{13, 3, 0.25, 1.0, 0}, {11, 9, 0.0, 1.0, 4}});
+  const YarvoFile file = files().buildFile();
+  EXPECT_EQ(file.plugin, "Korvel");
+  EXPECT_EQ(file.version, "1.3.0");
+  ASSERT_EQ(file.sections.size(), 2u);
+  EXPECT_EQ(file.sections[0].name, "midi-cc");
+  EXPECT_EQ(file.sections[0].lines, (std::vector<std::string>{"3 13 0.25 1 0", "9 11 0 1 4"}));
+  EXPECT_EQ(file.sections[1].name, "midi-cc-mod");
+  EXPECT_EQ(file.sections[1].lines.size(), 27u);
+  EXPECT_EQ(files().defaultFileName(), "ccmap.yarvo");
+}
+
+TEST_F(CcFiles, ApplyingReplacesBindingsAndModulationThenRunsTheHooksInOrder)
+{
+  std::vector<std::string> order;
+  files().beforeApply = [&] {
+    order.push_back("before");
+    EXPECT_EQ(map().ccForParam(20), 1); // nothing changed yet
+  };
+  const auto after = files().afterApply;
+  files().afterApply = [&, after] {
+    order.push_back("after");
+    after();
+  };
+  plugin->mCCMediator.refreshUIHook = [&] { order.push_back("refresh"); };
+  bind({{20, 1, 0.0, 1.0, 0}});
+  setValue(par_main_midi_note_on, 1.0);
+
+  EXPECT_TRUE(files().applyFile(ccFile({"74 11 0 1 0", "5 13 0 1 0"}, {"par_main_cutoff_hz 0 0 2 0", "par_main_resonance 0 1 0.5 1"})));
+  EXPECT_EQ(order, (std::vector<std::string>{"before", "refresh", "after"}));
+  EXPECT_EQ(map().ccForParam(20), -1);
+  EXPECT_EQ(map().ccForParam(13), 5);
+  EXPECT_EQ(plugin->modDepth(0), 2.0);
+  EXPECT_TRUE(plugin->ccAbsolute(13));
+  // The tracked cutoff stays a modulated one although the file says mode 0.
+  EXPECT_EQ(plugin->ccMode(par_main_cutoff_hz), 1);
+  EXPECT_FALSE(plugin->ccAbsolute(par_main_cutoff_hz));
+  EXPECT_EQ(plugin->mTrackerCcRecords[0], 74);
+}
+
+TEST_F(CcFiles, AnEmptyBindingsSectionClearsAndAMissingOneChangesNothing)
+{
+  bind({{20, 1, 0.0, 1.0, 0}});
+  plugin->setModDepth(1, 0.5);
+  EXPECT_FALSE(files().applyFile(ccFile({}, {"par_main_drive 1 0 0.5 0"}, false)));
+  EXPECT_EQ(map().ccForParam(20), 1);
+  EXPECT_EQ(plugin->modDepth(1), 0.5);
+
+  EXPECT_TRUE(files().applyFile(ccFile({}, {"par_main_drive 1 0 0.5 0"})));
+  EXPECT_TRUE(map().bindings().empty());
+  EXPECT_EQ(plugin->modDepth(1), 0.0);
+  EXPECT_EQ(plugin->ccMode(par_main_drive), 1);
+}
+
+TEST_F(CcFiles, SavedFilesLoadBackToTheSameText)
+{
+  bind({{13, 3, 0.7, 0.2, 0}, {57, 20, 0.0, 1.0, 0}});
+  plugin->setCcMode(par_main_drive, 1);
+  plugin->setModDepth(ccModRow(par_main_drive), -0.25);
+  const std::string path = folder.file("ccmap.yarvo");
+  ASSERT_TRUE(files().saveToFile(path));
+  const std::string saved = *readWholeFile(path);
+
+  Korvel other{InstanceInfo{}};
+  EXPECT_EQ(other.mCCFileOrchestrator->loadFromFile(path), Orchestrator::LoadResult::Applied);
+  EXPECT_EQ(other.mCCFileOrchestrator->buildFile().toString(), files().buildFile().toString());
+  EXPECT_EQ(other.mCCMediator.map().bindings(), map().bindings());
+  EXPECT_EQ(saved, files().buildFile().toString());
+}
+
+TEST_F(CcFiles, FailuresAreReportedAndLeaveEverythingAsItWas)
+{
+  bind({{13, 3, 0.0, 1.0, 0}});
+  EXPECT_FALSE(files().saveToFile(folder.file("no-such-folder/ccmap.yarvo")));
+  EXPECT_FALSE(files().saveToFile(""));
+  EXPECT_EQ(files().loadFromFile(folder.file("missing.yarvo")), Orchestrator::LoadResult::Unreadable);
+  ASSERT_TRUE(writeFileAtomically(folder.file("junk.yarvo"), "not a yarvo file\n3 13 0 1 0\n"));
+  EXPECT_EQ(files().loadFromFile(folder.file("junk.yarvo")), Orchestrator::LoadResult::Unreadable);
+  ASSERT_TRUE(ccFile({}, {}, false).saveToFile(folder.file("nocc.yarvo")));
+  EXPECT_EQ(files().loadFromFile(folder.file("nocc.yarvo")), Orchestrator::LoadResult::NoCcSection);
+  EXPECT_EQ(map().ccForParam(13), 3);
+}

@@ -1,0 +1,114 @@
+// The UI thread edits the CC map while an audio thread runs controller messages through the
+// mediator. Meant for ThreadSanitizer and AddressSanitizer; in a plain build it checks that the
+// two threads finish with a consistent map.
+#include "CcTestSupport.h"
+
+#include "framework/plugin/EParamSource.h"
+#include "framework/plugin/IByteChunk.h"
+#include "framework/plugin/IParam.h"
+#include "midi_cc/CCMediator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace yarvo;
+using namespace yarvo::midi_cc;
+
+namespace
+{
+
+// A plug-in whose calls only count, safe on both threads.
+struct QuietPlug : CcModState
+{
+  QuietPlug()
+  {
+    for (auto& p : params)
+    {
+      p = std::make_unique<IParam>();
+      p->InitDouble("p", 0.5, 0.0, 1.0, 0.001);
+    }
+  }
+  IParam* GetParam(int i) { return params[static_cast<size_t>(i)].get(); }
+  void OnParamChange(int, EParamSource, int) { handlerCalls.fetch_add(1, std::memory_order_relaxed); }
+  void OnParamChangeUI(int, EParamSource) {}
+  void BeginInformHostOfParamChange(int) { hostCalls.fetch_add(1, std::memory_order_relaxed); }
+  void EndInformHostOfParamChange(int) { hostCalls.fetch_add(1, std::memory_order_relaxed); }
+  void InformHostOfParamChange(int, double) { hostCalls.fetch_add(1, std::memory_order_relaxed); }
+  void SendParameterValueFromDelegate(int, double, bool) { ++editorCalls; }
+  bool cutoffTracked(int p) const { return p == par_main_cutoff_hz && GetTracking(); }
+  bool paramChangeNeedsUiThread(int p) const { return p == par_morph_x; }
+  bool GetTracking() const { return tracking.load(std::memory_order_relaxed); }
+
+  std::array<std::unique_ptr<IParam>, kNumParams> params;
+  std::atomic<int> handlerCalls{0}, hostCalls{0};
+  std::atomic<bool> tracking{false};
+  int editorCalls = 0; // UI thread only
+};
+
+} // namespace
+
+TEST(CCMapThreads, UiEditsWhileTheAudioThreadAppliesControllers)
+{
+  QuietPlug plug;
+  CCMediator<QuietPlug> mediator(plug);
+  CCMap& map = mediator.map();
+  std::atomic<bool> done{false};
+
+  std::thread audio([&] {
+    int i = 0;
+    while (!done.load(std::memory_order_acquire))
+    {
+      const IMidiMsg msg = cc_test::ccMsg(i % 8, (i * 37) % 128, 1 + i % 3);
+      if (map.learnArmedForAudio())
+        mediator.applyMidiCCWhileLearning(msg);
+      else
+        mediator.applyMidiCC(msg);
+      (void)plug.modulatedValue(par_main_cutoff_hz, 1000.0, *plug.GetParam(par_main_cutoff_hz));
+      ++i;
+    }
+  });
+
+  for (int round = 0; round < 3000; ++round)
+  {
+    const int param = 10 + round % 20;
+    switch (round % 9)
+    {
+      case 0: map.startLearn(param, static_cast<uint8_t>(round % 2)); break;
+      case 1: map.cancelLearn(); break;
+      case 2: cc_test::fill(map, {{param, round % 8, 0.1, 0.9, 0}, {param + 1, (round + 3) % 8, 0.0, 1.0, 2}}); break;
+      case 3: map.removeParam(param); break;
+      case 4: map.setEntryRange(map.bindings().empty() ? 0 : map.bindings().begin()->second.front().param, 0.3, 0.6); break;
+      case 5: map.swapParams(57, 58); break;
+      case 6:
+      {
+        IByteChunk chunk;
+        map.serialize(chunk);
+        map.unserialize(chunk, 0, 66304);
+        break;
+      }
+      case 7: map.clearAll(); break;
+      case 8:
+        plug.setCcMode(param, round % 2);
+        plug.setModDepth(ccModRow(par_main_cutoff_hz), (round % 5) * 0.25);
+        plug.tracking.store(round % 4 == 0, std::memory_order_relaxed);
+        break;
+    }
+    mediator.onIdle();
+    if (round % 64 == 0)
+      std::this_thread::yield();
+  }
+  done.store(true, std::memory_order_release);
+  audio.join();
+  mediator.onIdle();
+
+  for (const auto& [cc, list] : map.bindings())
+    for (const CCBinding& b : list)
+    {
+      EXPECT_TRUE(isSoundBinding(b));
+      EXPECT_GE(b.param, 0);
+    }
+  EXPECT_GT(plug.hostCalls.load(), 0);
+}
