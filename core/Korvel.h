@@ -41,6 +41,11 @@ public:
   int readCcPieces(const IByteChunk& chunk, int pos, int32_t version);
   /// After CC state was read: refreshes the controls, the CC locks and the trackers' CC records.
   void afterCcStateRead();
+  /// The preset manager's mapping part: both CC pieces from position 0; false when refused.
+  bool readCcMapping(const IByteChunk& chunk);
+  /// The editor's clear-CC-map button: undo step, every binding gone, learn disarmed, the 27
+  /// modulation rows back at their defaults.
+  void clearCcMap();
 
   yarvo::midi_cc::CCMediator<Korvel> mCCMediator{*this};
   std::unique_ptr<yarvo::midi_cc::CCFileOrchestrator<yarvo::midi_cc::CCMediator<Korvel>>> mCCFileOrchestrator;

@@ -14,6 +14,8 @@ using namespace yarvo::midi_cc;
 
 namespace
 {
+/// The state chunk's version word, which the mapping part is read with.
+constexpr int32_t kStateVersion = 66304;
 /// The note-tracking switch of each tracked cutoff, in kTrackedCutoffs order.
 constexpr std::array<int, kNumNoteTrackerGroups> kTrackerSwitches = {par_main_midi_note_on, par_preA_midi_note_on,
                                                                      par_preB_midi_note_on};
@@ -95,6 +97,24 @@ int Korvel::readCcPieces(const IByteChunk& chunk, int pos, int32_t version)
   if (pos < 0)
     map.replace(std::move(before)); // both pieces or neither
   return pos;
+}
+
+bool Korvel::readCcMapping(const IByteChunk& chunk)
+{
+  if (readCcPieces(chunk, 0, kStateVersion) < 0)
+    return false;
+  afterCcStateRead();
+  return true;
+}
+
+void Korvel::clearCcMap()
+{
+  recordMappingUndoStep();
+  mCCMediator.map().clearAll();
+  mCCMediator.refreshUI();
+  for (const CcModParam& row : kCcModParams)
+    resetParamCcState(row.param);
+  updateTrackerCcRecords();
 }
 
 bool Korvel::OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData)

@@ -69,6 +69,9 @@ public:
   /// controls when the map changed, and recomputes the CC locks. True when the map changed.
   bool onIdle()
   {
+    for (size_t s = 0; s < mChannelRequests.size(); ++s)
+      if (const int32_t channel = mChannelRequests[s].exchange(-1); channel >= 0)
+        mMap.setEntryChannel(kTrackedCutoffs[s], channel);
     EditorUpdate update;
     while (mEditorUpdates.Pop(update))
       sendToEditor(update.param, update.runHandler);
@@ -80,6 +83,15 @@ public:
       refreshUI();
     refreshCcLocks();
     return changed;
+  }
+
+  /// Any thread (the note trackers' CC-channel setting changes wherever parameters change): asks
+  /// for the first binding of tracker's cutoff to answer only channel (0 = any) from the next idle
+  /// tick on.
+  void requestTrackerCcChannel(int tracker, int32_t channel)
+  {
+    if (tracker >= 0 && tracker < kNumNoteTrackerGroups && channel >= 0 && channel <= kMaxChannel)
+      mChannelRequests[static_cast<size_t>(tracker)].store(channel);
   }
 
   /// Sets param's CC mode (1 modulate, 0 set; 1 while it is a tracked cutoff) and its absolute
@@ -188,6 +200,7 @@ private:
   CCMap mMap;
   SpscQueue<EditorUpdate> mEditorUpdates{kEditorQueueSize};
   std::atomic<bool> mEditorUpdatesOverflowed{false};
+  std::array<std::atomic<int32_t>, kNumNoteTrackerGroups> mChannelRequests{-1, -1, -1};
 };
 
 } // namespace yarvo::midi_cc

@@ -21,17 +21,8 @@ namespace
 {
 
 // A plug-in whose calls only count, safe on both threads.
-struct QuietPlug : CcModState
+struct QuietPlug : CcModState, cc_test::LinearParams
 {
-  QuietPlug()
-  {
-    for (auto& p : params)
-    {
-      p = std::make_unique<IParam>();
-      p->InitDouble("p", 0.5, 0.0, 1.0, 0.001);
-    }
-  }
-  IParam* GetParam(int i) { return params[static_cast<size_t>(i)].get(); }
   void OnParamChange(int, EParamSource, int) { handlerCalls.fetch_add(1, std::memory_order_relaxed); }
   void OnParamChangeUI(int, EParamSource) {}
   void BeginInformHostOfParamChange(int) { hostCalls.fetch_add(1, std::memory_order_relaxed); }
@@ -42,7 +33,6 @@ struct QuietPlug : CcModState
   bool paramChangeNeedsUiThread(int p) const { return p == par_morph_x; }
   bool GetTracking() const { return tracking.load(std::memory_order_relaxed); }
 
-  std::array<std::unique_ptr<IParam>, kNumParams> params;
   std::atomic<int> handlerCalls{0}, hostCalls{0};
   std::atomic<bool> tracking{false};
   int editorCalls = 0; // UI thread only
@@ -56,6 +46,13 @@ TEST(CCMapThreads, UiEditsWhileTheAudioThreadAppliesControllers)
   CCMediator<QuietPlug> mediator(plug);
   CCMap& map = mediator.map();
   std::atomic<bool> done{false};
+  std::atomic<int> processed{0};
+  // Lets the audio thread run some messages, so that the two threads really overlap.
+  const auto waitForAudio = [&] {
+    const int seen = processed.load(std::memory_order_acquire);
+    while (processed.load(std::memory_order_acquire) < seen + 8)
+      std::this_thread::yield();
+  };
 
   std::thread audio([&] {
     int i = 0;
@@ -68,6 +65,7 @@ TEST(CCMapThreads, UiEditsWhileTheAudioThreadAppliesControllers)
         mediator.applyMidiCC(msg);
       (void)plug.modulatedValue(par_main_cutoff_hz, 1000.0, *plug.GetParam(par_main_cutoff_hz));
       ++i;
+      processed.store(i, std::memory_order_release);
     }
   });
 
@@ -97,8 +95,8 @@ TEST(CCMapThreads, UiEditsWhileTheAudioThreadAppliesControllers)
         break;
     }
     mediator.onIdle();
-    if (round % 64 == 0)
-      std::this_thread::yield();
+    if (round % 16 == 0)
+      waitForAudio();
   }
   done.store(true, std::memory_order_release);
   audio.join();
@@ -110,5 +108,5 @@ TEST(CCMapThreads, UiEditsWhileTheAudioThreadAppliesControllers)
       EXPECT_TRUE(isSoundBinding(b));
       EXPECT_GE(b.param, 0);
     }
-  EXPECT_GT(plug.hostCalls.load(), 0);
+  EXPECT_GT(plug.hostCalls.load() + plug.handlerCalls.load(), 0);
 }

@@ -19,17 +19,8 @@ namespace
 {
 
 // A plug-in with linear 0..1 parameters that logs every call the mediator makes.
-struct FakePlug : CcModState
+struct FakePlug : CcModState, cc_test::LinearParams
 {
-  FakePlug()
-  {
-    for (auto& p : params)
-    {
-      p = std::make_unique<IParam>();
-      p->InitDouble("p", 0.5, 0.0, 1.0, 0.001);
-    }
-  }
-  IParam* GetParam(int i) { return i >= 0 && i < kNumParams ? params[static_cast<size_t>(i)].get() : nullptr; }
   void OnParamChange(int i, EParamSource s, int offset) { log("change " + std::to_string(i), s, offset); }
   void OnParamChangeUI(int i, EParamSource s) { log("changeUI " + std::to_string(i), s, -1); }
   void BeginInformHostOfParamChange(int i) { calls.push_back("begin " + std::to_string(i)); }
@@ -47,7 +38,6 @@ struct FakePlug : CcModState
     calls.push_back(what + " src" + std::to_string(s) + " @" + std::to_string(offset));
   }
 
-  std::array<std::unique_ptr<IParam>, kNumParams> params;
   std::vector<std::string> calls;
   bool mainTracked = false;
 };
@@ -189,4 +179,15 @@ TEST_F(Mediator, ALearnIsMergedAndShownAtTheNextIdleTick)
   EXPECT_EQ(mediator.ccForParam(13), 9);
   EXPECT_FALSE(mediator.onIdle());
   EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(Mediator, ATrackersChannelRequestReachesTheCutoffsFirstBindingAtIdle)
+{
+  fill(mediator.map(), {{par_preFlt_A_hz, 3, 0.0, 1.0, 0}, {par_preFlt_A_hz, 9, 0.0, 1.0, 0}});
+  mediator.requestTrackerCcChannel(1, 7);
+  mediator.requestTrackerCcChannel(1, 17); // no such channel: ignored
+  EXPECT_EQ(mediator.map().findEntry(par_preFlt_A_hz)->channel, 0);
+  mediator.onIdle();
+  EXPECT_EQ(mediator.map().findEntry(par_preFlt_A_hz)->channel, 7);
+  EXPECT_EQ(mediator.map().bindings().at(9)[0].channel, 0);
 }

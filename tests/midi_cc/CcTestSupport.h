@@ -1,9 +1,13 @@
 // Helpers shared by the CC tests: controller messages and collecting a map's targets.
 #pragma once
 
+#include "core/Params.h"
 #include "framework/plugin/IMidiMsg.h"
+#include "framework/plugin/IParam.h"
 #include "midi_cc/CCMap.h"
 
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace cc_test
@@ -32,5 +36,21 @@ inline void fill(yarvo::midi_cc::CCMap& map, const std::vector<yarvo::midi_cc::C
     all[b.cc].push_back(b);
   map.replace(std::move(all));
 }
+
+/// The parameters of a fake plug-in: 79 linear parameters 0 to 1 at 0.5.
+struct LinearParams
+{
+  LinearParams()
+  {
+    for (auto& p : params)
+    {
+      p = std::make_unique<IParam>();
+      p->InitDouble("p", 0.5, 0.0, 1.0, 0.001);
+    }
+  }
+  IParam* GetParam(int i) { return i >= 0 && i < yarvo::kNumParams ? params[static_cast<size_t>(i)].get() : nullptr; }
+
+  std::array<std::unique_ptr<IParam>, yarvo::kNumParams> params;
+};
 
 } // namespace cc_test

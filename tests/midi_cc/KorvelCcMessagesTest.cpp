@@ -184,3 +184,36 @@ TEST_F(KorvelCc, CcPiecesRoundTripAndAreAppliedWholeOrNotAtAll)
   EXPECT_EQ(third.mCCMediator.map().ccForParam(20), 1);
   EXPECT_EQ(third.mCCMediator.map().ccForParam(13), -1);
 }
+
+TEST_F(KorvelCc, TheClearMapButtonEmptiesDisarmsAndResetsTheRows)
+{
+  bind({{13, 3, 0.0, 1.0, 0}});
+  plugin->setCcMode(par_main_drive, 1);
+  plugin->setModDepth(ccModRow(par_main_drive), 0.5);
+  action(kCCLearn, 20);
+  plugin->clearCcMap();
+  EXPECT_FALSE(map().isLearnArmed());
+  EXPECT_TRUE(map().bindings().empty());
+  EXPECT_EQ(plugin->ccMode(par_main_drive), 0);
+  EXPECT_EQ(plugin->modDepth(ccModRow(par_main_drive)), 0.0);
+  cc(3, 64);
+  plugin->OnIdle();
+  EXPECT_TRUE(map().bindings().empty());
+}
+
+TEST_F(KorvelCc, TheMappingPartKeepsBindingsAcrossASoundChange)
+{
+  // The preset manager writes the mapping before loading a sound and reads it back after.
+  bind({{13, 3, 0.25, 0.75, 2}});
+  plugin->setCcMode(par_main_drive, 1);
+  IByteChunk mapping;
+  plugin->writeCcPieces(mapping);
+  plugin->clearCcMap();
+  EXPECT_TRUE(plugin->readCcMapping(mapping));
+  EXPECT_EQ(*map().findEntry(13), (CCBinding{13, 3, 0.25, 0.75, 2}));
+  EXPECT_EQ(plugin->ccMode(par_main_drive), 1);
+  EXPECT_TRUE(plugin->ccAbsolute(13));
+  IByteChunk empty;
+  EXPECT_FALSE(plugin->readCcMapping(empty));
+  EXPECT_NE(map().findEntry(13), nullptr);
+}
