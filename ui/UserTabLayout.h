@@ -38,8 +38,14 @@ public:
   std::vector<Slots> undoStack; ///< earlier layouts, newest last
   bool editing = false;
 
-  /// Enters or leaves edit mode; entering empties the undo stack.
-  void setEditing(bool on);
+  /// Enters or leaves edit mode and reports the change; entering empties the undo stack. False
+  /// (and nothing happens) when the mode is already `on`.
+  bool setEditing(bool on);
+
+  /// Makes a layout handed in from outside (the plug-in's stored columns) placeable: drops ids
+  /// that are not known and columns left empty, bounds and normalizes it. Calls `onChange` once
+  /// when that changed anything; pushes nothing and does not rebuild. True when it changed.
+  bool validate();
 
   /// Pushes the current layout, lets `edit` change it, bounds it and reports the change. Every
   /// layout operation, and the panel's own edits ("+" menu, drags), go through here.
@@ -72,6 +78,8 @@ public:
 
 private:
   void notify();
+  /// Drops the ids that `isKnownId` refuses and then the empty columns; true when it did.
+  bool dropUnknown(Slots& layout) const;
 };
 
 } // namespace yarvo::ui
