@@ -4,7 +4,6 @@
 // control owns one and drives it from its toolbar and mouse handling. UI thread only.
 #pragma once
 
-#include "files/ProductIdentity.h"
 #include "ui/UserTabSlots.h"
 
 #include <functional>
@@ -29,9 +28,9 @@ public:
   std::function<std::string(int)> idToKey;                  ///< id -> layout word
   std::function<int(std::string_view)> keyToId;             ///< layout word -> id, -1 for none
   std::function<bool(int)> isKnownId; ///< whether the panel can place the id; unset: every id
-  std::string pluginName{kProductName};
-  std::string version{kProductVersion};
-  std::string fileExtension = "yarvo";
+  std::string pluginName;           ///< written into layout documents
+  std::string version;              ///< written into layout documents
+  std::string fileExtension = "yarvo"; ///< of layout files, for the file prompts
 
   // ---- state ----
   Slots slots;             ///< current layout, left to right

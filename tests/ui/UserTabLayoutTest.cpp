@@ -22,6 +22,8 @@ protected:
     layout.onChange = [this](const Slots& slots, bool editing) { changes.emplace_back(slots, editing); };
     layout.onRebuild = [this] { ++rebuilds; };
     layout.slots = start;
+    layout.pluginName = "Korvel";
+    layout.version = "1.3.0";
   }
 
   const Slots start{{11, 13}, {-8, 29}};
