@@ -1,0 +1,42 @@
+// Builds the saturation tables on the loading thread (through initDspTables).
+#include "dsp/Saturation.h"
+
+#include <cmath>
+
+// constinit: no dynamic initialiser may run after the tables were filled at load.
+constinit std::array<yarvo::LUT<4096>, 3> saturationTables;
+
+namespace {
+
+double tassym(double x)
+{
+  return x > 0.0 ? std::tanh(x) : std::asinh(x);
+}
+
+} // namespace
+
+void initSaturationTables()
+{
+  using Curve = double (*)(double);
+  const std::array<Curve, 3> curves{[](double x) { return std::tanh(x); },
+                                    [](double x) { return std::asinh(x); }, &tassym};
+  for (std::size_t t = 0; t < curves.size(); ++t)
+  {
+    saturationTables[t].setRange(128.0);
+    const Curve curve = curves[t];
+    saturationTables[t].fill([curve](std::size_t n, double* points) {
+      for (std::size_t j = 0; j < n; ++j)
+        points[j] = curve((static_cast<double>(j) - 2048.0) * 0.0625);
+    });
+  }
+}
+
+double wrapSaturationType(double type) noexcept
+{
+  if (!std::isfinite(type))
+    return 0.0;
+  if (type >= 0.0 && type < 3.0)
+    return type;
+  const double wrapped = type - 3.0 * std::floor(type / 3.0);
+  return (wrapped >= 0.0 && wrapped < 3.0) ? wrapped : 0.0;
+}
