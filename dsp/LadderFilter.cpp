@@ -168,6 +168,15 @@ inline double LadderFilter::feedbackHighpass(double s) noexcept
   return full ? s - lp : s - lp * mFbHighpass;
 }
 
+// One saturating trapezoidal integrator: state s moves towards in with gain; returns the output.
+inline double LadderFilter::integrate(double in, double& s, double gain) const noexcept
+{
+  const double t = saturate((in - s) * gain, mSaturationType);
+  const double y = s + t;
+  s = y + t;
+  return y;
+}
+
 inline double LadderFilter::stageInput(double u) const noexcept
 {
   return saturate(u, mSaturationType) * (1.0 - mInputLinearBlend) + u * mInputLinearBlend;
@@ -215,18 +224,10 @@ inline double LadderFilter::tickModel0(double x, double d) noexcept
   const double u = (xin - mK * d * f) / mDenom0;
   const double m = breakStage(stageInput(u));
 
-  const double t1 = saturate((m - mS1) * mG, mSaturationType);
-  const double y1 = mS1 + t1;
-  mS1 = y1 + t1;
-  const double t2 = saturate((y1 - mS2) * mG, mSaturationType);
-  const double y2 = mS2 + t2;
-  mS2 = y2 + t2;
-  const double t3 = saturate((y2 - mS3) * mG, mSaturationType);
-  const double y3 = mS3 + t3;
-  mS3 = y3 + t3;
-  const double t4 = saturate((y3 - mS4) * mG, mSaturationType);
-  const double y4 = mS4 + t4;
-  mS4 = y4 + t4;
+  const double y1 = integrate(m, mS1, mG);
+  const double y2 = integrate(y1, mS2, mG);
+  const double y3 = integrate(y2, mS3, mG);
+  const double y4 = integrate(y3, mS4, mG);
   return output(m, y1, y2, y3, y4);
 }
 
@@ -247,18 +248,10 @@ inline double LadderFilter::tickModel1(double x, double d) noexcept
   const double dd = (m * mC2 + e) * mC3 + r;
   const double ee = dd * mC4 + o;
   const double hh = ee * mC5 + m0;
-  const double t1 = saturate((dd + m - mS1) * mC1, mSaturationType);
-  const double y1 = mS1 + t1;
-  mS1 = y1 + t1;
-  const double t2 = saturate(((ee + y1) * 0.5 - mS2) * mC1, mSaturationType);
-  const double y2 = mS2 + t2;
-  mS2 = y2 + t2;
-  const double t3 = saturate(((hh + y2) * 0.5 - mS3) * mC1, mSaturationType);
-  const double y3 = mS3 + t3;
-  mS3 = y3 + t3;
-  const double t4 = saturate((y3 * 0.5 - mS4) * mC1, mSaturationType);
-  const double y4 = mS4 + t4;
-  mS4 = y4 + t4;
+  const double y1 = integrate(dd + m, mS1, mC1);
+  const double y2 = integrate((ee + y1) * 0.5, mS2, mC1);
+  const double y3 = integrate((hh + y2) * 0.5, mS3, mC1);
+  const double y4 = integrate(y3 * 0.5, mS4, mC1);
   return output(m, y1, y2, y3, y4);
 }
 

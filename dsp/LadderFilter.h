@@ -83,6 +83,7 @@ private:
   double tickModel0(double x, double d) noexcept;
   double tickModel1(double x, double d) noexcept;
   double feedbackHighpass(double s) noexcept;
+  double integrate(double in, double& s, double gain) const noexcept;
   double stageInput(double u) const noexcept;
   double breakStage(double m) const noexcept;
   double breakShape(double x) const noexcept;

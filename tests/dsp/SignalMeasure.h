@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <functional>
 #include <numbers>
@@ -31,34 +32,21 @@ inline double toDb(double ratio)
   return 20.0 * std::log10(ratio);
 }
 
-/// Amplitude of the component at hz in v[from, to) (single-bin correlation).
+/// The component at hz in v[from, to) as a complex amplitude (single-bin correlation).
+inline std::complex<double> toneComponent(const std::vector<double>& v, double hz, double rate,
+                                          std::size_t from, std::size_t to)
+{
+  std::complex<double> sum;
+  for (std::size_t i = from; i < to; ++i)
+    sum += v[i] * std::polar(1.0, -2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate);
+  return sum * (2.0 / static_cast<double>(to - from));
+}
+
+/// Amplitude of the component at hz in v[from, to).
 inline double toneAmplitude(const std::vector<double>& v, double hz, double rate, std::size_t from,
                             std::size_t to)
 {
-  double re = 0.0;
-  double im = 0.0;
-  for (std::size_t i = from; i < to; ++i)
-  {
-    const double w = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate;
-    re += v[i] * std::cos(w);
-    im += v[i] * std::sin(w);
-  }
-  return 2.0 * std::hypot(re, im) / static_cast<double>(to - from);
-}
-
-/// Phase of the component at hz in v[from, to), radians.
-inline double tonePhase(const std::vector<double>& v, double hz, double rate, std::size_t from,
-                        std::size_t to)
-{
-  double re = 0.0;
-  double im = 0.0;
-  for (std::size_t i = from; i < to; ++i)
-  {
-    const double w = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate;
-    re += v[i] * std::cos(w);
-    im += v[i] * std::sin(w);
-  }
-  return std::atan2(re, im);
+  return std::abs(toneComponent(v, hz, rate, from, to));
 }
 
 /// Gain in dB of a sample processor at one frequency: a tone of the given amplitude runs for one
