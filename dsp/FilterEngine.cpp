@@ -178,109 +178,185 @@ void FilterEngine::processBlock(MultiChannelBuffer& io) noexcept
 {
   const std::size_t channels = std::min(io.numChannels(), kMaxChannels);
   const std::size_t frames = io.numFrames();
-  for (std::size_t ch = 0; ch < channels; ++ch)
+  for (std::size_t pos = 0; pos < frames; pos += kChunkFrames)
   {
-    double* x = io.channel(ch);
-    for (std::size_t pos = 0; pos < frames; pos += kChunkFrames)
-      processChannel(ch, x + pos, std::min(kChunkFrames, frames - pos));
+    const std::size_t n = std::min(kChunkFrames, frames - pos);
+    // The channels with finite input run together; the others are reset and silenced.
+    std::array<std::size_t, kMaxChannels> live{};
+    std::array<double*, kMaxChannels> x{};
+    std::size_t count = 0;
+    for (std::size_t ch = 0; ch < channels; ++ch)
+    {
+      double* samples = io.channel(ch) + pos;
+      if (allFinite(samples, n))
+      {
+        live[count] = ch;
+        x[count++] = samples;
+      }
+      else
+      {
+        silenceChannel(ch, samples, n);
+      }
+    }
+    if (count == 2)
+      processChannels<2>(live, x, n);
+    else if (count == 1)
+      processChannels<1>(live, x, n);
   }
 }
 
-// Fills the per-sample multipliers of one pass: mPreDamping for the pre-filter states and
-// mLadderDamping for the ladder feedback.
-void FilterEngine::followLevel(std::size_t ch, const double* x, std::size_t n) noexcept
+// Runs C channels (numbers in ch, samples in x) through the whole path. Every recursion steps the
+// channels side by side, so the processor overlaps their independent chains.
+template <std::size_t C>
+void FilterEngine::processChannels(const std::array<std::size_t, kMaxChannels>& ch,
+                                   const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept
 {
-  DampingFollower& follower = mFollowers[ch];
-  double& ladderState = mLadderDampingState[ch];
-  if (!mDampingEnabled)
+  followLevels<C>(ch, x, n);
+  std::array<const double*, C> decay{};
+  std::array<double*, C> p{};
+  std::array<double*, C> a{};
+  std::array<double*, C> r{};
+  for (std::size_t c = 0; c < C; ++c)
   {
-    for (std::size_t i = 0; i < n; ++i)
-      follower.processSample(x[i]);
-    ladderState = 1.0;
-    return;
+    decay[c] = mDampingEnabled ? mPreDamping[ch[c]].data() : nullptr;
+    p[c] = mPreStage[ch[c]].data();
+    a[c] = mScratchA[ch[c]].data();
+    r[c] = mDifference[ch[c]].data();
   }
-  for (std::size_t i = 0; i < n; ++i)
-  {
-    if (follower.processSample(x[i]) < mDampingThreshold)
-    {
-      mPreDamping[i] = mDampingDecay;
-      ladderState = mDampingDecay * ladderState;
-    }
-    else
-    {
-      mPreDamping[i] = 1.0;
-      ladderState = ladderState + (1.0 - ladderState) * mDampingRecovery;
-    }
-    mLadderDamping[i] = ladderState;
-  }
-  if (ladderState < kTinyState)
-    ladderState = 0.0;
-}
-
-void FilterEngine::processChannel(std::size_t ch, double* x, std::size_t n) noexcept
-{
-  if (!allFinite(x, n))
-  {
-    resetChannel(ch);
-    std::fill_n(x, n, 0.0);
-    return;
-  }
-
-  followLevel(ch, x, n);
-  // Without damping every multiplier would be 1: the filters then skip the multiplication.
-  const double* preDamping = mDampingEnabled ? mPreDamping.data() : nullptr;
-  const double* ladderDamping = mDampingEnabled ? mLadderDamping.data() : nullptr;
-
-  double* p = mPreStage.data();
-  double* a = mScratchA.data();
-  double* r = mDifference.data();
 
   // Pre-filter A, then B over the processing-order blend of A's output and the input:
   // p = (B(c a + (1 - c) x) + (1 - c) a) / (2 - c).
-  std::copy_n(x, n, p);
-  mPreA[ch].process(p, n, preDamping);
-  std::copy_n(p, n, a);
-  const double c = mProcessingOrder;
-  for (std::size_t i = 0; i < n; ++i)
-    p[i] = p[i] * c + x[i] * (1.0 - c);
-  mPreB[ch].process(p, n, preDamping);
-  const double invOrder = 1.0 / (2.0 - c);
-  for (std::size_t i = 0; i < n; ++i)
-    p[i] = (p[i] + a[i] * (1.0 - c)) * invOrder;
-
-  // Band mode: v = p (1 + min(d, 0)) + (x - p)(1 - max(d, 0)).
+  const double order = mProcessingOrder;
+  for (std::size_t c = 0; c < C; ++c)
+    std::copy_n(x[c], n, p[c]);
+  runPreFilters<C>(mPreA, ch, p, decay, n);
+  for (std::size_t c = 0; c < C; ++c)
+  {
+    std::copy_n(p[c], n, a[c]);
+    for (std::size_t i = 0; i < n; ++i)
+      p[c][i] = p[c][i] * order + x[c][i] * (1.0 - order);
+  }
+  runPreFilters<C>(mPreB, ch, p, decay, n);
+  const double invOrder = 1.0 / (2.0 - order);
   const double d = mBandMode;
-  for (std::size_t i = 0; i < n; ++i)
-    r[i] = x[i] - p[i];
-  if (d > 0.0)
+  for (std::size_t c = 0; c < C; ++c)
+  {
+    double* pc = p[c];
+    double* rc = r[c];
+    const double* xc = x[c];
     for (std::size_t i = 0; i < n; ++i)
-      p[i] += r[i] * (1.0 - d);
-  else if (d < 0.0)
+      pc[i] = (pc[i] + a[c][i] * (1.0 - order)) * invOrder;
+
+    // Band mode: v = p (1 + min(d, 0)) + (x - p)(1 - max(d, 0)).
     for (std::size_t i = 0; i < n; ++i)
-      p[i] = p[i] * (1.0 + d) + r[i];
+      rc[i] = xc[i] - pc[i];
+    if (d > 0.0)
+      for (std::size_t i = 0; i < n; ++i)
+        pc[i] += rc[i] * (1.0 - d);
+    else if (d < 0.0)
+      for (std::size_t i = 0; i < n; ++i)
+        pc[i] = pc[i] * (1.0 + d) + rc[i];
+    else
+      for (std::size_t i = 0; i < n; ++i)
+        pc[i] += rc[i];
+    for (std::size_t i = 0; i < n; ++i)
+      rc[i] = xc[i] - pc[i];
+  }
+
+  if constexpr (C == 2)
+    LadderFilter::processStereo(mLadders[ch[0]], mLadders[ch[1]], p[0], p[1], x[0], x[1], n,
+                                ladderDamping(ch[0]), ladderDamping(ch[1]));
   else
+    mLadders[ch[0]].processBuffer(p[0], x[0], n, ladderDamping(ch[0]));
+
+  for (std::size_t c = 0; c < C; ++c)
+    postStage(ch[c], x[c], n);
+}
+
+template <std::size_t C>
+void FilterEngine::runPreFilters(std::array<StateVariableFilter, kMaxChannels>& filters,
+                                 const std::array<std::size_t, kMaxChannels>& ch,
+                                 const std::array<double*, C>& io,
+                                 const std::array<const double*, C>& decay, std::size_t n) noexcept
+{
+  if constexpr (C == 2)
+    StateVariableFilter::processStereo(filters[ch[0]], filters[ch[1]], io[0], io[1], n, decay[0],
+                                       decay[1]);
+  else
+    filters[ch[0]].process(io[0], n, decay[0]);
+}
+
+// The damping follower of each channel and the multipliers of one pass: mPreDamping for the
+// pre-filter states, mLadderDamping for the ladder feedback.
+template <std::size_t C>
+void FilterEngine::followLevels(const std::array<std::size_t, kMaxChannels>& ch,
+                                const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept
+{
+  if (!mDampingEnabled)
+  {
     for (std::size_t i = 0; i < n; ++i)
-      p[i] += r[i];
+      for (std::size_t c = 0; c < C; ++c)
+        mFollowers[ch[c]].processSample(x[c][i]);
+    for (std::size_t c = 0; c < C; ++c)
+      mLadderDampingState[ch[c]] = 1.0;
+    return;
+  }
   for (std::size_t i = 0; i < n; ++i)
-    r[i] = x[i] - p[i];
+  {
+    for (std::size_t c = 0; c < C; ++c)
+    {
+      const std::size_t k = ch[c];
+      double& ladderState = mLadderDampingState[k];
+      if (mFollowers[k].processSample(x[c][i]) < mDampingThreshold)
+      {
+        mPreDamping[k][i] = mDampingDecay;
+        ladderState = mDampingDecay * ladderState;
+      }
+      else
+      {
+        mPreDamping[k][i] = 1.0;
+        ladderState = ladderState + (1.0 - ladderState) * mDampingRecovery;
+      }
+      mLadderDamping[k][i] = ladderState;
+    }
+  }
+  for (std::size_t c = 0; c < C; ++c)
+    if (mLadderDampingState[ch[c]] < kTinyState)
+      mLadderDampingState[ch[c]] = 0.0;
+}
 
-  mLadders[ch].processBuffer(p, x, n, ladderDamping);
-
+// Negative band mix and clipper over the ladder's output in x; then the fault check and the
+// flush of inaudible states.
+void FilterEngine::postStage(std::size_t ch, double* x, std::size_t n) noexcept
+{
   const double e = mNegBandMix;
   if (e > 0.0)
+  {
+    const double* r = mDifference[ch].data();
     for (std::size_t i = 0; i < n; ++i)
       x[i] += r[i] * e;
+  }
   mClipper.process(x, n);
 
   if (!channelStateIsFinite(ch))
   {
-    resetChannel(ch);
-    std::fill_n(x, n, 0.0);
+    silenceChannel(ch, x, n);
     return;
   }
   mPreA[ch].flushTinyStates();
   mPreB[ch].flushTinyStates();
   mLadders[ch].flushTinyStates();
+}
+
+void FilterEngine::silenceChannel(std::size_t ch, double* x, std::size_t n) noexcept
+{
+  resetChannel(ch);
+  std::fill_n(x, n, 0.0);
+}
+
+const double* FilterEngine::ladderDamping(std::size_t ch) const noexcept
+{
+  return mDampingEnabled ? mLadderDamping[ch].data() : nullptr;
 }
 
 void FilterEngine::resetChannel(std::size_t ch) noexcept

@@ -100,8 +100,19 @@ private:
     for (LadderFilter& ladder : mLadders)
       fn(ladder);
   }
-  void processChannel(std::size_t ch, double* io, std::size_t n) noexcept;
-  void followLevel(std::size_t ch, const double* x, std::size_t n) noexcept;
+  template <std::size_t C>
+  void processChannels(const std::array<std::size_t, kMaxChannels>& ch,
+                       const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
+  template <std::size_t C>
+  void followLevels(const std::array<std::size_t, kMaxChannels>& ch,
+                    const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
+  template <std::size_t C>
+  void runPreFilters(std::array<StateVariableFilter, kMaxChannels>& filters,
+                     const std::array<std::size_t, kMaxChannels>& ch, const std::array<double*, C>& io,
+                     const std::array<const double*, C>& decay, std::size_t n) noexcept;
+  void postStage(std::size_t ch, double* x, std::size_t n) noexcept;
+  void silenceChannel(std::size_t ch, double* x, std::size_t n) noexcept;
+  const double* ladderDamping(std::size_t ch) const noexcept;
   void resetChannel(std::size_t ch) noexcept;
   bool channelStateIsFinite(std::size_t ch) const noexcept;
   void updateDampingRecovery() noexcept;
@@ -113,12 +124,13 @@ private:
   double mNegBandMix = 0.0;
   double mBandMode = 0.0;
   double mProcessingOrder = 1.0;
-  // Work buffers of one pass over one channel: pre-stage, pre-filter A output, differences.
-  Chunk mPreStage{};
-  Chunk mScratchA{};
-  Chunk mDifference{};
-  Chunk mLadderDamping{};
-  Chunk mPreDamping{};
+  // Work buffers of one pass per channel: the ladder's input, what band mode removed, the
+  // ladder's feedback multipliers, pre-filter A's output and the pre-filter multipliers.
+  std::array<Chunk, kMaxChannels> mPreStage{};
+  std::array<Chunk, kMaxChannels> mDifference{};
+  std::array<Chunk, kMaxChannels> mLadderDamping{};
+  std::array<Chunk, kMaxChannels> mScratchA{};
+  std::array<Chunk, kMaxChannels> mPreDamping{};
   double mSampleRate = 44100.0;
   double mMainCutoff = 22000.0;
   std::array<LadderFilter, kMaxChannels> mLadders{};

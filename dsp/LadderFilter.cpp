@@ -129,8 +129,8 @@ void LadderFilter::setBreakCharacter(double c) noexcept
     hi = std::ceil(c);
     mBreakBlend = (c - lo - 0.1) / 0.8;
   }
-  mBreakShapeA = breakShapeFunction(static_cast<int>(lo));
-  mBreakShapeB = breakShapeFunction(static_cast<int>(hi));
+  mBreakShapeA = static_cast<int>(lo);
+  mBreakShapeB = static_cast<int>(hi);
 }
 
 void LadderFilter::reset() noexcept
@@ -184,10 +184,12 @@ inline double LadderFilter::stageInput(double u) const noexcept
 
 inline double LadderFilter::breakShape(double x) const noexcept
 {
+  const double v = mBreakVariation;
+  const double t = mSaturationType;
   if (mBreakBlend > 0.0)
-    return mBreakShapeA(x, mBreakVariation, mSaturationType) * (1.0 - mBreakBlend) +
-           mBreakShapeB(x, mBreakVariation, mSaturationType) * mBreakBlend;
-  return mBreakShapeA(x, mBreakVariation, mSaturationType);
+    return evaluateBreakShape(mBreakShapeA, x, v, t) * (1.0 - mBreakBlend) +
+           evaluateBreakShape(mBreakShapeB, x, v, t) * mBreakBlend;
+  return evaluateBreakShape(mBreakShapeA, x, v, t);
 }
 
 inline double LadderFilter::breakStage(double m) const noexcept
@@ -275,5 +277,33 @@ void LadderFilter::processBuffer(const double* in, double* out, std::size_t n,
     else
       for (std::size_t i = 0; i < n; ++i)
         out[i] = tickModel0(in[i], 1.0);
+  }
+}
+
+void LadderFilter::processStereo(LadderFilter& a, LadderFilter& b, const double* inA,
+                                 const double* inB, double* outA, double* outB, std::size_t n,
+                                 const double* dampA, const double* dampB) noexcept
+{
+  if (a.mTopology1 != b.mTopology1)
+  {
+    a.processBuffer(inA, outA, n, dampA);
+    b.processBuffer(inB, outB, n, dampB);
+    return;
+  }
+  if (a.mTopology1)
+  {
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      outA[i] = a.tickModel1(inA[i], dampA ? dampA[i] : 1.0);
+      outB[i] = b.tickModel1(inB[i], dampB ? dampB[i] : 1.0);
+    }
+  }
+  else
+  {
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      outA[i] = a.tickModel0(inA[i], dampA ? dampA[i] : 1.0);
+      outB[i] = b.tickModel0(inB[i], dampB ? dampB[i] : 1.0);
+    }
   }
 }

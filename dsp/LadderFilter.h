@@ -62,6 +62,13 @@ public:
   /// multiplier (0..1) per sample, or is null for full feedback.
   void processBuffer(const double* in, double* out, std::size_t n, const double* damp) noexcept;
 
+  /// Filters two channels at once, left through a and right through b, interleaving the two
+  /// independent recursions so that the processor overlaps them. Same results as two
+  /// processBuffer calls.
+  static void processStereo(LadderFilter& a, LadderFilter& b, const double* inA, const double* inB,
+                            double* outA, double* outB, std::size_t n, const double* dampA,
+                            const double* dampB) noexcept;
+
   /// True when every state is a finite number.
   bool stateIsFinite() const noexcept;
   /// Sets states too small to be heard (below 1e-15) to 0, so silence never decays into
@@ -76,8 +83,8 @@ public:
   double feedbackGain() const noexcept { return mK; }
   double compensatedFeedbackGain() const noexcept { return mK1Comp; }
   double breakBlend() const noexcept { return mBreakBlend; }
-  BreakShapeFn breakShapeA() const noexcept { return mBreakShapeA; }
-  BreakShapeFn breakShapeB() const noexcept { return mBreakShapeB; }
+  BreakShapeFn breakShapeA() const noexcept { return breakShapeFunction(mBreakShapeA); }
+  BreakShapeFn breakShapeB() const noexcept { return breakShapeFunction(mBreakShapeB); }
 
 private:
   double tickModel0(double x, double d) noexcept;
@@ -114,8 +121,8 @@ private:
   double mBreakIntensity = 0.0;
   double mBreakBlend = 0.0;
   double mBreakVariation = 0.0;
-  BreakShapeFn mBreakShapeA = breakShapeFunction(0);
-  BreakShapeFn mBreakShapeB = breakShapeFunction(0);
+  int mBreakShapeA = 0;  // shape indices (0..10)
+  int mBreakShapeB = 0;
   double mBreakDouble = 0.0;
   bool mBreakInvert = false;
   bool mTopology1 = false;

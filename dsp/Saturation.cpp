@@ -6,7 +6,25 @@
 // constinit: no dynamic initialiser may run after the tables were filled at load.
 constinit std::array<yarvo::LUT<4096>, 3> saturationTables;
 
+constinit std::array<std::array<SaturationSegment, 4096>, 3> saturationSegments{};
+
 namespace {
+
+// The segment of point i: the line to point 1 at the first point (where the lookup is linear),
+// else the quadratic through points i - 1, i and i + 1.
+void buildSegments(const yarvo::LUT<4096>& table, std::array<SaturationSegment, 4096>& segments)
+{
+  const double* d = table.data();
+  segments[0] = {d[0], d[1] - d[0], 0.0};
+  for (std::size_t i = 1; i + 1 < segments.size(); ++i)
+  {
+    const double a = d[i - 1];
+    const double b = d[i];
+    const double c = d[i + 1];
+    segments[i] = {b, (c - a) * 0.5, (c - 2.0 * b + a) * 0.5};
+  }
+  segments[segments.size() - 1] = {d[segments.size() - 1], 0.0, 0.0};
+}
 
 double tassym(double x)
 {
@@ -28,6 +46,7 @@ void initSaturationTables()
       for (std::size_t j = 0; j < n; ++j)
         points[j] = curve((static_cast<double>(j) - 2048.0) * 0.0625);
     });
+    buildSegments(saturationTables[t], saturationSegments[t]);
   }
 }
 

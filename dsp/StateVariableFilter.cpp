@@ -54,11 +54,7 @@ void StateVariableFilter::process(double* io, std::size_t n, const double* decay
   if (decay)
   {
     for (std::size_t i = 0; i < n; ++i)
-    {
-      mIc1 = mIc1 * decay[i];
-      mIc2 = mIc2 * decay[i];
-      io[i] = processCore(io[i]);
-    }
+      io[i] = processDecayed(io[i], decay[i]);
   }
   else
   {
@@ -73,4 +69,31 @@ void StateVariableFilter::flushTinyStates() noexcept
     mIc1 = 0.0;
   if (std::abs(mIc2) < 1e-15)
     mIc2 = 0.0;
+}
+
+void StateVariableFilter::processStereo(StateVariableFilter& a, StateVariableFilter& b, double* ioA,
+                                        double* ioB, std::size_t n, const double* decayA,
+                                        const double* decayB) noexcept
+{
+  if (decayA && decayB)
+  {
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      ioA[i] = a.processDecayed(ioA[i], decayA[i]);
+      ioB[i] = b.processDecayed(ioB[i], decayB[i]);
+    }
+  }
+  else if (!decayA && !decayB)
+  {
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      ioA[i] = a.processCore(ioA[i]);
+      ioB[i] = b.processCore(ioB[i]);
+    }
+  }
+  else
+  {
+    a.process(ioA, n, decayA);
+    b.process(ioB, n, decayB);
+  }
 }

@@ -39,6 +39,11 @@ public:
   /// (0..1) or is null for none.
   void process(double* io, std::size_t n, const double* decay) noexcept;
 
+  /// Filters two channels in place at once (left through a, right through b), interleaving the
+  /// two recursions; same results as two process calls.
+  static void processStereo(StateVariableFilter& a, StateVariableFilter& b, double* ioA, double* ioB,
+                            std::size_t n, const double* decayA, const double* decayB) noexcept;
+
   /// True when both states are finite numbers.
   bool stateIsFinite() const noexcept { return (mIc1 + mIc2) * 0.0 == 0.0; }
   /// Sets states below 1e-15 to 0 so decaying silence never turns subnormal.
@@ -48,6 +53,12 @@ public:
   const PreFilterShape& shape() const noexcept { return mShape; }
 
 private:
+  double processDecayed(double x, double decay) noexcept
+  {
+    mIc1 = mIc1 * decay;
+    mIc2 = mIc2 * decay;
+    return processCore(x);
+  }
   double processCore(double x) noexcept
   {
     const double hp = (x - mIc2 - (mG + mK) * mIc1) * mH;

@@ -30,6 +30,18 @@ TEST_F(Saturation, TablesFollowTheirCurvesWithinInterpolationError)
       EXPECT_NEAR(saturate(x, c.type), c.curve(x), 5e-5) << "type " << c.type << " x " << x;
 }
 
+TEST_F(Saturation, PreparedSegmentsReadExactlyWhatTheTableLookupReads)
+{
+  // Across the whole table, both ends and the linear first step.
+  for (unsigned t = 0; t < 3; ++t)
+  {
+    for (double x = -130.0; x <= 130.0; x += 0.00731)
+      ASSERT_EQ(saturationLookup(t, x), saturationTables[t].lookup(x)) << t << " " << x;
+    for (double x : {-128.0, -127.99, -127.9375, 127.9, 127.9375, 0.0, -0.0, 1e-300})
+      ASSERT_EQ(saturationLookup(t, x), saturationTables[t].lookup(x)) << t << " " << x;
+  }
+}
+
 TEST_F(Saturation, TypeIsCircularAndBlendsNeighbours)
 {
   for (double x : {-3.0, -0.7, 0.0, 0.31, 2.5, 40.0})
