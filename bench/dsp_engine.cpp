@@ -21,8 +21,9 @@ constexpr std::size_t kSpan = 16;
 
 void setCounters(benchmark::State& state)
 {
-  state.counters["ns_per_frame"] =
-      benchmark::Counter(static_cast<double>(kBlock) * 1e-9,
+  // Seconds per stereo frame (printed with an SI prefix, so "95n" reads 95 ns).
+  state.counters["per_frame"] =
+      benchmark::Counter(static_cast<double>(kBlock),
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(kBlock) / kHostRate,
                                                     benchmark::Counter::kIsIterationInvariantRate);
@@ -156,7 +157,7 @@ void BM_EngineSilenceAfterLoud(benchmark::State& state)
 }
 BENCHMARK(BM_EngineSilenceAfterLoud)->MinTime(0.3);
 
-// One ladder, one channel.
+// One ladder, one channel (per_frame is then per mono sample).
 void BM_Ladder(benchmark::State& state)
 {
   LadderFilter ladder;
@@ -180,7 +181,7 @@ void BM_Ladder(benchmark::State& state)
 }
 BENCHMARK(BM_Ladder)->MinTime(0.3);
 
-// The two pre-filters of both channels.
+// The two pre-filters of both channels, stepped side by side as the engine runs them.
 void BM_PreFilters(benchmark::State& state)
 {
   StateVariableFilter filters[2][2];
@@ -197,11 +198,10 @@ void BM_PreFilters(benchmark::State& state)
   for (auto _ : state)
   {
     io.copyFrom(input);
-    for (std::size_t c = 0; c < 2; ++c)
-    {
-      filters[c][0].process(io.channel(c), kBlock, nullptr);
-      filters[c][1].process(io.channel(c), kBlock, nullptr);
-    }
+    StateVariableFilter::processStereo(filters[0][0], filters[1][0], io.channel(0), io.channel(1),
+                                       kBlock, nullptr, nullptr);
+    StateVariableFilter::processStereo(filters[0][1], filters[1][1], io.channel(0), io.channel(1),
+                                       kBlock, nullptr, nullptr);
     benchmark::DoNotOptimize(io.channel(0)[0]);
   }
   setCounters(state);

@@ -191,4 +191,44 @@ TEST(LadderFilter, ZeroDampingMultiplierRemovesTheResonance)
   EXPECT_LT(dampedDb, freeDb - 6.0);
 }
 
+
+TEST(LadderFilter, FullFeedbackHighpassModeIgnoresTheHighpassWeight)
+{
+  for (bool topology1 : {false, true})
+  {
+    LadderFilter mode2 = makeLadder(kPassHP, topology1, 0.8);
+    mode2.setResonanceCompensation(2);
+    mode2.setFeedbackHighpass(0.0);
+    LadderFilter mode0 = makeLadder(kPassHP, topology1, 0.8);
+    mode0.setFeedbackHighpass(1.0);
+    std::vector<double> a = dsptest::sine(60.0, kRate, 9600, 0.3);
+    std::vector<double> b = a;
+    mode2.processBuffer(a.data(), a.data(), a.size(), nullptr);
+    mode0.processBuffer(b.data(), b.data(), b.size(), nullptr);
+    EXPECT_EQ(a, b) << "topology " << topology1;
+  }
+}
+
+TEST(LadderFilter, CompensationModeOneRaisesTheInputByTheFeedbackGain)
+{
+  struct Case
+  {
+    bool topology1;
+    double feedbackGain;  // 4r or 17r at r = 0.5
+  };
+  for (const Case& c : {Case{false, 2.0}, Case{true, 8.5}})
+  {
+    const double amplitude = 0.002;
+    const auto level = [&](int mode, double hz) {
+      LadderFilter ladder = makeLadder(kPassLP, c.topology1, 0.5);
+      ladder.setResonanceCompensation(mode);
+      return gainDb([&](std::vector<double>& v) { ladder.processBuffer(v.data(), v.data(), v.size(), nullptr); },
+                    hz, kRate, amplitude);
+    };
+    for (double hz : {100.0, 700.0})
+      EXPECT_NEAR(level(1, hz) - level(0, hz), dsptest::toDb(1.0 + c.feedbackGain), 0.3)
+          << "topology " << c.topology1 << " at " << hz;
+  }
+}
+
 } // namespace
