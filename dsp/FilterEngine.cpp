@@ -149,9 +149,10 @@ void FilterEngine::setPreFilterShape(int index, const PreFilterShape& shape) noe
 
 void FilterEngine::setDampingRelease(double ms) noexcept
 {
-  mDampingRelease = ms;
-  mDampingEnabled = ms < 2000.0;
-  mDampingDecay = std::exp(-1000.0 / (ms * mSampleRate));
+  // Release times are 0..2000 ms; anything else must not make the decay grow or turn NaN.
+  mDampingRelease = std::isfinite(ms) ? std::clamp(ms, 0.0, 2000.0) : 2000.0;
+  mDampingEnabled = mDampingRelease < 2000.0;
+  mDampingDecay = std::exp(-1000.0 / (mDampingRelease * mSampleRate));
 }
 
 void FilterEngine::setDampingThreshold(double db) noexcept
@@ -162,7 +163,8 @@ void FilterEngine::setDampingThreshold(double db) noexcept
 
 void FilterEngine::setDampingHold(double hold) noexcept
 {
-  mDampingHold = hold;
+  mDampingHold = std::isfinite(hold) ? std::max(hold, 0.0) : 0.0;
+  hold = mDampingHold;
   for (DampingFollower& follower : mFollowers)
     follower.setTimes(hold / 10.0 * 0.005, hold);
   updateDampingRecovery();

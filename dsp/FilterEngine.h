@@ -11,7 +11,9 @@
 #include "dsp/StageCoeffs.h"
 #include "dsp/StateVariableFilter.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 class FilterEngine
@@ -61,12 +63,25 @@ public:
   void setPreFilterResonance(double r, int index) noexcept;
   /// Pre-filter output weights; index 0 is A, 1 is B.
   void setPreFilterShape(int index, const PreFilterShape& shape) noexcept;
-  /// 0 parallel pre-filters, 1 serial, blended in between.
-  void setProcessingOrder(double order) noexcept { mProcessingOrder = order; }
+  /// 0 parallel pre-filters, 1 serial, blended in between (held to 0..1). Non-finite values are
+  /// ignored, as by the two arrangement setters below.
+  void setProcessingOrder(double order) noexcept
+  {
+    if (std::isfinite(order))
+      mProcessingOrder = std::clamp(order, 0.0, 1.0);
+  }
   /// -1 the complement of the pre-filter band, 0 the input, +1 the band.
-  void setBandMode(double mode) noexcept { mBandMode = mode; }
+  void setBandMode(double mode) noexcept
+  {
+    if (std::isfinite(mode))
+      mBandMode = mode;
+  }
   /// 0..4: amount of the removed band added back after the ladder.
-  void setNegativeBandMix(double mix) noexcept { mNegBandMix = mix; }
+  void setNegativeBandMix(double mix) noexcept
+  {
+    if (std::isfinite(mix))
+      mNegBandMix = mix;
+  }
   /// Damping release in ms (0..2000; 2000 switches damping off).
   void setDampingRelease(double ms) noexcept;
   /// Damping threshold in dB (-140 or below: never below the threshold).
