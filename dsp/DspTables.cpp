@@ -1,5 +1,7 @@
 // Runs on whichever thread loads the library or first constructs an engine; never on the audio
-// thread (the engine and ladder constructors call it, their processing never does).
+// thread (the engine and ladder constructors call it, their processing never does). The files
+// that define the tables also call it from a static initialiser, so the tables are built at load
+// whenever anything that reads them is linked in.
 #include "dsp/DspTables.h"
 
 #include "dsp/FastExp2.h"
@@ -15,14 +17,3 @@ void initDspTables()
     initExp2Table();
   });
 }
-
-namespace {
-
-// Builds the tables at load when this object file is linked in. It always is whenever the engine
-// or the ladder is, because their constructors reference initDspTables.
-const bool kTablesBuiltAtLoad = [] {
-  initDspTables();
-  return true;
-}();
-
-} // namespace

@@ -1,4 +1,5 @@
 // Builds the exp2 table on the loading thread (through initDspTables).
+#include "dsp/DspTables.h"
 #include "dsp/FastExp2.h"
 
 #include <algorithm>
@@ -16,3 +17,14 @@ void initExp2Table()
     exp2Table[static_cast<std::size_t>(i)] = std::min(static_cast<std::int32_t>(mantissa), 8388607);
   }
 }
+
+namespace {
+
+// Builds the tables when the library is loaded: this file is linked in whenever anything reads
+// them, so the load never depends on an engine being constructed first.
+const bool kBuiltAtLoad = [] {
+  initDspTables();
+  return true;
+}();
+
+} // namespace

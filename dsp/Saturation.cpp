@@ -1,4 +1,5 @@
 // Builds the saturation tables on the loading thread (through initDspTables).
+#include "dsp/DspTables.h"
 #include "dsp/Saturation.h"
 
 #include <cmath>
@@ -59,3 +60,14 @@ double wrapSaturationType(double type) noexcept
   const double wrapped = type - 3.0 * std::floor(type / 3.0);
   return (wrapped >= 0.0 && wrapped < 3.0) ? wrapped : 0.0;
 }
+
+namespace {
+
+// Builds the tables when the library is loaded: this file is linked in whenever anything reads
+// them, so the load never depends on an engine being constructed first.
+const bool kBuiltAtLoad = [] {
+  initDspTables();
+  return true;
+}();
+
+} // namespace
