@@ -18,9 +18,12 @@ void initExp2Table();
 
 /// 2^x for small exponents (the detune uses |x| <= 1/24). The exponent is quantised by single
 /// precision arithmetic and the fraction is read at the centre of its table step, so
-/// fastExp2(0) is 1.0000846 rather than 1; that rounding is part of the sound.
+/// fastExp2(0) is 1.0000846 rather than 1; that rounding is part of the sound. Exponents are held
+/// to the float range (-126..127) and NaN counts as 0, so no input overflows the conversion.
 inline double fastExp2(double x) noexcept
 {
+  if (!(x >= -126.0 && x <= 127.0))
+    x = x > 0.0 ? 127.0 : (x < 0.0 ? -126.0 : 0.0);
   const float v = static_cast<float>(x) * 8388608.0f + 1065353216.0f;
   const auto b = static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
   const std::uint32_t bits =

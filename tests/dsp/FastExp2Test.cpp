@@ -32,4 +32,13 @@ TEST(FastExp2, DetuneRatiosAreWithinTwelveBitResolution)
   EXPECT_NEAR(fastExp2(-1.0 / 24.0), std::exp2(-1.0 / 24.0), 2e-4);
 }
 
+TEST(FastExp2, OutOfRangeExponentsStayFinite)
+{
+  initDspTables();
+  EXPECT_EQ(fastExp2(std::nan("")), fastExp2(0.0));
+  EXPECT_TRUE(std::isfinite(fastExp2(1e12)));
+  EXPECT_GT(fastExp2(-1e12), 0.0);
+  EXPECT_LT(fastExp2(-1e12), 1e-37);
+}
+
 } // namespace
