@@ -11,21 +11,6 @@ namespace
 constexpr size_t kOutgoingQueueSize = 1024;
 constexpr uint32_t kIdleTimerMs = 20;
 
-/// The output events of the block being processed on this thread, so that edits made inside process
-/// (on the audio thread) reach the host in that same block.
-struct BlockOutput
-{
-  const void* owner = nullptr;
-  const clap_output_events_t* out = nullptr;
-};
-thread_local BlockOutput tBlockOutput;
-
-struct ScopedBlockOutput
-{
-  ScopedBlockOutput(const void* owner, const clap_output_events_t* out) { tBlockOutput = {owner, out}; }
-  ~ScopedBlockOutput() { tBlockOutput = {}; }
-};
-
 /// Runs fn, turning an exception (allocation failure) into fallback: nothing may unwind into the host.
 template <class Fn, class R>
 R guarded(R fallback, Fn&& fn)
@@ -192,7 +177,15 @@ clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
     return CLAP_PROCESS_ERROR;
   }
 
-  ScopedBlockOutput blockOutput(this, process.out_events);
+  // Edits the plug-in makes on this thread during the block go straight to its output events.
+  mBlockOutput = process.out_events;
+  mProcessThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  mInBlock.store(true, std::memory_order_release);
+  struct EndOfBlock
+  {
+    ClapPluginWrapper& self;
+    ~EndOfBlock() { self.mInBlock.store(false, std::memory_order_release); }
+  } endOfBlock{*this};
   if (process.transport)
   {
     const clap_event_transport_t& t = *process.transport;
@@ -328,9 +321,9 @@ void ClapPluginWrapper::DrainOutgoing(const clap_output_events_t* out)
 
 void ClapPluginWrapper::Send(const OutgoingEvent& event)
 {
-  if (tBlockOutput.owner == this)
+  if (mInBlock.load(std::memory_order_acquire) && mProcessThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
   {
-    PushOutgoing(tBlockOutput.out, event); // inside process, on the audio thread
+    PushOutgoing(mBlockOutput, event); // inside process, on the audio thread
     return;
   }
   mOutgoing.Push(event); // a full queue drops the event rather than wait
@@ -410,7 +403,7 @@ bool ClapPluginWrapper::ValueToText(clap_id id, double value, char* out, uint32_
     return false;
   return guarded(false, [&] {
     WDL_String text;
-    param->GetDisplay(value, false, text);
+    param->GetDisplay(param->Constrain(value), false, text); // the text of the value the parameter would take
     if (param->GetLabel()[0])
     {
       text.Append(" ");

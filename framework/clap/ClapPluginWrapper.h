@@ -15,7 +15,9 @@
 #include "framework/plugin/PluginBase.h"
 #include "framework/plugin/SpscQueue.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class ClapPluginWrapper final : private IPluginHost
@@ -97,6 +99,11 @@ private:
   std::vector<sample> mBuffers; ///< kMaxChannels input copies, then kMaxChannels outputs
   sample* mInputs[kMaxChannels] = {};
   sample* mOutputs[kMaxChannels] = {};
+
+  /// The block being processed: edits made on its thread go to its output events.
+  std::atomic<bool> mInBlock{false};
+  std::atomic<std::thread::id> mProcessThread{};
+  const clap_output_events_t* mBlockOutput = nullptr;
 
   /// UI thread -> audio side (process or flush): the plug-in's edits and gestures for the host.
   SpscQueue<OutgoingEvent> mOutgoing;
