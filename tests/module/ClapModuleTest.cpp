@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -189,4 +190,27 @@ TEST_F(ClapModuleTest, ProcessPassesAudioThroughAndWritesEveryOutput)
   EXPECT_EQ(plugin->Process(longInputs, 2, longOutputs, 2, 2 * n, ClapInputEventList(), outEvents), CLAP_PROCESS_ERROR);
   EXPECT_EQ(longL, std::vector<float>(2 * n, 0.0f));
   EXPECT_TRUE(outEvents.Events().empty());
+}
+
+TEST_F(ClapModuleTest, InstancesCreatedOnTwoThreadsAtOnceAreBothComplete)
+{
+  std::unique_ptr<ClapHostedPlugin> a, b;
+  std::thread first([&] { a = makePlugin(); });
+  std::thread second([&] { b = makePlugin(); });
+  first.join();
+  second.join();
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->ParamInfos().size(), 79u);
+  EXPECT_EQ(b->ParamValue(kMainHzId), 20000.0);
+}
+
+TEST_F(ClapModuleTest, DeinitWithdrawsTheDescriptorAndInitRestoresIt)
+{
+  module->Entry().deinit();
+  EXPECT_EQ(module->Descriptor(0), nullptr);
+  std::string error;
+  EXPECT_EQ(ClapHostedPlugin::Create(*module, kId, error), nullptr);
+  ASSERT_TRUE(module->Entry().init(KORVEL_CLAP_PATH));
+  ASSERT_NE(module->Descriptor(0), nullptr);
+  EXPECT_STREQ(module->Descriptor(0)->id, kId);
 }
