@@ -195,7 +195,11 @@ clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
     if (t.flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE)
       info.mSamplePos = static_cast<double>(t.song_pos_seconds) / static_cast<double>(CLAP_SECTIME_FACTOR) * mPlugin->GetSampleRate();
     if (t.flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE)
+    {
       info.mPPQPos = static_cast<double>(t.song_pos_beats) / static_cast<double>(CLAP_BEATTIME_FACTOR);
+      if (!(t.flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE) && info.mTempo > 0.0)
+        info.mSamplePos = info.mPPQPos * 60.0 / info.mTempo * mPlugin->GetSampleRate();
+    }
     if (t.flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE)
     {
       info.mNumerator = t.tsig_num;

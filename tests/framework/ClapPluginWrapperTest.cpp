@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,4 +201,38 @@ TEST_F(ClapPluginWrapperTest, HostChangesReachTheEditorOnTheIdleTimer)
   hosted->RunTimers();
   EXPECT_EQ(view.values, (std::vector<std::pair<int, double>>{{0, -3.0}}));
   plugin->SetEditorView(nullptr);
+}
+
+TEST_F(ClapPluginWrapperTest, MalformedOrForeignEventsAreSkipped)
+{
+  ASSERT_TRUE(hosted->Activate(48000, 1, 16));
+  log.clear();
+  clap_event_param_value_t truncated{};
+  truncated.header = {sizeof(clap_event_header_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+  truncated.param_id = kIdBase;
+  truncated.value = 1.0;
+  clap_event_midi_t foreign{};
+  foreign.header = {sizeof(foreign), 0, 7, CLAP_EVENT_MIDI, 0};
+  foreign.data[0] = 0x90;
+  foreign.data[1] = 60;
+  foreign.data[2] = 1;
+  clap_event_param_value_t notANumber{};
+  notANumber.header = {sizeof(notANumber), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+  notANumber.param_id = kIdBase;
+  notANumber.value = std::nan("");
+  const clap_event_header_t* raw[] = {&truncated.header, &foreign.header, &notANumber.header, nullptr};
+  clap_input_events_t in{raw,
+                         [](const clap_input_events_t*) { return 4u; },
+                         [](const clap_input_events_t* list, uint32_t i) {
+                           return static_cast<const clap_event_header_t* const*>(list->ctx)[i];
+                         }};
+  std::vector<float> l(16), r(16);
+  float* buffers[] = {l.data(), r.data()};
+  ClapOutputEventList out;
+  clap_audio_buffer_t audio{buffers, nullptr, 2, 0, 0};
+  clap_audio_buffer_t audioOut{buffers, nullptr, 2, 0, 0};
+  clap_process_t process{-1, 16, nullptr, &audio, &audioOut, 1, 1, &in, out.Get()};
+  EXPECT_EQ(hosted->Plugin().process(&hosted->Plugin(), &process), CLAP_PROCESS_CONTINUE);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(plugin->GetParam(0)->Value(), 0.0);
 }
