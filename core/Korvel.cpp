@@ -1,0 +1,73 @@
+// See Korvel.h.
+#include "core/Korvel.h"
+
+#include "core/KorvelIdentity.h"
+#include "core/ParamDefinitions.h"
+#include "core/ParamDisplay.h"
+#include "core/Params.h"
+
+#include <string>
+#include <vector>
+
+Korvel::Korvel(const InstanceInfo& info)
+  : PluginBase(korvel::makePluginConfig())
+{
+  (void)info; // the wrapper keeps what it needs of the instance record
+  // Built in this order; each step may rely on the ones before it.
+  // - the filter engine, the random patch generator and the DSP settings records join here
+  // - the CC mediator with its CC map, and the hover-help flag from the preferences
+  initializeParams();
+  // - the user-tab columns from the default layout file
+  // - the note-mode controller, then the morph controller with its 17 points seeded from the current
+  //   values of the morphable parameters, published once, and its look settings
+  // - the editor's graphics factory and layout function
+  // - the MIDI queue (room for 64 messages), the factory presets, the preset manager with its hooks,
+  //   the CC-file object, the start sounds of the morph points and the start preset
+}
+
+Korvel::~Korvel() = default;
+
+uint32_t Korvel::GetParamHostId(int paramIdx) const
+{
+  return paramIdx >= 0 && paramIdx < yarvo::kNumParams ? yarvo::kParamIds[static_cast<size_t>(paramIdx)] : 0;
+}
+
+int Korvel::GetParamIdxFromHostId(uint32_t hostId) const { return yarvo::paramIndexFromId(hostId); }
+
+void Korvel::initializeParams()
+{
+  using namespace yarvo;
+  for (int i = 0; i < kNumParams; ++i)
+  {
+    const ResolvedParamDef resolved = paramDefinition(i);
+    const ParamDef& def = resolved.def;
+    IParam* param = GetParam(i);
+    const char* name = resolved.name.c_str();
+    switch (def.kind)
+    {
+      case ParamKind::Double:
+        param->InitDouble(name, def.defaultValue, def.minValue, def.maxValue, def.step, "", def.flags, "",
+                          def.powExponent > 0.0 ? IParam::ShapePowCurve(def.powExponent) : IParam::ShapeLinear());
+        break;
+      case ParamKind::Int:
+        param->InitInt(name, static_cast<int>(def.defaultValue), static_cast<int>(def.minValue),
+                       static_cast<int>(def.maxValue), "", def.flags, "");
+        break;
+      case ParamKind::Enum:
+        param->InitEnum(name, static_cast<int>(def.defaultValue), std::vector<std::string>(def.texts.begin(), def.texts.end()),
+                        "", def.flags, "");
+        break;
+      case ParamKind::Bool:
+        param->InitBool(name, def.defaultValue > 0.5, "", def.flags, "", def.texts[0], def.texts[1]);
+        break;
+    }
+    param->SetDisplayFunc(params::displayFuncFor(def.display));
+    param->SetParseFunc(params::parseFuncFor(def.display));
+  }
+
+  for (int row = 0; row < kNumCcModParams; ++row)
+  {
+    const IParam* param = GetParam(kCcModParams[static_cast<size_t>(row)].param);
+    mCcModNormalized[static_cast<size_t>(row)] = param->GetShapeKind() != IParam::EShapeKind::Linear;
+  }
+}

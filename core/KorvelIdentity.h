@@ -1,0 +1,30 @@
+// Who the plug-in is: names, version, ids, the framework configuration record and the CLAP
+// descriptor texts. Constant data.
+#pragma once
+
+#include "framework/plugin/PluginConfig.h"
+
+namespace korvel
+{
+
+inline constexpr const char* kPluginName = "Korvel";
+inline constexpr const char* kProductName = "Korvel";
+inline constexpr const char* kMfrName = "YarvoAudio";
+inline constexpr int kVersion = 0x00010300;
+inline constexpr const char* kVersionText = "1.3.0";
+inline constexpr int32_t kUniqueId = FourCharCode("Krvl");
+inline constexpr int32_t kMfrId = FourCharCode("YrvA");
+inline constexpr int kNumPresets = 73;
+
+inline constexpr const char* kClapId = "io.YarvoAudio.Korvel";
+inline constexpr const char* kDescription = "A simple audio effect";
+inline constexpr const char* kUrl = "https://yarvo.audio";
+/// Manual and support addresses are placeholders; the plug-in has no such pages.
+inline constexpr const char* kManualUrl = "no manual address";
+inline constexpr const char* kSupportUrl = "no support address";
+inline constexpr const char* kClapFeatures[] = {"audio-effect", nullptr};
+
+/// The configuration record the framework base receives.
+PluginConfig makePluginConfig();
+
+} // namespace korvel

@@ -1,0 +1,15 @@
+// See Params.h.
+#include "core/Params.h"
+
+namespace yarvo
+{
+
+int paramIndexFromKey(std::string_view key)
+{
+  for (int i = 0; i < kNumParams; ++i)
+    if (kParamKeys[static_cast<size_t>(i)] == key)
+      return i;
+  return -1;
+}
+
+} // namespace yarvo

@@ -1,0 +1,34 @@
+// The words that layout files store for control ids: parameters by their stable key, the other
+// placeable controls by their enumerator name, spacers and unnamed ids by their number.
+// Pure lookups, any thread.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace yarvo
+{
+
+/// The parameter keys by parameter index (the plug-in passes its full key table).
+using ParamKeyList = std::span<const std::string_view>;
+
+struct AltControlKey
+{
+  int id;
+  std::string_view key;
+};
+
+/// The layout words of the non-parameter controls; no other id has a word.
+extern const std::array<AltControlKey, 23> kAltControlKeys;
+
+/// The word of a control id: the parameter key for ids inside `paramKeys`, else the
+/// `kAltControlKeys` word, else empty (the caller then writes the number).
+std::string controlKeyOf(int id, ParamKeyList paramKeys);
+
+/// The id of a layout word: the parameter index whose key equals `key`, else the
+/// `kAltControlKeys` id, else -1.
+int controlIdOf(std::string_view key, ParamKeyList paramKeys);
+
+} // namespace yarvo

@@ -1,0 +1,19 @@
+// The seam between the plug-in base and the wrapper that connects it to a host. The wrapper
+// implements it; the plug-in base calls it to tell the host about edits, gestures and latency.
+// Each call names the threads it may come from; the wrapper turns calls made where the host does not
+// accept them into queued events (for example CLAP output events or a main-thread callback).
+#pragma once
+
+class IPluginHost
+{
+public:
+  virtual ~IPluginHost() = default;
+
+  /// A parameter was set by the plug-in (UI thread, or the audio thread inside a block).
+  virtual void InformHostOfParamChange(int paramIdx, double plainValue) = 0;
+  /// A gesture on a parameter begins / ends (UI thread, or the audio thread inside a block).
+  virtual void BeginInformHostOfParamChange(int paramIdx) = 0;
+  virtual void EndInformHostOfParamChange(int paramIdx) = 0;
+  /// The latency changed (UI thread).
+  virtual void InformHostOfLatencyChange(int latency) = 0;
+};

@@ -1,0 +1,14 @@
+// What the host told about its transport for the current block. Written by the wrapper on the audio
+// thread before ProcessBlock; the plug-in reads it there.
+#pragma once
+
+struct ITimeInfo
+{
+  double mTempo = 120.0;
+  double mSamplePos = -1.0; ///< transport position in samples; -1 when the host gives none
+  double mPPQPos = -1.0;    ///< position in quarter notes; -1 when the host gives none
+  int mNumerator = 4;
+  int mDenominator = 4;
+  bool mTransportIsRunning = false;
+  bool mTransportLoopEnabled = false;
+};

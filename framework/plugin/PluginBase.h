@@ -1,0 +1,170 @@
+// The framework's plug-in base: parameters, preset slots, editor-delegate calls, host notifications,
+// latency and host information. A product derives from it and overrides the virtual operations; a
+// wrapper (framework/clap) connects one instance to a host through IPluginHost and the "wrapper side"
+// calls below.
+//
+// Threads: ProcessBlock, ProcessMidiMsg and OnParamChange(kHost / kDelegate) run on the audio thread;
+// everything else on the UI (main) thread unless a comment says otherwise. Parameter values are
+// atomic and may be read anywhere. The wrapper drives the 20 ms idle timer (RunIdleTick).
+#pragma once
+
+#include "framework/plugin/EParamSource.h"
+#include "framework/plugin/IByteChunk.h"
+#include "framework/plugin/IEditorDelegate.h"
+#include "framework/plugin/IMidiMsg.h"
+#include "framework/plugin/IParam.h"
+#include "framework/plugin/IPluginHost.h"
+#include "framework/plugin/IPreset.h"
+#include "framework/plugin/ITimeInfo.h"
+#include "framework/plugin/PluginConfig.h"
+#include "framework/plugin/SpscQueue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using sample = double;
+
+enum ERoute
+{
+  kInput = 0,
+  kOutput = 1
+};
+
+class PluginBase : public IEditorDelegate
+{
+public:
+  explicit PluginBase(const PluginConfig& config);
+  ~PluginBase() override;
+  PluginBase(const PluginBase&) = delete;
+  PluginBase& operator=(const PluginBase&) = delete;
+
+  // ---- identity and configuration ----
+  const PluginConfig& GetConfig() const { return mConfig; }
+  const char* GetPluginName() const { return mConfig.pluginName; }
+  const char* GetProductName() const { return mConfig.productName; }
+  const char* GetMfrName() const { return mConfig.mfrName; }
+  int GetPluginVersion() const { return mConfig.vendorVersion; }
+  int32_t GetUniqueID() const { return mConfig.uniqueID; }
+  int32_t GetMfrID() const { return mConfig.mfrID; }
+  bool DoesMIDIIn() const { return mConfig.plugDoesMidiIn; }
+  bool DoesMIDIOut() const { return mConfig.plugDoesMidiOut; }
+  /// The (inputs, outputs) pairs of the channel I/O string.
+  const std::vector<std::pair<int, int>>& GetChannelIOConfigs() const { return mChannelIO; }
+  /// The largest channel count any configuration gives the route.
+  int MaxNChannels(ERoute route) const;
+
+  // ---- parameters ----
+  int NParams() const override { return static_cast<int>(mParams.size()); }
+  IParam* GetParam(int paramIdx) override;
+  const IParam* GetParam(int paramIdx) const override;
+  /// The id under which hosts know the parameter (automation, stored sessions). Default: the index.
+  virtual uint32_t GetParamHostId(int paramIdx) const { return static_cast<uint32_t>(paramIdx); }
+  /// The index of a host id, or -1. Must be safe on the audio thread (no allocation, no lock).
+  virtual int GetParamIdxFromHostId(uint32_t hostId) const;
+
+  // ---- operations the plug-in overrides ----
+  /// After a parameter's value was stored. sampleOffset is the position in the block, or -1.
+  virtual void OnParamChange(int paramIdx, EParamSource source, int sampleOffset = -1);
+  /// After each parameter read by a state or preset restore (UI thread).
+  virtual void OnParamChangeUI(int paramIdx, EParamSource source);
+  /// One block of audio (audio thread). inputs are the framework's own writable copies of the host's
+  /// inputs; every output channel is written by the caller even when this leaves it untouched.
+  /// The default passes the inputs through.
+  virtual void ProcessBlock(sample** inputs, sample** outputs, int nFrames);
+  /// One incoming MIDI message of the coming block (audio thread), before ProcessBlock.
+  virtual void ProcessMidiMsg(const IMidiMsg& msg);
+  /// Processing (re)starts: the sample rate or block size may have changed.
+  virtual void OnReset();
+  /// The host activates or deactivates processing (host's calling thread).
+  virtual void OnActivate(bool active);
+  /// The idle timer, every 20 ms on the UI thread.
+  virtual void OnIdle();
+  /// The editor was opened and its controls built.
+  virtual void OnUIOpen();
+  /// The editor is about to close.
+  virtual void OnUIClose();
+  /// A message from a control (SendArbitraryMsgFromUI). True when handled.
+  virtual bool OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData);
+  /// After a state or preset was read successfully. The default sends every value to the editor.
+  virtual void OnRestoreState();
+  /// Appends the whole state to chunk. The default writes the parameter values.
+  virtual bool SerializeState(IByteChunk& chunk) const;
+  /// Reads the state from startPos; returns the position after it, or -1. The default reads the
+  /// parameter values.
+  virtual int UnserializeState(const IByteChunk& chunk, int startPos);
+
+  /// Every parameter's plain value as a double, in index order.
+  bool SerializeParams(IByteChunk& chunk) const;
+  /// Reads what SerializeParams wrote. Nothing is applied unless all values are there; then every
+  /// value is set and passed to OnParamChange(kPresetRecall) and OnParamChangeUI.
+  int UnserializeParams(const IByteChunk& chunk, int startPos);
+
+  // ---- editor delegate (UI thread) ----
+  /// Stores the value, informs the host, then calls OnParamChange(kUI) synchronously.
+  void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
+  void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
+  void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+  void SendArbitraryMsgFromUI(int msgTag, int ctrlTag = -1, int dataSize = 0, const void* pData = nullptr) override;
+  void SendCurrentParamValuesFromDelegate() override;
+
+  // ---- host notifications (UI thread, or the audio thread inside a block) ----
+  void InformHostOfParamChange(int paramIdx, double normalizedValue);
+  void BeginInformHostOfParamChange(int paramIdx);
+  void EndInformHostOfParamChange(int paramIdx);
+
+  // ---- preset slots (UI thread) ----
+  int NPresets() const { return static_cast<int>(mPresets.size()); }
+  IPreset* GetPreset(int presetIdx);
+  const IPreset* GetPreset(int presetIdx) const;
+  /// Reads the slot's chunk through UnserializeState and, on success, calls OnRestoreState.
+  bool RestorePreset(int presetIdx);
+
+  // ---- latency ----
+  int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
+  /// Stores the latency in samples and tells the host when it changed (UI thread).
+  void SetLatency(int latency);
+
+  // ---- host information ----
+  double GetSampleRate() const { return mSampleRate.load(std::memory_order_relaxed); }
+  int GetBlockSize() const { return mBlockSize.load(std::memory_order_relaxed); }
+  int NChannelsConnected(ERoute route) const;
+  /// The transport of the current block (audio thread).
+  const ITimeInfo& GetTimeInfo() const { return mTimeInfo; }
+  /// The transport position in samples of the latest block, or -1 (any thread).
+  double GetSamplePos() const { return mSamplePos.load(std::memory_order_relaxed); }
+
+  // ---- wrapper side: called only by the wrappers ----
+  void SetHost(IPluginHost* host) { mHost = host; }
+  void SetSampleRateAndBlockSize(double sampleRate, int blockSize);
+  void SetChannelConnections(int nInputs, int nOutputs);
+  /// Audio thread, before the block.
+  void SetTimeInfo(const ITimeInfo& timeInfo);
+  /// Passes every parameter through OnParamChange(kReset).
+  void ResetAllParams();
+  /// A value from the host: stores it, calls OnParamChange(kHost) and queues the index for the editor.
+  /// Audio thread (or the main thread while not processing); never allocates.
+  void SetParameterValueFromHost(int paramIdx, double plainValue, int sampleOffset);
+  /// The idle timer's body (UI thread): sends values the host changed to the editor, then OnIdle.
+  void RunIdleTick();
+
+private:
+  const PluginConfig mConfig;
+  std::vector<std::pair<int, int>> mChannelIO;
+  std::vector<std::unique_ptr<IParam>> mParams;
+  std::vector<IPreset> mPresets;
+  IPluginHost* mHost = nullptr;
+
+  std::atomic<int> mLatency{0};
+  std::atomic<double> mSampleRate{44100.0};
+  std::atomic<int> mBlockSize{0};
+  std::atomic<int> mChannelsConnected[2] = {0, 0};
+  ITimeInfo mTimeInfo;
+  std::atomic<double> mSamplePos{-1.0};
+
+  /// Audio thread -> UI thread: indices of parameters the host changed, for the editor.
+  SpscQueue<int> mHostChangesToEditor;
+  std::atomic<bool> mHostChangesOverflowed{false};
+};
