@@ -10,7 +10,7 @@ IBubbleControl::IBubbleControl(const IText& text, const IColor& fillColor, const
   : IControl(IRECT(), kNoParameter, [](IControl* c) { c->SetAnimation(FadeAnimation, kFadeMs); }), mText(text),
     mFillColor(fillColor), mStrokeColor(strokeColor), mRoundness(roundness)
 {
-  mIgnoreMouse = true;
+  SetIgnoreMouse(true);
   IControl::Hide(true);
 }
 
@@ -164,7 +164,7 @@ void IBubbleControl::DrawBubble(IGraphics& g, const IRECT& body)
   const IBlend blend(EBlend::Default, mOpacity * BlendWeight(&mBlend));
   const float mx = std::clamp(mArrowX, body.L + mRoundness + mArrowSize, body.R - mRoundness - mArrowSize);
   const float my = std::clamp(mArrowY, body.T + mRoundness + mArrowSize, body.B - mRoundness - mArrowSize);
-  float ax[3], ay[3];
+  float ax[3] = {}, ay[3] = {};
   switch (mArrowDir)
   {
   case EArrowDir::West: ax[0] = body.L - mArrowSize, ay[0] = my, ax[1] = ax[2] = body.L + 1.f, ay[1] = my - mArrowSize, ay[2] = my + mArrowSize; break;

@@ -15,23 +15,6 @@
 #include <cmath>
 #include <cstring>
 
-/// Counts nested dispatches; removed controls are deleted when the outermost one returns.
-class IGraphics::DispatchScope
-{
-public:
-  explicit DispatchScope(IGraphics& g) : mG(g) { ++mG.mDispatchDepth; }
-  ~DispatchScope()
-  {
-    if (--mG.mDispatchDepth == 0)
-      mG.PurgeRemoved();
-  }
-  DispatchScope(const DispatchScope&) = delete;
-  DispatchScope& operator=(const DispatchScope&) = delete;
-
-private:
-  IGraphics& mG;
-};
-
 IGraphics::IGraphics(IEditorDelegate& dlg, int w, int h, int fps, float scale)
   : mDelegate(dlg), mWidth(w), mHeight(h), mFPS(fps), mDrawScale(scale > 0.f ? scale : 1.f)
 {
@@ -46,10 +29,10 @@ IGraphics::IGraphics(IEditorDelegate& dlg, int w, int h, int fps, float scale)
 IGraphics::~IGraphics()
 {
   CloseEditor();
-  mPopupMenu.reset();
-  mTextEntry.reset();
   RemoveAllControls();
   PurgeRemoved();
+  mPopupMenu.reset();
+  mTextEntry.reset();
   if (mSurface)
     cairo_surface_destroy(mSurface);
   for (auto& [id, face] : mFonts)
@@ -147,6 +130,7 @@ IControl* IGraphics::AttachControl(IControl* control, int tag, const char* group
   mControls.emplace_back(control);
   SyncValuesFromDelegate(*control);
   control->OnInit();
+  control->OnResize();
   control->OnAttached();
   return control;
 }

@@ -14,6 +14,7 @@
 #include "framework/graphics/IRECT.h"
 #include "framework/graphics/ISVG.h"
 #include "framework/graphics/IText.h"
+#include "framework/graphics/IVStyle.h"
 #include "framework/plugin/IEditorDelegate.h"
 
 #include <cairo.h>
@@ -81,7 +82,7 @@ public:
 
   // ---- controls ----
   /// Takes ownership; the control is appended (on top), its tag and group registered, its values
-  /// taken from the parameters; then OnAttached and OnInit run.
+  /// taken from the parameters; then OnInit, OnResize and OnAttached run.
   IControl* AttachControl(IControl* control, int tag = kNoTag, const char* group = "");
   /// Adds a bubble; the first one serves ShowBubbleControl. Bubbles are drawn above all controls.
   IBubbleControl* AttachBubbleControl(IBubbleControl* bubble);
@@ -260,7 +261,22 @@ private:
     float thickness = 1.f;
     float dash = 0.f;
   };
-  class DispatchScope;
+  /// Counts nested dispatches; removed controls are deleted when the outermost one returns.
+  class DispatchScope
+  {
+  public:
+    explicit DispatchScope(IGraphics& g) : mG(g) { ++mG.mDispatchDepth; }
+    ~DispatchScope()
+    {
+      if (--mG.mDispatchDepth == 0)
+        mG.PurgeRemoved();
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+  private:
+    IGraphics& mG;
+  };
 
   // control bookkeeping
   void ForgetControl(IControl* control);
