@@ -138,7 +138,7 @@ void IVToggleControl::DrawWidget(IGraphics& g)
 IVTabSwitchControl::IVTabSwitchControl(const IRECT& bounds, int paramIdx, const std::vector<const char*>& labels,
                                        const char* label, const IVStyle& style, EVShape shape, EDirection direction)
   : ISwitchControlBase(bounds, paramIdx, nullptr, std::max(static_cast<int>(labels.size()), 2)),
-    IVectorBase(style, false, false), mDirection(direction)
+    IVectorBase(style, false, true), mDirection(direction) // the tab texts are the values
 {
   AttachIControl(this, label);
   mShape = shape;
