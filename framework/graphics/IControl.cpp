@@ -183,11 +183,20 @@ const IParam* IControl::GetParam(int valIdx) const
 
 void IControl::SetRECT(const IRECT& bounds)
 {
-  if (mGraphics)
-    mGraphics->Invalidate(mRECT);
+  if (mGraphics && mPainted)
+    mGraphics->Invalidate(mPaintedRECT);
   mRECT = bounds;
   mDirty = true;
+  NotifyResize();
+}
+
+void IControl::NotifyResize()
+{
+  if (mInResize)
+    return; // bounds set from the control's own OnResize
+  mInResize = true;
   OnResize();
+  mInResize = false;
 }
 
 void IControl::SetTargetRECT(const IRECT& bounds)

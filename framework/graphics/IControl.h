@@ -120,6 +120,11 @@ public:
   /// Moves and resizes; the area left is repainted.
   void SetPosition(float x, float y);
   virtual bool IsHit(float x, float y) const { return mTargetRECT.Contains(x, y); }
+  /// Lets a control paint up to px outside its bounds (highlights, labels around a knob): the
+  /// editor then repaints that margin with it.
+  void SetPaintOverflow(float px) { mPaintOverflow = px; }
+  /// The area the control paints: its bounds grown by the overflow.
+  IRECT GetPaintRECT() const { return mPaintOverflow > 0.f ? mRECT.GetPadded(mPaintOverflow) : mRECT; }
 
   // ---- flags ----
   virtual void Hide(bool hide);
@@ -184,6 +189,8 @@ protected:
 private:
   friend class IGraphics;
   friend class IContainerBase;
+  /// Calls OnResize unless it is already running for this control.
+  void NotifyResize();
 
   struct Val
   {
@@ -202,6 +209,8 @@ private:
   double mAnimationStartMs = 0.;
   int mAnimationDurationMs = 0;
   float mDisabledAlpha = kDefaultDisabledAlpha;
+  float mPaintOverflow = 0.f;
+  bool mInResize = false; ///< OnResize is running: a bounds change inside it does not call it again
   bool mDirty = true;
   bool mHide = false;
   bool mDisabled = false;

@@ -109,7 +109,7 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
       continue;
     if (scaleChanged)
       c->OnRescale();
-    c->OnResize();
+    c->NotifyResize();
     c->mDirty = true;
   }
 }
@@ -130,7 +130,7 @@ IControl* IGraphics::AttachControl(IControl* control, int tag, const char* group
   mControls.emplace_back(control);
   SyncValuesFromDelegate(*control);
   control->OnInit();
-  control->OnResize();
+  control->NotifyResize();
   control->OnAttached();
   return control;
 }
@@ -462,7 +462,7 @@ IRECT IGraphics::CollectDirtyArea()
     if (!c->IsDirty())
       continue;
     if (!c->mHide)
-      area = area.Union(c->mRECT);
+      area = area.Union(c->GetPaintRECT());
     if (c->mPainted)
       area = area.Union(c->mPaintedRECT);
     if (c->mHide)
@@ -548,7 +548,8 @@ void IGraphics::DrawControls(const IRECT& area, bool full)
         c->mPainted = false;
         continue;
       }
-      if (!full && !c->mRECT.Intersects(area))
+      const IRECT paint = c->GetPaintRECT();
+      if (!full && !paint.Intersects(area))
         continue;
       cairo_save(mCr);
       c->Draw(*this);
@@ -556,7 +557,7 @@ void IGraphics::DrawControls(const IRECT& area, bool full)
       cairo_restore(mCr);
       c->mDirty = false;
       c->mPainted = true;
-      c->mPaintedRECT = c->mRECT;
+      c->mPaintedRECT = paint;
     }
   }
   if (mTextEntry->IsOpen())

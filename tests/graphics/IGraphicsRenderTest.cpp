@@ -174,3 +174,41 @@ TEST_F(EditorTest, SVGsLoadAndDrawAndMissingOnesAreInvalid)
   G().OnFrame();
   EXPECT_EQ(G().GetPixel(120, 120), COLOR_GREEN);
 }
+
+TEST_F(EditorTest, PaintOverflowIsRepaintedWithTheControl)
+{
+  G().AttachPanelBackground(COLOR_BLACK);
+  auto* glow = new Painter({100, 100, 120, 120}, [](IGraphics& g, const IRECT& r) {
+    g.FillRect(COLOR_RED, r.GetPadded(10.f)); // a highlight wider than the control
+  });
+  glow->SetPaintOverflow(10.f);
+  G().AttachControl(glow);
+  G().OnFrame();
+  EXPECT_EQ(G().GetPixel(95, 95), COLOR_RED);
+  glow->mPaint = [](IGraphics& g, const IRECT& r) { g.FillRect(COLOR_GREEN, r); };
+  glow->SetDirty(false);
+  EXPECT_TRUE(G().OnFrame().Contains(IRECT(90, 90, 130, 130)));
+  EXPECT_EQ(G().GetPixel(95, 95), COLOR_BLACK) << "the old highlight is gone";
+}
+
+TEST_F(EditorTest, BoundsSetInsideOnResizeDoNotRecurse)
+{
+  struct FollowsEditor : RecordingControl
+  {
+    using RecordingControl::RecordingControl;
+    void OnResize() override
+    {
+      ++mResizes;
+      if (GetUI())
+        SetTargetAndDrawRECTs(GetUI()->GetBounds());
+    }
+    int mResizes = 0;
+  };
+  auto* c = new FollowsEditor({0, 0, 10, 10});
+  G().AttachControl(c);
+  EXPECT_EQ(c->mResizes, 1);
+  EXPECT_EQ(c->GetRECT(), G().GetBounds());
+  G().Resize(500, 400, 1.f);
+  EXPECT_EQ(c->mResizes, 2);
+  EXPECT_EQ(c->GetRECT(), IRECT(0, 0, 500, 400));
+}
