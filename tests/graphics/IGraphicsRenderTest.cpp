@@ -212,3 +212,38 @@ TEST_F(EditorTest, BoundsSetInsideOnResizeDoNotRecurse)
   EXPECT_EQ(c->mResizes, 2);
   EXPECT_EQ(c->GetRECT(), IRECT(0, 0, 500, 400));
 }
+
+TEST_F(EditorTest, ClipRegionLimitsDrawingUntilReset)
+{
+  G().AttachPanelBackground(COLOR_BLACK);
+  G().AttachControl(new Painter({0, 0, 400, 300}, [](IGraphics& g, const IRECT&) {
+    g.PathClipRegion({0, 0, 100, 100});
+    g.FillRect(COLOR_RED, {0, 0, 200, 200});
+    g.PathClipRegion();
+    g.DrawDottedLine(COLOR_WHITE, 0, 250, 400, 250, nullptr, 2.f, 4.f);
+  }));
+  G().AttachControl(new RecordingControl({300, 0, 310, 10}, kNoParameter, COLOR_GREEN)); // clips do not leak
+  G().OnFrame();
+  EXPECT_EQ(G().GetPixel(50, 50), COLOR_RED);
+  EXPECT_EQ(G().GetPixel(150, 150), COLOR_BLACK);
+  EXPECT_EQ(G().GetPixel(305, 5), COLOR_GREEN);
+  int lit = 0;
+  for (int x = 0; x < 40; ++x)
+    lit += Brightness(G(), x + 0.5f, 250.f) > 128;
+  EXPECT_GT(lit, 10);
+  EXPECT_LT(lit, 30) << "dashes, not a solid line";
+}
+
+TEST(IRECT, ContainmentIsHalfOpenAndRejectsTheEmptyRectangle)
+{
+  const IRECT r{10, 10, 20, 20};
+  EXPECT_TRUE(r.Contains(10, 10));
+  EXPECT_FALSE(r.Contains(20, 15));
+  EXPECT_FALSE(r.Contains(15, 20));
+  EXPECT_FALSE(IRECT().Contains(0, 0));
+  EXPECT_EQ(IRECT().Union(r), r);
+  EXPECT_EQ(r.Union({0, 15, 12, 30}), IRECT(0, 10, 20, 30));
+  EXPECT_EQ(r.GetMidVPadded(2), IRECT(10, 13, 20, 17));
+  EXPECT_EQ(r.SubRectVertical(4, 1), IRECT(10, 12.5f, 20, 15));
+  EXPECT_EQ(r.GetCentredInside(4, 2), IRECT(13, 14, 17, 16));
+}
