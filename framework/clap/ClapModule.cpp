@@ -7,7 +7,9 @@ std::unique_ptr<ClapModule> ClapModule::Load(const std::string& path, std::strin
 {
   std::unique_ptr<ClapModule> module(new ClapModule());
   module->mPath = path;
-  module->mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // RTLD_NODELETE: the module's code stays mapped after dlclose, as in most hosts. Libraries it
+  // depends on (cairo, glib) keep process-wide state that unloading would tear away.
+  module->mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!module->mHandle)
   {
     const char* reason = dlerror();
