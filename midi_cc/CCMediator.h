@@ -9,7 +9,7 @@
 // values to the editor and merges learned bindings.
 //
 // T is the plug-in type. It derives from CcModState and offers the plug-in base's parameter,
-// handler and host calls, plus:
+// handler, host and editor (GetEditorView) calls, plus:
 //   bool cutoffTracked(int param) const;            // a cutoff whose note tracker is on
 //   bool paramChangeNeedsUiThread(int param) const; // its handler must not run on the audio thread
 #pragma once
@@ -18,6 +18,7 @@
 #include "framework/plugin/IMidiMsg.h"
 #include "framework/plugin/IParam.h"
 #include "framework/plugin/SpscQueue.h"
+#include "midi_cc/CCControlsRefresh.h"
 #include "midi_cc/CCMap.h"
 #include "midi_cc/CcModState.h"
 
@@ -56,10 +57,11 @@ public:
   /// The controller number of param's first binding, -1 for none.
   int ccForParam(int param) const { return mMap.ccForParam(param); }
 
-  /// Pushes the bindings and the learn state to the editor's controls (through the hook the
-  /// editor installs; nothing without one).
+  /// Pushes the bindings and the learn state to the open editor's learnable controls (nothing
+  /// without an editor), then runs refreshUIHook when set.
   void refreshUI()
   {
+    refreshControls(mPlug.GetEditorView(), mMap);
     if (refreshUIHook)
       refreshUIHook();
   }
@@ -140,8 +142,7 @@ public:
     }
   }
 
-  /// Installed by the editor: clears the controls' CC badges, shows each bound parameter's first
-  /// binding on its first learnable control and marks the armed learn target.
+  /// Runs after every refreshUI (for parts of the editor that show CC state by other means).
   std::function<void()> refreshUIHook;
 
 private:

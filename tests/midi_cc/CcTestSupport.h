@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Params.h"
+#include "framework/plugin/IEditorDelegate.h"
 #include "framework/plugin/IMidiMsg.h"
 #include "framework/plugin/IParam.h"
 #include "midi_cc/CCMap.h"
@@ -49,6 +50,7 @@ struct LinearParams
     }
   }
   IParam* GetParam(int i) { return i >= 0 && i < yarvo::kNumParams ? params[static_cast<size_t>(i)].get() : nullptr; }
+  IEditorView* GetEditorView() const { return nullptr; }
 
   std::array<std::unique_ptr<IParam>, yarvo::kNumParams> params;
 };
