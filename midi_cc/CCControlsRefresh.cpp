@@ -36,4 +36,15 @@ void refreshControls(IGraphics& ui, const CCMap& map)
     pad->SetDirty(false);
 }
 
+void forEachLearnableControl(IEditorView* editor, const std::function<void(IControllable&, int)>& f)
+{
+  auto* ui = dynamic_cast<IGraphics*>(editor);
+  if (!ui)
+    return;
+  ui->ForAllControlsFunc([&](IControl* control) {
+    if (auto* learnable = dynamic_cast<IControllable*>(control); learnable && control->GetParamIdx(0) >= 0)
+      f(*learnable, control->GetParamIdx(0));
+  });
+}
+
 } // namespace yarvo::midi_cc

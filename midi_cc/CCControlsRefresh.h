@@ -1,6 +1,8 @@
 // Shows the CC map on the editor's learnable controls. UI thread.
 #pragma once
 
+#include <functional>
+
 class IEditorView;
 class IGraphics;
 
@@ -8,6 +10,7 @@ namespace yarvo::midi_cc
 {
 
 class CCMap;
+class IControllable;
 
 /// The control tag of the morph pad, which shows the X/Y bindings and is redrawn on every refresh.
 inline constexpr int kMorphPadControlTag = 1065;
@@ -18,5 +21,9 @@ inline constexpr int kMorphPadControlTag = 1065;
 void refreshControls(IGraphics& ui, const CCMap& map);
 /// The same for the plug-in's open editor; nothing without one.
 void refreshControls(IEditorView* editor, const CCMap& map);
+
+/// Calls f(control, first parameter) for every learnable control of the open editor that is
+/// linked to a parameter, in the editor's control order; nothing without an editor.
+void forEachLearnableControl(IEditorView* editor, const std::function<void(IControllable&, int)>& f);
 
 } // namespace yarvo::midi_cc

@@ -21,9 +21,11 @@
 #include "midi_cc/CCControlsRefresh.h"
 #include "midi_cc/CCMap.h"
 #include "midi_cc/CcModState.h"
+#include "midi_cc/IControllable.h"
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <functional>
 
 namespace yarvo::midi_cc
@@ -66,9 +68,10 @@ public:
       refreshUIHook();
   }
 
-  /// The idle timer's CC work: hands the values absolute CCs set to the editor (running the
-  /// handlers that must not run on the audio thread), merges learned bindings, refreshes the
-  /// controls when the map changed, and recomputes the CC locks. True when the map changed.
+  /// The idle timer's CC work: applies the trackers' channel requests, hands the values absolute
+  /// CCs set to the editor (running the handlers that must not run on the audio thread), merges
+  /// learned bindings, refreshes the controls when the map changed, recomputes the CC locks and
+  /// pushes the rows' CC state to the controls. True when the map changed.
   bool onIdle()
   {
     for (size_t s = 0; s < mChannelRequests.size(); ++s)
@@ -84,7 +87,32 @@ public:
     if (changed)
       refreshUI();
     refreshCcLocks();
+    pushControlStates();
     return changed;
+  }
+
+  /// Pushes the CC state of every kCcModParams row to its learnable controls: mode, mode lock (a
+  /// tracked cutoff), depth (normalised: for a cutoff the distance from its value to the value
+  /// the depth reaches), bipolar flag and, in mode 1, the modulated value (normalised).
+  void pushControlStates()
+  {
+    forEachLearnableControl(mPlug.GetEditorView(), [&](IControllable& control, int p) {
+      const int row = ccModRow(p);
+      if (row < 0)
+        return;
+      const IParam& param = *mPlug.GetParam(p);
+      const int mode = mPlug.ccMode(p);
+      const double value = param.Value();
+      const double depth = mPlug.modDepth(row);
+      control.setMode(mode);
+      control.setModeLocked(mPlug.cutoffTracked(p));
+      control.setDepth(kCcModParams[static_cast<size_t>(row)].isFrequency
+                         ? param.ToNormalized(value * std::exp2(depth)) - param.ToNormalized(value)
+                         : depth);
+      control.setBipolar(mPlug.modBipolar(row));
+      if (mode == 1)
+        control.setModulatedValue(param.ToNormalized(mPlug.modulatedValue(p, value, param)));
+    });
   }
 
   /// Any thread (the note trackers' CC-channel setting changes wherever parameters change): asks

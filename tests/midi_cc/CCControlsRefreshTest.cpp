@@ -23,11 +23,11 @@ public:
   void setCC(int c) override { cc = c; }
   void clearCC() override { cc = -1; min = 0.0; max = 1.0; }
   void setRange(double lo, double hi) override { min = lo; max = hi; }
-  void setDepth(double) override {}
-  void setBipolar(bool) override {}
-  void setModulatedValue(double) override {}
-  void setMode(int) override {}
-  void setModeLocked(bool) override {}
+  void setDepth(double d) override { depth = d; }
+  void setBipolar(bool on) override { bipolar = on; }
+  void setModulatedValue(double v) override { modulated = v; }
+  void setMode(int m) override { mode = m; }
+  void setModeLocked(bool on) override { locked = on; }
   bool isDepthDragging() const override { return false; }
   void setLearning(bool on) override { learning = on; }
   void setBadgeAnchor(float, float) override {}
@@ -35,6 +35,9 @@ public:
   int cc = -7;
   double min = -1.0, max = -1.0;
   bool learning = true;
+  double depth = -9.0, modulated = -9.0;
+  int mode = -9;
+  bool bipolar = false, locked = false;
 };
 
 class PlainControl : public IControl
@@ -107,4 +110,30 @@ TEST_F(CcControls, ValuesSetByControllersReachTheControlsAtIdle)
   EXPECT_NE(control->GetValue(), 1.0);
   plugin->OnIdle();
   EXPECT_DOUBLE_EQ(control->GetValue(), 1.0);
+}
+
+TEST_F(CcControls, TheIdleTickPushesEachRowsModeDepthAndModulatedValue)
+{
+  PushedState* cutoff = learnable(par_main_cutoff_hz);
+  PushedState* drive = learnable(par_main_drive);
+  PushedState* tilt = learnable(par_main_pt_tilt); // no modulation row
+  const IParam& hz = *plugin->GetParam(par_main_cutoff_hz);
+  setValue(par_main_cutoff_hz, 1000.0);
+  setValue(par_main_midi_note_on, 1.0);
+  plugin->setModDepth(0, 1.0);
+  plugin->setModAmount(0, 1.0);
+  plugin->setModDepth(ccModRow(par_main_drive), -0.5);
+  plugin->setModBipolar(ccModRow(par_main_drive), true);
+  plugin->OnIdle();
+
+  EXPECT_EQ(cutoff->mode, 1); // forced by the tracker
+  EXPECT_TRUE(cutoff->locked);
+  EXPECT_NEAR(cutoff->depth, hz.ToNormalized(2000.0) - hz.ToNormalized(1000.0), 1e-12);
+  EXPECT_NEAR(cutoff->modulated, hz.ToNormalized(2000.0), 1e-12);
+  EXPECT_EQ(drive->mode, 0);
+  EXPECT_FALSE(drive->locked);
+  EXPECT_EQ(drive->depth, -0.5);
+  EXPECT_TRUE(drive->bipolar);
+  EXPECT_EQ(drive->modulated, -9.0); // only in mode 1
+  EXPECT_EQ(tilt->mode, -9);
 }
