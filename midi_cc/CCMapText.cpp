@@ -1,6 +1,7 @@
 // See CCMapText.h.
 #include "midi_cc/CCMapText.h"
 
+#include <locale>
 #include <sstream>
 
 namespace yarvo::midi_cc
@@ -13,6 +14,7 @@ std::vector<std::string> ccMapToLines(const CCBindings& bindings)
     for (const CCBinding& binding : list)
     {
       std::ostringstream line;
+      line.imbue(std::locale::classic());
       line.precision(10);
       line << cc << ' ' << binding.param << ' ' << binding.min << ' ' << binding.max << ' ' << binding.channel;
       lines.push_back(line.str());
@@ -26,6 +28,7 @@ CCBindings ccMapFromLines(const std::vector<std::string>& lines)
   for (const std::string& text : lines)
   {
     std::istringstream line(text);
+    line.imbue(std::locale::classic());
     int cc = 0;
     CCBinding binding;
     if (!(line >> cc >> binding.param >> binding.min >> binding.max >> binding.channel))

@@ -6,6 +6,7 @@
 #include "midi_cc/CcModState.h"
 
 #include <cmath>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,6 +105,7 @@ void writeCcModEntries(const CcModState& state, YarvoFile& file)
   {
     const int param = kCcModParams[static_cast<size_t>(row)].param;
     std::ostringstream line;
+    line.imbue(std::locale::classic());
     line.precision(10);
     line << kParamKeys[static_cast<size_t>(param)] << ' ' << (state.ccMode(param) == 1 ? 1 : 0) << ' '
          << state.modScale(row) << ' ' << state.modDepth(row) << ' ' << (state.modBipolar(row) ? 1 : 0);
@@ -118,6 +120,7 @@ void readCcModEntries(CcModState& state, const YarvoFile& file)
   for (const std::string& text : file.section(kCcModSection))
   {
     std::istringstream line(text);
+    line.imbue(std::locale::classic());
     std::string key;
     int modulate = 0;
     if (!(line >> key >> modulate))
