@@ -13,9 +13,8 @@ namespace
 
 IMidiMsg ccMessage(int cc, int value) { return IMidiMsg(0, 0xB0, static_cast<uint8_t>(cc), static_cast<uint8_t>(value)); }
 
-void BM_MapLookupUnbound(benchmark::State& state)
+void runLookups(benchmark::State& state, CCMap& map)
 {
-  CCMap map;
   double sum = 0.0;
   int v = 0;
   for (auto _ : state)
@@ -23,6 +22,12 @@ void BM_MapLookupUnbound(benchmark::State& state)
     map.onControlChange(7, (v++ & 127) / 127.0, 1, [&](const CCTarget& t) { sum += t.value; });
     benchmark::DoNotOptimize(sum);
   }
+}
+
+void BM_MapLookupUnbound(benchmark::State& state)
+{
+  CCMap map;
+  runLookups(state, map);
 }
 BENCHMARK(BM_MapLookupUnbound);
 
@@ -33,13 +38,7 @@ void BM_MapLookupFourBindings(benchmark::State& state)
   for (int p : {11, 13, 14, 20})
     bindings[7].push_back({p, 7, 0.0, 1.0, 0});
   map.replace(std::move(bindings));
-  double sum = 0.0;
-  int v = 0;
-  for (auto _ : state)
-  {
-    map.onControlChange(7, (v++ & 127) / 127.0, 1, [&](const CCTarget& t) { sum += t.value; });
-    benchmark::DoNotOptimize(sum);
-  }
+  runLookups(state, map);
 }
 BENCHMARK(BM_MapLookupFourBindings);
 
