@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace yarvo::midi_cc
 {
@@ -16,15 +17,28 @@ bool isSoundDepth(int row, double depth)
   return std::isfinite(depth) && std::fabs(depth) <= limit;
 }
 
+double CcModState::modulationOf(int row) const
+{
+  double amount = modAmount(row);
+  if (modBipolar(row))
+    amount = (amount - 0.5) * 2.0;
+  return modDepth(row) * amount;
+}
+
+double CcModState::modulationOctaves(int param) const
+{
+  const int row = ccModRow(param);
+  if (row < 0 || !kCcModParams[static_cast<size_t>(row)].isFrequency || ccMode(param) != 1)
+    return std::numeric_limits<double>::quiet_NaN();
+  return modulationOf(row);
+}
+
 double CcModState::modulatedValue(int param, double x, const IParam& definition) const
 {
   const int row = ccModRow(param);
   if (row < 0 || ccMode(param) != 1)
     return x;
-  double amount = modAmount(row);
-  if (modBipolar(row))
-    amount = (amount - 0.5) * 2.0;
-  const double m = modDepth(row) * amount;
+  const double m = modulationOf(row);
   const double lo = definition.GetMin();
   const double hi = definition.GetMax();
   const bool additive = modScale(row) == 0;

@@ -70,9 +70,17 @@ public:
   /// range. Any thread; no allocation.
   double modulatedValue(int param, double x, const IParam& definition) const;
 
+  /// For a cutoff (a frequency row) whose CC modulates: the modulation in octaves, depth x amount
+  /// (amount as 2c - 1 when bipolar); else not-a-number. The note trackers ramp tracked cutoffs
+  /// by this. Any thread.
+  double modulationOctaves(int param) const;
+
   /// Every parameter's CC mode to 0 and every row's scale, depth and bipolar flag to 0; amounts
   /// and absolute flags stay.
   void resetModTable();
+
+  /// depth x amount of a row, the amount as 2c - 1 when bipolar.
+  double modulationOf(int row) const;
 
   std::array<Mode, kNumParams> mCcMode{};
   std::array<std::atomic<bool>, kNumParams> mCcAbsolute{};

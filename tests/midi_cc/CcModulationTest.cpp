@@ -67,3 +67,17 @@ TEST_F(KorvelCc, ABoundControllerModulatesTheMainCutoffAnOctave)
   cc(74, 0);
   EXPECT_DOUBLE_EQ(plugin->ccModulatedValue(par_main_cutoff_hz, value(par_main_cutoff_hz)), 1000.0);
 }
+
+TEST_F(KorvelCc, CutoffModulationInOctavesForTheNoteTrackers)
+{
+  EXPECT_TRUE(std::isnan(plugin->modulationOctaves(par_main_cutoff_hz))); // mode 0
+  plugin->setCcMode(par_preFlt_B_hz, 1);
+  const int row = ccModRow(par_preFlt_B_hz);
+  plugin->setModDepth(row, 2.0);
+  plugin->setModAmount(row, 0.25);
+  EXPECT_DOUBLE_EQ(plugin->modulationOctaves(par_preFlt_B_hz), 0.5);
+  plugin->setModBipolar(row, true);
+  EXPECT_DOUBLE_EQ(plugin->modulationOctaves(par_preFlt_B_hz), -1.0);
+  plugin->setCcMode(par_main_drive, 1);
+  EXPECT_TRUE(std::isnan(plugin->modulationOctaves(par_main_drive))); // not a cutoff
+}
