@@ -14,6 +14,7 @@
 //   bool paramChangeNeedsUiThread(int param) const; // its handler must not run on the audio thread
 #pragma once
 
+#include "framework/graphics/IColor.h"
 #include "framework/plugin/EParamSource.h"
 #include "framework/plugin/IMidiMsg.h"
 #include "framework/plugin/IParam.h"
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace yarvo::midi_cc
 {
@@ -169,6 +171,11 @@ public:
       mPlug.setCcAbsolute(p, bound[static_cast<size_t>(p)] && mPlug.ccMode(p) == 0);
     }
   }
+
+  /// The editor's accent and modulation colours for the learnable controls it builds; unset until
+  /// the editor layout sets them.
+  std::optional<IColor> accentColour;
+  std::optional<IColor> modulationColour;
 
   /// Runs after every refreshUI (for parts of the editor that show CC state by other means).
   std::function<void()> refreshUIHook;
