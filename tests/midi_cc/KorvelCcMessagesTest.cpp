@@ -7,11 +7,11 @@ using namespace yarvo::midi_cc;
 
 TEST_F(KorvelCc, OnlyTheTwelveCcTagsAreTaken)
 {
-  int32_t p = 13;
-  EXPECT_FALSE(plugin->OnMessage(7776, -1, 4, &p));
-  EXPECT_FALSE(plugin->OnMessage(7789, -1, 4, &p));
+  const int32_t payload[2] = {13, 0};
+  EXPECT_FALSE(plugin->OnMessage(7776, -1, 4, payload));
+  EXPECT_FALSE(plugin->OnMessage(7789, -1, 4, payload));
   for (int tag = kFirstCCMessageTag; tag <= kLastCCMessageTag; ++tag)
-    EXPECT_TRUE(plugin->OnMessage(tag, -1, 8, &p)) << tag;
+    EXPECT_TRUE(plugin->OnMessage(tag, -1, 8, payload)) << tag;
 }
 
 TEST_F(KorvelCc, ShortOrMissingPayloadsChangeNothing)
