@@ -17,6 +17,7 @@ Korvel::Korvel(const InstanceInfo& info)
   // - the filter engine, the random patch generator and the DSP settings records join here
   // - the CC mediator with its CC map, and the hover-help flag from the preferences
   initializeParams();
+  resetValueCaches();
   // - the user-tab columns from the default layout file
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings
