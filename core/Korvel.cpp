@@ -6,6 +6,7 @@
 #include "core/ParamDisplay.h"
 #include "core/Params.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ Korvel::Korvel(const InstanceInfo& info)
   // - the CC mediator with its CC map, and the hover-help flag from the preferences
   initializeParams();
   resetValueCaches();
+  mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
+  mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
+  prepareBuffers(0); // the processing buffers for blocks of 512 until the host says more
   // - the user-tab columns from the default layout file
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings

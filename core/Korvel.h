@@ -3,9 +3,14 @@
 // rest).
 #pragma once
 
+#include "core/DryPathDelay.h"
 #include "core/DspRecords.h"
+#include "core/MidiQueue.h"
 #include "core/ParamGroups.h"
+#include "dsp/FilterEngine.h"
+#include "dsp/MultiChannelBuffer.h"
 #include "dsp/NoteModeController.h"
+#include "dsp/Oversampler.h"
 #include "dsp/RelaxedValue.h"
 #include "framework/plugin/PluginBase.h"
 
@@ -49,6 +54,52 @@ public:
 
   yarvo::NoteModeController& noteModeController() { return mNoteModeController; }
 
+  // ---- processing driver (KorvelProcess.cpp; audio thread unless noted) ----
+  /// Processes in place in inputs (the framework's own copies) and writes every output channel.
+  void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override;
+  /// Queues note on/off and control change messages for the coming block; drops the rest.
+  void ProcessMidiMsg(const IMidiMsg& msg) override;
+  /// Processing (re)starts (the host's setup thread): clears states, prepares every buffer for the
+  /// host's block size and reports the oversampler's latency.
+  void OnReset() override;
+  /// The host starts or stops processing (its calling thread): prepares the buffers and reports
+  /// the latency of the oversampling parameter.
+  void OnActivate(bool active) override;
+  /// UI thread, every 20 ms: reports a changed oversampling latency.
+  void OnIdle() override;
+
+  // ---- smoothing and engine apply (KorvelSmoothing.cpp; audio thread) ----
+  /// Per-span increments towards the targets over steps spans.
+  void prepareSmoothing(double steps);
+  /// The smoothed current values become the targets.
+  void snapDspSettings();
+  /// One smoothing step, handing changed values to the engine; once per span.
+  void applySmoothedDspSettings();
+  /// Hands every value to the engine at once (first block, after a reset or a rate change).
+  void applyAllDspSettings();
+  /// A morph-blended value (normalised) into the targets, the trackers or the block's outputs.
+  void applyMorphedParam(int param, double normalizedValue);
+
+  /// The dry/wet, output gain (linear) and gain on dry of the current block.
+  struct BlockOutputs
+  {
+    double dryWet = 1.0;
+    double outputGain = 1.0;
+    double gainOnDry = 0.0;
+  };
+
+  DspTargets mDspTargets;
+  DspSteps mDspSteps;
+  DspCurrent mDspCurrent;
+  BlockOutputs mBlockOutputs;
+  /// Per kCcModParams row the last value handed to the engine (NaN: none yet).
+  std::array<double, yarvo::kNumCcModParams> mLastModValues{};
+  /// The last dry/wet, output gain and dry gain applied (NaN: none yet).
+  std::array<double, 3> mLastOutputGains{};
+  FilterEngine mEngine;
+  Oversampler mOversampler;
+  double mLastSampleRate = 0.0;
+
 
   /// Per kCcModParams row: true when the parameter's shape is not linear, so CC modulation works on
   /// normalised values.
@@ -66,15 +117,46 @@ private:
   /// Steps 5 of a main pass-type, depth or tilt edit while the main shape is a user blend.
   void leaveMainUserBlend(int paramIdx, double value, EParamSource source);
 
+  /// The sound path over frames [start, start + n) of the host block (n <= mPreparedFrames).
+  void processChunk(sample** inputs, sample** outputs, int nCh, int nOut, int start, int n);
+  /// Builds DspTargets from DspSettings (step 6 of a block).
+  void fillTargets();
+  /// Dry/wet, output gain and gain on dry over wet and dry, then wet += dry.
+  void applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& dry, int nFrames);
+  /// One of the three output gains: limited towards value and ramped from the last one.
+  double limitGain(double value, int which, double limit, int nFrames) const;
+  /// The gain curve from..to over the block; buffer *= curve.
+  void applyGainRamp(MultiChannelBuffer& buffer, double from, double to);
+  /// Sizes every buffer for blocks of up to frames (allocates; never on the audio thread).
+  void prepareBuffers(int frames);
+  /// The note messages and CCs of one span: offsets in [first, last) of the host block.
+  void dispatchSpanMidi(int first, int last, double oversampledRate);
+
+  MidiQueue mMidiQueue;
+  MultiChannelBuffer mOversampledBuffer;
+  MultiChannelBuffer mDryBuffer;
+  MultiChannelBuffer mRampTable;
+  MultiChannelBuffer mGainCurve;
+  int mLastBlockSize = 0;
+  /// The largest chunk the buffers are sized for; longer host blocks run in several chunks.
+  int mPreparedFrames = 0;
+  DryPathDelay mDryDelay;
+
   // ---- seams to the CC subsystem (KorvelCcSeam.cpp, replaced when it lands) ----
   void forceCcModulate(int cutoffParam) override;
   void setCutoffCcChannel(int cutoffParam, int channel) override;
+  /// A control change of the current span for the CC mediator (audio thread).
+  void dispatchControlChange(const IMidiMsg& msg);
+  /// The CC modulation of a cutoff in octaves when its CC modulates, else NaN (audio thread).
+  double cutoffCcModOctaves(int cutoffParam) const;
 
   // ---- seams to the morph and the preset manager (KorvelMorphSeam.cpp, replaced when they land) ----
   bool morphActive() const;
   bool morphApplyingParams() const;
   void morphParamChange(int paramIdx, double value, EParamSource source);
   void morphParamEdited(int paramIdx, EParamSource source);
+  /// Step 9 of a block while the morph is on: the blended values into the targets (audio thread).
+  void applyMorphToBlock();
   /// Per main pass type: whether the current shape mixes it in, and with which depth and tilt.
   struct PassTypeMixEntry
   {

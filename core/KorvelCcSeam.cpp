@@ -2,7 +2,11 @@
 // Any thread.
 #include "core/Korvel.h"
 
+#include <limits>
+
 double Korvel::ccModulatedValue(int, double plainValue) const { return plainValue; } // no CC bound yet
 
 void Korvel::forceCcModulate(int) {}
 void Korvel::setCutoffCcChannel(int, int) {}
+void Korvel::dispatchControlChange(const IMidiMsg&) {}
+double Korvel::cutoffCcModOctaves(int) const { return std::numeric_limits<double>::quiet_NaN(); }

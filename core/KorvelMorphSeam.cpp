@@ -15,3 +15,5 @@ bool Korvel::mainShapeIsUserBlend(std::array<PassTypeMixEntry, 6>& entries) cons
 
 bool Korvel::presetManagerExists() const { return false; }
 void Korvel::markPresetManagerEditPending() {}
+
+void Korvel::applyMorphToBlock() {}
