@@ -2,6 +2,13 @@
 // and hit first), dispatches events given in logical coordinates, runs animations and repaints the
 // dirty area of a cairo surface once per frame. It knows no window: a platform
 // (IGraphicsPlatform) shows the surface and feeds the events; offscreen, tests drive it directly.
+//
+// A window drives it like this: create it with the delegate and call OpenEditor; SetPlatform to
+// itself; size the window to WindowWidth() x WindowHeight(); call OnFrame() from a timer at FPS()
+// and copy the returned area (times GetDrawScale()) of GetSurface() to the screen, or all of it on
+// an expose; pass pointer events divided by GetDrawScale() (moves with a button held as
+// OnMouseDrag, without as OnMouseOver); pass keys as IKeyPress with Win32 virtual key codes.
+//
 // Everything here runs on the UI thread.
 #pragma once
 

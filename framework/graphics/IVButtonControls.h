@@ -77,6 +77,7 @@ public:
   void OnInit() override;
   void OnResize() override;
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
+  void OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
   void OnMouseOver(float x, float y, const IMouseMod& mod) override;
   void OnMouseOut() override;
   /// Hit only over a button.

@@ -148,3 +148,28 @@ TEST_F(EditorTest, SliderJumpsToThePressAndDragsAlongItsTrack)
   EXPECT_DOUBLE_EQ(s->GetValue(), 0.35);
   G().OnMouseUp(150, 10, IMouseMod(true));
 }
+
+TEST_F(EditorTest, QuickSecondPressesOnButtonsAndTabsAreNotSwallowed)
+{
+  int presses = 0;
+  auto* b = new IVButtonControl({0, 0, 100, 40}, [&](IControl*) { ++presses; });
+  auto* tabs = new IVTabSwitchControl({0, 100, 300, 130}, kNoParameter, {"a", "b", "c"});
+  G().AttachControl(b);
+  G().AttachControl(tabs);
+  for (int i = 0; i < 2; ++i)
+  {
+    G().OnMouseDown(50, 20, IMouseMod(true));
+    G().OnMouseUp(50, 20, IMouseMod(true));
+    Advance(kClickSplashMs + 1.);
+    G().OnFrame();
+  }
+  EXPECT_EQ(presses, 2);
+
+  Advance(1000.);
+  G().OnMouseDown(250, 115, IMouseMod(true));
+  G().OnMouseUp(250, 115, IMouseMod(true));
+  Advance(50.);
+  G().OnMouseDown(250, 115, IMouseMod(true));
+  G().OnMouseUp(250, 115, IMouseMod(true));
+  EXPECT_DOUBLE_EQ(tabs->GetValue(), 1.);
+}
