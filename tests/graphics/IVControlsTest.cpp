@@ -68,11 +68,9 @@ TEST_F(EditorTest, EditableKnobValueTakesTypedText)
   Click(value.MW(), value.MH());
   ASSERT_TRUE(G().IsTextEntryOpen());
   EXPECT_EQ(G().GetTextEntryControl()->GetText(), "50.0 %");
-  G().OnKeyDown(0, 0, IKeyPress("2", '2'));
-  G().OnKeyDown(0, 0, IKeyPress("5", '5'));
-  G().OnKeyDown(0, 0, IKeyPress("x", 'X'));
-  G().OnKeyDown(0, 0, IKeyPress("", kVK_BACK));
-  G().OnKeyDown(0, 0, IKeyPress("", kVK_RETURN));
+  Input().Type("25x");
+  Input().Key(kVK_BACK);
+  Input().Key(kVK_RETURN);
   EXPECT_FALSE(G().IsTextEntryOpen());
   EXPECT_DOUBLE_EQ(mDelegate.GetParam(FakeDelegate::kGain)->Value(), 25.);
 
