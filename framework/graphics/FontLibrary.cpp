@@ -55,6 +55,8 @@ FontLibrary::~FontLibrary()
   for (auto& [name, face] : mFaces)
     cairo_font_face_destroy(face);
   cairo_font_options_destroy(mOptions);
+  if (mFontConfig)
+    FcConfigDestroy(static_cast<FcConfig*>(mFontConfig));
   // The FreeType library stays: cairo may still release faces into it during exit.
 }
 
@@ -103,10 +105,12 @@ cairo_font_face_t* FontLibrary::FallbackFace(unsigned codePoint)
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddCharSet(pattern, FC_CHARSET, chars);
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    if (!mFontConfig)
+      mFontConfig = FcInitLoadConfigAndFonts();
+    FcConfigSubstitute(static_cast<FcConfig*>(mFontConfig), pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result))
+    if (FcPattern* match = mFontConfig ? FcFontMatch(static_cast<FcConfig*>(mFontConfig), pattern, &result) : nullptr)
     {
       FcChar8* file = nullptr;
       if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)

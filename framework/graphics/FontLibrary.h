@@ -37,7 +37,8 @@ private:
   ~FontLibrary();
   cairo_font_face_t* FaceFromMemory(const unsigned char* data, long size);
 
-  void* mFreeType = nullptr; // FT_Library
+  void* mFreeType = nullptr;   // FT_Library
+  void* mFontConfig = nullptr; // FcConfig, loaded when a fallback is first looked for
   cairo_font_options_t* mOptions = nullptr;
   std::map<std::string, cairo_font_face_t*> mFaces;
   std::map<cairo_font_face_t*, void*> mFreeTypeFaces; // FT_Face of each face
