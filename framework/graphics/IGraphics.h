@@ -130,7 +130,11 @@ public:
   bool ControlIsCaptured(const IControl* control) const { return control && control == mCaptured; }
   void EnableMouseOver(bool enable);
   bool MouseOverEnabled() const { return mMouseOverEnabled; }
+  /// The editor's own tooltips (off by default): a control's tooltip shows in the first bubble
+  /// after the pointer rested on it for kTooltipDelayMs (needs mouse-over). The strings are
+  /// stored either way.
   void EnableTooltips(bool enable) { mTooltipsEnabled = enable; }
+  static constexpr double kTooltipDelayMs = 600.;
   bool TooltipsEnabled() const { return mTooltipsEnabled; }
   /// Strict drawing repaints the union of the dirty areas in one pass (which this editor always
   /// does) and marks every control dirty.
@@ -303,6 +307,7 @@ private:
   bool BeginStroke(const IColor& color, const IBlend* blend, float thickness, float dash);
   void FinishShape(const IColor& color, const IBlend* blend, bool fill, float thickness = 1.f);
   IRECT CollectDirtyArea();
+  void ShowTooltipIfDue();
 
   IEditorDelegate& mDelegate;
   IGraphicsPlatform mOffscreenPlatform;
@@ -315,7 +320,9 @@ private:
   bool mLayoutOnResize = false;
   bool mUserResizing = false;
   bool mMouseOverEnabled = false;
-  bool mTooltipsEnabled = true;
+  bool mTooltipsEnabled = false;
+  double mMouseOverSinceMs = 0.;
+  bool mTooltipShown = false;
   bool mStrictDrawing = false;
 
   std::vector<std::unique_ptr<IControl>> mControls;
