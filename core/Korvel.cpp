@@ -6,6 +6,7 @@
 #include "core/ParamDisplay.h"
 #include "core/Params.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ Korvel::Korvel(const InstanceInfo& info)
   // - the filter engine, the random patch generator and the DSP settings records join here
   // - the CC mediator with its CC map, and the hover-help flag from the preferences
   initializeParams();
+  mMorphStandIn.seedPoints(*this);
+  mStateExtras = std::make_unique<korvel::StateExtras>(*this);
   // - the user-tab columns from the default layout file
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings
