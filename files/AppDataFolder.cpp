@@ -2,6 +2,8 @@
 // shell (Windows); no file is touched here.
 #include "files/AppDataFolder.h"
 
+#include "core/KorvelIdentity.h"
+
 #include <cstdlib>
 
 #ifdef _WIN32
@@ -73,7 +75,7 @@ std::string appDataFolder()
     return {};
   if (folder.back() != kSeparator)
     folder += kSeparator;
-  folder += kProductName;
+  folder += korvel::kProductName;
   return folder;
 }
 

@@ -2,8 +2,6 @@
 // layout and the default preset folder. UI thread (reads the environment).
 #pragma once
 
-#include "files/ProductIdentity.h"
-
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,7 @@
 // Layout words of control ids. Pure lookups over constant tables; any thread.
 #include "files/ControlKeys.h"
 
+#include "core/Params.h"
 #include "ui/EAltControls.h"
 
 namespace yarvo
@@ -32,20 +33,20 @@ const std::array<AltControlKey, 23> kAltControlKeys{{
     {kAlt_PreBStageCoeffs, "kAlt_PreBStageCoeffs"},
 }};
 
-std::string controlKeyOf(int id, ParamKeyList paramKeys)
+std::string controlKeyOf(int id)
 {
-  if (id >= 0 && static_cast<std::size_t>(id) < paramKeys.size())
-    return std::string(paramKeys[static_cast<std::size_t>(id)]);
+  if (id >= 0 && id < kNumParams)
+    return std::string(kParamKeys[static_cast<std::size_t>(id)]);
   for (const AltControlKey& row : kAltControlKeys)
     if (row.id == id)
       return std::string(row.key);
   return {};
 }
 
-int controlIdOf(std::string_view key, ParamKeyList paramKeys)
+int controlIdOf(std::string_view key)
 {
-  for (std::size_t i = 0; i < paramKeys.size(); ++i)
-    if (paramKeys[i] == key)
+  for (std::size_t i = 0; i < kParamKeys.size(); ++i)
+    if (kParamKeys[i] == key)
       return static_cast<int>(i);
   for (const AltControlKey& row : kAltControlKeys)
     if (row.key == key)

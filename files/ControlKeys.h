@@ -4,15 +4,11 @@
 #pragma once
 
 #include <array>
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace yarvo
 {
-
-/// The parameter keys by parameter index (the plug-in passes its full key table).
-using ParamKeyList = std::span<const std::string_view>;
 
 struct AltControlKey
 {
@@ -23,12 +19,12 @@ struct AltControlKey
 /// The layout words of the non-parameter controls; no other id has a word.
 extern const std::array<AltControlKey, 23> kAltControlKeys;
 
-/// The word of a control id: the parameter key for ids inside `paramKeys`, else the
-/// `kAltControlKeys` word, else empty (the caller then writes the number).
-std::string controlKeyOf(int id, ParamKeyList paramKeys);
+/// The word of a control id: the parameter key for a parameter index, else the `kAltControlKeys`
+/// word, else empty (the caller then writes the number).
+std::string controlKeyOf(int id);
 
 /// The id of a layout word: the parameter index whose key equals `key`, else the
 /// `kAltControlKeys` id, else -1.
-int controlIdOf(std::string_view key, ParamKeyList paramKeys);
+int controlIdOf(std::string_view key);
 
 } // namespace yarvo

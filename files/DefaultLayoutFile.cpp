@@ -1,7 +1,10 @@
 // The default user-tab layout file. UI thread.
 #include "files/DefaultLayoutFile.h"
 
+#include "core/KorvelIdentity.h"
+#include "core/Params.h"
 #include "files/AppDataFolder.h"
+#include "files/ControlKeys.h"
 #include "files/TextFileIo.h"
 #include "files/YarvoFile.h"
 #include "ui/DefaultUserTabSlots.h"
@@ -12,49 +15,42 @@
 namespace yarvo
 {
 
-namespace
-{
-
-// Layouts from before "pt depth" existed placed "reserved c" where "pt depth" now belongs.
-constexpr int kReservedCIndex = 17;
-constexpr int kPtDepthIndex = 77;
-
-} // namespace
-
-std::vector<ui::UserTabSlot> loadLayoutFile(const std::string& path, ParamKeyList paramKeys)
+std::vector<ui::UserTabSlot> loadLayoutFile(const std::string& path)
 {
   const std::optional<YarvoFile> doc = YarvoFile::loadFromFile(path);
   if (doc && doc->hasSection(ui::UserTabLayout::kSectionName))
   {
-    auto columns = ui::parseSlots(doc->section(ui::UserTabLayout::kSectionName),
-                                  [paramKeys](std::string_view key) { return controlIdOf(key, paramKeys); });
+    auto columns = ui::parseSlots(doc->section(ui::UserTabLayout::kSectionName), controlIdOf);
+    // Layouts from before "pt depth" existed placed "reserved c" where "pt depth" now belongs.
     for (ui::UserTabSlot& column : columns)
-      std::replace(column.begin(), column.end(), kReservedCIndex, kPtDepthIndex);
+      std::replace(column.begin(), column.end(), int{par_main_pt_variation}, int{par_main_pt_depth});
     if (!columns.empty())
       return columns;
   }
   return korvel::ui::defaultUserTabSlots();
 }
 
-bool saveLayoutFile(const std::string& path, const std::vector<ui::UserTabSlot>& columns, ParamKeyList paramKeys)
+bool saveLayoutFile(const std::string& path, const std::vector<ui::UserTabSlot>& columns)
 {
   if (path.empty())
     return false;
   ensureFolder(utf8FromPath(pathFromUtf8(path).parent_path()));
   ui::UserTabLayout layout;
   layout.slots = columns;
-  layout.idToKey = [paramKeys](int id) { return controlKeyOf(id, paramKeys); };
+  layout.idToKey = controlKeyOf;
+  layout.pluginName = korvel::kPluginName;
+  layout.version = korvel::kVersionText;
   return layout.saveToFile(path);
 }
 
-std::vector<ui::UserTabSlot> loadDefaultLayout(ParamKeyList paramKeys)
+std::vector<ui::UserTabSlot> loadDefaultLayout()
 {
-  return loadLayoutFile(appDataPath(kDefaultLayoutFileName), paramKeys);
+  return loadLayoutFile(appDataPath(kDefaultLayoutFileName));
 }
 
-bool saveDefaultLayout(const std::vector<ui::UserTabSlot>& columns, ParamKeyList paramKeys)
+bool saveDefaultLayout(const std::vector<ui::UserTabSlot>& columns)
 {
-  return saveLayoutFile(appDataPath(kDefaultLayoutFileName), columns, paramKeys);
+  return saveLayoutFile(appDataPath(kDefaultLayoutFileName), columns);
 }
 
 } // namespace yarvo

@@ -16,6 +16,14 @@ constexpr std::string_view kHeader = "# yarvo v1";
 constexpr std::string_view kPluginPrefix = "# plugin ";
 constexpr std::string_view kLineTrim = " \t\r";
 
+/// Appends `text` as (part of) one line: a line break inside it would split the line and could
+/// forge a section header, so it is written as a blank.
+void appendOneLine(std::string& out, std::string_view text)
+{
+  for (const char c : text)
+    out += (c == '\n' || c == '\r') ? ' ' : c;
+}
+
 } // namespace
 
 const std::vector<std::string> YarvoFile::emptySection{};
@@ -51,12 +59,21 @@ std::string YarvoFile::toString() const
 {
   std::string text;
   text.append(kHeader).append("\n");
-  text.append(kPluginPrefix).append(plugin).append(" ").append(version).append("\n");
+  text.append(kPluginPrefix);
+  appendOneLine(text, plugin);
+  text.append(" ");
+  appendOneLine(text, version);
+  text.append("\n");
   for (const Section& s : sections)
   {
-    text.append("\n[").append(s.name).append("]\n");
+    text.append("\n[");
+    appendOneLine(text, s.name);
+    text.append("]\n");
     for (const std::string& line : s.lines)
-      text.append(line).append("\n");
+    {
+      appendOneLine(text, line);
+      text.append("\n");
+    }
   }
   return text;
 }

@@ -7,7 +7,8 @@
 //   # plugin <plugin> <version>
 //   (for each section) an empty line, "[<name>]", then its lines.
 // The writer applies no escaping: a line that trims to "#..." reads back as a comment and one of
-// the form "[...]" as a section header.
+// the form "[...]" as a section header. Only line breaks inside a name or line are written as
+// blanks, so that no text can split its line or forge a section.
 #pragma once
 
 #include <optional>

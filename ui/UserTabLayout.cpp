@@ -9,11 +9,36 @@
 namespace yarvo::ui
 {
 
-void UserTabLayout::setEditing(bool on)
+bool UserTabLayout::setEditing(bool on)
 {
-  if (on && !editing)
-    undoStack.clear();
+  if (on == editing)
+    return false;
   editing = on;
+  if (on)
+    undoStack.clear();
+  notify();
+  return true;
+}
+
+bool UserTabLayout::dropUnknown(Slots& layout) const
+{
+  if (!isKnownId)
+    return false;
+  bool changed = false;
+  for (UserTabSlot& column : layout)
+    changed = std::erase_if(column, [&](int id) { return !isKnownId(id); }) > 0 || changed;
+  changed = std::erase_if(layout, [](const UserTabSlot& column) { return column.empty(); }) > 0 || changed;
+  return changed;
+}
+
+bool UserTabLayout::validate()
+{
+  bool changed = dropUnknown(slots);
+  changed = boundSlots(slots) || changed;
+  changed = normalizeSlots(slots) || changed;
+  if (changed && onChange)
+    onChange(slots, editing);
+  return changed;
 }
 
 void UserTabLayout::notify()
@@ -69,12 +94,7 @@ bool UserTabLayout::removeWidthModifier(int column)
 bool UserTabLayout::applySlots(const std::vector<std::string>& lines)
 {
   Slots parsed = parseSlots(lines, keyToId);
-  if (isKnownId)
-  {
-    for (UserTabSlot& column : parsed)
-      std::erase_if(column, [&](int id) { return !isKnownId(id); });
-    std::erase_if(parsed, [](const UserTabSlot& column) { return column.empty(); });
-  }
+  dropUnknown(parsed);
   change([&](Slots& s) {
     s = std::move(parsed);
     normalizeSlots(s);

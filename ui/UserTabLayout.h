@@ -4,7 +4,6 @@
 // control owns one and drives it from its toolbar and mouse handling. UI thread only.
 #pragma once
 
-#include "files/ProductIdentity.h"
 #include "ui/UserTabSlots.h"
 
 #include <functional>
@@ -25,21 +24,27 @@ public:
 
   // ---- set up by the owner ----
   std::function<void(const Slots&, bool editing)> onChange; ///< after every change
-  std::function<void()> onRebuild;                          ///< after every change, after onChange
-  std::function<std::string(int)> idToKey;                  ///< id -> layout word
-  std::function<int(std::string_view)> keyToId;             ///< layout word -> id, -1 for none
-  std::function<bool(int)> isKnownId; ///< whether the panel can place the id; unset: every id
-  std::string pluginName{kProductName};
-  std::string version{kProductVersion};
-  std::string fileExtension = "yarvo";
+  std::function<void()> onRebuild;              ///< after every change, after onChange
+  std::function<std::string(int)> idToKey;      ///< id -> layout word
+  std::function<int(std::string_view)> keyToId; ///< layout word -> id, -1 for none
+  std::function<bool(int)> isKnownId;           ///< whether the panel can place an id; unset: all
+  std::string pluginName;                       ///< written into layout documents
+  std::string version;                          ///< written into layout documents
+  std::string fileExtension = "yarvo";          ///< of layout files, for the file prompts
 
   // ---- state ----
-  Slots slots;             ///< current layout, left to right
+  Slots slots;                  ///< current layout, left to right
   std::vector<Slots> undoStack; ///< earlier layouts, newest last
   bool editing = false;
 
-  /// Enters or leaves edit mode; entering empties the undo stack.
-  void setEditing(bool on);
+  /// Enters or leaves edit mode and reports the change; entering empties the undo stack. False
+  /// (and nothing happens) when the mode is already `on`.
+  bool setEditing(bool on);
+
+  /// Makes a layout handed in from outside (the plug-in's stored columns) placeable: drops ids
+  /// that are not known and columns left empty, bounds and normalizes it. Calls `onChange` once
+  /// when that changed anything; pushes nothing and does not rebuild. True when it changed.
+  bool validate();
 
   /// Pushes the current layout, lets `edit` change it, bounds it and reports the change. Every
   /// layout operation, and the panel's own edits ("+" menu, drags), go through here.
@@ -72,6 +77,8 @@ public:
 
 private:
   void notify();
+  /// Drops the ids that `isKnownId` refuses and then the empty columns; true when it did.
+  bool dropUnknown(Slots& layout) const;
 };
 
 } // namespace yarvo::ui

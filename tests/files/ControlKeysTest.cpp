@@ -1,17 +1,11 @@
 #include "files/ControlKeys.h"
 
+#include "core/Params.h"
 #include "ui/EAltControls.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
-
-namespace
-{
-
-const std::string_view kKeys[] = {"par_a", "par_b", "par_c"};
-
-} // namespace
 
 TEST(ControlKeys, ParametersUseTheirKeysAndOtherControlsTheirNames)
 {
@@ -20,22 +14,23 @@ TEST(ControlKeys, ParametersUseTheirKeysAndOtherControlsTheirNames)
     int id;
     std::string_view word;
   } cases[] = {
-      {0, "par_a"}, {2, "par_c"}, {yarvo::kAlt_BreakXY, "kAlt_BreakXY"},
+      {yarvo::par_preFlt_A_hz, "par_preFlt_A_hz"}, {yarvo::par_main_pt_variation, "par_main_pt_variation"},
+      {yarvo::par_main_pt_tilt, "par_main_pt_tilt"}, {yarvo::kAlt_BreakXY, "kAlt_BreakXY"},
       {yarvo::kAlt_LabelDamping, "kAlt_LabelDamping"}, {yarvo::kAlt_BlockPreBCutoffCC, "kAlt_BlockPreBCutoffCC"},
   };
   for (const auto& c : cases)
   {
-    EXPECT_EQ(yarvo::controlKeyOf(c.id, kKeys), c.word);
-    EXPECT_EQ(yarvo::controlIdOf(c.word, kKeys), c.id);
+    EXPECT_EQ(yarvo::controlKeyOf(c.id), c.word);
+    EXPECT_EQ(yarvo::controlIdOf(c.word), c.id);
   }
 }
 
 TEST(ControlKeys, SpacersAndUnnamedIdsHaveNoWord)
 {
-  for (const int id : {3, -1, -9, 10002, 10011, 10200, 100})
-    EXPECT_EQ(yarvo::controlKeyOf(id, kKeys), "") << id;
-  for (const std::string_view word : {"", "par_d", "PAR_A", "kAlt_breakXY", "-1", "17"})
-    EXPECT_EQ(yarvo::controlIdOf(word, kKeys), -1) << word;
+  for (const int id : {79, -1, -9, 10002, 10011, 10200, 100})
+    EXPECT_EQ(yarvo::controlKeyOf(id), "") << id;
+  for (const std::string_view word : {"", "par_unknown", "PAR_MAIN_CUTOFF_HZ", "par_main_cutoff_hz ", "kAlt_breakXY", "-1", "17"})
+    EXPECT_EQ(yarvo::controlIdOf(word), -1) << word;
 }
 
 TEST(ControlKeys, EveryAltWordNamesItsOwnIdOnce)
@@ -45,8 +40,8 @@ TEST(ControlKeys, EveryAltWordNamesItsOwnIdOnce)
   for (const auto& row : yarvo::kAltControlKeys)
   {
     EXPECT_TRUE(row.key.starts_with("kAlt_"));
-    EXPECT_EQ(yarvo::controlIdOf(row.key, kKeys), row.id);
-    EXPECT_EQ(yarvo::controlKeyOf(row.id, kKeys), row.key);
+    EXPECT_EQ(yarvo::controlIdOf(row.key), row.id);
+    EXPECT_EQ(yarvo::controlKeyOf(row.id), row.key);
     ids.insert(row.id);
     words.insert(row.key);
   }

@@ -16,39 +16,15 @@ using Slots = std::vector<yarvo::ui::UserTabSlot>;
 namespace
 {
 
-/// Parameter keys by index as the plug-in names them, for the indices these tests place; the
-/// other indices get placeholder keys.
-std::vector<std::string_view> parameterKeys()
-{
-  static const std::vector<std::string> storage = [] {
-    std::vector<std::string> keys;
-    for (int i = 0; i < 79; ++i)
-      keys.push_back("par_unused_" + std::to_string(i));
-    const std::pair<int, const char*> named[] = {
-        {0, "par_preFlt_A_hz"},        {2, "par_preFlt_A_res"},     {4, "par_preFlt_B_hz"},
-        {6, "par_preFlt_B_res"},       {9, "par_preFlt_band_mode"}, {11, "par_main_cutoff_hz"},
-        {13, "par_main_resonance"},    {14, "par_main_drive"},      {17, "par_main_pt_variation"},
-        {20, "par_break_intensity"},   {21, "par_break_character"}, {25, "par_damping_release"},
-        {26, "par_damping_thresh"},    {29, "par_dry_wet"},         {77, "par_main_pt_depth"},
-    };
-    for (const auto& [index, key] : named)
-      keys[static_cast<std::size_t>(index)] = key;
-    return keys;
-  }();
-  static const std::vector<std::string_view> views(storage.begin(), storage.end());
-  return views;
-}
-
 class DefaultLayoutFile : public korvel::test::TempDataHome
 {
 protected:
-  const std::vector<std::string_view> keys = parameterKeys();
   std::string layoutPath() const { return (productFolder() / "default_layout.yarvo").string(); }
   Slots loadWith(const std::string& text)
   {
     std::filesystem::create_directories(productFolder());
     writeBytes(layoutPath(), text);
-    return yarvo::loadDefaultLayout(keys);
+    return yarvo::loadDefaultLayout();
   }
 };
 
@@ -58,7 +34,7 @@ TEST_F(DefaultLayoutFile, BuiltInLayoutIsWrittenWithTheProductWords)
 {
   // Saving also creates the product folder, which a fresh install does not have yet.
   ASSERT_FALSE(std::filesystem::exists(productFolder()));
-  ASSERT_TRUE(yarvo::saveDefaultLayout(korvel::ui::defaultUserTabSlots(), keys));
+  ASSERT_TRUE(yarvo::saveDefaultLayout(korvel::ui::defaultUserTabSlots()));
   EXPECT_EQ(readBytes(layoutPath()), "# yarvo v1\n"
                                      "# plugin Korvel 1.3.0\n"
                                      "\n"
@@ -79,14 +55,14 @@ TEST_F(DefaultLayoutFile, BuiltInLayoutIsWrittenWithTheProductWords)
 TEST_F(DefaultLayoutFile, SavedLayoutLoadsBack)
 {
   const Slots layout{{-5, 11, -1, 13}, {yarvo::kAlt_MainStageCoeffs}, {10002, 29}};
-  ASSERT_TRUE(yarvo::saveDefaultLayout(layout, keys));
-  EXPECT_EQ(yarvo::loadDefaultLayout(keys), layout);
+  ASSERT_TRUE(yarvo::saveDefaultLayout(layout));
+  EXPECT_EQ(yarvo::loadDefaultLayout(), layout);
 }
 
 TEST_F(DefaultLayoutFile, MissingOrUnusableFileGivesTheBuiltInLayout)
 {
   const Slots builtIn = korvel::ui::defaultUserTabSlots();
-  EXPECT_EQ(yarvo::loadDefaultLayout(keys), builtIn);
+  EXPECT_EQ(yarvo::loadDefaultLayout(), builtIn);
   const char* const unusable[] = {
       "",
       "[user-tab]\nslot 11\n",                                      // no header
@@ -107,8 +83,8 @@ TEST_F(DefaultLayoutFile, WithoutADataFolderNothingIsWritten)
 {
   ScopedEnv noXdg("XDG_DATA_HOME", std::nullopt);
   ScopedEnv noHome("HOME", std::nullopt);
-  EXPECT_FALSE(yarvo::saveDefaultLayout({{11}}, keys));
-  EXPECT_EQ(yarvo::loadDefaultLayout(keys), korvel::ui::defaultUserTabSlots());
+  EXPECT_FALSE(yarvo::saveDefaultLayout({{11}}));
+  EXPECT_EQ(yarvo::loadDefaultLayout(), korvel::ui::defaultUserTabSlots());
   EXPECT_TRUE(std::filesystem::is_empty(home.path()));
   EXPECT_FALSE(std::filesystem::exists("Korvel")); // nothing relative to the working folder
 }

@@ -146,6 +146,17 @@ TEST(YarvoFile, LinesThatBreakTheRulesDoNotRoundTrip)
   EXPECT_EQ(back->sections, expected);
 }
 
+TEST(YarvoFile, LineBreaksInsideTextCannotForgeSections)
+{
+  YarvoFile doc("Kor\nvel", "1.3.0");
+  doc.setSection("a\n[b]", {"x\r\n[user-tab]\nslot 1"});
+  EXPECT_EQ(doc.toString(), "# yarvo v1\n# plugin Kor vel 1.3.0\n\n[a [b]]\nx  [user-tab] slot 1\n");
+  const auto back = YarvoFile::parse(doc.toString());
+  ASSERT_TRUE(back);
+  EXPECT_FALSE(back->hasSection("user-tab"));
+  EXPECT_EQ(back->sections.size(), 1u);
+}
+
 class YarvoFileOnDisk : public ::testing::Test
 {
 protected:

@@ -22,6 +22,8 @@ protected:
     layout.onChange = [this](const Slots& slots, bool editing) { changes.emplace_back(slots, editing); };
     layout.onRebuild = [this] { ++rebuilds; };
     layout.slots = start;
+    layout.pluginName = "Korvel";
+    layout.version = "1.3.0";
   }
 
   const Slots start{{11, 13}, {-8, 29}};
@@ -122,13 +124,29 @@ TEST_F(UserTabLayoutOps, PanelEditsAreBoundedAndUndoable)
 TEST_F(UserTabLayoutOps, EnteringEditModeForgetsTheUndoSteps)
 {
   layout.clear();
-  layout.setEditing(true);
+  EXPECT_TRUE(layout.setEditing(true));
   EXPECT_TRUE(layout.undoStack.empty());
-  layout.clear();
+  EXPECT_EQ(changes.back(), std::make_pair(Slots{}, true));
   layout.change([](Slots& s) { s.push_back({11}); });
-  layout.setEditing(true); // already editing: steps stay
+  EXPECT_FALSE(layout.setEditing(true)); // already editing: steps stay
   EXPECT_EQ(layout.undoStack.size(), 1u);
-  layout.setEditing(false);
-  EXPECT_FALSE(layout.editing);
+  EXPECT_TRUE(layout.setEditing(false));
   EXPECT_EQ(layout.undoStack.size(), 1u);
+  EXPECT_EQ(changes.size(), 4u);
+  EXPECT_EQ(rebuilds, 4);
+}
+
+TEST_F(UserTabLayoutOps, ValidationMakesAStoredLayoutPlaceable)
+{
+  EXPECT_FALSE(layout.validate());
+  EXPECT_TRUE(changes.empty());
+
+  layout.slots = {{10000}, {13, -5, 500, -8}, Slots::value_type(40, 11)};
+  EXPECT_TRUE(layout.validate());
+  const Slots expected{{-5, 13}, Slots::value_type(yarvo::ui::kMaxIdsPerColumn, 11)};
+  EXPECT_EQ(layout.slots, expected);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].first, expected);
+  EXPECT_TRUE(layout.undoStack.empty());
+  EXPECT_EQ(rebuilds, 0);
 }
