@@ -6,7 +6,9 @@
 #include "core/StateNumbers.h"
 #include "ui/UserTabSlots.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace korvel
@@ -175,8 +177,10 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
   const bool editorOpen = plugin.GetEditorView() != nullptr;
   if (!editorOpen)
   {
-    const double scale = values[kScale];
-    plugin.mUiScale = scale > 0.0 && scale <= 20.0 ? static_cast<float>(scale) : 1.0f; // not-a-number fails both
+    // Checked as the float it is kept in, so that what is kept is what a later save writes.
+    const double stored = values[kScale];
+    const float scale = std::isfinite(stored) ? static_cast<float>(std::clamp(stored, -1.0, 21.0)) : 0.0f;
+    plugin.mUiScale = scale > 0.0f && scale <= 20.0f ? scale : 1.0f;
     plugin.mUiScalePending = true;
     plugin.mEditorSyncRequest.store(true);
     plugin.mCurrentTab = tabFromStored(values[kTab]);

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 
@@ -317,4 +319,35 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
   EXPECT_EQ(other.mMorphStandIn.isoLevels, 9);
   EXPECT_NE(other.mMorphStandIn.points[4].x, 0.125);
   EXPECT_EQ(other.GetParam(par_morph_x)->Value(), other.GetParam(par_morph_x)->GetDefault());
+}
+
+// Valid states for the fuzzer's seed corpus (scripts/test runs it from this folder).
+TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
+{
+  const std::filesystem::path folder = std::filesystem::path(KORVEL_BINARY_DIR) / "fuzz-corpus" / "state_chunk";
+  std::filesystem::create_directories(folder);
+  const auto keep = [&](const std::string& name, const IByteChunk& chunk) {
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(chunk.GetData()), chunk.Size());
+    ASSERT_TRUE(out.good());
+  };
+  keep("fresh", save(*plugin));
+
+  plugin->mUserTabSlots = {{par_main_drive, -2, 10004}, {par_main_gain}};
+  plugin->mMorphStandIn.identities[1] = {1, "Lead/Bright", 7, false};
+  for (int i = 0; i < kNumParams; ++i)
+    plugin->GetParam(i)->Set(otherValue(*plugin->GetParam(i)));
+  keep("edited", save(*plugin));
+
+  StateParts older;
+  older.version = 700;
+  older.ccMap = Bytes().u64(1).i32(3).u64(1).i32(2).i32(3).f64(0.25).f64(0.75).get();
+  older.pairs = defaultPairs(*plugin, {par_gain_on_dry, par_main_pt_depth});
+  older.extras = extrasPiece({1.0, 1.0}, {{{1, 17}, {0, static_cast<int32_t>(kParamIds[par_main_drive])}}});
+  older.morph = freshMorphBlock(*plugin);
+  keep("older", buildState(older));
+
+  IByteChunk morphOnly;
+  ASSERT_TRUE(plugin->writeMorphChunk(morphOnly));
+  keep("morph-only", morphOnly);
 }
