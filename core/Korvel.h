@@ -30,6 +30,12 @@ public:
   /// normalised values.
   std::array<bool, yarvo::kNumCcModParams> mCcModNormalized{};
 
+private:
+  /// Defines the 79 parameters from the parameter table, with their display texts, and fills
+  /// mCcModNormalized.
+  void initializeParams();
+
+public:
   // ---- the state chunk (StateChunk.cpp) ----
   bool SerializeState(IByteChunk& chunk) const override;
   int UnserializeState(const IByteChunk& chunk, int startPos) override;
@@ -59,8 +65,4 @@ public:
 
 private:
   bool mStateReadApplied = false;
-
-  /// Defines the 79 parameters from the parameter table, with their display texts, and fills
-  /// mCcModNormalized.
-  void initializeParams();
 };
