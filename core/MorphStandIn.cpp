@@ -2,6 +2,7 @@
 #include "core/MorphStandIn.h"
 
 #include "core/StateNumbers.h"
+#include "dsp/StageCoeffs.h"
 #include "framework/plugin/PluginBase.h"
 
 #include <algorithm>
@@ -267,7 +268,7 @@ int MorphStandIn::unserializeMorph(const IByteChunk& chunk, int pos, const Plugi
       const int type = static_cast<int>(
         std::round(passType->FromNormalized(point.values[static_cast<size_t>(rowOf(yarvo::par_main_pass_type))])));
       double depth = 1.0, tilt = 0.0;
-      state::ptVariationToDepthTilt(type, plugin.GetParam(yarvo::par_main_pt_variation)->FromNormalized(variation),
+      ptVariationToDepthTilt(type, plugin.GetParam(yarvo::par_main_pt_variation)->FromNormalized(variation),
                                     depth, tilt);
       point.values[static_cast<size_t>(rowOf(yarvo::par_main_pt_depth))] =
         std::clamp(depthParam->ToNormalized(depth), 0.0, 1.0);

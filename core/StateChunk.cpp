@@ -8,6 +8,7 @@
 #include "core/Korvel.h"
 
 #include "core/StateNumbers.h"
+#include "dsp/StageCoeffs.h"
 #include "core/StatePieces.h"
 
 #include <cmath>
@@ -124,7 +125,7 @@ int Korvel::readParamValues(const IByteChunk& chunk, int pos, int count)
   {
     double depth = 1.0;
     double tilt = 0.0;
-    state::ptVariationToDepthTilt(GetParam(yarvo::par_main_pass_type)->Int(),
+    ptVariationToDepthTilt(GetParam(yarvo::par_main_pass_type)->Int(),
                                   GetParam(yarvo::par_main_pt_variation)->Value(), depth, tilt);
     GetParam(yarvo::par_main_pt_depth)->Set(depth);
     GetParam(yarvo::par_main_pt_tilt)->Set(tilt);

@@ -111,43 +111,4 @@ int skipCcModTable(const IByteChunk& chunk, int pos)
   return pos + static_cast<int>(count * kEntryBytes);
 }
 
-void ptVariationToDepthTilt(int passType, double variation, double& depth, double& tilt)
-{
-  enum { LP = 0, HP, AP, BP, BR, P };
-  tilt = 0.0;
-  switch (passType)
-  {
-    case LP:
-    case HP:
-      depth = 1.0 - variation;
-      return;
-    case P:
-      depth = variation;
-      return;
-    case BP:
-    case BR:
-    {
-      const double x = 5.0 * variation;
-      if (x <= 1.0)
-      {
-        depth = passType == BP ? 1.0 - 0.5 * x : 0.5 + 0.5 * x;
-        return;
-      }
-      depth = 0.5;
-      if (x <= 3.0)
-        tilt = -(x - 1.0) * 0.5;
-      else if (x < 3.5)
-        tilt = -1.0;
-      else if (x < 4.0)
-        tilt = 0.5;
-      else
-        tilt = (x - 4.0) * 0.5 + 0.5;
-      return;
-    }
-    default: // AP and anything else
-      depth = 1.0;
-      return;
-  }
-}
-
 } // namespace korvel::state

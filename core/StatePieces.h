@@ -1,5 +1,5 @@
 // The pieces of the state chunk that belong to other parts of the plug-in (the CC map, the
-// CC-modulation table, the patch identity record) and the legacy pass-type conversion, in the
+// CC-modulation table, the patch identity record) in the
 // byte layout the state chunk fixes. Until their owners exist, the writers write the empty piece
 // and the readers parse, bound-check and step over real data without applying it. Each piece is
 // one function so that its owner's own function can take its place.
@@ -50,10 +50,6 @@ bool writeEmptyCcModTable(IByteChunk& chunk);
 /// Steps over a CC-modulation piece (15 bytes per entry): the position after it, or -1 when the
 /// count or an entry does not fit or the count is negative. A negative position is returned.
 int skipCcModTable(const IByteChunk& chunk, int pos);
-
-/// Old states stored one "variation" per main pass type (0 LP, 1 HP, 2 AP, 3 BP, 4 BR, 5 P); this
-/// gives the depth and tilt that sound the same.
-void ptVariationToDepthTilt(int passType, double variation, double& depth, double& tilt);
 
 /// Bytes left in the chunk from pos (0 when pos is negative or past the end).
 inline int64_t bytesLeft(const IByteChunk& chunk, int pos)

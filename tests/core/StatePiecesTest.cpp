@@ -62,24 +62,3 @@ TEST(CcPieces, ReadersStepOverRealDataAndRefuseImpossibleCounts)
   EXPECT_EQ(state::skipCcModTable(Bytes().i32(2).u32(1).get(), 0), -1);
   EXPECT_EQ(state::skipCcModTable(IByteChunk(), -7), -7);
 }
-
-TEST(LegacyPassType, VariationGivesDepthAndTilt)
-{
-  struct Case
-  {
-    int type;
-    double variation, depth, tilt;
-  };
-  const Case cases[] = {
-    {0, 0.25, 0.75, 0.0}, {1, 0.0, 1.0, 0.0},  {2, 0.9, 1.0, 0.0},  {5, 0.3, 0.3, 0.0},
-    {3, 0.1, 0.75, 0.0},  {4, 0.1, 0.75, 0.0}, {3, 0.4, 0.5, -0.5}, {3, 0.65, 0.5, -1.0},
-    {4, 0.7, 0.5, 0.5},   {3, 0.9, 0.5, 0.75}, {9, 0.5, 1.0, 0.0},
-  };
-  for (const Case& c : cases)
-  {
-    double depth = -9.0, tilt = -9.0;
-    state::ptVariationToDepthTilt(c.type, c.variation, depth, tilt);
-    EXPECT_DOUBLE_EQ(depth, c.depth) << c.type << " " << c.variation;
-    EXPECT_DOUBLE_EQ(tilt, c.tilt) << c.type << " " << c.variation;
-  }
-}
