@@ -1,6 +1,7 @@
 // Korvel's state through the built Korvel.clap, as a host saves and restores a project.
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
+#include "tests/module/KorvelModuleTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +13,11 @@
 
 namespace
 {
-constexpr const char* kId = "io.YarvoAudio.Korvel";
 constexpr uint32_t kFrames = 512;
 
-class ClapState : public testing::Test
+class ClapState : public KorvelModuleTest
 {
 protected:
-  void SetUp() override
-  {
-    std::string error;
-    module = ClapModule::Load(KORVEL_CLAP_PATH, error);
-    ASSERT_TRUE(module) << error;
-  }
-
-  std::unique_ptr<ClapHostedPlugin> makePlugin()
-  {
-    std::string error;
-    auto plugin = ClapHostedPlugin::Create(*module, kId, error);
-    EXPECT_TRUE(plugin) << error;
-    return plugin;
-  }
-
   /// Every automatable parameter moved to 0.3 of its range, through host events.
   static void editEverything(ClapHostedPlugin& plugin)
   {
@@ -68,8 +53,6 @@ protected:
     plugin.Deactivate();
     return all;
   }
-
-  std::unique_ptr<ClapModule> module;
 };
 } // namespace
 
