@@ -1,7 +1,10 @@
 // Fuzzes the state chunk readers with arbitrary bytes: the whole state (from position 0 and from a
-// position inside the input), the morph-only chunk and the mapping part. A state that reads back
+// position inside the input), the morph-only chunk, the mapping part and the CLAP state load (the
+// input read through a host stream in pieces of varying size). A state that reads back
 // must write a state that reads back whole, and writing it again must give the same bytes.
 #include "core/Korvel.h"
+#include "framework/clap/ClapHostedPlugin.h"
+#include "framework/clap/ClapPluginWrapper.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +17,25 @@ Korvel& reader()
 {
   static const std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
   return *plugin;
+}
+
+const clap_plugin_descriptor_t kDescriptor = {CLAP_VERSION_INIT, "fuzz.korvel", "Korvel", "", "", "", "", "1.3.0", "", nullptr};
+
+ClapHostedPlugin& hosted()
+{
+  static const std::unique_ptr<ClapHostedPlugin> instance = [] {
+    std::string error;
+    auto made = ClapHostedPlugin::CreateWith(
+      [](const clap_host_t* host) {
+        return (new ClapPluginWrapper(&kDescriptor, host, std::make_unique<Korvel>(InstanceInfo{&kDescriptor, host})))
+          ->GetClapPlugin();
+      },
+      error);
+    if (!made)
+      std::abort();
+    return made;
+  }();
+  return *instance;
 }
 
 } // namespace
@@ -31,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)plugin.UnserializeState(chunk, static_cast<int>(data[0] % size));
   plugin.readMorphChunk(chunk);
   plugin.readMappingPart(chunk);
+  const std::vector<uint8_t> bytes(data, data + size);
+  const bool loaded = hosted().LoadState(bytes, size > 0 ? 1 + data[size - 1] % 300 : 1);
+  if (loaded != (end >= 0))
+    std::abort(); // the host hears exactly what the reader answered
 
   if (end >= 0)
   {

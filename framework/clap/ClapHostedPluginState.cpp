@@ -59,7 +59,8 @@ bool ClapHostedPlugin::LoadState(const std::vector<uint8_t>& bytes, size_t readL
                           if (src.pos >= src.failAfter)
                             return -1;
                           const size_t n = std::min<uint64_t>({size, src.readLimit, src.bytes->size() - src.pos});
-                          std::memcpy(buffer, src.bytes->data() + src.pos, n);
+                          if (n > 0)
+                            std::memcpy(buffer, src.bytes->data() + src.pos, n);
                           src.pos += n;
                           return static_cast<int64_t>(n);
                         }};
