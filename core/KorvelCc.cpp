@@ -14,8 +14,6 @@ using namespace yarvo::midi_cc;
 
 namespace
 {
-/// The state chunk's version word, which the mapping part is read with.
-constexpr int32_t kStateVersion = 66304;
 /// The note-tracking switch of each tracked cutoff, in kTrackedCutoffs order.
 constexpr std::array<int, kNumNoteTrackerGroups> kTrackerSwitches = {par_main_midi_note_on, par_preA_midi_note_on,
                                                                      par_preB_midi_note_on};
@@ -67,11 +65,34 @@ void Korvel::updateTrackerCcRecords()
     mTrackerCcRecords[s] = mCCMediator.ccForParam(kTrackedCutoffs[s]);
 }
 
-void Korvel::OnIdle()
+void Korvel::ccIdle()
 {
   mCCMediator.onIdle();
   updateTrackerCcRecords();
 }
+
+void Korvel::forceCcModulate(int cutoffParam)
+{
+  setCcMode(cutoffParam, 1);
+  setCcAbsolute(cutoffParam, false);
+}
+
+void Korvel::setCutoffCcChannel(int cutoffParam, int channel)
+{
+  for (size_t s = 0; s < kTrackedCutoffs.size(); ++s)
+    if (kTrackedCutoffs[s] == cutoffParam)
+      mCCMediator.requestTrackerCcChannel(static_cast<int>(s), channel);
+}
+
+void Korvel::dispatchControlChange(const IMidiMsg& msg)
+{
+  if (mCCMediator.map().learnArmedForAudio())
+    mCCMediator.applyMidiCCWhileLearning(msg);
+  else
+    mCCMediator.applyMidiCC(msg);
+}
+
+double Korvel::cutoffCcModOctaves(int cutoffParam) const { return modulationOctaves(cutoffParam); }
 
 void Korvel::afterCcStateRead()
 {
@@ -80,10 +101,11 @@ void Korvel::afterCcStateRead()
   updateTrackerCcRecords();
 }
 
-void Korvel::writeCcPieces(IByteChunk& chunk) const
+bool Korvel::writeCcPieces(IByteChunk& chunk) const
 {
   mCCMediator.map().serialize(chunk);
   writeCcModTable(*this, chunk);
+  return true;
 }
 
 int Korvel::readCcPieces(const IByteChunk& chunk, int pos, int32_t version)
@@ -97,14 +119,6 @@ int Korvel::readCcPieces(const IByteChunk& chunk, int pos, int32_t version)
   if (pos < 0)
     map.replace(std::move(before)); // both pieces or neither
   return pos;
-}
-
-bool Korvel::readCcMapping(const IByteChunk& chunk)
-{
-  if (readCcPieces(chunk, 0, kStateVersion) < 0)
-    return false;
-  afterCcStateRead();
-  return true;
 }
 
 void Korvel::clearCcMap()

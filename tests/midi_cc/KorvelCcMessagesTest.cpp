@@ -207,13 +207,40 @@ TEST_F(KorvelCc, TheMappingPartKeepsBindingsAcrossASoundChange)
   bind({{13, 3, 0.25, 0.75, 2}});
   plugin->setCcMode(par_main_drive, 1);
   IByteChunk mapping;
-  plugin->writeCcPieces(mapping);
+  plugin->writeMappingPart(mapping);
   plugin->clearCcMap();
-  EXPECT_TRUE(plugin->readCcMapping(mapping));
+  EXPECT_TRUE(plugin->readMappingPart(mapping));
   EXPECT_EQ(*map().findEntry(13), (CCBinding{13, 3, 0.25, 0.75, 2}));
   EXPECT_EQ(plugin->ccMode(par_main_drive), 1);
   EXPECT_TRUE(plugin->ccAbsolute(13));
   IByteChunk empty;
-  EXPECT_FALSE(plugin->readCcMapping(empty));
+  EXPECT_FALSE(plugin->readMappingPart(empty));
   EXPECT_NE(map().findEntry(13), nullptr);
+}
+
+TEST_F(KorvelCc, TheHostStateCarriesBindingsAndModulationRows)
+{
+  bind({{13, 3, 0.25, 0.75, 2}, {par_main_cutoff_hz, 74, 0.0, 1.0, 0}});
+  plugin->updateParamLock(par_main_cutoff_hz, 1);
+  plugin->setModDepth(0, 1.5);
+  IByteChunk state;
+  ASSERT_TRUE(plugin->SerializeState(state));
+
+  Korvel restored{InstanceInfo{}};
+  ASSERT_EQ(restored.UnserializeState(state, 0), state.Size());
+  EXPECT_EQ(restored.mCCMediator.map().bindings(), map().bindings());
+  EXPECT_EQ(restored.ccMode(par_main_cutoff_hz), 1);
+  EXPECT_EQ(restored.modDepth(0), 1.5);
+  EXPECT_TRUE(restored.ccAbsolute(13));
+  EXPECT_EQ(restored.mTrackerCcRecords[0], 74);
+
+  // A state whose CC piece is damaged changes no binding.
+  IByteChunk damaged = state;
+  const double nan = std::nan("");
+  std::memcpy(damaged.GetData() + 4 + 8 + 12 + 8, &nan, sizeof nan); // min of the first binding
+  Korvel other{InstanceInfo{}};
+  cc_test::fill(other.mCCMediator.map(), {{20, 1, 0.0, 1.0, 0}});
+  EXPECT_EQ(other.UnserializeState(damaged, 0), -1);
+  EXPECT_EQ(other.mCCMediator.map().ccForParam(20), 1);
+  EXPECT_FALSE(other.LastStateReadApplied());
 }
