@@ -5,6 +5,7 @@
 #include "midi_cc/CcModTable.h"
 
 #include <filesystem>
+#include <fstream>
 
 using namespace yarvo;
 using namespace yarvo::midi_cc;
@@ -112,4 +113,21 @@ TEST_F(CcFiles, FailuresAreReportedAndLeaveEverythingAsItWas)
   ASSERT_TRUE(ccFile({}, {}, false).saveToFile(folder.file("nocc.yarvo")));
   EXPECT_EQ(files().loadFromFile(folder.file("nocc.yarvo")), Orchestrator::LoadResult::NoCcSection);
   EXPECT_EQ(map().ccForParam(13), 3);
+}
+
+// Valid CC pieces and a CC map file for the fuzzer's seed corpus (scripts/test runs it from there).
+TEST_F(CcFiles, WritesSeedsForTheFuzzer)
+{
+  const std::filesystem::path seeds = std::filesystem::path(KORVEL_BINARY_DIR) / "fuzz-corpus" / "cc_map";
+  std::filesystem::create_directories(seeds);
+  bind({{13, 3, 0.25, 0.75, 2}, {par_main_cutoff_hz, 74, 0.0, 1.0, 0}, {20, 74, 1.0, 0.0, 0}});
+  plugin->updateParamLock(par_main_cutoff_hz, 1);
+  plugin->setModDepth(0, 1.5);
+  plugin->setModBipolar(ccModRow(par_main_drive), true);
+  IByteChunk pieces;
+  plugin->writeCcPieces(pieces);
+  std::ofstream out(seeds / "pieces", std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(pieces.GetData()), pieces.Size());
+  ASSERT_TRUE(out.good());
+  ASSERT_TRUE(files().saveToFile((seeds / "file").string()));
 }
