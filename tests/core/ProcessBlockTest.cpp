@@ -198,6 +198,20 @@ TEST_F(Driver, OutputGainAndGainOnDryRampTowardsTheirValues)
   EXPECT_NEAR(y.back(), from + (to - from) * 64.0 / 480.0, 1e-6);
 }
 
+TEST_F(Driver, AfterASampleRateChangeEverythingJumpsWithoutRamps)
+{
+  set(par_main_pass_type, 1.0); // the wet part of a DC input dies away
+  set(par_main_cutoff_hz, 2000.0);
+  for (int i = 0; i < 40; ++i)
+    dc(512);
+  set(par_dry_wet, 0.0);
+  set(par_main_resonance, 0.9);
+  plugin->SetSampleRateAndBlockSize(44100.0, 512);
+  const std::vector<double> y = dc(32);
+  EXPECT_EQ(plugin->mDspCurrent.mainResonance, 0.9); // no 2/28 share of a ramp
+  EXPECT_EQ(y.front(), 1.0);                        // the dry part is there from the first sample
+}
+
 TEST_F(Driver, ImpulseDelayEqualsTheReportedLatencyAndTheDryPathLinesUp)
 {
   // The peak of an impulse through the dry path (mix 0) and through the wet path (mix 1), relative
