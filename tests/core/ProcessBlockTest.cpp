@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -311,6 +312,30 @@ TEST_F(Driver, ControlWordIsRestoredAfterTheBlock)
   _mm_setcsr(saved);
 }
 #endif
+
+TEST_F(Driver, EditorEditsDuringProcessingKeepTheOutputFinite)
+{
+  prepare(48000.0, 64, 1);
+  std::thread editor([this] {
+    for (int i = 0; i < 400; ++i)
+    {
+      plugin->SendParameterValueFromUI(par_main_cutoff_hz, (i % 37) / 36.0);
+      plugin->SendParameterValueFromUI(par_main_pass_type, (i % 6) / 5.0);
+      plugin->SendParameterValueFromUI(par_main_ub_on, i % 2);
+      plugin->SendParameterValueFromUI(par_main_midi_note_on, (i / 50) % 2);
+      plugin->SendParameterValueFromUI(par_oversampling, (i % 4) / 3.0);
+    }
+  });
+  std::vector<double> x(64);
+  for (int block = 0; block < 400; ++block)
+  {
+    for (int i = 0; i < 64; ++i)
+      x[static_cast<size_t>(i)] = 0.3 * std::sin(0.05 * (block * 64 + i));
+    for (double v : run(x))
+      ASSERT_TRUE(std::isfinite(v)) << block;
+  }
+  editor.join();
+}
 
 TEST(MidiQueueTest, KeepsRoomWellBeyondSixtyFourAndDropsPastCapacity)
 {
