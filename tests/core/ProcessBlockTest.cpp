@@ -162,6 +162,35 @@ TEST_F(Driver, VelocityZeroNoteOnReleasesTheNote)
   EXPECT_NEAR(plugin->noteModeController().tracker(0).readoutHz, 440.0 * std::pow(2.0, -9.0 / 12.0), 1e-9);
 }
 
+TEST_F(Driver, IdleShowsTheTrackedCutoffOnTheKnobOnly)
+{
+  struct View : IEditorView
+  {
+    void SetControlValuesFromDelegate(int paramIdx, double value, bool normalized) override
+    {
+      if (paramIdx == par_main_cutoff_hz && normalized)
+        shown = value;
+    }
+    void SetAllControlsDirty() override {}
+    double shown = -1.0;
+  } view;
+  set(par_main_cutoff_hz, 5000.0);
+  set(par_main_midi_note_on, 1.0);
+  silence(64);
+  IMidiMsg msg;
+  msg.MakeNoteOnMsg(57, 100, 0); // 220 Hz
+  plugin->ProcessMidiMsg(msg);
+  silence(64);
+  plugin->OnIdle(); // no editor: nothing moves
+  EXPECT_EQ(plugin->GetParam(par_main_cutoff_hz)->Value(), 5000.0);
+  plugin->SetEditorView(&view);
+  plugin->OnIdle();
+  plugin->SetEditorView(nullptr);
+  EXPECT_NEAR(plugin->GetParam(par_main_cutoff_hz)->Value(), 220.0, 0.01);
+  EXPECT_EQ(view.shown, plugin->GetParam(par_main_cutoff_hz)->GetNormalized());
+  EXPECT_EQ(plugin->mDspSettings.mainCutoff, 5000.0); // the settings keep the last change
+}
+
 TEST_F(Driver, DryWetMovesAlongARaisedCosineByTheBlocksShare)
 {
   set(par_main_pass_type, 1.0); // high-pass: the wet part of a DC input dies away
