@@ -6,15 +6,21 @@
 #include "core/DryPathDelay.h"
 #include "core/DspRecords.h"
 #include "core/MidiQueue.h"
+#include "core/MorphStandIn.h"
 #include "core/ParamGroups.h"
+#include "core/StateExtras.h"
 #include "dsp/FilterEngine.h"
 #include "dsp/MultiChannelBuffer.h"
 #include "dsp/NoteModeController.h"
 #include "dsp/Oversampler.h"
 #include "dsp/RelaxedValue.h"
 #include "framework/plugin/PluginBase.h"
+#include "ui/UserTabSlots.h"
 
 #include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 /// A monotonic clock in milliseconds.
 double nowMs();
@@ -180,4 +186,35 @@ private:
   /// Defines the 79 parameters from the parameter table, with their display texts, and fills
   /// mCcModNormalized.
   void initializeParams();
+
+public:
+  // ---- the state chunk (StateChunk.cpp) ----
+  bool SerializeState(IByteChunk& chunk) const override;
+  int UnserializeState(const IByteChunk& chunk, int startPos) override;
+  bool LastStateReadApplied() const override { return mStateReadApplied; }
+  void OnRestoreState() override;
+  /// Sets every parameter to its default, then reads count id/value pairs at pos; returns the
+  /// position after the last pair read.
+  int readParamValues(const IByteChunk& chunk, int pos, int count);
+  /// The preset manager's mapping part: the CC map and CC-modulation pieces.
+  bool writeMappingPart(IByteChunk& chunk) const;
+  void readMappingPart(const IByteChunk& chunk);
+  /// The preset manager's session part: oversampling, the morph parameters, extras and morph block.
+  bool writeMorphChunk(IByteChunk& chunk) const;
+  void readMorphChunk(const IByteChunk& chunk);
+
+  // ---- editor and preset state that the state chunk carries ----
+  float mUiScale = 1.0f;
+  bool mUiScalePending = false;
+  std::atomic<bool> mEditorSyncRequest{false};
+  int mCurrentTab = 2;
+  bool mUserTabEditing = false;
+  bool mStripCollapsed = false;
+  std::vector<yarvo::ui::UserTabSlot> mUserTabSlots;
+  std::unique_ptr<korvel::StateExtras> mStateExtras;
+  /// The morph's stored state, kept here until the morph controller holds it.
+  korvel::MorphStandIn mMorphStandIn;
+
+private:
+  bool mStateReadApplied = false;
 };

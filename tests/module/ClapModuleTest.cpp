@@ -1,6 +1,7 @@
 // Loads the built Korvel.clap through its entry point, as a host does.
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
+#include "tests/module/KorvelModuleTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,29 +18,9 @@
 
 namespace
 {
-constexpr const char* kId = "io.YarvoAudio.Korvel";
 constexpr clap_id kMainHzId = 0xD5BA803F;
 
-class ClapModuleTest : public testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    std::string error;
-    module = ClapModule::Load(KORVEL_CLAP_PATH, error);
-    ASSERT_TRUE(module) << error;
-  }
-
-  std::unique_ptr<ClapHostedPlugin> makePlugin()
-  {
-    std::string error;
-    auto plugin = ClapHostedPlugin::Create(*module, kId, error);
-    EXPECT_TRUE(plugin) << error;
-    return plugin;
-  }
-
-  std::unique_ptr<ClapModule> module;
-};
+using ClapModuleTest = KorvelModuleTest;
 } // namespace
 
 TEST_F(ClapModuleTest, EntryAndFactoryOfferExactlyOnePlugin)
