@@ -242,6 +242,30 @@ TEST_F(Driver, AfterASampleRateChangeEverythingJumpsWithoutRamps)
   EXPECT_EQ(y.front(), 1.0);                        // the dry part is there from the first sample
 }
 
+TEST_F(Driver, MorphedValuesLandInTheTargetsTrackersAndOutputs)
+{
+  const auto apply = [this](int param, double plain) {
+    plugin->applyMorphedParam(param, plugin->GetParam(param)->ToNormalized(plain));
+  };
+  apply(par_main_gain, -6.0);
+  EXPECT_NEAR(plugin->mBlockOutputs.outputGain, std::pow(10.0, -6.0 / 20.0), 1e-9);
+  apply(par_dry_wet, 0.25);
+  EXPECT_NEAR(plugin->mBlockOutputs.dryWet, 0.25, 1e-9);
+  apply(par_break_character, 5.0);
+  EXPECT_NEAR(plugin->mDspTargets.breakCharacter, 4.0, 1e-9);
+  apply(par_preFlt_B_hz, 800.0);
+  EXPECT_NEAR(plugin->mDspTargets.preBCutoff, 800.0, 1e-6);
+  apply(par_preA_note_semi_shift, -5.0);
+  EXPECT_EQ(plugin->noteModeController().tracker(1).audio.semitoneShift, -5);
+  apply(par_preB_glide_always, 1.0);
+  EXPECT_FALSE(plugin->noteModeController().tracker(2).audio.legato);
+  const double before = plugin->mDspTargets.mainCutoff;
+  apply(par_main_midi_note_on, 1.0); // not morphed
+  apply(par_oversampling, 3.0);
+  EXPECT_FALSE(plugin->noteModeController().tracker(0).audio.noteModeOn);
+  EXPECT_EQ(plugin->mDspTargets.mainCutoff, before);
+}
+
 TEST_F(Driver, ImpulseDelayEqualsTheReportedLatencyAndTheDryPathLinesUp)
 {
   // The peak of an impulse through the dry path (mix 0) and through the wet path (mix 1), relative
