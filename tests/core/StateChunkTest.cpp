@@ -305,7 +305,15 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
   const double rawOversampling = 2.7;
   std::memcpy(patched.GetData(), &rawOversampling, 8);
   plugin->readMorphChunk(patched);
-  EXPECT_EQ(value(par_oversampling), plugin->GetParam(par_oversampling)->Constrain(2.7));
+  EXPECT_EQ(value(par_oversampling), 3.0);
+  EXPECT_EQ(plugin->mOversamplingFactor.load(), 8.0);
+  for (double stored : {1e300, -7.0, kNaN})
+  {
+    std::memcpy(patched.GetData(), &stored, 8);
+    plugin->readMorphChunk(patched);
+    const double factor = plugin->mOversamplingFactor.load();
+    EXPECT_TRUE(factor == 1.0 || factor == 2.0 || factor == 4.0 || factor == 8.0) << stored;
+  }
   EXPECT_EQ(plugin->mMorphStandIn.isoLevels, 9);
   EXPECT_EQ(plugin->mMorphStandIn.points[4].x, 0.125);
   EXPECT_EQ(value(par_morph_active), 0.0);

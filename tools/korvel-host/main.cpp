@@ -1,6 +1,8 @@
 // korvel-host: a small command-line host that loads Korvel.clap through its public entry point.
 // Runs everything on its main thread.
+#include "GenCommand.h"
 #include "InfoCommand.h"
+#include "RenderCommand.h"
 
 #include <fmt/format.h>
 
@@ -21,9 +23,12 @@ std::string defaultModulePath()
 void printUsage()
 {
   fmt::print(stderr,
-             "usage: korvel-host info [PATH]\n"
-             "  info   print the module's plug-ins: descriptor, ports, latency and every parameter\n"
-             "         (PATH defaults to Korvel.clap beside korvel-host)\n");
+             "usage:\n"
+             "  korvel-host info [PATH]\n"
+             "         prints the module's plug-ins: descriptor, ports, latency and every parameter\n"
+             "         (PATH defaults to Korvel.clap beside korvel-host)\n"
+             "{}{}",
+             renderUsage(), genUsage());
 }
 } // namespace
 
@@ -37,6 +42,10 @@ int main(int argc, char** argv)
   const std::string command = argv[1];
   if (command == "info" && argc <= 3)
     return runInfoCommand(argc == 3 ? argv[2] : defaultModulePath(), stdout);
+  if (command == "render")
+    return runRenderCommand(argc - 2, argv + 2, defaultModulePath());
+  if (command == "gen")
+    return runGenCommand(argc - 2, argv + 2);
   printUsage();
   return 2;
 }
