@@ -23,11 +23,11 @@ Korvel::Korvel(const InstanceInfo& info)
   mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
   mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
   prepareBuffers(0); // the processing buffers for blocks of 512 until the host says more
+  mMorphStandIn.seedPoints(*this);
+  mStateExtras = std::make_unique<korvel::StateExtras>(*this);
   // - the user-tab columns from the default layout file
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings
-  mMorphStandIn.seedPoints(*this);
-  mStateExtras = std::make_unique<korvel::StateExtras>(*this);
   // - the editor's graphics factory and layout function
   // - the MIDI queue (room for 64 messages), the factory presets, the preset manager with its hooks,
   //   the CC-file object, the start sounds of the morph points and the start preset
