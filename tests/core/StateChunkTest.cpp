@@ -1,5 +1,7 @@
 #include "tests/core/StateChunkBuilder.h"
 
+#include "framework/graphics/IGraphics.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -279,6 +281,18 @@ TEST_F(StateChunk, WithTheEditorOpenTheEditorValuesStay)
   EXPECT_TRUE(plugin->mUserTabSlots.empty());
   EXPECT_EQ(plugin->mMorphStandIn.isoLevels, 6);
   plugin->SetEditorView(nullptr);
+}
+
+TEST_F(StateChunk, AnOpenEditorsScaleIsTheOneSaved)
+{
+  plugin->mUiScale = 1.25f;
+  {
+    IGraphics editor(*plugin, 940, 200, 60, 1.75f);
+    editor.OpenEditor();
+    const IByteChunk chunk = save(*plugin);
+    EXPECT_EQ(at<double>(chunk, kExtrasAt + 4), 1.75);
+  }
+  EXPECT_EQ(at<double>(save(*plugin), kExtrasAt + 4), 1.25);
 }
 
 TEST_F(StateChunk, MappingPartIsTheTwoCcPieces)
