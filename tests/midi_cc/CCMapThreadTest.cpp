@@ -3,6 +3,9 @@
 // two threads finish with a consistent map.
 #include "CcTestSupport.h"
 
+#include "core/Korvel.h"
+#include "midi_cc/CCMessageTag.h"
+
 #include "framework/plugin/EParamSource.h"
 #include "framework/plugin/IByteChunk.h"
 #include "framework/plugin/IParam.h"
@@ -109,4 +112,66 @@ TEST(CCMapThreads, UiEditsWhileTheAudioThreadAppliesControllers)
       EXPECT_GE(b.param, 0);
     }
   EXPECT_GT(plug.hostCalls.load() + plug.handlerCalls.load(), 0);
+}
+
+// The same with the whole plug-in: blocks with controller messages on an audio thread while the
+// UI thread sends the controls' CC messages, reads the mapping and runs the idle tick.
+TEST(CCMapThreads, ThePlugInsAudioThreadAgainstItsControlsAndIdleTick)
+{
+  Korvel plugin{InstanceInfo{}};
+  constexpr int kBlock = 128;
+  plugin.SetSampleRateAndBlockSize(48000.0, kBlock);
+  plugin.SetChannelConnections(2, 2);
+  plugin.ResetAllParams();
+  plugin.OnActivate(true);
+  plugin.OnReset();
+  midi_cc::CCBindings bindings;
+  bindings[1].push_back({par_main_cutoff_hz, 1, 0.0, 1.0, 0});
+  bindings[2].push_back({par_main_drive, 2, 0.0, 1.0, 0});
+  plugin.mCCMediator.map().replace(std::move(bindings));
+  std::atomic<bool> done{false};
+  std::atomic<int> blocks{0};
+
+  std::thread audio([&] {
+    std::vector<double> l(kBlock, 0.1), r(kBlock, 0.1), ol(kBlock), orr(kBlock);
+    double* in[2] = {l.data(), r.data()};
+    double* out[2] = {ol.data(), orr.data()};
+    for (int i = 0; !done.load(std::memory_order_acquire); ++i)
+    {
+      plugin.ProcessMidiMsg(cc_test::ccMsg(1 + i % 3, (i * 13) % 128));
+      plugin.ProcessBlock(in, out, kBlock);
+      blocks.store(i + 1, std::memory_order_release);
+    }
+  });
+
+  const auto send = [&](int tag, int32_t param) {
+    const int32_t payload[2] = {param, 0};
+    plugin.OnMessage(tag, -1, 8, payload);
+  };
+  for (int round = 0; round < 300; ++round)
+  {
+    const int param = round % 2 ? par_main_cutoff_hz : par_main_drive;
+    switch (round % 6)
+    {
+      case 0: send(midi_cc::kCCLearn, par_main_resonance); break;
+      case 1: send(midi_cc::kCCModulate, param); break;
+      case 2: send(midi_cc::kCCAbsolute, param); break;
+      case 3: send(midi_cc::kCCCancelLearn, par_main_resonance); break;
+      case 4:
+      {
+        IByteChunk mapping;
+        plugin.writeMappingPart(mapping);
+        plugin.readMappingPart(mapping);
+        break;
+      }
+      case 5: send(midi_cc::kCCToggleBipolar, param); break;
+    }
+    plugin.OnIdle();
+    const int seen = blocks.load(std::memory_order_acquire);
+    while (blocks.load(std::memory_order_acquire) < seen + 1)
+      std::this_thread::yield();
+  }
+  done.store(true, std::memory_order_release);
+  audio.join();
+  EXPECT_GT(blocks.load(), 300);
 }
