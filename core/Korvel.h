@@ -24,8 +24,14 @@ public:
   /// normalised values.
   std::array<bool, yarvo::kNumCcModParams> mCcModNormalized{};
 
+  /// The editor scale, and whether it came from a state and waits for the next opening.
+  double mUiScale = 1.0;
+  bool mUiScalePending = false;
+
 private:
   /// Defines the 79 parameters from the parameter table, with their display texts, and fills
   /// mCcModNormalized.
   void initializeParams();
+  /// Installs the editor's graphics factory, layout function and window.
+  void installEditor();
 };
