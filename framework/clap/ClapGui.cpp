@@ -125,6 +125,26 @@ bool ClapGui::SetParent(const clap_window_t& window)
 
 bool ClapGui::Show(bool show) { return mWindow && mParented && mWindow->Show(show); }
 
+bool ClapGui::RenderToPNG(const char* path)
+{
+  if (!path)
+    return false;
+  if (mWindow)
+    return guarded(false, [&] { return mWindow->RenderToPNG(path); });
+  if (!mPlugin.mMakeWindowFunc)
+    return false;
+  return guarded(false, [&] {
+    std::unique_ptr<IEditorWindow> window = mPlugin.mMakeWindowFunc();
+    if (!window || !window->Create())
+      return false;
+    mPlugin.OnUIOpen();
+    const bool ok = window->RenderToPNG(path);
+    mPlugin.OnUIClose();
+    window->Close();
+    return ok;
+  });
+}
+
 bool ClapGui::OnTimer(clap_id timerId)
 {
   if (!mWindow || timerId != mFrameTimer)
@@ -175,4 +195,8 @@ const clap_plugin_gui_t ClapGui::sGuiExtension = {
 
 const clap_plugin_posix_fd_support_t ClapGui::sFdExtension = {
   [](const clap_plugin_t* p, int fd, clap_posix_fd_flags_t flags) { guiOf(p).OnFd(fd, flags); },
+};
+
+const korvel_plugin_editor_snapshot_t ClapGui::sSnapshotExtension = {
+  [](const clap_plugin_t* p, const char* path) { return guiOf(p).RenderToPNG(path); },
 };

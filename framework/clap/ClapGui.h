@@ -6,6 +6,7 @@
 // timer-support gets no editor. Main thread only.
 #pragma once
 
+#include "framework/clap/ClapEditorSnapshotAbi.h"
 #include "framework/clap/ClapHostServicesAbi.h"
 #include "framework/plugin/IEditorWindow.h"
 
@@ -36,12 +37,16 @@ public:
   bool IsCreated() const { return mWindow != nullptr; }
   IEditorWindow* GetWindow() const { return mWindow.get(); }
 
+  /// Renders the editor (a temporary one when none is open) into a PNG file; needs no display.
+  bool RenderToPNG(const char* path);
+
   /// A host timer fired; true when it was the frame timer.
   bool OnTimer(clap_id timerId);
   void OnFd(int fd, clap_posix_fd_flags_t flags);
 
   static const clap_plugin_gui_t sGuiExtension;
   static const clap_plugin_posix_fd_support_t sFdExtension;
+  static const korvel_plugin_editor_snapshot_t sSnapshotExtension;
 
 private:
   PluginBase& mPlugin;

@@ -46,9 +46,10 @@ const void* ClapHostedPlugin::HostExtension(const char* id) const
   };
   static const clap_host_gui_t gui = {
     [](const clap_host_t*) {},
-    [](const clap_host_t* h, uint32_t, uint32_t) {
-      ++From(h).mRequests.guiResize;
-      return true;
+    [](const clap_host_t* h, uint32_t width, uint32_t height) {
+      ClapHostedPlugin& self = From(h);
+      ++self.mRequests.guiResize;
+      return !self.mOnEditorResize || self.mOnEditorResize(width, height);
     },
     [](const clap_host_t*) { return true; },
     [](const clap_host_t*) { return true; },

@@ -94,6 +94,10 @@ public:
   bool EditorIsOpen() const { return mEditorOpen; }
   /// The editor's size as the plug-in reports it (0 x 0 without an editor).
   std::pair<uint32_t, uint32_t> EditorSize() const;
+  /// Renders the editor into a PNG file through the module's snapshot extension (no display needed).
+  bool EditorSnapshot(const std::string& path, std::string& error) const;
+  /// Called when the editor asks for a new size; its answer goes back to the plug-in.
+  std::function<bool(uint32_t width, uint32_t height)> mOnEditorResize;
 
 private:
   ClapHostedPlugin();

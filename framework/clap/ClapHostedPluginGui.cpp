@@ -2,6 +2,8 @@
 // plug-in's editor embedded in a window of ours. Main thread only.
 #include "framework/clap/ClapHostedPlugin.h"
 
+#include "framework/clap/ClapEditorSnapshotAbi.h"
+
 #include <algorithm>
 #include <poll.h>
 #include <utility>
@@ -143,4 +145,21 @@ std::pair<uint32_t, uint32_t> ClapHostedPlugin::EditorSize() const
   if (!mGui || !mGui->get_size(mPlugin, &w, &h))
     return {0, 0};
   return {w, h};
+}
+
+bool ClapHostedPlugin::EditorSnapshot(const std::string& path, std::string& error) const
+{
+  const auto* snapshot =
+    static_cast<const korvel_plugin_editor_snapshot_t*>(mPlugin->get_extension(mPlugin, KORVEL_EXT_EDITOR_SNAPSHOT));
+  if (!snapshot || !snapshot->render_png)
+  {
+    error = "the plug-in cannot render its editor offscreen";
+    return false;
+  }
+  if (!snapshot->render_png(mPlugin, path.c_str()))
+  {
+    error = "the editor could not be rendered into " + path;
+    return false;
+  }
+  return true;
 }

@@ -383,6 +383,8 @@ const void* ClapPluginWrapper::GetExtension(const char* id) const
     return &ClapGui::sGuiExtension;
   if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT))
     return &ClapGui::sFdExtension;
+  if (!std::strcmp(id, KORVEL_EXT_EDITOR_SNAPSHOT) && mPlugin->mMakeWindowFunc)
+    return &ClapGui::sSnapshotExtension;
   return nullptr;
 }
 

@@ -1,5 +1,6 @@
 // korvel-host: a small command-line host that loads Korvel.clap through its public entry point.
 // Runs everything on its main thread.
+#include "EditorCommand.h"
 #include "InfoCommand.h"
 
 #include <fmt/format.h>
@@ -22,8 +23,12 @@ void printUsage()
 {
   fmt::print(stderr,
              "usage: korvel-host info [PATH]\n"
-             "  info   print the module's plug-ins: descriptor, ports, latency and every parameter\n"
-             "         (PATH defaults to Korvel.clap beside korvel-host)\n");
+             "       korvel-host editor [PATH]\n"
+             "       korvel-host screenshot OUT.png [PATH]\n"
+             "  info        print the module's plug-ins: descriptor, ports, latency and every parameter\n"
+             "  editor      open the plug-in's editor in a window (no audio) until the window is closed\n"
+             "  screenshot  render the plug-in's editor into a PNG file (no display needed)\n"
+             "  (PATH defaults to Korvel.clap beside korvel-host)\n");
 }
 } // namespace
 
@@ -37,6 +42,10 @@ int main(int argc, char** argv)
   const std::string command = argv[1];
   if (command == "info" && argc <= 3)
     return runInfoCommand(argc == 3 ? argv[2] : defaultModulePath(), stdout);
+  if (command == "editor" && argc <= 3)
+    return runEditorCommand(argc == 3 ? argv[2] : defaultModulePath());
+  if (command == "screenshot" && (argc == 3 || argc == 4))
+    return runScreenshotCommand(argv[2], argc == 4 ? argv[3] : defaultModulePath());
   printUsage();
   return 2;
 }
