@@ -168,6 +168,25 @@ TEST_F(X11EditorWindowTest, LeavingTheWindowEndsTheHover)
   ASSERT_TRUE(WaitForEvent("out"));
 }
 
+TEST_F(X11EditorWindowTest, FramesRepaintOnlyWhatIsDirty)
+{
+  EXPECT_EQ(mHost->PixelAt(100, 100).R, 255) << "the recording control is red";
+  EXPECT_EQ(mHost->PixelAt(20, 20).R, 60) << "the panel";
+  IGraphics& g = *mWindow->GetGraphics();
+  const int painted = g.PaintCount();
+  const int draws = mControl->mDraws;
+  Frames(3);
+  EXPECT_EQ(g.PaintCount(), painted) << "nothing dirty, nothing painted";
+  mControl->mColor = COLOR_GREEN;
+  mControl->SetDirty(false);
+  Frames(1);
+  EXPECT_EQ(g.PaintCount(), painted + 1);
+  EXPECT_EQ(mControl->mDraws, draws + 1);
+  const IColor c = mHost->PixelAt(100, 100);
+  EXPECT_EQ(c.R, 0);
+  EXPECT_EQ(c.G, 255);
+}
+
 TEST_F(X11EditorWindowTest, WindowFollowsTheEditorsSizeAndScale)
 {
   uint32_t w = 0, h = 0;
