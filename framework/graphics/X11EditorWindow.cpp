@@ -6,6 +6,7 @@
 #include "framework/graphics/X11Keys.h"
 #include "framework/os/ChildProcess.h"
 #include "framework/os/X11Clipboard.h"
+#include "framework/os/X11ErrorGuard.h"
 #include "framework/os/XdndReceiver.h"
 #include "framework/plugin/IEditorDelegate.h"
 
@@ -86,6 +87,7 @@ bool X11EditorWindow::Open(uintptr_t parent)
   mDisplay = XOpenDisplay(nullptr);
   if (!mDisplay)
     return false;
+  mErrorGuard = std::make_unique<os::X11ErrorGuard>(mDisplay);
   const int screen = DefaultScreen(mDisplay);
   mTopLevel = parent == 0;
   const Window parentWindow = mTopLevel ? RootWindow(mDisplay, screen) : static_cast<Window>(parent);
@@ -93,13 +95,14 @@ bool X11EditorWindow::Open(uintptr_t parent)
   attrs.event_mask = kEventMask;
   attrs.background_pixmap = None; // the editor paints every pixel
   attrs.border_pixel = 0;
+  mErrorGuard->Failed();
   mWindow = XCreateWindow(mDisplay, parentWindow, 0, 0, static_cast<unsigned>(mGraphics->WindowWidth()),
                           static_cast<unsigned>(mGraphics->WindowHeight()), 0, DefaultDepth(mDisplay, screen),
                           InputOutput, DefaultVisual(mDisplay, screen), CWEventMask | CWBackPixmap | CWBorderPixel,
                           &attrs);
-  XSync(mDisplay, False);
-  if (!mWindow)
+  if (!mWindow || mErrorGuard->Failed()) // a parent id the server does not know
   {
+    mWindow = 0;
     DestroyWindow();
     return false;
   }
@@ -111,8 +114,17 @@ bool X11EditorWindow::Open(uintptr_t parent)
     XStoreName(mDisplay, mWindow, mTitle.c_str());
     UpdateSizeHints();
   }
-  mXSurface = cairo_xlib_surface_create(mDisplay, mWindow, DefaultVisual(mDisplay, screen), mGraphics->WindowWidth(),
-                                        mGraphics->WindowHeight());
+  // The editor's image (cairo ARGB32, native byte order) goes to the window as it is when the
+  // window's visual keeps pixels the same way; other visuals take cairo's xlib surface.
+  const Visual* visual = DefaultVisual(mDisplay, screen);
+  const int depth = DefaultDepth(mDisplay, screen);
+  mDirectUpload = (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 && visual->green_mask == 0x00FF00 &&
+                  visual->blue_mask == 0x0000FF;
+  if (mDirectUpload)
+    mGC = XCreateGC(mDisplay, mWindow, 0, nullptr);
+  else
+    mXSurface = cairo_xlib_surface_create(mDisplay, mWindow, DefaultVisual(mDisplay, screen),
+                                          mGraphics->WindowWidth(), mGraphics->WindowHeight());
   mClipboard = std::make_unique<os::X11Clipboard>(mDisplay, mWindow);
   mDropTarget = std::make_unique<os::XdndReceiver>(mDisplay, mWindow,
                                                    [this](const std::vector<std::string>& paths, int x, int y) {
@@ -138,15 +150,21 @@ void X11EditorWindow::DestroyWindow()
     cairo_surface_destroy(mXSurface);
     mXSurface = nullptr;
   }
+  if (mGC)
+    XFreeGC(mDisplay, mGC);
+  mGC = nullptr;
   for (auto& [shape, cursor] : mCursors)
     XFreeCursor(mDisplay, cursor);
   mCursors.clear();
   if (mBlankCursor)
     XFreeCursor(mDisplay, mBlankCursor);
   mBlankCursor = 0;
-  if (mWindow)
+  // The host may have destroyed its window, and ours with it, already: the guard takes the error.
+  if (mWindow && !mWindowGone)
     XDestroyWindow(mDisplay, mWindow);
   mWindow = 0;
+  mWindowGone = false;
+  mErrorGuard.reset();
   XCloseDisplay(mDisplay);
   mDisplay = nullptr;
 }
@@ -242,6 +260,10 @@ void X11EditorWindow::HandleEvent(XEvent& event)
     return;
   switch (event.type)
   {
+    case DestroyNotify:
+      if (event.xdestroywindow.window == mWindow)
+        mWindowGone = true; // the host destroyed its window with ours in it
+      break;
     case Expose:
       Blit(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
       break;
@@ -344,19 +366,42 @@ void X11EditorWindow::HandleKey(XEvent& xevent, bool press)
 
 void X11EditorWindow::Blit(int x, int y, int w, int h)
 {
-  if (!mXSurface || !mGraphics || w <= 0 || h <= 0)
+  if ((!mXSurface && !mGC) || !mGraphics || mWindowGone || w <= 0 || h <= 0)
     return;
-  if (!mGraphics->GetSurface())
+  cairo_surface_t* image = mGraphics->GetSurface();
+  if (!image)
   {
     mGraphics->DrawFullFrame(); // paints and then shows the whole surface
     return;
   }
+  cairo_surface_flush(image);
+  const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+  x = std::max(0, x);
+  y = std::max(0, y);
+  w = std::min(w, width - x);
+  h = std::min(h, height - y);
+  if (w <= 0 || h <= 0)
+    return;
+  if (mGC)
+  {
+    XImage* ximage = XCreateImage(mDisplay, DefaultVisual(mDisplay, DefaultScreen(mDisplay)),
+                                  static_cast<unsigned>(DefaultDepth(mDisplay, DefaultScreen(mDisplay))), ZPixmap, 0,
+                                  reinterpret_cast<char*>(cairo_image_surface_get_data(image)),
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
+                                  cairo_image_surface_get_stride(image));
+    if (!ximage)
+      return;
+    ximage->byte_order = LSBFirst; // cairo's pixels are native 32-bit words (this is a little-endian build)
+    XPutImage(mDisplay, mWindow, mGC, ximage, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    ximage->data = nullptr; // the pixels belong to the editor's surface
+    XDestroyImage(ximage);
+    return;
+  }
   cairo_t* cr = cairo_create(mXSurface);
-  cairo_rectangle(cr, x, y, w, h);
-  cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, mGraphics->GetSurface(), 0., 0.);
-  cairo_paint(cr);
+  cairo_set_source_surface(cr, image, 0., 0.);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_fill(cr);
   cairo_destroy(cr);
   cairo_surface_flush(mXSurface);
 }
@@ -376,7 +421,8 @@ void X11EditorWindow::OnEditorPixelSizeChanged(int width, int height)
     if (mTopLevel)
       UpdateSizeHints();
     XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    cairo_xlib_surface_set_size(mXSurface, width, height);
+    if (mXSurface)
+      cairo_xlib_surface_set_size(mXSurface, width, height);
     XFlush(mDisplay);
   }
   if (mOnResize && width > 0 && height > 0)

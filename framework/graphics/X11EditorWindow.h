@@ -1,9 +1,11 @@
 // X11EditorWindow: shows an editor (IGraphics) in an Xlib window, embedded in a host's window or
-// top-level. The editor paints into its own image surface; each frame copies the repainted area
-// to the window through a cairo xlib surface. The window owns its own display connection, turns
+// top-level. The editor paints with cairo into its own image surface; each frame copies the
+// repainted area to the window (XPutImage of the surface's pixels on the usual 24-bit TrueColor
+// visuals, cairo's xlib surface on others). The window owns its own display connection, turns
 // X events into editor events (logical coordinates: pixels divided by the draw scale), and offers
 // the platform services: cursors, the CLIPBOARD selection, XDND file drops, file prompts (a
-// dialog program, else an in-editor path entry) and opening URLs or folders.
+// dialog program, else an in-editor path entry) and opening URLs or folders. Errors of its
+// connection (a host that destroyed its window first) never reach Xlib's fatal default handler.
 // Everything runs on the thread that drives it (the host's main thread).
 #pragma once
 
@@ -25,6 +27,7 @@ class IPathEntryControl;
 namespace os
 {
 class X11Clipboard;
+class X11ErrorGuard;
 class XdndReceiver;
 } // namespace os
 
@@ -89,8 +92,12 @@ private:
   _XDisplay* mDisplay = nullptr;
   unsigned long mWindow = 0;
   bool mTopLevel = false;
-  cairo_surface_t* mXSurface = nullptr;
+  bool mWindowGone = false; ///< destroyed by the server along with the host's window
+  cairo_surface_t* mXSurface = nullptr; ///< other visuals only
+  struct _XGC* mGC = nullptr;           ///< direct upload only
+  bool mDirectUpload = false;
   unsigned long mWmProtocols = 0, mWmDeleteWindow = 0;
+  std::unique_ptr<os::X11ErrorGuard> mErrorGuard;
   std::unique_ptr<os::X11Clipboard> mClipboard;
   std::unique_ptr<os::XdndReceiver> mDropTarget;
   std::map<ECursor, unsigned long> mCursors;

@@ -111,6 +111,29 @@ TEST_F(ClapGuiTest, EmbeddedEditorDrawsThePanelInTheHostWindow)
   EXPECT_EQ(mPlugin->NFds(), 0);
 }
 
+TEST_F(ClapGuiTest, BadOrVanishedHostWindowsDoNotEndTheHost)
+{
+  SKIP_WITHOUT_DISPLAY();
+  const clap_plugin_gui_t& gui = *mPlugin->Gui();
+  ASSERT_TRUE(gui.create(P(), "x11", false));
+  clap_window_t unknown{};
+  unknown.api = "x11";
+  unknown.x11 = 0x7FFFFF0; // no such window
+  EXPECT_FALSE(gui.set_parent(P(), &unknown));
+  gui.destroy(P());
+
+  // The host destroys its window (and the editor's with it) before it destroys the editor.
+  auto host = std::make_unique<HostWindow>();
+  ASSERT_TRUE(host->Ok());
+  std::string error;
+  ASSERT_TRUE(mPlugin->OpenEditor(host->Id(), error)) << error;
+  mLoop.Run(50.);
+  host.reset();
+  mLoop.Run(50.);
+  mPlugin->CloseEditor();
+  EXPECT_EQ(mPlugin->NFds(), 0);
+}
+
 TEST_F(ClapGuiTest, ClosingAndReopeningManyTimesLeavesNothingBehind)
 {
   SKIP_WITHOUT_DISPLAY();
