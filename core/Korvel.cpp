@@ -6,6 +6,8 @@
 #include "core/ParamDisplay.h"
 #include "core/Params.h"
 
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,12 @@ Korvel::Korvel(const InstanceInfo& info)
   // - the filter engine, the random patch generator and the DSP settings records join here
   // - the CC mediator with its CC map, and the hover-help flag from the preferences
   initializeParams();
+  resetValueCaches();
+  mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
+  mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
+  prepareBuffers(0); // the processing buffers for blocks of 512 until the host says more
+  mMorphStandIn.seedPoints(*this);
+  mStateExtras = std::make_unique<korvel::StateExtras>(*this);
   // - the user-tab columns from the default layout file
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings

@@ -13,7 +13,7 @@ constexpr int kEditorWidth = 940;
 constexpr int kEditorHeightMorph = 620;
 constexpr int kEditorHeight = 200;
 constexpr int kEditorFps = 60;
-constexpr double kMaxUiScale = 20.0;
+constexpr float kMaxUiScale = 20.f;
 } // namespace
 
 void Korvel::installEditor()
@@ -21,13 +21,13 @@ void Korvel::installEditor()
   mMakeGraphicsFunc = [this]() -> IGraphics* {
     // A scale restored from a state serves one opening; later ones read the preference again.
     if (!mUiScalePending)
-      mUiScale = yarvo::Preferences::instance().uiScale();
-    if (!(mUiScale > 0.0 && mUiScale <= kMaxUiScale))
-      mUiScale = 1.0;
+      mUiScale = static_cast<float>(yarvo::Preferences::instance().uiScale());
+    if (!(mUiScale > 0.f && mUiScale <= kMaxUiScale))
+      mUiScale = 1.f;
     mUiScalePending = false;
     const bool morphOn = GetParam(yarvo::par_morph_active)->Value() > 0.5;
     return new IGraphics(*this, kEditorWidth, morphOn ? kEditorHeightMorph : kEditorHeight, kEditorFps,
-                         static_cast<float>(mUiScale));
+                         mUiScale);
   };
   mLayoutFunc = [](IGraphics* g) {
     g->RemoveAllControls();

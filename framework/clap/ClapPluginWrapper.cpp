@@ -385,6 +385,8 @@ const void* ClapPluginWrapper::GetExtension(const char* id) const
     return &ClapGui::sFdExtension;
   if (!std::strcmp(id, KORVEL_EXT_EDITOR_SNAPSHOT) && mPlugin->mMakeWindowFunc)
     return &ClapGui::sSnapshotExtension;
+  if (!std::strcmp(id, CLAP_EXT_STATE))
+    return &sState;
   return nullptr;
 }
 

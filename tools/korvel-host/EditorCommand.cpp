@@ -93,6 +93,14 @@ private:
 };
 } // namespace
 
+const char* editorUsage()
+{
+  return "  korvel-host editor [PATH]\n"
+         "         opens the plug-in's editor in a window (no audio) until the window is closed\n"
+         "  korvel-host screenshot OUT.png [PATH]\n"
+         "         renders the plug-in's editor into a PNG file (no display needed)\n";
+}
+
 int runEditorCommand(const std::string& modulePath)
 {
   Display* display = XOpenDisplay(nullptr);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+/// The usage lines of the two commands.
+const char* editorUsage();
 /// Returns the process exit code (0 on success).
 int runEditorCommand(const std::string& modulePath);
 int runScreenshotCommand(const std::string& outPath, const std::string& modulePath);

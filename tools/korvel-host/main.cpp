@@ -1,7 +1,9 @@
 // korvel-host: a small command-line host that loads Korvel.clap through its public entry point.
 // Runs everything on its main thread.
 #include "EditorCommand.h"
+#include "GenCommand.h"
 #include "InfoCommand.h"
+#include "RenderCommand.h"
 
 #include <fmt/format.h>
 
@@ -22,13 +24,12 @@ std::string defaultModulePath()
 void printUsage()
 {
   fmt::print(stderr,
-             "usage: korvel-host info [PATH]\n"
-             "       korvel-host editor [PATH]\n"
-             "       korvel-host screenshot OUT.png [PATH]\n"
-             "  info        print the module's plug-ins: descriptor, ports, latency and every parameter\n"
-             "  editor      open the plug-in's editor in a window (no audio) until the window is closed\n"
-             "  screenshot  render the plug-in's editor into a PNG file (no display needed)\n"
-             "  (PATH defaults to Korvel.clap beside korvel-host)\n");
+             "usage:\n"
+             "  korvel-host info [PATH]\n"
+             "         prints the module's plug-ins: descriptor, ports, latency and every parameter\n"
+             "         (PATH defaults to Korvel.clap beside korvel-host)\n"
+             "{}{}{}",
+             renderUsage(), genUsage(), editorUsage());
 }
 } // namespace
 
@@ -42,6 +43,10 @@ int main(int argc, char** argv)
   const std::string command = argv[1];
   if (command == "info" && argc <= 3)
     return runInfoCommand(argc == 3 ? argv[2] : defaultModulePath(), stdout);
+  if (command == "render")
+    return runRenderCommand(argc - 2, argv + 2, defaultModulePath());
+  if (command == "gen")
+    return runGenCommand(argc - 2, argv + 2);
   if (command == "editor" && argc <= 3)
     return runEditorCommand(argc == 3 ? argv[2] : defaultModulePath());
   if (command == "screenshot" && (argc == 3 || argc == 4))
