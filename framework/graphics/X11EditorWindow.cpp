@@ -112,6 +112,9 @@ bool X11EditorWindow::Open(uintptr_t parent)
     mWmDeleteWindow = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(mDisplay, mWindow, &mWmDeleteWindow, 1);
     XStoreName(mDisplay, mWindow, mTitle.c_str());
+    XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_NAME", False),
+                    XInternAtom(mDisplay, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(mTitle.data()), static_cast<int>(mTitle.size()));
     UpdateSizeHints();
   }
   // The editor's image (cairo ARGB32, native byte order) goes to the window as it is when the

@@ -4,8 +4,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <poll.h>
+#include <vector>
 
 namespace os
 {
@@ -15,6 +18,19 @@ long nowMs()
 {
   return static_cast<long>(
     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+/// Every clipboard of this process, for reads between them.
+struct Registry
+{
+  std::mutex lock;
+  std::vector<X11Clipboard*> clipboards;
+};
+
+Registry& registry()
+{
+  static Registry r;
+  return r;
 }
 
 /// Polls the connection for up to ms milliseconds; false when nothing arrived.
@@ -35,10 +51,18 @@ X11Clipboard::X11Clipboard(Display* display, Window window) : mDisplay(display),
   mText = XInternAtom(display, "TEXT", False);
   mIncr = XInternAtom(display, "INCR", False);
   mProperty = XInternAtom(display, "KORVEL_CLIPBOARD", False);
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.lock);
+  r.clipboards.push_back(this);
 }
 
 X11Clipboard::~X11Clipboard()
 {
+  {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.lock);
+    std::erase(r.clipboards, this);
+  }
   if (mOwned && XGetSelectionOwner(mDisplay, mClipboard) == mWindow)
     XSetSelectionOwner(mDisplay, mClipboard, None, CurrentTime);
 }
@@ -63,6 +87,18 @@ bool X11Clipboard::GetText(std::string& text, int timeoutMs)
   const Window owner = XGetSelectionOwner(mDisplay, mClipboard);
   if (owner == None)
     return false;
+  {
+    // Window ids are unique on the server, whichever connection made them.
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.lock);
+    const auto it = std::find_if(r.clipboards.begin(), r.clipboards.end(),
+                                 [owner](const X11Clipboard* c) { return c->mWindow == owner && c->mOwned; });
+    if (it != r.clipboards.end())
+    {
+      text = (*it)->mOwnText;
+      return !text.empty();
+    }
+  }
   const long deadline = nowMs() + timeoutMs;
   XDeleteProperty(mDisplay, mWindow, mProperty);
   XConvertSelection(mDisplay, mClipboard, mUtf8, mProperty, mWindow, CurrentTime);

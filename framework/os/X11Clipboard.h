@@ -1,6 +1,8 @@
 // The X11 CLIPBOARD selection for one window of ours: owning it (answering other clients' requests
 // from the event loop) and reading it from another client with a bounded wait. Text is UTF-8.
-// UI thread: the thread that owns the Display connection.
+// When the owner is another clipboard of this process (another editor of the same host, whose
+// connection is served by the same thread and so could not answer while we wait), its text is
+// taken directly. UI thread: the thread that owns the Display connection.
 #pragma once
 
 #include <X11/Xlib.h>

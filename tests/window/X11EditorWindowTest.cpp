@@ -264,6 +264,39 @@ TEST_F(X11EditorWindowTest, ClipboardRoundTripsTextWithAnotherClient)
   EXPECT_STREQ(got.Get(), "from the other client ✓");
 }
 
+TEST_F(X11EditorWindowTest, TwoEditorsOfOneHostShareTheClipboard)
+{
+  // Both editors are served by the same thread, as in a host with two instances open.
+  X11EditorWindow second(mDelegate);
+  ASSERT_TRUE(second.Create());
+  ASSERT_TRUE(second.Open(mHost->Id()));
+  ASSERT_TRUE(mWindow->GetGraphics()->SetTextInClipboard("copied in the first"));
+  WDL_String got;
+  ASSERT_TRUE(second.GetGraphics()->GetTextFromClipboard(got));
+  EXPECT_STREQ(got.Get(), "copied in the first");
+}
+
+TEST_F(X11EditorWindowTest, TopLevelWindowReportsTheUsersClose)
+{
+  X11EditorWindow window(mDelegate);
+  window.SetTitle("Körvel editor");
+  ASSERT_TRUE(window.Create());
+  ASSERT_TRUE(window.Open(0));
+  window.Show(true);
+  int closes = 0;
+  window.mOnUserClose = [&] { ++closes; };
+  Display* d = mHost->GetDisplay();
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window.GetWindow();
+  close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, window.GetWindow(), False, NoEventMask, &close);
+  XFlush(d);
+  EXPECT_TRUE(PumpUntil([&] { return closes == 1; }, [&] { window.OnFrameTimer(); }));
+}
+
 TEST_F(X11EditorWindowTest, ClipboardReadGivesUpWhenTheOwnerNeverAnswers)
 {
   Display* d = mHost->GetDisplay();
