@@ -100,13 +100,20 @@ bool X11Clipboard::GetText(std::string& text, int timeoutMs)
     }
   }
   const long deadline = nowMs() + timeoutMs;
+  // Property changes are watched from the start: a large text's first piece may follow at once.
+  XWindowAttributes attrs;
+  XGetWindowAttributes(mDisplay, mWindow, &attrs);
+  XSelectInput(mDisplay, mWindow, attrs.your_event_mask | PropertyChangeMask);
   XDeleteProperty(mDisplay, mWindow, mProperty);
   XConvertSelection(mDisplay, mClipboard, mUtf8, mProperty, mWindow, CurrentTime);
   XFlush(mDisplay);
   XEvent event;
-  if (!WaitForEvent(SelectionNotify, event, deadline) || event.xselection.property == None)
-    return false;
-  return ReadProperty(text, deadline) && !text.empty();
+  const bool ok = WaitForEvent(SelectionNotify, event, deadline) && event.xselection.property != None &&
+                  ReadProperty(text, deadline) && !text.empty();
+  XSelectInput(mDisplay, mWindow, attrs.your_event_mask);
+  if (!ok)
+    text.clear();
+  return ok;
 }
 
 bool X11Clipboard::ReadProperty(std::string& text, long deadlineMs)
@@ -130,30 +137,26 @@ bool X11Clipboard::ReadProperty(std::string& text, long deadlineMs)
   // piece ends it.
   if (data)
     XFree(data);
-  XWindowAttributes attrs;
-  XGetWindowAttributes(mDisplay, mWindow, &attrs);
-  XSelectInput(mDisplay, mWindow, attrs.your_event_mask | PropertyChangeMask);
-  bool done = false;
-  while (!done)
+  for (;;)
   {
     XEvent event;
     if (!WaitForEvent(PropertyNotify, event, deadlineMs))
-      break;
+      return false;
     if (event.xproperty.atom != mProperty || event.xproperty.state != PropertyNewValue)
       continue;
+    data = nullptr;
     if (XGetWindowProperty(mDisplay, mWindow, mProperty, 0, 0x1FFFFFFF, True, AnyPropertyType, &type, &format, &count,
                            &remaining, &data) != Success)
-      break;
+      return false;
+    const bool end = type != None && count == 0;
     if (data && format == 8)
       text.append(reinterpret_cast<const char*>(data), count);
     if (data)
       XFree(data);
-    done = count == 0;
+    if (end)
+      return true;
+    // type None: a notice of a value already read (the INCR marker itself, for one)
   }
-  XSelectInput(mDisplay, mWindow, attrs.your_event_mask);
-  if (!done)
-    text.clear();
-  return done;
 }
 
 bool X11Clipboard::WaitForEvent(int type, XEvent& event, long deadlineMs)
