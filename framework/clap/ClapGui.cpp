@@ -4,7 +4,6 @@
 #include "framework/clap/ClapPluginWrapper.h"
 #include "framework/plugin/PluginBase.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -90,9 +89,11 @@ void ClapGui::Destroy()
 
 bool ClapGui::SetScale(double scale)
 {
-  if (!mWindow || !std::isfinite(scale) || scale <= 0. || scale > 20.)
-    return false;
-  return guarded(false, [&] { return mWindow->SetScale(scale); });
+  // The editor's scale is the user's own (the "ui_scale" preference, or the state's), kept across
+  // sessions; a host factor on top would be stored with it and compound at every opening. So the
+  // call is ignored, as CLAP allows, and the host learns it from the answer.
+  (void)scale;
+  return false;
 }
 
 bool ClapGui::GetSize(uint32_t& width, uint32_t& height) const

@@ -29,6 +29,7 @@ public:
   bool IsApiSupported(const char* api, bool isFloating) const;
   bool Create(const char* api, bool isFloating);
   void Destroy();
+  /// Ignored (false): the editor keeps the user's scale.
   bool SetScale(double scale);
   bool GetSize(uint32_t& width, uint32_t& height) const;
   bool SetSize(uint32_t width, uint32_t height) const;

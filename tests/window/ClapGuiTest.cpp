@@ -55,6 +55,9 @@ TEST_F(ClapGuiTest, OffersEmbeddedX11OnlyAndAFixedSize)
   ASSERT_TRUE(gui.get_size(P(), &w, &h));
   EXPECT_EQ(w, 940u);
   EXPECT_EQ(h, 620u) << "the morph is on by default";
+  EXPECT_FALSE(gui.set_scale(P(), 2.0)) << "the user's own scale stays";
+  ASSERT_TRUE(gui.get_size(P(), &w, &h));
+  EXPECT_EQ(w, 940u);
   EXPECT_TRUE(gui.set_size(P(), 940, 620));
   EXPECT_FALSE(gui.set_size(P(), 500, 300));
   clap_window_t win32{};
