@@ -3,6 +3,7 @@
 
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IPathEntryControl.h"
+#include "framework/graphics/ITextEntryControl.h"
 #include "framework/graphics/X11Keys.h"
 #include "framework/os/ChildProcess.h"
 #include "framework/os/X11Clipboard.h"
@@ -280,6 +281,12 @@ void X11EditorWindow::HandleEvent(XEvent& event)
     case LeaveNotify:
       if (!mButtons && event.xcrossing.mode == NotifyNormal)
         mGraphics->OnMouseOut();
+      break;
+    case FocusOut:
+      // Typing went elsewhere: an open text entry keeps what was typed, as a click outside would.
+      if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior &&
+          event.xfocus.detail != NotifyPointer && mGraphics->IsTextEntryOpen())
+        mGraphics->GetTextEntryControl()->Commit();
       break;
     case KeyPress:
     case KeyRelease:

@@ -1,5 +1,6 @@
 // X11EditorWindow: shows an editor (IGraphics) in an Xlib window, embedded in a host's window or
-// top-level. The editor paints with cairo into its own image surface; each frame copies the
+// top-level. A click gives it the keyboard focus; losing the focus commits an open text entry.
+// The editor paints with cairo into its own image surface; each frame copies the
 // repainted area to the window (XPutImage of the surface's pixels on the usual 24-bit TrueColor
 // visuals, cairo's xlib surface on others). The window owns its own display connection, turns
 // X events into editor events (logical coordinates: pixels divided by the draw scale), and offers

@@ -7,6 +7,7 @@
 
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IPanelControl.h"
+#include "framework/graphics/ITextEntryControl.h"
 #include "framework/os/FilePrompt.h"
 #include "framework/plugin/WDL_String.h"
 #include "tests/common/TempFolder.h"
@@ -31,6 +32,7 @@ class DropRecorder : public RecordingControl
 public:
   using RecordingControl::RecordingControl;
   void OnDrop(const char* path) override { mEvents.push_back(std::string("drop ") + path); }
+  void OnTextEntryCompletion(const char* str, int) override { mEvents.push_back(std::string("text ") + str); }
 };
 
 /// An editor of 300 x 200 with a recording control at (50, 50)-(150, 150), embedded at the host
@@ -158,6 +160,23 @@ TEST_F(X11EditorWindowTest, KeysTypedAfterAClickReachTheEditor)
   ASSERT_TRUE(WaitForEvent("key 27 "));
   Key(XK_a);
   ASSERT_TRUE(WaitForEvent("key 65 a"));
+}
+
+TEST_F(X11EditorWindowTest, LosingTheFocusCommitsTheTextEntry)
+{
+  MoveTo(100, 100);
+  Frames(2);
+  Button(1, true);
+  Button(1, false);
+  ASSERT_TRUE(WaitForEvent("up"));
+  IGraphics& g = *mWindow->GetGraphics();
+  g.CreateTextEntry(*mControl, IText(12.f), mControl->GetRECT(), "4.5");
+  Key(XK_7);
+  ASSERT_TRUE(PumpUntil([&] { return g.GetTextEntryControl()->GetText() == "7"; }, [&] { Frames(1); }));
+  XSetInputFocus(mHost->GetDisplay(), mHost->Id(), RevertToParent, CurrentTime);
+  XFlush(mHost->GetDisplay());
+  ASSERT_TRUE(WaitForEvent("text 7"));
+  EXPECT_FALSE(g.IsTextEntryOpen());
 }
 
 TEST_F(X11EditorWindowTest, LeavingTheWindowEndsTheHover)
