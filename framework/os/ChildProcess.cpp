@@ -48,6 +48,10 @@ pid_t spawn(const std::vector<std::string>& argv, int outFd, int closeFd)
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (closeFd >= 0)
     posix_spawn_file_actions_addclose(&actions, closeFd);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  // The host's own descriptors (devices, sockets, our X connection) stay with the host.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
 
   // The child starts with default signal handling whatever the host installed.
   posix_spawnattr_t attr;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <thread>
 
@@ -34,6 +36,20 @@ TEST(ChildProcessTest, ArgumentsReachTheProgramVerbatim)
   EXPECT_EQ(child.Output(), "[a b][$(touch pwned)][; rm -rf x][ünï][*]");
   EXPECT_EQ(child.ExitCode(), 0);
   EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST(ChildProcessTest, TheProgramGetsNoneOfOurDescriptors)
+{
+  TempFolder bin;
+  writeScript(bin, "list-fds", "ls /proc/self/fd\n");
+  const ScopedEnv path("PATH", bin.path().string() + ":/usr/bin:/bin");
+  const int kept = ::open("/dev/null", O_RDONLY); // without close-on-exec, like many a host's
+  os::ChildProcess child;
+  ASSERT_TRUE(child.Start({"list-fds"}, true));
+  ASSERT_TRUE(child.Wait());
+  ::close(kept);
+  // 0, 1, 2 and the descriptor ls opened for the listing itself
+  EXPECT_EQ(child.Output(), "0\n1\n2\n3\n");
 }
 
 TEST(ChildProcessTest, PollCollectsOutputWithoutBlockingAndReportsTheExitCode)
