@@ -5,6 +5,7 @@
 #include "RenderCommand.h"
 
 #include "EventFile.h"
+#include "StateFile.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
 
@@ -27,6 +28,7 @@ namespace
 struct RenderOptions
 {
   std::string in, out, module, events;
+  std::string loadState, saveState; ///< state files read before the render, written after it
   std::vector<std::pair<std::string, std::string>> sets; ///< parameter, value text
   int blockSize = 512;
   double tailSeconds = 0.5;
@@ -45,6 +47,10 @@ bool parse(int argc, char** argv, RenderOptions& o)
       o.module = argv[++i];
     else if (a == "--events" && hasValue)
       o.events = argv[++i];
+    else if (a == "--load-state" && hasValue)
+      o.loadState = argv[++i];
+    else if (a == "--save-state" && hasValue)
+      o.saveState = argv[++i];
     else if (a == "--set" && hasValue)
     {
       const std::string s = argv[++i];
@@ -180,14 +186,15 @@ const char* renderUsage()
 {
   return "  korvel-host render IN.wav OUT.wav [--set NAME=VALUE]... [--oversampling 1|2|4|8]\n"
          "         [--block FRAMES] [--events FILE] [--tail SECONDS] [--keep-latency] [--quiet]\n"
-         "         [--module PATH]\n"
+         "         [--load-state FILE] [--save-state FILE] [--module PATH]\n"
          "         runs a mono or stereo file through the plug-in at the file's sample rate and writes\n"
          "         the result at that rate (32-bit float WAV). NAME is a parameter key (par_main_cutoff_hz)\n"
          "         or display name (\"main hz\"); VALUE a plain number or a display text. The event file\n"
          "         holds timed lines \"SECONDS note-on NOTE [VEL] [CH]\", \"SECONDS note-off NOTE [CH]\",\n"
          "         \"SECONDS cc NUMBER VALUE [CH]\" and \"SECONDS param NAME VALUE\" ('#' starts a comment).\n"
          "         The output is shifted by the reported latency unless --keep-latency; --tail adds\n"
-         "         seconds after the input (default 0.5).\n";
+         "         seconds after the input (default 0.5). --load-state restores a saved state before the\n"
+         "         settings; --save-state writes the plug-in's state after the render.\n";
 }
 
 int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath)
@@ -232,6 +239,8 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   if (!plugin)
     return fail(error);
   const ParamResolver params(*plugin);
+  if (!o.loadState.empty() && !loadStateFile(*plugin, o.loadState, error))
+    return fail(error);
 
   // Settings before activation, so that the latency of the oversampling is known from the start.
   ClapInputEventList setup;
@@ -359,6 +368,8 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   }
   plugin->StopProcessing();
   plugin->Deactivate();
+  if (!o.saveState.empty() && !saveStateFile(*plugin, o.saveState, error))
+    return fail(error);
   if (progress)
     fmt::print(stderr, "\r{:60}\r", "");
 
