@@ -338,10 +338,11 @@ void X11EditorWindow::HandleButton(const XEvent& xevent, bool press)
 
 void X11EditorWindow::HandleMotion(XEvent& event)
 {
-  // Only the latest position of a burst of motion matters.
-  while (XCheckTypedWindowEvent(mDisplay, mWindow, MotionNotify, &event))
-  {
-  }
+  // Only the latest position of a run of motion matters; other events keep their order.
+  XEvent next;
+  while (XEventsQueued(mDisplay, QueuedAlready) > 0 && XPeekEvent(mDisplay, &next) == 1 &&
+         next.type == MotionNotify && next.xmotion.window == mWindow)
+    XNextEvent(mDisplay, &event);
   const XMotionEvent& motion = event.xmotion;
   const float s = mGraphics->GetDrawScale();
   const float x = static_cast<float>(motion.x) / s, y = static_cast<float>(motion.y) / s;
