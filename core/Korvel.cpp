@@ -29,7 +29,7 @@ Korvel::Korvel(const InstanceInfo& info)
   // - the user-tab columns from the default layout file
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings
-  // - the editor's graphics factory and layout function
+  installEditor();
   // - the MIDI queue (room for 64 messages), the factory presets, the preset manager with its hooks,
   //   the CC-file object, the start sounds of the morph points and the start preset
 }

@@ -213,6 +213,8 @@ private:
   /// Defines the 79 parameters from the parameter table, with their display texts, and fills
   /// mCcModNormalized.
   void initializeParams();
+  /// Installs the editor's graphics factory, layout function and window.
+  void installEditor();
 
 public:
   // ---- the state chunk (StateChunk.cpp) ----

@@ -34,22 +34,26 @@ const void* ClapHostedPlugin::HostExtension(const char* id) const
     std::fprintf(stderr, "[plug-in log %d] %s\n", static_cast<int>(severity), msg ? msg : "");
   }};
   static const clap_host_timer_support_t timers = {
-    [](const clap_host_t* h, uint32_t, clap_id* timerId) {
+    [](const clap_host_t* h, uint32_t periodMs, clap_id* timerId) { return timerId && From(h).RegisterTimer(periodMs, *timerId); },
+    [](const clap_host_t* h, clap_id timerId) { return From(h).UnregisterTimer(timerId); },
+  };
+  static const clap_host_posix_fd_support_t fds = {
+    [](const clap_host_t* h, int fd, clap_posix_fd_flags_t flags) { return From(h).RegisterFd(fd, flags); },
+    [](const clap_host_t* h, int fd, clap_posix_fd_flags_t flags) {
+      return From(h).UnregisterFd(fd) && From(h).RegisterFd(fd, flags);
+    },
+    [](const clap_host_t* h, int fd) { return From(h).UnregisterFd(fd); },
+  };
+  static const clap_host_gui_t gui = {
+    [](const clap_host_t*) {},
+    [](const clap_host_t* h, uint32_t width, uint32_t height) {
       ClapHostedPlugin& self = From(h);
-      if (!timerId)
-        return false;
-      *timerId = self.mNextTimerId++;
-      self.mTimers.push_back(*timerId);
-      return true;
+      ++self.mRequests.guiResize;
+      return !self.mOnEditorResize || self.mOnEditorResize(width, height);
     },
-    [](const clap_host_t* h, clap_id timerId) {
-      auto& list = From(h).mTimers;
-      const auto it = std::find(list.begin(), list.end(), timerId);
-      if (it == list.end())
-        return false;
-      list.erase(it);
-      return true;
-    },
+    [](const clap_host_t*) { return true; },
+    [](const clap_host_t*) { return true; },
+    [](const clap_host_t* h, bool) { ++From(h).mRequests.guiClosed; },
   };
   static const clap_host_thread_check_t threads = {
     [](const clap_host_t* h) { return std::this_thread::get_id() == From(h).mMainThread && !From(h).mInProcess; },
@@ -69,6 +73,10 @@ const void* ClapHostedPlugin::HostExtension(const char* id) const
     return &timers;
   if (!std::strcmp(id, CLAP_EXT_THREAD_CHECK))
     return &threads;
+  if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT))
+    return &fds;
+  if (!std::strcmp(id, CLAP_EXT_GUI))
+    return &gui;
   return nullptr;
 }
 
@@ -110,6 +118,8 @@ std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateWith(
   hosted->mNotePorts = static_cast<const clap_plugin_note_ports_t*>(ext(CLAP_EXT_NOTE_PORTS));
   hosted->mLatency = static_cast<const clap_plugin_latency_t*>(ext(CLAP_EXT_LATENCY));
   hosted->mTimerSupport = static_cast<const clap_plugin_timer_support_t*>(ext(CLAP_EXT_TIMER_SUPPORT));
+  hosted->mGui = static_cast<const clap_plugin_gui_t*>(ext(CLAP_EXT_GUI));
+  hosted->mFdSupport = static_cast<const clap_plugin_posix_fd_support_t*>(ext(CLAP_EXT_POSIX_FD_SUPPORT));
   return hosted;
 }
 
@@ -117,11 +127,13 @@ ClapHostedPlugin::~ClapHostedPlugin()
 {
   if (!mPlugin)
     return;
+  CloseEditor();
   if (mProcessing)
     StopProcessing();
   if (mActive)
     Deactivate();
   mPlugin->destroy(mPlugin);
+  AttachMainLoop(nullptr);
 }
 
 std::vector<clap_param_info_t> ClapHostedPlugin::ParamInfos() const
@@ -211,6 +223,7 @@ void ClapHostedPlugin::Deactivate()
 {
   if (!mActive)
     return;
+  CloseEditor();
   if (mProcessing)
     StopProcessing();
   mPlugin->deactivate(mPlugin);
@@ -263,7 +276,9 @@ void ClapHostedPlugin::RunTimers()
 {
   if (!mTimerSupport)
     return;
-  const std::vector<clap_id> timers = mTimers;
-  for (clap_id id : timers)
+  std::vector<clap_id> ids;
+  for (const HostTimer& t : mTimers)
+    ids.push_back(t.id);
+  for (clap_id id : ids)
     mTimerSupport->on_timer(mPlugin, id);
 }

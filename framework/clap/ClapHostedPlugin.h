@@ -1,6 +1,7 @@
 // Host side: one plug-in instance created from a ClapModule with our own clap_host. It offers the
-// host extensions a plug-in may ask for (parameters, latency, timers, log, thread check, state) and
-// records what the plug-in requested, and wraps the plug-in's calls for korvel-host and the tests.
+// host extensions a plug-in may ask for (parameters, latency, timers, file descriptors, editor, log,
+// thread check, state) and records what the plug-in requested, and wraps the plug-in's calls for
+// korvel-host and the tests. Timers and descriptors are served by an attached os::MainLoop.
 // Drive it from one thread (that thread counts as the main thread; Process marks the audio role).
 #pragma once
 
@@ -8,6 +9,7 @@
 #include "framework/clap/ClapEventLists.h"
 #include "framework/clap/ClapHostServicesAbi.h"
 #include "framework/clap/ClapModule.h"
+#include "framework/os/MainLoop.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +32,8 @@ public:
     int latencyChanged = 0;
     int paramsRescan = 0;
     int stateDirty = 0;
+    int guiResize = 0;
+    int guiClosed = 0;
   };
 
   /// Creates and initialises the plug-in pluginId of module; null with a reason in error.
@@ -49,6 +53,7 @@ public:
   const clap_plugin_note_ports_t* NotePorts() const { return mNotePorts; }
   const clap_plugin_latency_t* Latency() const { return mLatency; }
   const clap_plugin_timer_support_t* TimerSupport() const { return mTimerSupport; }
+  const clap_plugin_gui_t* Gui() const { return mGui; }
   const Requests& GetRequests() const { return mRequests; }
 
   // ---- parameters ----
@@ -83,6 +88,25 @@ public:
                               const ClapInputEventList& in, ClapOutputEventList& out, int64_t steadyTime = -1);
   /// Fires every timer the plug-in registered, once.
   void RunTimers();
+  int NTimers() const { return static_cast<int>(mTimers.size()); }
+  int NFds() const { return static_cast<int>(mFds.size()); }
+
+  // ---- main loop and editor (ClapHostedPluginGui.cpp) ----
+  /// Serves the plug-in's timers and descriptors from loop from now on (null detaches; the loop
+  /// must outlive this object or be detached first).
+  void AttachMainLoop(os::MainLoop* loop);
+  /// Creates the plug-in's editor for "x11", embeds it in parent and shows it; false with a
+  /// reason in error.
+  bool OpenEditor(unsigned long parent, std::string& error);
+  /// Hides and destroys the editor.
+  void CloseEditor();
+  bool EditorIsOpen() const { return mEditorOpen; }
+  /// The editor's size as the plug-in reports it (0 x 0 without an editor).
+  std::pair<uint32_t, uint32_t> EditorSize() const;
+  /// Renders the editor into a PNG file through the module's snapshot extension (no display needed).
+  bool EditorSnapshot(const std::string& path, std::string& error) const;
+  /// Called when the editor asks for a new size; its answer goes back to the plug-in.
+  std::function<bool(uint32_t width, uint32_t height)> mOnEditorResize;
 
 private:
   ClapHostedPlugin();
@@ -102,6 +126,29 @@ private:
   bool mInProcess = false;
   std::thread::id mMainThread;
   Requests mRequests;
-  std::vector<clap_id> mTimers;
+  struct HostTimer
+  {
+    clap_id id;
+    uint32_t periodMs;
+    int loopId; ///< 0 while no loop serves it
+  };
+  struct HostFd
+  {
+    int fd;
+    clap_posix_fd_flags_t flags;
+  };
+  bool RegisterTimer(uint32_t periodMs, clap_id& id);
+  bool UnregisterTimer(clap_id id);
+  bool RegisterFd(int fd, clap_posix_fd_flags_t flags);
+  bool UnregisterFd(int fd);
+  void ServeTimer(HostTimer& timer);
+  void ServeFd(const HostFd& fd);
+
+  std::vector<HostTimer> mTimers;
+  std::vector<HostFd> mFds;
   clap_id mNextTimerId = 1;
+  os::MainLoop* mLoop = nullptr;
+  const clap_plugin_gui_t* mGui = nullptr;
+  const clap_plugin_posix_fd_support_t* mFdSupport = nullptr;
+  bool mEditorOpen = false;
 };

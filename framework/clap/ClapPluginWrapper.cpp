@@ -53,7 +53,8 @@ void writeChannel(const sample* src, T* dest, uint32_t n)
 
 ClapPluginWrapper::ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor, const clap_host_t* host,
                                      std::unique_ptr<PluginBase> plugin)
-  : mHost(host), mPlugin(std::move(plugin)), mOutgoing(kOutgoingQueueSize)
+  : mHost(host), mPlugin(std::move(plugin)), mOutgoing(kOutgoingQueueSize),
+    mGui(std::make_unique<ClapGui>(*mPlugin, host))
 {
   mConfigIdx = std::max(0, static_cast<int>(mPlugin->GetChannelIOConfigs().size()) - 1); // the widest
   mPlugin->SetHost(this);
@@ -77,6 +78,7 @@ ClapPluginWrapper::ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor,
 
 ClapPluginWrapper::~ClapPluginWrapper()
 {
+  mGui.reset(); // an editor the host left open closes before the plug-in goes
   if (mActive)
     Deactivate();
   if (mHostTimer && mTimerId != CLAP_INVALID_ID)
@@ -103,6 +105,7 @@ bool ClapPluginWrapper::Init()
     mHostLatency = static_cast<const clap_host_latency_t*>(mHost->get_extension(mHost, CLAP_EXT_LATENCY));
     mHostTimer = static_cast<const clap_host_timer_support_t*>(mHost->get_extension(mHost, CLAP_EXT_TIMER_SUPPORT));
   }
+  mGui->Init();
   // The framework's idle timer: the plug-in's OnIdle every 20 ms on the main thread.
   if (mHostTimer && mHostTimer->register_timer && !mHostTimer->register_timer(mHost, kIdleTimerMs, &mTimerId))
     mTimerId = CLAP_INVALID_ID;
@@ -376,6 +379,12 @@ const void* ClapPluginWrapper::GetExtension(const char* id) const
     return &sLatency;
   if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT))
     return &sTimerSupport;
+  if (!std::strcmp(id, CLAP_EXT_GUI) && mPlugin->mMakeWindowFunc)
+    return &ClapGui::sGuiExtension;
+  if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT))
+    return &ClapGui::sFdExtension;
+  if (!std::strcmp(id, KORVEL_EXT_EDITOR_SNAPSHOT) && mPlugin->mMakeWindowFunc)
+    return &ClapGui::sSnapshotExtension;
   if (!std::strcmp(id, CLAP_EXT_STATE))
     return &sState;
   return nullptr;
@@ -538,5 +547,7 @@ const clap_plugin_timer_support_t ClapPluginWrapper::sTimerSupport = {
     ClapPluginWrapper& self = From(p);
     if (timerId == self.mTimerId)
       self.mPlugin->RunIdleTick();
+    else
+      self.mGui->OnTimer(timerId);
   },
 };

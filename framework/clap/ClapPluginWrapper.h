@@ -11,6 +11,7 @@
 #pragma once
 
 #include "framework/clap/ClapAudioExtensionsAbi.h"
+#include "framework/clap/ClapGui.h"
 #include "framework/clap/ClapHostServicesAbi.h"
 #include "framework/plugin/PluginBase.h"
 #include "framework/plugin/SpscQueue.h"
@@ -31,6 +32,9 @@ public:
 
   const clap_plugin_t* GetClapPlugin() const { return &mClapPlugin; }
   PluginBase& GetPlugin() { return *mPlugin; }
+  /// The wrapper behind a clap_plugin made by this class.
+  static ClapPluginWrapper& FromClap(const clap_plugin_t* plugin) { return From(plugin); }
+  ClapGui& Gui() { return *mGui; }
 
   static constexpr int kMaxChannels = 2;
 
@@ -111,4 +115,7 @@ private:
 
   /// UI thread -> audio side (process or flush): the plug-in's edits and gestures for the host.
   SpscQueue<OutgoingEvent> mOutgoing;
+
+  /// The editor; declared last so that it goes first, while the plug-in still exists.
+  std::unique_ptr<ClapGui> mGui;
 };

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class IParam;
 class IEditorView;
 class IGraphics;
+class IEditorWindow;
 
 /// What an open editor offers to the plug-in side: pushing values and messages to its controls.
 class IEditorView
@@ -57,6 +59,8 @@ public:
   // IGraphics is only named here; this layer never includes drawing code.
   std::function<IGraphics*()> mMakeGraphicsFunc;
   std::function<void(IGraphics*)> mLayoutFunc;
+  /// Makes the native window that shows the editor (the graphics layer provides it).
+  std::function<std::unique_ptr<IEditorWindow>()> mMakeWindowFunc;
 
 private:
   IEditorView* mEditorView = nullptr;

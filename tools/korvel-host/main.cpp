@@ -1,5 +1,6 @@
 // korvel-host: a small command-line host that loads Korvel.clap through its public entry point.
 // Runs everything on its main thread.
+#include "EditorCommand.h"
 #include "GenCommand.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
@@ -27,8 +28,8 @@ void printUsage()
              "  korvel-host info [PATH]\n"
              "         prints the module's plug-ins: descriptor, ports, latency and every parameter\n"
              "         (PATH defaults to Korvel.clap beside korvel-host)\n"
-             "{}{}",
-             renderUsage(), genUsage());
+             "{}{}{}",
+             renderUsage(), genUsage(), editorUsage());
 }
 } // namespace
 
@@ -46,6 +47,10 @@ int main(int argc, char** argv)
     return runRenderCommand(argc - 2, argv + 2, defaultModulePath());
   if (command == "gen")
     return runGenCommand(argc - 2, argv + 2);
+  if (command == "editor" && argc <= 3)
+    return runEditorCommand(argc == 3 ? argv[2] : defaultModulePath());
+  if (command == "screenshot" && (argc == 3 || argc == 4))
+    return runScreenshotCommand(argv[2], argc == 4 ? argv[3] : defaultModulePath());
   printUsage();
   return 2;
 }

@@ -1,0 +1,63 @@
+// The CLAP editor of one plug-in instance ("clap.gui" for the "x11" window API, embedded in the
+// host's window). The editor runs entirely on the host's main thread: the host's timer-support
+// drives the frame timer (the idle timer belongs to the wrapper and runs with or without an
+// editor) and its posix-fd-support reports the X connection's events. A host without
+// posix-fd-support still works: each frame reads the connection first. A host without
+// timer-support gets no editor. Main thread only.
+#pragma once
+
+#include "framework/clap/ClapEditorSnapshotAbi.h"
+#include "framework/clap/ClapHostServicesAbi.h"
+#include "framework/plugin/IEditorWindow.h"
+
+#include <memory>
+
+class PluginBase;
+
+class ClapGui
+{
+public:
+  ClapGui(PluginBase& plugin, const clap_host_t* host);
+  /// Destroys an editor the host left open.
+  ~ClapGui();
+  ClapGui(const ClapGui&) = delete;
+  ClapGui& operator=(const ClapGui&) = delete;
+
+  /// Looks up the host's extensions (from the plug-in's init).
+  void Init();
+
+  bool IsApiSupported(const char* api, bool isFloating) const;
+  bool Create(const char* api, bool isFloating);
+  void Destroy();
+  /// Ignored (false): the editor keeps the user's scale.
+  bool SetScale(double scale);
+  bool GetSize(uint32_t& width, uint32_t& height) const;
+  bool SetSize(uint32_t width, uint32_t height) const;
+  bool SetParent(const clap_window_t& window);
+  bool Show(bool show);
+  bool IsCreated() const { return mWindow != nullptr; }
+  IEditorWindow* GetWindow() const { return mWindow.get(); }
+
+  /// Renders the editor (a temporary one when none is open) into a PNG file; needs no display.
+  bool RenderToPNG(const char* path);
+
+  /// A host timer fired; true when it was the frame timer.
+  bool OnTimer(clap_id timerId);
+  void OnFd(int fd, clap_posix_fd_flags_t flags);
+
+  static const clap_plugin_gui_t sGuiExtension;
+  static const clap_plugin_posix_fd_support_t sFdExtension;
+  static const korvel_plugin_editor_snapshot_t sSnapshotExtension;
+
+private:
+  PluginBase& mPlugin;
+  const clap_host_t* mHost;
+  const clap_host_gui_t* mHostGui = nullptr;
+  const clap_host_timer_support_t* mHostTimer = nullptr;
+  const clap_host_posix_fd_support_t* mHostFd = nullptr;
+
+  std::unique_ptr<IEditorWindow> mWindow;
+  clap_id mFrameTimer = CLAP_INVALID_ID;
+  int mRegisteredFd = -1;
+  bool mParented = false;
+};

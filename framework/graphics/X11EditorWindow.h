@@ -1,0 +1,116 @@
+// X11EditorWindow: shows an editor (IGraphics) in an Xlib window, embedded in a host's window or
+// top-level. A click gives it the keyboard focus; losing the focus commits an open text entry.
+// The editor paints with cairo into its own image surface; each frame copies the
+// repainted area to the window (XPutImage of the surface's pixels on the usual 24-bit TrueColor
+// visuals, cairo's xlib surface on others). The window owns its own display connection, turns
+// X events into editor events (logical coordinates: pixels divided by the draw scale), and offers
+// the platform services: cursors, the CLIPBOARD selection, XDND file drops, file prompts (a
+// dialog program, else an in-editor path entry) and opening URLs or folders. Errors of its
+// connection (a host that destroyed its window first) never reach Xlib's fatal default handler.
+// Everything runs on the thread that drives it (the host's main thread).
+#pragma once
+
+#include "framework/graphics/IGraphicsPlatform.h"
+#include "framework/os/FilePrompt.h"
+#include "framework/plugin/IEditorWindow.h"
+
+#include <cairo.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+struct _XDisplay; // Xlib's Display; its header stays out of ours (its macros clash with common names)
+union _XEvent;
+class IEditorDelegate;
+class IGraphics;
+class IPathEntryControl;
+namespace os
+{
+class X11Clipboard;
+class X11ErrorGuard;
+class XdndReceiver;
+} // namespace os
+
+class X11EditorWindow final : public IEditorWindow, public IGraphicsPlatform
+{
+public:
+  explicit X11EditorWindow(IEditorDelegate& delegate);
+  ~X11EditorWindow() override;
+  X11EditorWindow(const X11EditorWindow&) = delete;
+  X11EditorWindow& operator=(const X11EditorWindow&) = delete;
+
+  /// The window factory to install as a delegate's mMakeWindowFunc.
+  static std::unique_ptr<IEditorWindow> Make(IEditorDelegate& delegate);
+
+  // ---- IEditorWindow ----
+  bool Create() override;
+  bool Open(uintptr_t parent) override;
+  void Close() override;
+  bool Show(bool show) override;
+  bool SetScale(double scale) override;
+  void GetPixelSize(uint32_t& width, uint32_t& height) const override;
+  int ConnectionFd() const override;
+  void ProcessEvents() override;
+  void OnFrameTimer() override;
+  int FramePeriodMs() const override;
+  bool RenderToPNG(const char* path) override;
+
+  IGraphics* GetGraphics() const { return mGraphics.get(); }
+  _XDisplay* GetDisplay() const { return mDisplay; }
+  unsigned long GetWindow() const { return mWindow; }
+  /// The title of a top-level window.
+  void SetTitle(const std::string& title) { mTitle = title; }
+
+  // ---- IGraphicsPlatform ----
+  void SetMouseCursor(ECursor cursor) override;
+  void HideMouseCursor(bool hide, bool lock) override;
+  bool GetTextFromClipboard(std::string& text) override;
+  bool SetTextInClipboard(const std::string& text) override;
+  bool OpenURL(const std::string& url) override;
+  void PromptForFile(const std::string& fileName, const std::string& dir, EFileAction action,
+                     const std::string& extensions, FileCompletion completion) override;
+  void PromptForDirectory(const std::string& dir, DirCompletion completion) override;
+  void OnEditorPixelSizeChanged(int width, int height) override;
+  void OnAreaRepainted(const IRECT& area) override;
+
+private:
+  void HandleEvent(_XEvent& event);
+  void HandleButton(const _XEvent& event, bool press);
+  void HandleMotion(_XEvent& event);
+  void HandleKey(_XEvent& event, bool press);
+  /// Copies a pixel rectangle of the editor's surface to the window.
+  void Blit(int x, int y, int w, int h);
+  void UpdateSizeHints();
+  void Prompt(const os::PromptRequest& request, os::PromptCompletion completion);
+  unsigned long CursorFor(ECursor cursor);
+  void DestroyWindow();
+
+  IEditorDelegate& mDelegate;
+  std::unique_ptr<IGraphics> mGraphics;
+  std::string mTitle;
+
+  _XDisplay* mDisplay = nullptr;
+  unsigned long mWindow = 0;
+  bool mTopLevel = false;
+  bool mWindowGone = false; ///< destroyed by the server along with the host's window
+  cairo_surface_t* mXSurface = nullptr; ///< other visuals only
+  struct _XGC* mGC = nullptr;           ///< direct upload only
+  bool mDirectUpload = false;
+  unsigned long mWmProtocols = 0, mWmDeleteWindow = 0;
+  std::unique_ptr<os::X11ErrorGuard> mErrorGuard;
+  std::unique_ptr<os::X11Clipboard> mClipboard;
+  std::unique_ptr<os::XdndReceiver> mDropTarget;
+  std::map<ECursor, unsigned long> mCursors;
+  unsigned long mBlankCursor = 0;
+  ECursor mCursor = ECursor::ARROW;
+  bool mCursorHidden = false;
+  int mHiddenAtX = 0, mHiddenAtY = 0;
+  bool mRestorePointer = false;
+
+  unsigned int mButtons = 0; ///< Button1Mask / Button3Mask of the buttons we saw pressed
+  float mLastX = 0.f, mLastY = 0.f;
+
+  os::DialogToolPrompter mPrompter;
+  IPathEntryControl* mPathEntry = nullptr;
+};

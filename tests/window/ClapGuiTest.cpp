@@ -1,0 +1,163 @@
+// The module's editor through the CLAP GUI extension, as a host uses it: embedded in a host window
+// and driven by the host's main loop (timers and the X connection's descriptor).
+#include <gtest/gtest.h> // before the X headers, whose macros (None, Bool) clash with it
+
+#include "framework/clap/ClapHostedPlugin.h"
+#include "framework/clap/ClapModule.h"
+#include "framework/os/MainLoop.h"
+#include "tests/common/TempFolder.h"
+#include "tests/window/X11TestSupport.h"
+
+
+namespace
+{
+using korvel::test::HostWindow;
+
+class ClapGuiTest : public korvel::test::TempDataHome
+{
+protected:
+  void SetUp() override
+  {
+    std::string error;
+    mModule = ClapModule::Load(KORVEL_CLAP_PATH, error);
+    ASSERT_TRUE(mModule) << error;
+    mPlugin = ClapHostedPlugin::Create(*mModule, "io.YarvoAudio.Korvel", error);
+    ASSERT_TRUE(mPlugin) << error;
+    mPlugin->AttachMainLoop(&mLoop);
+    ASSERT_TRUE(mPlugin->Gui());
+  }
+  void TearDown() override
+  {
+    mPlugin.reset();
+    mModule.reset();
+  }
+
+  const clap_plugin_t* P() const { return &mPlugin->Plugin(); }
+
+  os::MainLoop mLoop;
+  std::unique_ptr<ClapModule> mModule;
+  std::unique_ptr<ClapHostedPlugin> mPlugin;
+};
+
+TEST_F(ClapGuiTest, OffersEmbeddedX11OnlyAndAFixedSize)
+{
+  const clap_plugin_gui_t& gui = *mPlugin->Gui();
+  EXPECT_TRUE(gui.is_api_supported(P(), "x11", false));
+  EXPECT_FALSE(gui.is_api_supported(P(), "x11", true));
+  EXPECT_FALSE(gui.is_api_supported(P(), "win32", false));
+  EXPECT_FALSE(gui.is_api_supported(P(), nullptr, false));
+  EXPECT_FALSE(gui.can_resize(P()));
+  uint32_t w = 0, h = 0;
+  EXPECT_FALSE(gui.get_size(P(), &w, &h)) << "no size before the editor exists";
+
+  ASSERT_TRUE(gui.create(P(), "x11", false));
+  EXPECT_FALSE(gui.create(P(), "x11", false)) << "one editor at a time";
+  ASSERT_TRUE(gui.get_size(P(), &w, &h));
+  EXPECT_EQ(w, 940u);
+  EXPECT_EQ(h, 620u) << "the morph is on by default";
+  EXPECT_FALSE(gui.set_scale(P(), 2.0)) << "the user's own scale stays";
+  ASSERT_TRUE(gui.get_size(P(), &w, &h));
+  EXPECT_EQ(w, 940u);
+  EXPECT_TRUE(gui.set_size(P(), 940, 620));
+  EXPECT_FALSE(gui.set_size(P(), 500, 300));
+  clap_window_t win32{};
+  win32.api = "win32";
+  win32.ptr = reinterpret_cast<void*>(1);
+  EXPECT_FALSE(gui.set_parent(P(), &win32));
+  gui.destroy(P());
+  EXPECT_FALSE(gui.get_size(P(), &w, &h));
+}
+
+TEST_F(ClapGuiTest, IdleTimerRunsWithoutAnEditorAndTheFrameTimerOnlyWithOne)
+{
+  EXPECT_EQ(mPlugin->NTimers(), 1) << "the 20 ms idle timer from init";
+  const clap_plugin_gui_t& gui = *mPlugin->Gui();
+  ASSERT_TRUE(gui.create(P(), "x11", false));
+  EXPECT_EQ(mPlugin->NTimers(), 2);
+  gui.destroy(P());
+  EXPECT_EQ(mPlugin->NTimers(), 1);
+  EXPECT_EQ(mPlugin->NFds(), 0);
+}
+
+TEST_F(ClapGuiTest, SetParentWithoutADisplayFailsCleanly)
+{
+  const korvel::test::ScopedEnv noServer("DISPLAY", ":9999");
+  const clap_plugin_gui_t& gui = *mPlugin->Gui();
+  ASSERT_TRUE(gui.create(P(), "x11", false));
+  clap_window_t window{};
+  window.api = "x11";
+  window.x11 = 1234;
+  EXPECT_FALSE(gui.set_parent(P(), &window));
+  gui.destroy(P());
+}
+
+TEST_F(ClapGuiTest, EmbeddedEditorDrawsThePanelInTheHostWindow)
+{
+  SKIP_WITHOUT_DISPLAY();
+  HostWindow host;
+  ASSERT_TRUE(host.Ok());
+  std::string error;
+  ASSERT_TRUE(mPlugin->OpenEditor(host.Id(), error)) << error;
+  EXPECT_EQ(mPlugin->NFds(), 1) << "the X connection is watched through posix-fd-support";
+  mLoop.Run(300.);
+  host.Drain();
+  for (auto [x, y] : {std::pair{5, 5}, {470, 300}, {935, 615}})
+  {
+    const IColor c = host.PixelAt(x, y);
+    EXPECT_EQ(c.R, 60) << x << "," << y;
+    EXPECT_EQ(c.G, 60);
+    EXPECT_EQ(c.B, 60);
+  }
+  const IColor outside = host.PixelAt(960, 650);
+  EXPECT_EQ(outside.R, 0x20) << "the editor covers exactly its size";
+  mPlugin->CloseEditor();
+  EXPECT_EQ(mPlugin->NFds(), 0);
+}
+
+TEST_F(ClapGuiTest, BadOrVanishedHostWindowsDoNotEndTheHost)
+{
+  SKIP_WITHOUT_DISPLAY();
+  const clap_plugin_gui_t& gui = *mPlugin->Gui();
+  ASSERT_TRUE(gui.create(P(), "x11", false));
+  clap_window_t unknown{};
+  unknown.api = "x11";
+  unknown.x11 = 0x7FFFFF0; // no such window
+  EXPECT_FALSE(gui.set_parent(P(), &unknown));
+  gui.destroy(P());
+
+  // The host destroys its window (and the editor's with it) before it destroys the editor.
+  auto host = std::make_unique<HostWindow>();
+  ASSERT_TRUE(host->Ok());
+  std::string error;
+  ASSERT_TRUE(mPlugin->OpenEditor(host->Id(), error)) << error;
+  mLoop.Run(50.);
+  host.reset();
+  mLoop.Run(50.);
+  mPlugin->CloseEditor();
+  EXPECT_EQ(mPlugin->NFds(), 0);
+}
+
+TEST_F(ClapGuiTest, ClosingAndReopeningManyTimesLeavesNothingBehind)
+{
+  SKIP_WITHOUT_DISPLAY();
+  HostWindow host;
+  ASSERT_TRUE(host.Ok());
+  for (int i = 0; i < 25; ++i)
+  {
+    std::string error;
+    ASSERT_TRUE(mPlugin->OpenEditor(host.Id(), error)) << error;
+    mLoop.Run(20.);
+    mPlugin->CloseEditor();
+    host.Drain();
+  }
+  EXPECT_EQ(mPlugin->NTimers(), 1);
+  EXPECT_EQ(mPlugin->NFds(), 0);
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  XQueryTree(host.GetDisplay(), host.Id(), &root, &parent, &children, &n);
+  if (children)
+    XFree(children);
+  EXPECT_EQ(n, 0u) << "every editor window was destroyed";
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// Helpers for tests that need an X server (scripts/test starts Xvfb): skipping without a display,
+// a host-side parent window on a connection of the test's own, pumping until something happened,
+// and reading back the pixels of a window. The test's thread plays the host's main thread.
+#pragma once
+
+#include <gtest/gtest.h> // before the X headers, whose macros (None, Bool) clash with it
+
+#include "framework/graphics/IColor.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#define SKIP_WITHOUT_DISPLAY()                                                                                       \
+  do                                                                                                                 \
+  {                                                                                                                  \
+    const char* display = std::getenv("DISPLAY");                                                                   \
+    if (!display || !*display)                                                                                       \
+      GTEST_SKIP() << "no DISPLAY: this test needs an X server";                                                     \
+  } while (0)
+
+namespace korvel::test
+{
+
+/// A top-level window of a host, on its own connection, mapped at the root's origin.
+class HostWindow
+{
+public:
+  HostWindow(unsigned width = 1000, unsigned height = 700)
+  {
+    mDisplay = XOpenDisplay(nullptr);
+    if (!mDisplay)
+      return;
+    mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, width, height, 0, 0, 0x202020);
+    XSelectInput(mDisplay, mWindow, StructureNotifyMask | SubstructureNotifyMask);
+    XMapWindow(mDisplay, mWindow);
+    XSync(mDisplay, False);
+  }
+  ~HostWindow()
+  {
+    if (!mDisplay)
+      return;
+    XDestroyWindow(mDisplay, mWindow);
+    XCloseDisplay(mDisplay);
+  }
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  bool Ok() const { return mDisplay && mWindow; }
+  Display* GetDisplay() const { return mDisplay; }
+  Window Id() const { return mWindow; }
+  /// Drops the events the host's connection collected (the host is not under test).
+  void Drain()
+  {
+    while (XPending(mDisplay) > 0)
+    {
+      XEvent e;
+      XNextEvent(mDisplay, &e);
+    }
+  }
+
+  /// The colour of the window's pixel at (x, y) as the screen shows it.
+  IColor PixelAt(int x, int y) const
+  {
+    XSync(mDisplay, False);
+    XImage* image = XGetImage(mDisplay, mWindow, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+      return {};
+    const unsigned long p = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return IColor(255, static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF));
+  }
+
+private:
+  Display* mDisplay = nullptr;
+  Window mWindow = 0;
+};
+
+/// Calls step until done() or timeoutMs passed; returns done().
+inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& step, double timeoutMs = 3000.)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(timeoutMs);
+  while (!done() && std::chrono::steady_clock::now() < end)
+  {
+    step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+} // namespace korvel::test
