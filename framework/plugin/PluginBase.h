@@ -121,6 +121,14 @@ public:
   const IPreset* GetPreset(int presetIdx) const;
   /// Reads the slot's chunk through UnserializeState and, on success, calls OnRestoreState.
   bool RestorePreset(int presetIdx);
+  /// Writes the whole state (SerializeState) as a ".fxp" program file at the UTF-8 path, named
+  /// after the file. True only once the complete file is on the disk; an old file at the path is
+  /// either replaced whole or left as it was.
+  bool SavePresetAsFXP(const char* path) const;
+  /// Reads a ".fxp" program file of this plug-in and restores its state, then calls OnRestoreState.
+  /// False for a missing, foreign, truncated or damaged file; the state from before the call is
+  /// then put back, so a failed load changes nothing.
+  bool LoadPresetFromFXP(const char* path);
 
   // ---- latency ----
   int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
