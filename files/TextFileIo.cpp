@@ -15,18 +15,7 @@ namespace fs = std::filesystem;
 
 fs::path pathFromUtf8(const std::string& utf8) { return PathFromUtf8(utf8); }
 
-std::string utf8FromPath(const fs::path& path)
-{
-  try
-  {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-  }
-  catch (const std::exception&)
-  {
-    return {};
-  }
-}
+std::string utf8FromPath(const fs::path& path) { return Utf8FromPath(path); }
 
 std::optional<std::string> readWholeFile(const std::string& path, std::size_t maxBytes)
 {

@@ -30,6 +30,19 @@ fs::path PathFromUtf8(const std::string& utf8)
   }
 }
 
+std::string Utf8FromPath(const fs::path& path)
+{
+  try
+  {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  }
+  catch (const std::exception&)
+  {
+    return {};
+  }
+}
+
 namespace
 {
 

@@ -10,6 +10,9 @@
 /// the text cannot be converted.
 std::filesystem::path PathFromUtf8(const std::string& utf8);
 
+/// The UTF-8 text of a file-system path; empty when it cannot be converted.
+std::string Utf8FromPath(const std::filesystem::path& path);
+
 /// Replaces the file at `path` (UTF-8) with `bytes` so that it holds either its old content or the
 /// whole new content, never a part: a temporary file in the same folder is written, flushed to the
 /// disk and renamed over `path`. True only when all of that succeeded; on failure the temporary

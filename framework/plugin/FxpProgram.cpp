@@ -1,7 +1,12 @@
 // See FxpProgram.h.
 #include "framework/plugin/FxpProgram.h"
 
+#include "framework/os/AtomicFileWrite.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 namespace
 {
@@ -25,6 +30,25 @@ uint32_t fourCC(const char (&text)[5])
   return (static_cast<uint32_t>(static_cast<uint8_t>(text[0])) << 24) |
          (static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 16) |
          (static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 8) | static_cast<uint8_t>(text[3]);
+}
+
+
+std::optional<std::string> readSmallFile(const std::filesystem::path& path)
+{
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    return std::nullopt;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > static_cast<uintmax_t>(kMaxFxpFileBytes))
+    return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
+    return std::nullopt;
+  return bytes;
 }
 
 } // namespace
@@ -74,4 +98,14 @@ std::optional<IByteChunk> ParseFxpProgram(std::string_view bytes, int32_t unique
   IByteChunk state;
   state.PutBytes(chunk.GetData() + pos, chunk.Size() - pos);
   return state;
+}
+
+std::optional<IByteChunk> ReadFxpProgramFile(const std::string& path, int32_t uniqueId)
+{
+  if (path.empty())
+    return std::nullopt;
+  const std::optional<std::string> bytes = readSmallFile(PathFromUtf8(path));
+  if (!bytes)
+    return std::nullopt;
+  return ParseFxpProgram(*bytes, uniqueId);
 }

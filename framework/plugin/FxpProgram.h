@@ -4,7 +4,7 @@
 //   16 plug-in unique id | 20 plug-in version | 24 program count 1 | 28 program name, 28 bytes,
 //   zero-filled | 56 chunk size | 60 chunk: i32 0x70666674, i32 0x00010000 (little-endian, the
 //   framework's chunk header), then the plug-in's state.
-// Pure functions on bytes; any thread but the audio thread.
+// Any thread but the audio thread.
 #pragma once
 
 #include "framework/plugin/IByteChunk.h"
@@ -30,3 +30,7 @@ std::string MakeFxpProgram(int32_t uniqueId, int32_t pluginVersion, std::string_
 /// magic words, the opaque-chunk type, the id, the sizes against the file's length, the program
 /// count or the framework's chunk header.
 std::optional<IByteChunk> ParseFxpProgram(std::string_view bytes, int32_t uniqueId);
+
+/// The state inside the program file at the UTF-8 path, or no value when the file is missing, not
+/// a regular file, larger than kMaxFxpFileBytes, unreadable or not a program of this plug-in.
+std::optional<IByteChunk> ReadFxpProgramFile(const std::string& path, int32_t uniqueId);

@@ -3,34 +3,8 @@
 #include "framework/plugin/FxpProgram.h"
 #include "framework/plugin/PluginBase.h"
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <system_error>
-
-namespace
-{
-
-std::optional<std::string> readSmallFile(const std::filesystem::path& path)
-{
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    return std::nullopt;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > static_cast<uintmax_t>(kMaxFxpFileBytes))
-    return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
-    return std::nullopt;
-  return bytes;
-}
-
-} // namespace
 
 bool PluginBase::SavePresetAsFXP(const char* path) const
 {
@@ -56,10 +30,7 @@ bool PluginBase::LoadPresetFromFXP(const char* path)
 {
   if (!path || !*path)
     return false;
-  const std::optional<std::string> bytes = readSmallFile(PathFromUtf8(path));
-  if (!bytes)
-    return false;
-  const std::optional<IByteChunk> state = ParseFxpProgram(*bytes, GetUniqueID());
+  const std::optional<IByteChunk> state = ReadFxpProgramFile(path, GetUniqueID());
   if (!state)
     return false;
   IByteChunk before;
