@@ -5,24 +5,34 @@
 #include "core/ParamDefinitions.h"
 #include "core/ParamDisplay.h"
 #include "core/Params.h"
+#include "files/DefaultLayoutFile.h"
+#include "files/Preferences.h"
+#include "presets/PresetManager.h"
 
 #include <string>
 #include <vector>
 
 Korvel::Korvel(const InstanceInfo& info)
-  : PluginBase(korvel::makePluginConfig())
+  : PluginBase(korvel::makePluginConfig()), mPatchRandomizer(yarvo::randomDeviceSeed())
 {
   (void)info; // the wrapper keeps what it needs of the instance record
   // Built in this order; each step may rely on the ones before it.
-  // - the filter engine, the random patch generator and the DSP settings records join here
-  // - the CC mediator with its CC map, and the hover-help flag from the preferences
+  // - the filter engine and the DSP settings records join here
+  // - the CC mediator with its CC map
+  hoverHelpEnabled = yarvo::Preferences::instance().hoverHelp();
   initializeParams();
-  // - the user-tab columns from the default layout file
+  mUserTabSlots = yarvo::loadDefaultLayout();
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings
   // - the editor's graphics factory and layout function
-  // - the MIDI queue (room for 64 messages), the factory presets, the preset manager with its hooks,
-  //   the CC-file object, the start sounds of the morph points and the start preset
+  // - the MIDI queue (room for 64 messages)
+  initializePresets();
+  createPresetManager();
+  // - the CC-file object and the start sounds of the morph points
+  loadStartPreset();
+  // The first undo baseline is the finished instance (morph points included), not a state from
+  // the middle of construction.
+  mPresetManager->resetBaseline();
 }
 
 Korvel::~Korvel() = default;

@@ -4,6 +4,7 @@
 #include "core/ParamGroups.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 
@@ -32,6 +33,19 @@ double valueOr0(const ParamValueMap& q, int param)
 }
 
 } // namespace
+
+uint32_t randomDeviceSeed()
+{
+  try
+  {
+    std::random_device device;
+    return device();
+  }
+  catch (const std::exception&)
+  {
+    return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+}
 
 ParamValueMap capturePatch(const ParamGetter& getter)
 {

@@ -26,6 +26,9 @@ struct MutationHistory
   std::vector<ParamValueMap> steps;
 };
 
+/// One value of the system's random device (a clock-based value where the device fails).
+uint32_t randomDeviceSeed();
+
 /// The values of the 26 random-patch parameters (kRandomParams).
 ParamValueMap capturePatch(const ParamGetter& getter);
 
