@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,9 @@ int saturationCurve(long long a) { return static_cast<int>(((a % 3) + 3) % 3); }
 
 std::string saturationText(double v)
 {
+  if (!std::isfinite(v))
+    v = 0.0;
+  v = std::clamp(v, -1e9, 1e9); // keeps the conversion to a whole number defined
   const double whole = std::trunc(v);
   const long long a = static_cast<long long>(whole);
   const double t = v - whole;

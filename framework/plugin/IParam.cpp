@@ -12,6 +12,7 @@ void IParam::InitCommon(EParamType type, const char* name, double defaultVal, do
                         double step, const char* label, int flags, const char* group, Shape shape)
 {
   assert(minVal <= maxVal && step > 0.0);
+  assert(shape.kind == EShapeKind::Linear || shape.exponent > 0.0);
   mType = type;
   mName = name ? name : "";
   mLabel = label ? label : "";

@@ -4,14 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-constexpr size_t kHostChangeQueueSize = 4096;
-}
-
 PluginBase::PluginBase(const PluginConfig& config)
   : mConfig(config), mChannelIO(ParseChannelIO(config.channelIOStr)), mPresets(static_cast<size_t>(std::max(0, config.nPresets))),
-    mLatency(config.latency), mHostChangesToEditor(kHostChangeQueueSize)
+    mLatency(config.latency), mChangedByHost(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(std::max(0, config.nParams))))
 {
   mParams.reserve(static_cast<size_t>(std::max(0, config.nParams)));
   for (int i = 0; i < config.nParams; ++i)
@@ -217,16 +212,13 @@ void PluginBase::SetParameterValueFromHost(int paramIdx, double plainValue, int 
     return;
   param->Set(plainValue);
   OnParamChange(paramIdx, kHost, sampleOffset);
-  if (!mHostChangesToEditor.Push(paramIdx))
-    mHostChangesOverflowed.store(true, std::memory_order_release);
+  mChangedByHost[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
 }
 
 void PluginBase::RunIdleTick()
 {
-  int paramIdx = 0;
-  while (mHostChangesToEditor.Pop(paramIdx))
-    SendParameterValueFromDelegate(paramIdx, GetParam(paramIdx)->Value(), false);
-  if (mHostChangesOverflowed.exchange(false, std::memory_order_acquire))
-    SendCurrentParamValuesFromDelegate();
+  for (int i = 0; i < NParams(); ++i)
+    if (mChangedByHost[static_cast<size_t>(i)].exchange(false, std::memory_order_acquire))
+      SendParameterValueFromDelegate(i, mParams[static_cast<size_t>(i)]->Value(), false);
   OnIdle();
 }

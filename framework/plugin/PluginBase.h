@@ -5,7 +5,8 @@
 //
 // Threads: ProcessBlock, ProcessMidiMsg and OnParamChange(kHost / kDelegate) run on the audio thread;
 // everything else on the UI (main) thread unless a comment says otherwise. Parameter values are
-// atomic and may be read anywhere. The wrapper drives the 20 ms idle timer (RunIdleTick).
+// atomic and may be read anywhere. The wrapper drives the 20 ms idle timer (RunIdleTick), which
+// sends the values the host changed to the editor.
 #pragma once
 
 #include "framework/plugin/EParamSource.h"
@@ -17,7 +18,6 @@
 #include "framework/plugin/IPreset.h"
 #include "framework/plugin/ITimeInfo.h"
 #include "framework/plugin/PluginConfig.h"
-#include "framework/plugin/SpscQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -152,7 +152,7 @@ public:
   void SetTimeInfo(const ITimeInfo& timeInfo);
   /// Passes every parameter through OnParamChange(kReset).
   void ResetAllParams();
-  /// A value from the host: stores it, calls OnParamChange(kHost) and queues the index for the editor.
+  /// A value from the host: stores it, calls OnParamChange(kHost) and marks it for the editor.
   /// Audio thread (or the main thread while not processing); never allocates.
   void SetParameterValueFromHost(int paramIdx, double plainValue, int sampleOffset);
   /// The idle timer's body (UI thread): sends values the host changed to the editor, then OnIdle.
@@ -172,7 +172,7 @@ private:
   ITimeInfo mTimeInfo;
   std::atomic<double> mSamplePos{-1.0};
 
-  /// Audio thread -> UI thread: indices of parameters the host changed, for the editor.
-  SpscQueue<int> mHostChangesToEditor;
-  std::atomic<bool> mHostChangesOverflowed{false};
+  /// Audio thread -> UI thread: one flag per parameter the host changed since the last idle tick,
+  /// taken by the UI thread with an exchange (never overflows, sends each parameter once).
+  std::unique_ptr<std::atomic<bool>[]> mChangedByHost;
 };

@@ -127,12 +127,16 @@ TEST(PluginBase, HostChangesReachOnParamChangeAndTheEditorOnIdle)
   } view;
   TestPlugin plugin;
   plugin.SetEditorView(&view);
-  plugin.SetParameterValueFromHost(2, 3.4, 5);
+  for (int i = 0; i < 5000; ++i) // dense automation between two idle ticks
+    plugin.SetParameterValueFromHost(2, 3.4, 5);
   EXPECT_EQ(plugin.GetParam(2)->Value(), 3.0);
-  EXPECT_EQ(plugin.changes, (std::vector<std::string>{"2@1"}));
+  EXPECT_EQ(plugin.changes.size(), 5000u);
+  EXPECT_EQ(plugin.changes.front(), "2@1");
   EXPECT_TRUE(view.updated.empty());
   plugin.RunIdleTick();
-  EXPECT_EQ(view.updated, (std::vector<int>{2}));
+  EXPECT_EQ(view.updated, (std::vector<int>{2})); // once, with the latest value
+  plugin.RunIdleTick();
+  EXPECT_EQ(view.updated.size(), 1u);
   plugin.ResetAllParams();
   EXPECT_EQ(plugin.changes.back(), "2@0");
 }

@@ -1,0 +1,135 @@
+// The eleven break shapes of the ladder's break stage. Pure functions held in a constant table
+// (no lazily built map, no lock); safe on the audio thread.
+#pragma once
+
+#include "dsp/Saturation.h"
+
+#include <cmath>
+#include <numbers>
+
+/// A break shape: input x, variation v (0..1), saturation type t (0..3).
+using BreakShapeFn = double (*)(double x, double v, double t);
+
+/// Number of break shapes (character 0..10).
+inline constexpr int kNumBreakShapes = 11;
+
+/// The shape for index 0..10; indices outside are held at the nearest end.
+BreakShapeFn breakShapeFunction(int index) noexcept;
+
+namespace breakshape {
+
+// 0: signed square root.
+inline double signedRoot(double x, double, double)
+{
+  return x > 0.0 ? std::sqrt(x) : -std::sqrt(-x);
+}
+
+// 1: quantise to (1 - v) * 7 + 1 steps per unit, truncating towards zero.
+inline double quantise(double x, double v, double)
+{
+  const double q = (1.0 - v) * 7.0 + 1.0;
+  return std::trunc(x * q) / q;
+}
+
+// 2: saturated square, raised by the variation.
+inline double square(double x, double v, double t)
+{
+  return saturate(x * x, t) * (3.0 * v + 1.0);
+}
+
+// 3: saturated fifth-power fold.
+inline double quintic(double x, double v, double t)
+{
+  return saturate(x - (3.0 * v + 1.0) * (x * x * x * x * x), t);
+}
+
+// 4: saturated cube.
+inline double cubic(double x, double v, double t)
+{
+  return saturate((3.0 * v + 1.0) * (x * x * x), t);
+}
+
+// 5: a sine ripple below -c, untouched above.
+inline double negativeRipple(double x, double v, double)
+{
+  const double w = v * v;
+  const double c = 0.9 - 0.4 * (w * w);
+  if (x < -c)
+  {
+    const double s = std::sin((c + x) * (31.0 * w + 1.0));
+    return s * s * s;
+  }
+  return x;
+}
+
+// 6: saturated sine of the cube plus a share of the input.
+inline double sineCube(double x, double v, double t)
+{
+  return saturate(std::sin(std::numbers::pi * (x * x * x)) * (2.0 * v + 1.0), t) + (1.0 - v) * x;
+}
+
+// 7: sine fold.
+inline double sineFold(double x, double v, double)
+{
+  return std::sin((23.0 * (v * v) + 1.0) * x);
+}
+
+// 8: odd harmonics weighted by cosines of the variation.
+inline double harmonics(double x, double v, double)
+{
+  return 0.5 * (std::sin(x) - std::cos(6.0 * std::numbers::pi * v) * std::sin(3.0 * x) +
+                std::cos(10.0 * std::numbers::pi * v) * std::sin(5.0 * x) -
+                std::cos(14.0 * std::numbers::pi * v) * std::sin(7.0 * x) +
+                std::cos(22.0 * std::numbers::pi * v) * std::sin(9.0 * x));
+}
+
+// 9: asinh of a sum of sines.
+inline double sineSum(double x, double v, double)
+{
+  return std::asinh(std::sin(3.0 * v * x) + std::sin(x) + std::sin(5.0 * (v * v) * x) +
+                    std::sin(7.0 * (v * v * v) * x));
+}
+
+// 10: a narrow glitch window above 1 - v.
+inline double glitch(double x, double v, double)
+{
+  const double c = 1.0 - v;
+  if (x > c && x < c + 0.01 + 0.1 * v)
+    return std::fmod((x + 0.5 * v + 0.05) * 4.0, 1.5);
+  return x;
+}
+
+} // namespace breakshape
+
+/// Evaluates shape index (0..10) at x; the same as breakShapeFunction(index)(x, v, t), written as
+/// a switch so that the audio loop inlines the arithmetic shapes instead of calling through a
+/// pointer.
+inline double evaluateBreakShape(int index, double x, double v, double t) noexcept
+{
+  using namespace breakshape;
+  switch (index)
+  {
+  case 0:
+    return signedRoot(x, v, t);
+  case 1:
+    return quantise(x, v, t);
+  case 2:
+    return square(x, v, t);
+  case 3:
+    return quintic(x, v, t);
+  case 4:
+    return cubic(x, v, t);
+  case 5:
+    return negativeRipple(x, v, t);
+  case 6:
+    return sineCube(x, v, t);
+  case 7:
+    return sineFold(x, v, t);
+  case 8:
+    return harmonics(x, v, t);
+  case 9:
+    return sineSum(x, v, t);
+  default:
+    return glitch(x, v, t);
+  }
+}

@@ -1,0 +1,377 @@
+// Audio thread (the constructor on the UI thread).
+#include "dsp/FilterEngine.h"
+
+#include "dsp/DspTables.h"
+#include "dsp/FastExp2.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTinyState = 1e-15;
+
+// True when every sample of x is a finite number (x * 0 is NaN for infinities and NaN).
+bool allFinite(const double* x, std::size_t n) noexcept
+{
+  double probe = 0.0;
+  for (std::size_t i = 0; i < n; ++i)
+    probe += x[i] * 0.0;
+  return probe == 0.0;
+}
+
+} // namespace
+
+FilterEngine::FilterEngine() noexcept
+{
+  initDspTables();
+  setSampleRate(44100.0);
+  mClipper.setCeilingDb(6.0);
+  mClipper.setKneeDb(6.0);
+  for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
+  {
+    mPreA[ch].setShape(preFilterShapeForPassType(0));
+    mPreB[ch].setShape(preFilterShapeForPassType(1));
+  }
+}
+
+void FilterEngine::setSampleRate(double rate) noexcept
+{
+  if (!(rate > 0.0) || !std::isfinite(rate))
+    return;
+  mSampleRate = rate;
+  for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
+  {
+    mPreA[ch].setSampleRate(rate);
+    mPreB[ch].setSampleRate(rate);
+    mLadders[ch].setSampleRate(rate);
+    mFollowers[ch].setSampleRate(rate);
+  }
+  mDampingEnabled = mDampingRelease < 2000.0;
+  mDampingDecay = std::exp(-1000.0 / (mDampingRelease * rate));
+  updateDampingRecovery();
+}
+
+void FilterEngine::reset() noexcept
+{
+  for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
+  {
+    mPreA[ch].reset();
+    mPreB[ch].reset();
+    mLadders[ch].reset();
+    mFollowers[ch].reset();
+  }
+}
+
+void FilterEngine::setMainCutoff(double hz, double detuneCents) noexcept
+{
+  mMainCutoff = hz;
+  mLadders[0].setCutoff(hz * fastExp2(-detuneCents / 2400.0));
+  mLadders[1].setCutoff(hz * fastExp2(+detuneCents / 2400.0));
+}
+
+void FilterEngine::setMainResonance(double r) noexcept
+{
+  forEachLadder([&](LadderFilter& ladder) { ladder.setResonance(r); });
+}
+
+void FilterEngine::setMainDrive(double drive) noexcept
+{
+  forEachLadder([&](LadderFilter& ladder) { ladder.setDrive(drive); });
+}
+
+void FilterEngine::setSaturationType(double type) noexcept
+{
+  forEachLadder([&](LadderFilter& ladder) { ladder.setSaturationType(type); });
+}
+
+void FilterEngine::setFilterModel(int model) noexcept
+{
+  forEachLadder([&](LadderFilter& ladder) { ladder.setTopology1(model == 1); });
+}
+
+void FilterEngine::setResonanceCompensation(int mode) noexcept
+{
+  forEachLadder([&](LadderFilter& ladder) { ladder.setResonanceCompensation(mode); });
+}
+
+void FilterEngine::setMainStageCoeffs(const StageCoeffs& coeffs, double fbHighpass) noexcept
+{
+  forEachLadder([&](LadderFilter& ladder) {
+    ladder.setStageMix(coeffs);
+    ladder.setFeedbackHighpass(fbHighpass);
+  });
+}
+
+void FilterEngine::setBreakIntensity(double intensity) noexcept
+{
+  forEachLadder([&](LadderFilter& ladder) { ladder.setBreakIntensity(intensity); });
+}
+
+void FilterEngine::setBreakVariation(double variation) noexcept
+{
+  forEachLadder([&](LadderFilter& ladder) { ladder.setBreakVariation(variation); });
+}
+
+void FilterEngine::setBreakDouble(double amount) noexcept
+{
+  forEachLadder([&](LadderFilter& ladder) { ladder.setBreakDouble(amount); });
+}
+
+void FilterEngine::setBreakCharacter(double character) noexcept
+{
+  forEachLadder([&](LadderFilter& ladder) { ladder.setBreakCharacter(character); });
+}
+
+void FilterEngine::setBreakFeedbackInvert(bool invert) noexcept
+{
+  forEachLadder([&](LadderFilter& ladder) { ladder.setBreakInvert(invert); });
+}
+
+void FilterEngine::setPreFilterCutoff(double hz, double detuneCents, int index) noexcept
+{
+  auto& filters = index == 0 ? mPreA : mPreB;
+  filters[0].setCutoff(hz * fastExp2(-detuneCents / 2400.0));
+  filters[1].setCutoff(hz * fastExp2(+detuneCents / 2400.0));
+}
+
+void FilterEngine::setPreFilterResonance(double r, int index) noexcept
+{
+  for (StateVariableFilter& filter : index == 0 ? mPreA : mPreB)
+    filter.setResonance(r);
+}
+
+void FilterEngine::setPreFilterShape(int index, const PreFilterShape& shape) noexcept
+{
+  for (StateVariableFilter& filter : index == 0 ? mPreA : mPreB)
+    filter.setShape(shape);
+}
+
+void FilterEngine::setDampingRelease(double ms) noexcept
+{
+  // Release times are 0..2000 ms; anything else must not make the decay grow or turn NaN.
+  mDampingRelease = std::isfinite(ms) ? std::clamp(ms, 0.0, 2000.0) : 2000.0;
+  mDampingEnabled = mDampingRelease < 2000.0;
+  mDampingDecay = std::exp(-1000.0 / (mDampingRelease * mSampleRate));
+}
+
+void FilterEngine::setDampingThreshold(double db) noexcept
+{
+  mDampingThreshold =
+      db > -140.0 ? static_cast<double>(std::pow(10.0f, static_cast<float>(db) / 20.0f)) : 0.0;
+}
+
+void FilterEngine::setDampingHold(double hold) noexcept
+{
+  mDampingHold = std::isfinite(hold) ? std::max(hold, 0.0) : 0.0;
+  hold = mDampingHold;
+  for (DampingFollower& follower : mFollowers)
+    follower.setTimes(hold / 10.0 * 0.005, hold);
+  updateDampingRecovery();
+}
+
+void FilterEngine::updateDampingRecovery() noexcept
+{
+  const double t = mDampingHold / 10.0 * 5.0;
+  mDampingRecovery = t <= 0.0 ? 1.0 : 1.0 - std::exp(-1000.0 / (t * mSampleRate));
+}
+
+void FilterEngine::processBlock(MultiChannelBuffer& io) noexcept
+{
+  const std::size_t channels = std::min(io.numChannels(), kMaxChannels);
+  const std::size_t frames = io.numFrames();
+  for (std::size_t pos = 0; pos < frames; pos += kChunkFrames)
+  {
+    const std::size_t n = std::min(kChunkFrames, frames - pos);
+    // The channels with finite input run together; the others are reset and silenced.
+    std::array<std::size_t, kMaxChannels> live{};
+    std::array<double*, kMaxChannels> x{};
+    std::size_t count = 0;
+    for (std::size_t ch = 0; ch < channels; ++ch)
+    {
+      double* samples = io.channel(ch) + pos;
+      if (allFinite(samples, n))
+      {
+        live[count] = ch;
+        x[count++] = samples;
+      }
+      else
+      {
+        silenceChannel(ch, samples, n);
+      }
+    }
+    if (count == 2)
+      processChannels<2>(live, x, n);
+    else if (count == 1)
+      processChannels<1>(live, x, n);
+  }
+}
+
+// Runs C channels (numbers in ch, samples in x) through the whole path. Every recursion steps the
+// channels side by side, so the processor overlaps their independent chains.
+template <std::size_t C>
+void FilterEngine::processChannels(const std::array<std::size_t, kMaxChannels>& ch,
+                                   const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept
+{
+  followLevels<C>(ch, x, n);
+  std::array<const double*, C> decay{};
+  std::array<double*, C> p{};
+  std::array<double*, C> a{};
+  std::array<double*, C> r{};
+  for (std::size_t c = 0; c < C; ++c)
+  {
+    decay[c] = mDampingEnabled ? mPreDamping[ch[c]].data() : nullptr;
+    p[c] = mPreStage[ch[c]].data();
+    a[c] = mScratchA[ch[c]].data();
+    r[c] = mDifference[ch[c]].data();
+  }
+
+  // Pre-filter A, then B over the processing-order blend of A's output and the input:
+  // p = (B(c a + (1 - c) x) + (1 - c) a) / (2 - c).
+  const double order = mProcessingOrder;
+  for (std::size_t c = 0; c < C; ++c)
+    std::copy_n(x[c], n, p[c]);
+  runPreFilters<C>(mPreA, ch, p, decay, n);
+  for (std::size_t c = 0; c < C; ++c)
+  {
+    std::copy_n(p[c], n, a[c]);
+    for (std::size_t i = 0; i < n; ++i)
+      p[c][i] = p[c][i] * order + x[c][i] * (1.0 - order);
+  }
+  runPreFilters<C>(mPreB, ch, p, decay, n);
+  const double invOrder = 1.0 / (2.0 - order);
+  const double d = mBandMode;
+  for (std::size_t c = 0; c < C; ++c)
+  {
+    double* pc = p[c];
+    double* rc = r[c];
+    const double* xc = x[c];
+    for (std::size_t i = 0; i < n; ++i)
+      pc[i] = (pc[i] + a[c][i] * (1.0 - order)) * invOrder;
+
+    // Band mode: v = p (1 + min(d, 0)) + (x - p)(1 - max(d, 0)).
+    for (std::size_t i = 0; i < n; ++i)
+      rc[i] = xc[i] - pc[i];
+    if (d > 0.0)
+      for (std::size_t i = 0; i < n; ++i)
+        pc[i] += rc[i] * (1.0 - d);
+    else if (d < 0.0)
+      for (std::size_t i = 0; i < n; ++i)
+        pc[i] = pc[i] * (1.0 + d) + rc[i];
+    else
+      for (std::size_t i = 0; i < n; ++i)
+        pc[i] += rc[i];
+    for (std::size_t i = 0; i < n; ++i)
+      rc[i] = xc[i] - pc[i];
+  }
+
+  if constexpr (C == 2)
+    LadderFilter::processStereo(mLadders[ch[0]], mLadders[ch[1]], p[0], p[1], x[0], x[1], n,
+                                ladderDamping(ch[0]), ladderDamping(ch[1]));
+  else
+    mLadders[ch[0]].processBuffer(p[0], x[0], n, ladderDamping(ch[0]));
+
+  for (std::size_t c = 0; c < C; ++c)
+    postStage(ch[c], x[c], n);
+}
+
+template <std::size_t C>
+void FilterEngine::runPreFilters(std::array<StateVariableFilter, kMaxChannels>& filters,
+                                 const std::array<std::size_t, kMaxChannels>& ch,
+                                 const std::array<double*, C>& io,
+                                 const std::array<const double*, C>& decay, std::size_t n) noexcept
+{
+  if constexpr (C == 2)
+    StateVariableFilter::processStereo(filters[ch[0]], filters[ch[1]], io[0], io[1], n, decay[0],
+                                       decay[1]);
+  else
+    filters[ch[0]].process(io[0], n, decay[0]);
+}
+
+// The damping follower of each channel and the multipliers of one pass: mPreDamping for the
+// pre-filter states, mLadderDamping for the ladder feedback.
+template <std::size_t C>
+void FilterEngine::followLevels(const std::array<std::size_t, kMaxChannels>& ch,
+                                const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept
+{
+  if (!mDampingEnabled)
+  {
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t c = 0; c < C; ++c)
+        mFollowers[ch[c]].processSample(x[c][i]);
+    for (std::size_t c = 0; c < C; ++c)
+      mLadderDampingState[ch[c]] = 1.0;
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    for (std::size_t c = 0; c < C; ++c)
+    {
+      const std::size_t k = ch[c];
+      double& ladderState = mLadderDampingState[k];
+      if (mFollowers[k].processSample(x[c][i]) < mDampingThreshold)
+      {
+        mPreDamping[k][i] = mDampingDecay;
+        ladderState = mDampingDecay * ladderState;
+      }
+      else
+      {
+        mPreDamping[k][i] = 1.0;
+        ladderState = ladderState + (1.0 - ladderState) * mDampingRecovery;
+      }
+      mLadderDamping[k][i] = ladderState;
+    }
+  }
+  for (std::size_t c = 0; c < C; ++c)
+    if (mLadderDampingState[ch[c]] < kTinyState)
+      mLadderDampingState[ch[c]] = 0.0;
+}
+
+// Negative band mix and clipper over the ladder's output in x; then the fault check and the
+// flush of inaudible states.
+void FilterEngine::postStage(std::size_t ch, double* x, std::size_t n) noexcept
+{
+  const double e = mNegBandMix;
+  if (e > 0.0)
+  {
+    const double* r = mDifference[ch].data();
+    for (std::size_t i = 0; i < n; ++i)
+      x[i] += r[i] * e;
+  }
+  mClipper.process(x, n);
+
+  if (!channelStateIsFinite(ch))
+  {
+    silenceChannel(ch, x, n);
+    return;
+  }
+  mPreA[ch].flushTinyStates();
+  mPreB[ch].flushTinyStates();
+  mLadders[ch].flushTinyStates();
+}
+
+void FilterEngine::silenceChannel(std::size_t ch, double* x, std::size_t n) noexcept
+{
+  resetChannel(ch);
+  std::fill_n(x, n, 0.0);
+}
+
+const double* FilterEngine::ladderDamping(std::size_t ch) const noexcept
+{
+  return mDampingEnabled ? mLadderDamping[ch].data() : nullptr;
+}
+
+void FilterEngine::resetChannel(std::size_t ch) noexcept
+{
+  mPreA[ch].reset();
+  mPreB[ch].reset();
+  mLadders[ch].reset();
+  mFollowers[ch].reset();
+  mLadderDampingState[ch] = 1.0;
+}
+
+bool FilterEngine::channelStateIsFinite(std::size_t ch) const noexcept
+{
+  return mPreA[ch].stateIsFinite() && mPreB[ch].stateIsFinite() && mLadders[ch].stateIsFinite() &&
+         std::isfinite(mFollowers[ch].level()) && std::isfinite(mLadderDampingState[ch]);
+}

@@ -1,0 +1,161 @@
+// The stereo sound path at the oversampled rate: damping follower, pre-filters A and B blended by
+// the processing order, band mode, the ladder, the negative band mix and the soft clipper.
+// Constructed on the UI thread; every setter and processBlock run on the audio thread. Nothing
+// here allocates or locks after construction: the work buffers live inside the object.
+#pragma once
+
+#include "dsp/DampingFollower.h"
+#include "dsp/LadderFilter.h"
+#include "dsp/MultiChannelBuffer.h"
+#include "dsp/SoftClipper.h"
+#include "dsp/StageCoeffs.h"
+#include "dsp/StateVariableFilter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+class FilterEngine
+{
+public:
+  /// Channels the engine processes; further channels of a buffer pass through untouched.
+  static constexpr std::size_t kMaxChannels = 2;
+  /// Frames handled in one pass over the work buffers; longer buffers run in several passes.
+  static constexpr std::size_t kChunkFrames = 256;
+
+  /// Rate 44100 Hz, clipper at +6 dB with a 6 dB knee, pre-filter A low-pass, B high-pass.
+  FilterEngine() noexcept;
+
+  /// Engine rate in Hz (host rate times oversampling); recomputes every coefficient, keeps the
+  /// filter states.
+  void setSampleRate(double rate) noexcept;
+  /// Clears every filter state and follower level; settings stay.
+  void reset() noexcept;
+
+  /// Main cutoff in Hz and left/right detune in cents (left lowered, right raised by half).
+  void setMainCutoff(double hz, double detuneCents) noexcept;
+  /// Main resonance 0..1.
+  void setMainResonance(double r) noexcept;
+  /// Drive 0..1.
+  void setMainDrive(double drive) noexcept;
+  /// Saturation type 0..3 (circular).
+  void setSaturationType(double type) noexcept;
+  /// Ladder topology: 0 separate stages, 1 coupled stages.
+  void setFilterModel(int model) noexcept;
+  /// Resonance compensation mode 0, 1 or 2.
+  void setResonanceCompensation(int mode) noexcept;
+  /// Ladder output weights and feedback high-pass weight (0..1).
+  void setMainStageCoeffs(const StageCoeffs& coeffs, double fbHighpass) noexcept;
+  /// Break intensity 0..1.
+  void setBreakIntensity(double intensity) noexcept;
+  /// Break variation 0..1.
+  void setBreakVariation(double variation) noexcept;
+  /// Break doubling 0..1.
+  void setBreakDouble(double amount) noexcept;
+  /// Break character 0..10.
+  void setBreakCharacter(double character) noexcept;
+  /// Break feedback inversion ("fb +").
+  void setBreakFeedbackInvert(bool invert) noexcept;
+  /// Pre-filter cutoff in Hz and detune in cents; index 0 is A, 1 is B.
+  void setPreFilterCutoff(double hz, double detuneCents, int index) noexcept;
+  /// Pre-filter resonance 0..1; index 0 is A, 1 is B.
+  void setPreFilterResonance(double r, int index) noexcept;
+  /// Pre-filter output weights; index 0 is A, 1 is B.
+  void setPreFilterShape(int index, const PreFilterShape& shape) noexcept;
+  /// 0 parallel pre-filters, 1 serial, blended in between (held to 0..1). Non-finite values are
+  /// ignored, as by the two arrangement setters below.
+  void setProcessingOrder(double order) noexcept
+  {
+    if (std::isfinite(order))
+      mProcessingOrder = std::clamp(order, 0.0, 1.0);
+  }
+  /// -1 the complement of the pre-filter band, 0 the input, +1 the band.
+  void setBandMode(double mode) noexcept
+  {
+    if (std::isfinite(mode))
+      mBandMode = mode;
+  }
+  /// 0..4: amount of the removed band added back after the ladder.
+  void setNegativeBandMix(double mix) noexcept
+  {
+    if (std::isfinite(mix))
+      mNegBandMix = mix;
+  }
+  /// Damping release in ms (0..2000; 2000 switches damping off).
+  void setDampingRelease(double ms) noexcept;
+  /// Damping threshold in dB (-140 or below: never below the threshold).
+  void setDampingThreshold(double db) noexcept;
+  /// Damping hold 0..10: follower release in ms and the feedback recovery time.
+  void setDampingHold(double hold) noexcept;
+
+  /// Processes io in place (the channels of one span; frames of any count). A channel whose input
+  /// holds a non-finite sample, or whose filters end in a non-finite state, has its filters reset
+  /// and outputs silence for that pass instead of carrying the fault on.
+  void processBlock(MultiChannelBuffer& io) noexcept;
+
+  double sampleRate() const noexcept { return mSampleRate; }
+  double mainCutoff() const noexcept { return mMainCutoff; }
+  const LadderFilter& ladder(std::size_t channel) const noexcept { return mLadders[channel]; }
+  const StateVariableFilter& preFilter(int index, std::size_t channel) const noexcept
+  {
+    return (index == 0 ? mPreA : mPreB)[channel];
+  }
+  const SoftClipper& clipper() const noexcept { return mClipper; }
+  bool dampingEnabled() const noexcept { return mDampingEnabled; }
+  double dampingDecay() const noexcept { return mDampingDecay; }
+  double dampingRecovery() const noexcept { return mDampingRecovery; }
+  double dampingThreshold() const noexcept { return mDampingThreshold; }
+  const DampingFollower& follower(std::size_t channel) const noexcept { return mFollowers[channel]; }
+
+private:
+  template <class Fn>
+  void forEachLadder(Fn fn) noexcept
+  {
+    for (LadderFilter& ladder : mLadders)
+      fn(ladder);
+  }
+  template <std::size_t C>
+  void processChannels(const std::array<std::size_t, kMaxChannels>& ch,
+                       const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
+  template <std::size_t C>
+  void followLevels(const std::array<std::size_t, kMaxChannels>& ch,
+                    const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
+  template <std::size_t C>
+  void runPreFilters(std::array<StateVariableFilter, kMaxChannels>& filters,
+                     const std::array<std::size_t, kMaxChannels>& ch, const std::array<double*, C>& io,
+                     const std::array<const double*, C>& decay, std::size_t n) noexcept;
+  void postStage(std::size_t ch, double* x, std::size_t n) noexcept;
+  void silenceChannel(std::size_t ch, double* x, std::size_t n) noexcept;
+  const double* ladderDamping(std::size_t ch) const noexcept;
+  void resetChannel(std::size_t ch) noexcept;
+  bool channelStateIsFinite(std::size_t ch) const noexcept;
+  void updateDampingRecovery() noexcept;
+
+  using Chunk = std::array<double, kChunkFrames>;
+
+  std::array<StateVariableFilter, kMaxChannels> mPreA{};
+  std::array<StateVariableFilter, kMaxChannels> mPreB{};
+  double mNegBandMix = 0.0;
+  double mBandMode = 0.0;
+  double mProcessingOrder = 1.0;
+  // Work buffers of one pass per channel: the ladder's input, what band mode removed, the
+  // ladder's feedback multipliers, pre-filter A's output and the pre-filter multipliers.
+  std::array<Chunk, kMaxChannels> mPreStage{};
+  std::array<Chunk, kMaxChannels> mDifference{};
+  std::array<Chunk, kMaxChannels> mLadderDamping{};
+  std::array<Chunk, kMaxChannels> mScratchA{};
+  std::array<Chunk, kMaxChannels> mPreDamping{};
+  double mSampleRate = 44100.0;
+  double mMainCutoff = 22000.0;
+  std::array<LadderFilter, kMaxChannels> mLadders{};
+  SoftClipper mClipper;
+  std::array<DampingFollower, kMaxChannels> mFollowers{};
+  double mDampingHold = 2.0;
+  double mDampingRelease = 2000.0;
+  double mDampingThreshold = 0.0001;
+  double mDampingDecay = 1.0;
+  bool mDampingEnabled = false;
+  std::array<double, kMaxChannels> mLadderDampingState{1.0, 1.0};
+  double mDampingRecovery = 0.0;
+};

@@ -1,0 +1,309 @@
+// Audio thread (the constructor on the UI thread).
+#include "dsp/LadderFilter.h"
+
+#include "dsp/DspTables.h"
+#include "dsp/Saturation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// Smallest coupled-stage gain: topology 1 divides by it, so a cutoff of 0 must not make it 0.
+// At this value the stages keep their state for every practical purpose, as at cutoff 0.
+constexpr double kMinCoupledG = 1e-9;
+constexpr double kTinyState = 1e-15;
+
+double flushTiny(double v) noexcept
+{
+  return std::abs(v) < kTinyState ? 0.0 : v;
+}
+
+} // namespace
+
+LadderFilter::LadderFilter() noexcept
+{
+  initDspTables();
+  setSampleRate(44100.0);
+  updateOutputNorm();
+}
+
+void LadderFilter::setSampleRate(double rate) noexcept
+{
+  if (!(rate > 0.0) || !std::isfinite(rate))
+    return;
+  mSampleRate = rate;
+  const double w = kPi * mSmootherCutoff / mSampleRate;
+  mSmootherCoeff = w / (1.0 + w);
+  const double w2 = 30.0 * kPi / mSampleRate;
+  mSmootherCoeff2 = w2 / (1.0 + w2);
+  const double t = std::tan(kPi * mDcCutoff / mSampleRate);
+  mDcCoeff = t / (1.0 + t);
+  setCutoff(mCutoff);
+}
+
+void LadderFilter::setCutoff(double hz) noexcept
+{
+  mCutoff = hz > 0.0 ? hz : 0.0;
+  mClampedCutoff = std::min(mSampleRate * kMaxCutoffRatio, mCutoff);
+  updateCoefficients();
+  updateGainCompensation();
+}
+
+void LadderFilter::updateCoefficients() noexcept
+{
+  const double g = std::tan(kPi * mClampedCutoff / mSampleRate);
+  mTanG = g;
+  mG0 = 1.0 / (1.0 + g);
+  mG = g * mG0;
+  mG2 = mG * mG;
+  mG3 = mG2 * mG;
+  mG4 = mG3 * mG;
+  mDenom0 = 1.0 + mK * mG4;
+
+  const double g2 = std::max(std::min(std::numbers::sqrt2 * g, 2.0 * kPi), kMinCoupledG);
+  mCoupledG = g2;
+  mC1 = g2 / (1.0 + g2);
+  mC5 = mC1 / 2.0;
+  mC4 = (g2 / 2.0) / ((1.0 + g2) - mC5 * g2 / 2.0);
+  mC3 = (g2 / 2.0) / ((1.0 + g2) - mC4 * g2 / 2.0);
+  mC2 = g2 / ((1.0 + g2) - g2 * mC3);
+  mQ = 2.0 / g2;
+  mOnePlusG2 = 1.0 + g2;
+  mC354 = mC3 * mC5 * mC4;
+  mC54 = mC5 * mC4;
+}
+
+void LadderFilter::updateGainCompensation() noexcept
+{
+  mK1 = 17.0 * mResonance;
+  const double w = 2.0 * mClampedCutoff / mSampleRate;
+  mK1Comp = (1.0 - 0.14 * (w * w)) * (1.4 - 0.6 * std::sqrt(w)) * mK1;
+  mDenom1 = 1.0 + mK1Comp * mC2 * mC3 * mC5 * mC4;
+}
+
+void LadderFilter::setResonance(double r) noexcept
+{
+  mResonance = std::isfinite(r) ? r : 0.0;
+  mK = 4.0 * mResonance;
+  mInputLinearBlend = mResonance > 0.75 ? 4.0 * (mResonance - 0.75) : 0.0;
+  mDenom0 = 1.0 + mK * mG4;
+  updateGainCompensation();
+}
+
+void LadderFilter::setDrive(double drive) noexcept
+{
+  mDrive = std::isfinite(drive) ? drive : 0.0;
+  mDriveGain = 1.0 + 31.0 * mDrive;
+  updateOutputNorm();
+}
+
+void LadderFilter::setSaturationType(double type) noexcept
+{
+  mSaturationType = wrapSaturationType(type);
+  updateOutputNorm();
+}
+
+void LadderFilter::updateOutputNorm() noexcept
+{
+  mOutputNorm = 1.0 / saturate(mDriveGain / 2.0, mSaturationType);
+}
+
+void LadderFilter::setResonanceCompensation(int mode) noexcept
+{
+  mResCompMode = (mode == 1 || mode == 2) ? mode : 0;
+}
+
+void LadderFilter::setBreakCharacter(double c) noexcept
+{
+  c = std::isfinite(c) ? std::clamp(c, 0.0, static_cast<double>(kNumBreakShapes - 1)) : 0.0;
+  const double r = std::round(c);
+  double lo = r;
+  double hi = r;
+  mBreakBlend = 0.0;
+  if (std::abs(c - r) > 0.1)
+  {
+    lo = std::floor(c);
+    hi = std::ceil(c);
+    mBreakBlend = (c - lo - 0.1) / 0.8;
+  }
+  mBreakShapeA = static_cast<int>(lo);
+  mBreakShapeB = static_cast<int>(hi);
+}
+
+void LadderFilter::reset() noexcept
+{
+  mS1 = mS2 = mS3 = mS4 = 0.0;
+  mSmootherState = 0.0;
+  mDcState = 0.0;
+}
+
+bool LadderFilter::stateIsFinite() const noexcept
+{
+  // x * 0 is 0 for every finite x and NaN otherwise, so one test covers all six states.
+  const double probe = (mS1 + mS2 + mS3 + mS4 + mSmootherState + mDcState) * 0.0;
+  return probe == 0.0;
+}
+
+void LadderFilter::flushTinyStates() noexcept
+{
+  mS1 = flushTiny(mS1);
+  mS2 = flushTiny(mS2);
+  mS3 = flushTiny(mS3);
+  mS4 = flushTiny(mS4);
+  mSmootherState = flushTiny(mSmootherState);
+  mDcState = flushTiny(mDcState);
+}
+
+// The low-frequency part of the feedback estimate s, removed in proportion to fbHighpass
+// (mode 2: removed completely).
+inline double LadderFilter::feedbackHighpass(double s) noexcept
+{
+  const bool full = mResCompMode == 2;
+  const double v = (s - mSmootherState) * (full ? mSmootherCoeff2 : mSmootherCoeff);
+  const double lp = mSmootherState + v;
+  mSmootherState = lp + v;
+  return full ? s - lp : s - lp * mFbHighpass;
+}
+
+// One saturating trapezoidal integrator: state s moves towards in with gain; returns the output.
+inline double LadderFilter::integrate(double in, double& s, double gain) const noexcept
+{
+  const double t = saturate((in - s) * gain, mSaturationType);
+  const double y = s + t;
+  s = y + t;
+  return y;
+}
+
+inline double LadderFilter::stageInput(double u) const noexcept
+{
+  return saturate(u, mSaturationType) * (1.0 - mInputLinearBlend) + u * mInputLinearBlend;
+}
+
+inline double LadderFilter::breakShape(double x) const noexcept
+{
+  const double v = mBreakVariation;
+  const double t = mSaturationType;
+  if (mBreakBlend > 0.0)
+    return evaluateBreakShape(mBreakShapeA, x, v, t) * (1.0 - mBreakBlend) +
+           evaluateBreakShape(mBreakShapeB, x, v, t) * mBreakBlend;
+  return evaluateBreakShape(mBreakShapeA, x, v, t);
+}
+
+inline double LadderFilter::breakStage(double m) const noexcept
+{
+  if (mBreakIntensity <= 0.0)
+    return m;
+  double o = breakShape(m);
+  if (mBreakDouble > 0.0)
+    o = breakShape(o) * mBreakDouble + (1.0 - mBreakDouble) * o;
+  if (mBreakInvert)
+    o = saturate(-o, mSaturationType);
+  return (1.0 - mBreakIntensity) * m + mBreakIntensity * o;
+}
+
+inline double LadderFilter::output(double mIn, double y1, double y2, double y3, double y4) noexcept
+{
+  const StageCoeffs& w = mStageMix;
+  const double o =
+      saturate(0.5 * (w.u * mIn + w.y1 * y1 + w.y2 * y2 + w.y3 * y3 + w.y4 * y4), mSaturationType) *
+      mOutputNorm;
+  const double r = (o - mDcState) * mDcCoeff;
+  const double p = mDcState + r;
+  mDcState = p + r;
+  return o - p;
+}
+
+inline double LadderFilter::tickModel0(double x, double d) noexcept
+{
+  double xin = x * mDriveGain;
+  if (mResCompMode == 1)
+    xin *= (1.0 + mK);
+  const double s = (mG3 * mS1 + mG2 * mS2 + mG * mS3 + mS4) * mG0;
+  const double f = feedbackHighpass(s);
+  const double u = (xin - mK * d * f) / mDenom0;
+  const double m = breakStage(stageInput(u));
+
+  const double y1 = integrate(m, mS1, mG);
+  const double y2 = integrate(y1, mS2, mG);
+  const double y3 = integrate(y2, mS3, mG);
+  const double y4 = integrate(y3, mS4, mG);
+  return output(m, y1, y2, y3, y4);
+}
+
+inline double LadderFilter::tickModel1(double x, double d) noexcept
+{
+  double xin = x * mDriveGain;
+  if (mResCompMode == 1)
+    xin *= (1.0 + mK1);
+  const double m0 = mS4 / mOnePlusG2;
+  const double o = (mQ * mS3 + m0) * mC4;
+  const double r = (mQ * mS2 + o) * mC3;
+  const double e = (mS1 / mCoupledG + r) * mC2;
+  const double s = mC354 * e + mC5 * o + m0 + mC54 * r;
+  const double f = feedbackHighpass(s);
+  const double u = (xin - saturate(f * d * mK1Comp, mSaturationType)) / mDenom1;
+  const double m = breakStage(stageInput(u));
+
+  const double dd = (m * mC2 + e) * mC3 + r;
+  const double ee = dd * mC4 + o;
+  const double hh = ee * mC5 + m0;
+  const double y1 = integrate(dd + m, mS1, mC1);
+  const double y2 = integrate((ee + y1) * 0.5, mS2, mC1);
+  const double y3 = integrate((hh + y2) * 0.5, mS3, mC1);
+  const double y4 = integrate(y3 * 0.5, mS4, mC1);
+  return output(m, y1, y2, y3, y4);
+}
+
+void LadderFilter::processBuffer(const double* in, double* out, std::size_t n,
+                                 const double* damp) noexcept
+{
+  if (mTopology1)
+  {
+    if (damp)
+      for (std::size_t i = 0; i < n; ++i)
+        out[i] = tickModel1(in[i], damp[i]);
+    else
+      for (std::size_t i = 0; i < n; ++i)
+        out[i] = tickModel1(in[i], 1.0);
+  }
+  else
+  {
+    if (damp)
+      for (std::size_t i = 0; i < n; ++i)
+        out[i] = tickModel0(in[i], damp[i]);
+    else
+      for (std::size_t i = 0; i < n; ++i)
+        out[i] = tickModel0(in[i], 1.0);
+  }
+}
+
+void LadderFilter::processStereo(LadderFilter& a, LadderFilter& b, const double* inA,
+                                 const double* inB, double* outA, double* outB, std::size_t n,
+                                 const double* dampA, const double* dampB) noexcept
+{
+  if (a.mTopology1 != b.mTopology1)
+  {
+    a.processBuffer(inA, outA, n, dampA);
+    b.processBuffer(inB, outB, n, dampB);
+    return;
+  }
+  if (a.mTopology1)
+  {
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      outA[i] = a.tickModel1(inA[i], dampA ? dampA[i] : 1.0);
+      outB[i] = b.tickModel1(inB[i], dampB ? dampB[i] : 1.0);
+    }
+  }
+  else
+  {
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      outA[i] = a.tickModel0(inA[i], dampA ? dampA[i] : 1.0);
+      outB[i] = b.tickModel0(inB[i], dampB ? dampB[i] : 1.0);
+    }
+  }
+}

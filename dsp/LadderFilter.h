@@ -1,0 +1,143 @@
+// The main filter of one channel: a four-stage zero-delay-feedback ladder with a saturation curve
+// in every stage, the break shaper, an output mix of the stage outputs, output normalisation and a
+// DC blocker. Two topologies: four independent one-pole stages in a loop (0), or four coupled
+// stages (1). Setters and processing run on the audio thread; the constructor on the UI thread.
+// Topology 0 follows the topology-preserving one-pole ladder; topology 1 the coupled-stage ladder.
+#pragma once
+
+#include "dsp/BreakShapes.h"
+#include "dsp/StageCoeffs.h"
+
+#include <cstddef>
+
+class LadderFilter
+{
+public:
+  /// Highest cutoff as a share of the sample rate: strictly below half, so tan() stays finite.
+  static constexpr double kMaxCutoffRatio = 0.9999 * 0.5;
+
+  /// Rate 44100 Hz, cutoff 22000 Hz, no resonance, no drive, states 0. Builds the process-wide
+  /// tables if the library's load did not.
+  LadderFilter() noexcept;
+
+  /// Sets the sample rate in Hz (> 0); recomputes every coefficient, keeps the states.
+  void setSampleRate(double rate) noexcept;
+  /// Sets the cutoff in Hz. Negative and NaN give 0; the cutoff is held strictly below half the
+  /// sample rate.
+  void setCutoff(double hz) noexcept;
+  /// Resonance 0..1: feedback gain 4r (topology 0) or 17r with cutoff compensation (topology 1);
+  /// above 0.75 the stage input is blended towards unsaturated.
+  void setResonance(double r) noexcept;
+  /// Drive 0..1: input gain 1 + 31 drive, output normalised by the saturated half gain.
+  void setDrive(double drive) noexcept;
+  /// Saturation type 0..3 (continuous, circular; other values are wrapped into 0..3).
+  void setSaturationType(double type) noexcept;
+  /// Topology: false four separate stages, true coupled stages.
+  void setTopology1(bool coupled) noexcept { mTopology1 = coupled; }
+  /// Resonance compensation: 0 feedback high-passed by fbHighpass, 1 as 0 plus input make-up
+  /// gain, 2 feedback fully high-passed. Other values count as 0.
+  void setResonanceCompensation(int mode) noexcept;
+  /// Output weights of the stage input and the four stage outputs.
+  void setStageMix(const StageCoeffs& mix) noexcept { mStageMix = mix; }
+  /// Share (0..1) of the feedback's low-frequency part that is removed.
+  void setFeedbackHighpass(double fb) noexcept { mFbHighpass = fb; }
+  /// Break intensity 0..1 (0 bypasses the break stage).
+  void setBreakIntensity(double intensity) noexcept { mBreakIntensity = intensity; }
+  /// Break character 0..10: whole numbers (within 0.1) pick one shape, values between blend two.
+  void setBreakCharacter(double character) noexcept;
+  /// Break variation 0..1, handed to the shapes.
+  void setBreakVariation(double variation) noexcept { mBreakVariation = variation; }
+  /// Break doubling 0..1: share of the shape applied a second time.
+  void setBreakDouble(double amount) noexcept { mBreakDouble = amount; }
+  /// Inverts and saturates the break output ("fb +").
+  void setBreakInvert(bool invert) noexcept { mBreakInvert = invert; }
+
+  /// Recomputes the topology 1 feedback gain from the resonance and the cutoff.
+  void updateGainCompensation() noexcept;
+
+  /// Zeroes the stage, feedback-smoother and DC-blocker states; settings stay.
+  void reset() noexcept;
+
+  /// Filters n samples from in to out (may be the same buffer). damp holds one feedback
+  /// multiplier (0..1) per sample, or is null for full feedback.
+  void processBuffer(const double* in, double* out, std::size_t n, const double* damp) noexcept;
+
+  /// Filters two channels at once, left through a and right through b, interleaving the two
+  /// independent recursions so that the processor overlaps them. Same results as two
+  /// processBuffer calls.
+  static void processStereo(LadderFilter& a, LadderFilter& b, const double* inA, const double* inB,
+                            double* outA, double* outB, std::size_t n, const double* dampA,
+                            const double* dampB) noexcept;
+
+  /// True when every state is a finite number.
+  bool stateIsFinite() const noexcept;
+  /// Sets states too small to be heard (below 1e-15) to 0, so silence never decays into
+  /// subnormal numbers.
+  void flushTinyStates() noexcept;
+
+  double cutoff() const noexcept { return mCutoff; }
+  double clampedCutoff() const noexcept { return mClampedCutoff; }
+  double inputLinearBlend() const noexcept { return mInputLinearBlend; }
+  double outputNorm() const noexcept { return mOutputNorm; }
+  double driveGain() const noexcept { return mDriveGain; }
+  double feedbackGain() const noexcept { return mK; }
+  double compensatedFeedbackGain() const noexcept { return mK1Comp; }
+  double breakBlend() const noexcept { return mBreakBlend; }
+  BreakShapeFn breakShapeA() const noexcept { return breakShapeFunction(mBreakShapeA); }
+  BreakShapeFn breakShapeB() const noexcept { return breakShapeFunction(mBreakShapeB); }
+
+private:
+  double tickModel0(double x, double d) noexcept;
+  double tickModel1(double x, double d) noexcept;
+  double feedbackHighpass(double s) noexcept;
+  double integrate(double in, double& s, double gain) const noexcept;
+  double stageInput(double u) const noexcept;
+  double breakStage(double m) const noexcept;
+  double breakShape(double x) const noexcept;
+  double output(double mIn, double y1, double y2, double y3, double y4) noexcept;
+  void updateCoefficients() noexcept;
+  void updateOutputNorm() noexcept;
+
+  StageCoeffs mStageMix{0, 0, 0, 0, 1};
+  double mSaturationType = 0.0;
+  double mFbHighpass = 1.0;
+  double mInputLinearBlend = 1.0;
+  double mSampleRate = 44100.0;
+  double mCutoff = 22000.0;
+  double mClampedCutoff = 22000.0;
+  double mDcCutoff = 5.0;
+  double mSmootherCutoff = 30.0;
+  double mK = 0.0;
+  double mS1 = 0.0, mS2 = 0.0, mS3 = 0.0, mS4 = 0.0;
+  double mTanG = 0.0;  // g = tan(pi fc / fs)
+  double mG0 = 1.0, mG = 0.0, mG2 = 0.0, mG3 = 0.0, mG4 = 0.0;  // 1/(1+g), g/(1+g), its powers
+  double mDrive = 0.0;
+  double mDriveGain = 1.0;
+  double mOutputNorm = 1.0;
+  double mDcState = 0.0;
+  double mDcCoeff = 0.0;
+  double mSmootherState = 0.0;
+  double mSmootherCoeff = 0.0;
+  double mBreakIntensity = 0.0;
+  double mBreakBlend = 0.0;
+  double mBreakVariation = 0.0;
+  int mBreakShapeA = 0;  // shape indices (0..10)
+  int mBreakShapeB = 0;
+  double mBreakDouble = 0.0;
+  bool mBreakInvert = false;
+  bool mTopology1 = false;
+  double mResonance = 0.0;
+  double mCoupledG = 0.0, mC1 = 0.0, mC2 = 0.0, mC3 = 0.0, mC4 = 0.0, mC5 = 0.0;
+  double mK1 = 0.0;
+  double mK1Comp = 0.0;
+  int mResCompMode = 0;
+  double mSmootherCoeff2 = 0.0;
+
+  // Values of the tick formulas that change only with the settings (cached products).
+  double mDenom0 = 1.0;     // 1 + k G4
+  double mDenom1 = 1.0;     // 1 + k1Comp c2 c3 c5 c4
+  double mQ = 0.0;          // 2 / g2
+  double mOnePlusG2 = 1.0;  // 1 + g2
+  double mC354 = 0.0;       // c3 c5 c4
+  double mC54 = 0.0;        // c5 c4
+};

@@ -1,0 +1,98 @@
+// Host side: one plug-in instance created from a ClapModule with our own clap_host. It offers the
+// host extensions a plug-in may ask for (parameters, latency, timers, log, thread check, state) and
+// records what the plug-in requested, and wraps the plug-in's calls for korvel-host and the tests.
+// Drive it from one thread (that thread counts as the main thread; Process marks the audio role).
+#pragma once
+
+#include "framework/clap/ClapAudioExtensionsAbi.h"
+#include "framework/clap/ClapEventLists.h"
+#include "framework/clap/ClapHostServicesAbi.h"
+#include "framework/clap/ClapModule.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ClapHostedPlugin
+{
+public:
+  /// What the plug-in asked of the host so far.
+  struct Requests
+  {
+    int restart = 0;
+    int process = 0;
+    int callback = 0;
+    int flush = 0;
+    int latencyChanged = 0;
+    int paramsRescan = 0;
+    int stateDirty = 0;
+  };
+
+  /// Creates and initialises the plug-in pluginId of module; null with a reason in error.
+  static std::unique_ptr<ClapHostedPlugin> Create(const ClapModule& module, const char* pluginId, std::string& error);
+  /// Creates the plug-in with make (given our host) and initialises it; null with a reason in error.
+  static std::unique_ptr<ClapHostedPlugin> CreateWith(const std::function<const clap_plugin_t*(const clap_host_t*)>& make,
+                                                      std::string& error);
+  /// Deactivates the plug-in when needed and destroys it.
+  ~ClapHostedPlugin();
+  ClapHostedPlugin(const ClapHostedPlugin&) = delete;
+  ClapHostedPlugin& operator=(const ClapHostedPlugin&) = delete;
+
+  const clap_plugin_t& Plugin() const { return *mPlugin; }
+  const clap_plugin_params_t* Params() const { return mParams; }
+  const clap_plugin_audio_ports_t* AudioPorts() const { return mAudioPorts; }
+  const clap_plugin_audio_ports_config_t* AudioPortsConfig() const { return mAudioPortsConfig; }
+  const clap_plugin_note_ports_t* NotePorts() const { return mNotePorts; }
+  const clap_plugin_latency_t* Latency() const { return mLatency; }
+  const clap_plugin_timer_support_t* TimerSupport() const { return mTimerSupport; }
+  const Requests& GetRequests() const { return mRequests; }
+
+  // ---- parameters ----
+  std::vector<clap_param_info_t> ParamInfos() const;
+  std::optional<double> ParamValue(clap_id id) const;
+  std::optional<std::string> ValueToText(clap_id id, double value) const;
+  std::optional<double> TextToValue(clap_id id, const std::string& text) const;
+  /// Sends in to the plug-in outside processing and collects what it sends back into out.
+  void Flush(const ClapInputEventList& in, ClapOutputEventList& out);
+
+  // ---- ports ----
+  std::vector<clap_audio_port_info_t> AudioPortInfos(bool isInput) const;
+  std::vector<clap_note_port_info_t> NotePortInfos(bool isInput) const;
+  uint32_t LatencySamples() const;
+
+  // ---- processing ----
+  bool Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames);
+  void Deactivate();
+  bool StartProcessing();
+  void StopProcessing();
+  bool IsActive() const { return mActive; }
+  /// One block of 32-bit audio: inputs[nIn][nFrames] -> outputs[nOut][nFrames].
+  clap_process_status Process(float* const* inputs, uint32_t nIn, float* const* outputs, uint32_t nOut, uint32_t nFrames,
+                              const ClapInputEventList& in, ClapOutputEventList& out, int64_t steadyTime = -1);
+  /// Fires every timer the plug-in registered, once.
+  void RunTimers();
+
+private:
+  ClapHostedPlugin();
+  static ClapHostedPlugin& From(const clap_host_t* host);
+  const void* HostExtension(const char* id) const;
+
+  clap_host_t mHost{};
+  const clap_plugin_t* mPlugin = nullptr;
+  const clap_plugin_params_t* mParams = nullptr;
+  const clap_plugin_audio_ports_t* mAudioPorts = nullptr;
+  const clap_plugin_audio_ports_config_t* mAudioPortsConfig = nullptr;
+  const clap_plugin_note_ports_t* mNotePorts = nullptr;
+  const clap_plugin_latency_t* mLatency = nullptr;
+  const clap_plugin_timer_support_t* mTimerSupport = nullptr;
+  bool mActive = false;
+  bool mProcessing = false;
+  bool mInProcess = false;
+  std::thread::id mMainThread;
+  Requests mRequests;
+  std::vector<clap_id> mTimers;
+  clap_id mNextTimerId = 1;
+};

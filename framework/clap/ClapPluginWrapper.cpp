@@ -1,0 +1,540 @@
+// See ClapPluginWrapper.h.
+#include "framework/clap/ClapPluginWrapper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace
+{
+constexpr size_t kOutgoingQueueSize = 1024;
+constexpr uint32_t kIdleTimerMs = 20;
+
+/// Runs fn, turning an exception (allocation failure) into fallback: nothing may unwind into the host.
+template <class Fn, class R>
+R guarded(R fallback, Fn&& fn)
+{
+  try
+  {
+    return fn();
+  }
+  catch (...)
+  {
+    return fallback;
+  }
+}
+
+void copyText(char* dest, size_t capacity, const char* text)
+{
+  if (capacity == 0)
+    return;
+  std::strncpy(dest, text ? text : "", capacity - 1);
+  dest[capacity - 1] = 0;
+}
+
+template <class T>
+void readChannel(const T* src, sample* dest, uint32_t n)
+{
+  for (uint32_t i = 0; i < n; ++i)
+    dest[i] = static_cast<sample>(src[i]);
+}
+
+template <class T>
+void writeChannel(const sample* src, T* dest, uint32_t n)
+{
+  for (uint32_t i = 0; i < n; ++i)
+    dest[i] = src ? static_cast<T>(src[i]) : T(0);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// construction and the clap_plugin table
+
+ClapPluginWrapper::ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor, const clap_host_t* host,
+                                     std::unique_ptr<PluginBase> plugin)
+  : mHost(host), mPlugin(std::move(plugin)), mOutgoing(kOutgoingQueueSize)
+{
+  mConfigIdx = std::max(0, static_cast<int>(mPlugin->GetChannelIOConfigs().size()) - 1); // the widest
+  mPlugin->SetHost(this);
+  mClapPlugin.desc = descriptor;
+  mClapPlugin.plugin_data = this;
+  mClapPlugin.init = [](const clap_plugin_t* p) { return From(p).Init(); };
+  mClapPlugin.destroy = [](const clap_plugin_t* p) { delete &From(p); };
+  mClapPlugin.activate = [](const clap_plugin_t* p, double sr, uint32_t minFrames, uint32_t maxFrames) {
+    return From(p).Activate(sr, minFrames, maxFrames);
+  };
+  mClapPlugin.deactivate = [](const clap_plugin_t* p) { From(p).Deactivate(); };
+  mClapPlugin.start_processing = [](const clap_plugin_t*) { return true; };
+  mClapPlugin.stop_processing = [](const clap_plugin_t*) {};
+  mClapPlugin.reset = [](const clap_plugin_t* p) { From(p).mPlugin->OnReset(); };
+  mClapPlugin.process = [](const clap_plugin_t* p, const clap_process_t* process) {
+    return process ? From(p).Process(*process) : CLAP_PROCESS_ERROR;
+  };
+  mClapPlugin.get_extension = [](const clap_plugin_t* p, const char* id) { return From(p).GetExtension(id); };
+  mClapPlugin.on_main_thread = [](const clap_plugin_t*) {};
+}
+
+ClapPluginWrapper::~ClapPluginWrapper()
+{
+  if (mActive)
+    Deactivate();
+  if (mHostTimer && mTimerId != CLAP_INVALID_ID)
+    mHostTimer->unregister_timer(mHost, mTimerId);
+  mPlugin->SetHost(nullptr);
+}
+
+std::pair<int, int> ClapPluginWrapper::SelectedChannelConfig() const
+{
+  const auto& configs = mPlugin->GetChannelIOConfigs();
+  return static_cast<size_t>(mConfigIdx) < configs.size() ? configs[static_cast<size_t>(mConfigIdx)] : std::pair<int, int>{0, 0};
+}
+
+ClapPluginWrapper& ClapPluginWrapper::From(const clap_plugin_t* plugin)
+{
+  return *static_cast<ClapPluginWrapper*>(plugin->plugin_data);
+}
+
+bool ClapPluginWrapper::Init()
+{
+  if (mHost && mHost->get_extension)
+  {
+    mHostParams = static_cast<const clap_host_params_t*>(mHost->get_extension(mHost, CLAP_EXT_PARAMS));
+    mHostLatency = static_cast<const clap_host_latency_t*>(mHost->get_extension(mHost, CLAP_EXT_LATENCY));
+    mHostTimer = static_cast<const clap_host_timer_support_t*>(mHost->get_extension(mHost, CLAP_EXT_TIMER_SUPPORT));
+  }
+  // The framework's idle timer: the plug-in's OnIdle every 20 ms on the main thread.
+  if (mHostTimer && mHostTimer->register_timer && !mHostTimer->register_timer(mHost, kIdleTimerMs, &mTimerId))
+    mTimerId = CLAP_INVALID_ID;
+  mLatencyKnownByHost = mPlugin->GetLatency();
+  return true;
+}
+
+bool ClapPluginWrapper::Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames)
+{
+  (void)minFrames;
+  if (mActive || !(sampleRate > 0.0) || maxFrames == 0 || maxFrames > (1u << 24))
+    return false;
+  if (!guarded(false, [&] {
+        mBuffers.assign(static_cast<size_t>(maxFrames) * 2 * kMaxChannels, 0.0);
+        return true;
+      }))
+    return false;
+  mMaxFrames = static_cast<int>(maxFrames);
+  for (int c = 0; c < kMaxChannels; ++c)
+  {
+    mInputs[c] = mBuffers.data() + static_cast<size_t>(c) * maxFrames;
+    mOutputs[c] = mBuffers.data() + static_cast<size_t>(kMaxChannels + c) * maxFrames;
+  }
+
+  const auto [ins, outs] = SelectedChannelConfig();
+  mActivating = true;
+  mPlugin->SetSampleRateAndBlockSize(sampleRate, static_cast<int>(maxFrames));
+  mPlugin->SetChannelConnections(std::min(ins, kMaxChannels), std::min(outs, kMaxChannels));
+  mPlugin->OnActivate(true);
+  mPlugin->ResetAllParams();
+  mPlugin->OnReset();
+  if (mPlugin->GetLatency() != mLatencyKnownByHost)
+    InformHostOfLatencyChange(mPlugin->GetLatency());
+  mActivating = false;
+  mActive = true;
+  return true;
+}
+
+void ClapPluginWrapper::Deactivate()
+{
+  if (!mActive)
+    return;
+  mActive = false;
+  mPlugin->OnActivate(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// processing (audio thread)
+
+clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
+{
+  const uint32_t nFrames = process.frames_count;
+  clap_audio_buffer_t* hostOut = process.audio_outputs_count > 0 ? process.audio_outputs : nullptr;
+  const uint32_t nHostOut = hostOut ? hostOut->channel_count : 0;
+  auto writeOutputs = [&](bool silent) {
+    if (!hostOut)
+      return;
+    for (uint32_t c = 0; c < nHostOut; ++c)
+    {
+      const sample* src = (!silent && c < static_cast<uint32_t>(mPlugin->NChannelsConnected(kOutput))) ? mOutputs[c] : nullptr;
+      if (hostOut->data32 && hostOut->data32[c])
+        writeChannel(src, hostOut->data32[c], nFrames);
+      else if (hostOut->data64 && hostOut->data64[c])
+        writeChannel(src, hostOut->data64[c], nFrames);
+    }
+    hostOut->constant_mask = 0;
+  };
+
+  if (!mActive || nFrames > static_cast<uint32_t>(mMaxFrames))
+  {
+    writeOutputs(true);
+    return CLAP_PROCESS_ERROR;
+  }
+
+  // Edits the plug-in makes on this thread during the block go straight to its output events.
+  mBlockOutput = process.out_events;
+  mProcessThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  mInBlock.store(true, std::memory_order_release);
+  struct EndOfBlock
+  {
+    ClapPluginWrapper& self;
+    ~EndOfBlock() { self.mInBlock.store(false, std::memory_order_release); }
+  } endOfBlock{*this};
+  if (process.transport)
+  {
+    const clap_event_transport_t& t = *process.transport;
+    ITimeInfo info;
+    if (t.flags & CLAP_TRANSPORT_HAS_TEMPO)
+      info.mTempo = t.tempo;
+    if (t.flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE)
+      info.mSamplePos = static_cast<double>(t.song_pos_seconds) / static_cast<double>(CLAP_SECTIME_FACTOR) * mPlugin->GetSampleRate();
+    if (t.flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE)
+    {
+      info.mPPQPos = static_cast<double>(t.song_pos_beats) / static_cast<double>(CLAP_BEATTIME_FACTOR);
+      if (!(t.flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE) && info.mTempo > 0.0)
+        info.mSamplePos = info.mPPQPos * 60.0 / info.mTempo * mPlugin->GetSampleRate();
+    }
+    if (t.flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE)
+    {
+      info.mNumerator = t.tsig_num;
+      info.mDenominator = t.tsig_denom;
+    }
+    info.mTransportIsRunning = t.flags & CLAP_TRANSPORT_IS_PLAYING;
+    info.mTransportLoopEnabled = t.flags & CLAP_TRANSPORT_IS_LOOP_ACTIVE;
+    mPlugin->SetTimeInfo(info);
+  }
+  else
+    mPlugin->SetTimeInfo(ITimeInfo{});
+
+  HandleInputEvents(process.in_events, nFrames, true);
+  DrainOutgoing(process.out_events);
+
+  // The plug-in processes its own copies: hosts may share or reuse their input buffers.
+  const clap_audio_buffer_t* hostIn = process.audio_inputs_count > 0 ? process.audio_inputs : nullptr;
+  for (int c = 0; c < kMaxChannels; ++c)
+  {
+    const uint32_t channel = static_cast<uint32_t>(c);
+    if (hostIn && channel < hostIn->channel_count && hostIn->data32 && hostIn->data32[c])
+      readChannel(hostIn->data32[c], mInputs[c], nFrames);
+    else if (hostIn && channel < hostIn->channel_count && hostIn->data64 && hostIn->data64[c])
+      readChannel(hostIn->data64[c], mInputs[c], nFrames);
+    else
+      std::fill_n(mInputs[c], nFrames, 0.0);
+  }
+  if (nFrames > 0)
+    mPlugin->ProcessBlock(mInputs, mOutputs, static_cast<int>(nFrames));
+  writeOutputs(false);
+  return CLAP_PROCESS_CONTINUE;
+}
+
+void ClapPluginWrapper::HandleInputEvents(const clap_input_events_t* in, uint32_t nFrames, bool midi)
+{
+  if (!in || !in->size || !in->get)
+    return;
+  const uint32_t count = in->size(in);
+  for (uint32_t i = 0; i < count; ++i)
+  {
+    const clap_event_header_t* header = in->get(in, i);
+    if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID || header->type != CLAP_EVENT_PARAM_VALUE ||
+        header->size < sizeof(clap_event_param_value_t))
+      continue;
+    const auto& event = *reinterpret_cast<const clap_event_param_value_t*>(header);
+    const int paramIdx = mPlugin->GetParamIdxFromHostId(event.param_id);
+    if (paramIdx >= 0 && std::isfinite(event.value))
+      mPlugin->SetParameterValueFromHost(paramIdx, event.value, nFrames ? static_cast<int>(std::min(header->time, nFrames - 1)) : -1);
+  }
+  if (!midi)
+    return;
+  for (uint32_t i = 0; i < count; ++i)
+  {
+    const clap_event_header_t* header = in->get(in, i);
+    if (header && header->space_id == CLAP_CORE_EVENT_SPACE_ID)
+      HandleMidiEvent(*header, nFrames);
+  }
+}
+
+void ClapPluginWrapper::HandleMidiEvent(const clap_event_header_t& header, uint32_t nFrames)
+{
+  if (!mPlugin->DoesMIDIIn())
+    return;
+  const int offset = static_cast<int>(std::min(header.time, nFrames ? nFrames - 1 : 0));
+  IMidiMsg msg;
+  if ((header.type == CLAP_EVENT_NOTE_ON || header.type == CLAP_EVENT_NOTE_OFF) && header.size >= sizeof(clap_event_note_t))
+  {
+    const auto& note = reinterpret_cast<const clap_event_note_t&>(header);
+    if (note.key < 0 || note.key > 127)
+      return; // a wildcard note (-1) names no single MIDI note
+    const int channel = note.channel < 0 ? 0 : note.channel & 0x0F;
+    const double velocity = std::clamp(note.velocity, 0.0, 1.0);
+    if (header.type == CLAP_EVENT_NOTE_ON)
+      msg.MakeNoteOnMsg(note.key, std::max(1, static_cast<int>(std::lround(velocity * 127.0))), offset, channel);
+    else
+      msg.MakeNoteOffMsg(note.key, offset, channel);
+  }
+  else if (header.type == CLAP_EVENT_MIDI && header.size >= sizeof(clap_event_midi_t))
+  {
+    const auto& midi = reinterpret_cast<const clap_event_midi_t&>(header);
+    msg = IMidiMsg(offset, midi.data[0], midi.data[1], midi.data[2]);
+  }
+  else
+    return;
+  mPlugin->ProcessMidiMsg(msg);
+}
+
+// ---------------------------------------------------------------------------------------------
+// the plug-in's edits towards the host
+
+void ClapPluginWrapper::PushOutgoing(const clap_output_events_t* out, const OutgoingEvent& event)
+{
+  if (!out || !out->try_push)
+    return;
+  const clap_id id = mPlugin->GetParamHostId(event.paramIdx);
+  if (event.type == CLAP_EVENT_PARAM_VALUE)
+  {
+    clap_event_param_value_t value{};
+    value.header = {sizeof(value), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+    value.param_id = id;
+    value.note_id = -1;
+    value.port_index = -1;
+    value.channel = -1;
+    value.key = -1;
+    value.value = event.value;
+    out->try_push(out, &value.header);
+  }
+  else
+  {
+    clap_event_param_gesture_t gesture{};
+    gesture.header = {sizeof(gesture), 0, CLAP_CORE_EVENT_SPACE_ID, event.type, 0};
+    gesture.param_id = id;
+    out->try_push(out, &gesture.header);
+  }
+}
+
+void ClapPluginWrapper::DrainOutgoing(const clap_output_events_t* out)
+{
+  OutgoingEvent event{};
+  while (mOutgoing.Pop(event))
+    PushOutgoing(out, event);
+}
+
+void ClapPluginWrapper::Send(const OutgoingEvent& event)
+{
+  if (mInBlock.load(std::memory_order_acquire) && mProcessThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+  {
+    PushOutgoing(mBlockOutput, event); // inside process, on the audio thread
+    return;
+  }
+  mOutgoing.Push(event); // a full queue drops the event rather than wait
+  if (mHostParams && mHostParams->request_flush)
+    mHostParams->request_flush(mHost);
+}
+
+void ClapPluginWrapper::InformHostOfParamChange(int paramIdx, double plainValue)
+{
+  Send({CLAP_EVENT_PARAM_VALUE, paramIdx, plainValue});
+}
+
+void ClapPluginWrapper::BeginInformHostOfParamChange(int paramIdx) { Send({CLAP_EVENT_PARAM_GESTURE_BEGIN, paramIdx, 0.0}); }
+void ClapPluginWrapper::EndInformHostOfParamChange(int paramIdx) { Send({CLAP_EVENT_PARAM_GESTURE_END, paramIdx, 0.0}); }
+
+void ClapPluginWrapper::InformHostOfLatencyChange(int latency)
+{
+  // Hosts accept a new latency only while the plug-in is being activated; an active plug-in asks to be
+  // restarted and reports the new value from its next activation.
+  if (mActivating)
+  {
+    mLatencyKnownByHost = latency;
+    if (mHostLatency && mHostLatency->changed)
+      mHostLatency->changed(mHost);
+  }
+  else if (mActive && mHost && mHost->request_restart)
+    mHost->request_restart(mHost);
+}
+
+// ---------------------------------------------------------------------------------------------
+// extensions
+
+const void* ClapPluginWrapper::GetExtension(const char* id) const
+{
+  if (!id)
+    return nullptr;
+  if (!std::strcmp(id, CLAP_EXT_PARAMS))
+    return &sParams;
+  if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS))
+    return &sAudioPorts;
+  if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS_CONFIG))
+    return &sAudioPortsConfig;
+  if (!std::strcmp(id, CLAP_EXT_NOTE_PORTS) && (mPlugin->DoesMIDIIn() || mPlugin->DoesMIDIOut()))
+    return &sNotePorts;
+  if (!std::strcmp(id, CLAP_EXT_LATENCY))
+    return &sLatency;
+  if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT))
+    return &sTimerSupport;
+  return nullptr;
+}
+
+bool ClapPluginWrapper::ParamInfo(uint32_t index, clap_param_info_t& info) const
+{
+  const IParam* param = mPlugin->GetParam(static_cast<int>(index));
+  if (!param || index >= static_cast<uint32_t>(mPlugin->NParams()))
+    return false;
+  info = {};
+  info.id = mPlugin->GetParamHostId(static_cast<int>(index));
+  if (param->GetCanAutomate())
+    info.flags |= CLAP_PARAM_IS_AUTOMATABLE;
+  if (param->GetStepped())
+    info.flags |= CLAP_PARAM_IS_STEPPED;
+  if (param->Type() == IParam::kTypeEnum || param->Type() == IParam::kTypeBool)
+    info.flags |= CLAP_PARAM_IS_ENUM;
+  copyText(info.name, sizeof(info.name), param->GetName());
+  copyText(info.module, sizeof(info.module), param->GetGroup());
+  info.min_value = param->GetMin();
+  info.max_value = param->GetMax();
+  info.default_value = param->GetDefault();
+  return true;
+}
+
+bool ClapPluginWrapper::ValueToText(clap_id id, double value, char* out, uint32_t capacity) const
+{
+  const IParam* param = mPlugin->GetParam(mPlugin->GetParamIdxFromHostId(id));
+  if (!param || !out || capacity == 0)
+    return false;
+  return guarded(false, [&] {
+    WDL_String text;
+    param->GetDisplay(param->Constrain(value), false, text); // the text of the value the parameter would take
+    if (param->GetLabel()[0])
+    {
+      text.Append(" ");
+      text.Append(param->GetLabel());
+    }
+    copyText(out, capacity, text.Get());
+    return true;
+  });
+}
+
+bool ClapPluginWrapper::TextToValue(clap_id id, const char* text, double& value) const
+{
+  const IParam* param = mPlugin->GetParam(mPlugin->GetParamIdxFromHostId(id));
+  return param && text && guarded(false, [&] { return param->StringToValue(text, value); });
+}
+
+bool ClapPluginWrapper::AudioPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t& info) const
+{
+  const auto [ins, outs] = SelectedChannelConfig();
+  const int channels = std::min(isInput ? ins : outs, kMaxChannels);
+  if (index != 0 || channels == 0)
+    return false;
+  info = {};
+  info.id = 0;
+  copyText(info.name, sizeof(info.name), isInput ? "main in" : "main out");
+  info.flags = CLAP_AUDIO_PORT_IS_MAIN;
+  info.channel_count = static_cast<uint32_t>(channels);
+  info.port_type = channels == 1 ? CLAP_PORT_MONO : CLAP_PORT_STEREO;
+  info.in_place_pair = CLAP_INVALID_ID;
+  return true;
+}
+
+bool ClapPluginWrapper::AudioPortsConfig(uint32_t index, clap_audio_ports_config_t& config) const
+{
+  const auto& configs = mPlugin->GetChannelIOConfigs();
+  if (index >= configs.size())
+    return false;
+  const int ins = std::min(configs[index].first, kMaxChannels);
+  const int outs = std::min(configs[index].second, kMaxChannels);
+  config = {};
+  config.id = index;
+  copyText(config.name, sizeof(config.name), ins == 1 && outs == 1 ? "mono" : (ins == 2 && outs == 2 ? "stereo" : "custom"));
+  config.input_port_count = ins > 0 ? 1 : 0;
+  config.output_port_count = outs > 0 ? 1 : 0;
+  config.has_main_input = ins > 0;
+  config.main_input_channel_count = static_cast<uint32_t>(ins);
+  config.main_input_port_type = ins == 1 ? CLAP_PORT_MONO : CLAP_PORT_STEREO;
+  config.has_main_output = outs > 0;
+  config.main_output_channel_count = static_cast<uint32_t>(outs);
+  config.main_output_port_type = outs == 1 ? CLAP_PORT_MONO : CLAP_PORT_STEREO;
+  return true;
+}
+
+bool ClapPluginWrapper::SelectAudioPortsConfig(clap_id configId)
+{
+  if (mActive || configId >= mPlugin->GetChannelIOConfigs().size())
+    return false;
+  mConfigIdx = static_cast<int>(configId);
+  return true;
+}
+
+const clap_plugin_params_t ClapPluginWrapper::sParams = {
+  [](const clap_plugin_t* p) { return static_cast<uint32_t>(From(p).mPlugin->NParams()); },
+  [](const clap_plugin_t* p, uint32_t index, clap_param_info_t* info) { return info && From(p).ParamInfo(index, *info); },
+  [](const clap_plugin_t* p, clap_id id, double* value) {
+    const IParam* param = From(p).mPlugin->GetParam(From(p).mPlugin->GetParamIdxFromHostId(id));
+    if (!param || !value)
+      return false;
+    *value = param->Value();
+    return true;
+  },
+  [](const clap_plugin_t* p, clap_id id, double value, char* out, uint32_t capacity) {
+    return From(p).ValueToText(id, value, out, capacity);
+  },
+  [](const clap_plugin_t* p, clap_id id, const char* text, double* value) {
+    return value && From(p).TextToValue(id, text, *value);
+  },
+  [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out) {
+    ClapPluginWrapper& self = From(p);
+    self.HandleInputEvents(in, 0, false);
+    self.DrainOutgoing(out);
+  },
+};
+
+const clap_plugin_audio_ports_t ClapPluginWrapper::sAudioPorts = {
+  [](const clap_plugin_t* p, bool isInput) {
+    clap_audio_port_info_t info;
+    return From(p).AudioPortInfo(0, isInput, info) ? 1u : 0u;
+  },
+  [](const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info) {
+    return info && From(p).AudioPortInfo(index, isInput, *info);
+  },
+};
+
+const clap_plugin_audio_ports_config_t ClapPluginWrapper::sAudioPortsConfig = {
+  [](const clap_plugin_t* p) { return static_cast<uint32_t>(From(p).mPlugin->GetChannelIOConfigs().size()); },
+  [](const clap_plugin_t* p, uint32_t index, clap_audio_ports_config_t* config) {
+    return config && From(p).AudioPortsConfig(index, *config);
+  },
+  [](const clap_plugin_t* p, clap_id configId) { return From(p).SelectAudioPortsConfig(configId); },
+};
+
+const clap_plugin_note_ports_t ClapPluginWrapper::sNotePorts = {
+  [](const clap_plugin_t* p, bool isInput) {
+    return (isInput ? From(p).mPlugin->DoesMIDIIn() : From(p).mPlugin->DoesMIDIOut()) ? 1u : 0u;
+  },
+  [](const clap_plugin_t* p, uint32_t index, bool isInput, clap_note_port_info_t* info) {
+    const bool exists = isInput ? From(p).mPlugin->DoesMIDIIn() : From(p).mPlugin->DoesMIDIOut();
+    if (!info || index != 0 || !exists)
+      return false;
+    *info = {};
+    info->id = 0;
+    info->supported_dialects = CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI;
+    info->preferred_dialect = CLAP_NOTE_DIALECT_MIDI;
+    copyText(info->name, sizeof(info->name), isInput ? "MIDI in" : "MIDI out");
+    return true;
+  },
+};
+
+const clap_plugin_latency_t ClapPluginWrapper::sLatency = {
+  [](const clap_plugin_t* p) { return static_cast<uint32_t>(From(p).mPlugin->GetLatency()); },
+};
+
+const clap_plugin_timer_support_t ClapPluginWrapper::sTimerSupport = {
+  [](const clap_plugin_t* p, clap_id timerId) {
+    ClapPluginWrapper& self = From(p);
+    if (timerId == self.mTimerId)
+      self.mPlugin->RunIdleTick();
+  },
+};

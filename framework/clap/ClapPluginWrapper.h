@@ -1,0 +1,110 @@
+// Presents one PluginBase to a CLAP host as a clap_plugin. Host events are translated here, once,
+// into the plug-in's own calls: parameter events become OnParamChange(kHost) before the block, note
+// and MIDI events become IMidiMsg with their offsets, and the plug-in's edits and gestures become
+// CLAP output events.
+//
+// Threads, as CLAP defines them: init, destroy, activate, deactivate, the extension queries, the
+// parameter info and text calls and on_timer run on the main (UI) thread; start/stop_processing,
+// reset and process on the audio thread; flush on the audio thread while active, else on the main
+// thread. Edits made on the UI thread travel to the audio side through a lock-free queue; edits made
+// on the audio thread inside process go straight to that block's output events.
+#pragma once
+
+#include "framework/clap/ClapAudioExtensionsAbi.h"
+#include "framework/clap/ClapHostServicesAbi.h"
+#include "framework/plugin/PluginBase.h"
+#include "framework/plugin/SpscQueue.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class ClapPluginWrapper final : private IPluginHost
+{
+public:
+  /// Takes ownership of plugin; the returned clap_plugin lives until the host calls destroy.
+  ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor, const clap_host_t* host, std::unique_ptr<PluginBase> plugin);
+  ~ClapPluginWrapper() override;
+  ClapPluginWrapper(const ClapPluginWrapper&) = delete;
+  ClapPluginWrapper& operator=(const ClapPluginWrapper&) = delete;
+
+  const clap_plugin_t* GetClapPlugin() const { return &mClapPlugin; }
+  PluginBase& GetPlugin() { return *mPlugin; }
+
+  static constexpr int kMaxChannels = 2;
+
+private:
+  struct OutgoingEvent
+  {
+    uint16_t type; // CLAP_EVENT_PARAM_VALUE, _GESTURE_BEGIN or _GESTURE_END
+    int paramIdx;
+    double value;
+  };
+
+  static ClapPluginWrapper& From(const clap_plugin_t* plugin);
+  /// The (inputs, outputs) of the selected channel configuration.
+  std::pair<int, int> SelectedChannelConfig() const;
+
+  // ---- clap_plugin ----
+  bool Init();
+  bool Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames);
+  void Deactivate();
+  clap_process_status Process(const clap_process_t& process);
+  const void* GetExtension(const char* id) const;
+
+  // ---- events ----
+  /// Parameter values first (OnParamChange(kHost)), then, when midi is true, notes and MIDI.
+  void HandleInputEvents(const clap_input_events_t* in, uint32_t nFrames, bool midi);
+  void HandleMidiEvent(const clap_event_header_t& header, uint32_t nFrames);
+  /// Moves the edits queued on the UI thread into out.
+  void DrainOutgoing(const clap_output_events_t* out);
+  void PushOutgoing(const clap_output_events_t* out, const OutgoingEvent& event);
+  void Send(const OutgoingEvent& event);
+
+  // ---- IPluginHost ----
+  void InformHostOfParamChange(int paramIdx, double plainValue) override;
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+  void InformHostOfLatencyChange(int latency) override;
+
+  // ---- extensions ----
+  bool ParamInfo(uint32_t index, clap_param_info_t& info) const;
+  bool ValueToText(clap_id id, double value, char* out, uint32_t capacity) const;
+  bool TextToValue(clap_id id, const char* text, double& value) const;
+  bool AudioPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t& info) const;
+  bool AudioPortsConfig(uint32_t index, clap_audio_ports_config_t& config) const;
+  bool SelectAudioPortsConfig(clap_id configId);
+
+  static const clap_plugin_params_t sParams;
+  static const clap_plugin_audio_ports_t sAudioPorts;
+  static const clap_plugin_audio_ports_config_t sAudioPortsConfig;
+  static const clap_plugin_note_ports_t sNotePorts;
+  static const clap_plugin_latency_t sLatency;
+  static const clap_plugin_timer_support_t sTimerSupport;
+
+  const clap_host_t* mHost;
+  std::unique_ptr<PluginBase> mPlugin;
+  clap_plugin_t mClapPlugin{};
+  const clap_host_params_t* mHostParams = nullptr;
+  const clap_host_latency_t* mHostLatency = nullptr;
+  const clap_host_timer_support_t* mHostTimer = nullptr;
+  clap_id mTimerId = CLAP_INVALID_ID;
+
+  bool mActive = false;
+  bool mActivating = false;
+  int mLatencyKnownByHost = 0;
+  int mConfigIdx = 0; ///< the selected channel configuration
+  int mMaxFrames = 0;
+  std::vector<sample> mBuffers; ///< kMaxChannels input copies, then kMaxChannels outputs
+  sample* mInputs[kMaxChannels] = {};
+  sample* mOutputs[kMaxChannels] = {};
+
+  /// The block being processed: edits made on its thread go to its output events.
+  std::atomic<bool> mInBlock{false};
+  std::atomic<std::thread::id> mProcessThread{};
+  const clap_output_events_t* mBlockOutput = nullptr;
+
+  /// UI thread -> audio side (process or flush): the plug-in's edits and gestures for the host.
+  SpscQueue<OutgoingEvent> mOutgoing;
+};

@@ -1,0 +1,12 @@
+// The resource fonts compiled into the library (see cmake/Fonts.cmake). Read-only data.
+#pragma once
+
+struct EmbeddedFont
+{
+  const char* fileName;        ///< the resource's file name, e.g. "RobotoMono-Regular.ttf"
+  const unsigned char* begin;
+  const unsigned char* end;
+};
+
+extern const EmbeddedFont kEmbeddedFonts[];
+extern const int kNumEmbeddedFonts;

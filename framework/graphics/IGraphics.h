@@ -1,0 +1,340 @@
+// IGraphics: the editor object. It owns the controls (in attach order: later ones are drawn on top
+// and hit first), dispatches events given in logical coordinates, runs animations and repaints the
+// dirty area of a cairo surface once per frame. It knows no window: a platform
+// (IGraphicsPlatform) shows the surface and feeds the events; offscreen, tests drive it directly.
+// Everything here runs on the UI thread.
+#pragma once
+
+#include "framework/graphics/IBlend.h"
+#include "framework/graphics/IColor.h"
+#include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphicsPlatform.h"
+#include "framework/graphics/IInput.h"
+#include "framework/graphics/IPopupMenu.h"
+#include "framework/graphics/IRECT.h"
+#include "framework/graphics/ISVG.h"
+#include "framework/graphics/IText.h"
+#include "framework/graphics/IVStyle.h"
+#include "framework/plugin/IEditorDelegate.h"
+
+#include <cairo.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IBubbleControl;
+class ICornerResizerControl;
+class IPopupMenuControl;
+class ITextEntryControl;
+class WDL_String;
+
+enum class EUIResizerMode
+{
+  Scale, ///< dragging the corner changes the draw scale; the logical size stays
+  Size,  ///< dragging the corner changes the logical size
+};
+
+class IGraphics : public IEditorView
+{
+public:
+  using ClockFunc = std::function<double()>; ///< milliseconds, monotonic
+
+  IGraphics(IEditorDelegate& dlg, int w, int h, int fps = 60, float scale = 1.f);
+  ~IGraphics() override;
+  IGraphics(const IGraphics&) = delete;
+  IGraphics& operator=(const IGraphics&) = delete;
+
+  // ---- opening and the platform ----
+  /// Registers with the delegate as its editor view and runs its layout function.
+  void OpenEditor();
+  /// Ends open gestures and menus and unregisters from the delegate. The destructor calls it.
+  void CloseEditor();
+  bool IsOpen() const { return mOpen; }
+  IEditorDelegate* GetDelegate() const { return &mDelegate; }
+  /// Installs the platform that shows the editor (not owned); null restores the offscreen one.
+  void SetPlatform(IGraphicsPlatform* platform);
+  IGraphicsPlatform& GetPlatform() const { return *mPlatform; }
+  /// Replaces the clock (tests drive animations and double clicks with a fake one).
+  void SetClock(ClockFunc clock);
+  double GetTimeMs() const { return mClock(); }
+  int FPS() const { return mFPS; }
+
+  // ---- size and scale ----
+  int Width() const { return mWidth; }
+  int Height() const { return mHeight; }
+  IRECT GetBounds() const { return {0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight)}; }
+  float GetDrawScale() const { return mDrawScale; }
+  int WindowWidth() const;
+  int WindowHeight() const;
+  /// Changes the logical size and/or the draw scale; every control gets OnResize (and OnRescale
+  /// when the scale changed); runs the layout function when layoutOnResize was asked for.
+  void Resize(int w, int h, float scale, bool needsPlatformResize = true);
+  void SetLayoutOnResize(bool layout) { mLayoutOnResize = layout; }
+  /// True while the user drags the corner resizer.
+  bool IsUserResizing() const { return mUserResizing; }
+  void SetUserResizing(bool resizing) { mUserResizing = resizing; }
+  void SetScaleLimits(float minScale, float maxScale) { mMinScale = minScale; mMaxScale = maxScale; }
+  float GetMinScale() const { return mMinScale; }
+  float GetMaxScale() const { return mMaxScale; }
+
+  // ---- controls ----
+  /// Takes ownership; the control is appended (on top), its tag and group registered, its values
+  /// taken from the parameters; then OnInit, OnResize and OnAttached run.
+  IControl* AttachControl(IControl* control, int tag = kNoTag, const char* group = "");
+  /// Adds a bubble; the first one serves ShowBubbleControl. Bubbles are drawn above all controls.
+  IBubbleControl* AttachBubbleControl(IBubbleControl* bubble);
+  void AttachCornerResizer(float size = 20.f, EUIResizerMode mode = EUIResizerMode::Scale,
+                           bool layoutOnResize = false);
+  void AttachPanelBackground(const IColor& color);
+  /// Removes and deletes a control (and a container's children). Inside an event handler the
+  /// deletion waits until the dispatch returns; the editor forgets the control at once.
+  void RemoveControl(IControl* control);
+  void RemoveControlWithTag(int tag);
+  void RemoveControls(int fromIdx);
+  void RemoveAllControls();
+  /// Moves a control to the end of the list: drawn last among its layer, hit first.
+  void BringControlToFront(IControl* control);
+
+  int NControls() const { return static_cast<int>(mControls.size()); }
+  IControl* GetControl(int idx) const;
+  int GetControlIdx(const IControl* control) const;
+  IControl* GetControlWithTag(int tag) const;
+  /// The first control bound to the parameter, or null.
+  IControl* GetControlWithParamIdx(int paramIdx) const;
+  void ForAllControlsFunc(const std::function<void(IControl* control)>& func);
+  void ForAllControls(const std::function<void(IControl& control)>& func);
+  void ForControlInGroup(const char* group, const std::function<void(IControl* control)>& func);
+  void ForControlWithParam(int paramIdx, const std::function<void(IControl* control)>& func);
+  template <class T>
+  void ForMatchingControls(const std::function<void(T* control)>& func)
+  {
+    ForAllControlsFunc([&func](IControl* c) { if (auto* t = dynamic_cast<T*>(c)) func(t); });
+  }
+  void HideControl(int paramIdx, bool hide);
+  void SetAllControlsDirty() override;
+  void SetAllControlsClean();
+
+  IControl* GetMouseOver() const { return mMouseOver; }
+  int GetMouseOverIdx() const { return GetControlIdx(mMouseOver); }
+  IControl* GetCapturedControl() const { return mCaptured; }
+  bool ControlIsCaptured(const IControl* control) const { return control && control == mCaptured; }
+  void EnableMouseOver(bool enable);
+  bool MouseOverEnabled() const { return mMouseOverEnabled; }
+  void EnableTooltips(bool enable) { mTooltipsEnabled = enable; }
+  bool TooltipsEnabled() const { return mTooltipsEnabled; }
+  /// Strict drawing repaints the union of the dirty areas in one pass (which this editor always
+  /// does) and marks every control dirty.
+  void SetStrictDrawing(bool strict);
+  bool GetStrictDrawing() const { return mStrictDrawing; }
+  /// Adds an area (logical) to repaint on the next frame.
+  void Invalidate(const IRECT& area);
+
+  // ---- bubbles, menus, text entry ----
+  int NBubbleControls() const { return static_cast<int>(mBubbles.size()); }
+  IBubbleControl* GetBubbleControl(int idx = 0) const;
+  /// Shows text in the first bubble next to (x, y) for a control's gesture.
+  void ShowBubbleControl(IControl* caller, float x, float y, const char* str,
+                         EDirection dir = EDirection::Horizontal, IRECT minimumContentBounds = IRECT(),
+                         int touchId = 0);
+  /// Opens a menu at the anchor; its closing calls caller.OnPopupMenuSelection(menu or null).
+  void CreatePopupMenu(IControl& caller, IPopupMenu& menu, const IRECT& anchor, int valIdx = 0);
+  void CreatePopupMenu(IControl& caller, IPopupMenu& menu, float x, float y, int valIdx = 0);
+  bool IsPopupMenuOpen() const;
+  IPopupMenuControl* GetPopupMenuControl() const { return mPopupMenu.get(); }
+  /// Opens in-editor text entry over bounds; Return commits (OnTextEntryCompletion), Esc cancels.
+  void CreateTextEntry(IControl& caller, const IText& text, const IRECT& bounds, const char* str = "",
+                       int valIdx = 0);
+  bool IsTextEntryOpen() const;
+  ITextEntryControl* GetTextEntryControl() const { return mTextEntry.get(); }
+
+  // ---- platform services ----
+  ECursor SetMouseCursor(ECursor cursor = ECursor::ARROW);
+  ECursor GetMouseCursor() const { return mCursor; }
+  void HideMouseCursor(bool hide = true, bool lock = true);
+  bool GetTextFromClipboard(WDL_String& text);
+  bool SetTextInClipboard(const char* text);
+  bool OpenURL(const char* url);
+  using IFileDialogCompletionHandlerFunc = std::function<void(const WDL_String& fileName, const WDL_String& path)>;
+  void PromptForFile(WDL_String& fileName, WDL_String& path, EFileAction action = EFileAction::Open,
+                     const char* extensions = "", IFileDialogCompletionHandlerFunc completion = nullptr);
+  void PromptForDirectory(WDL_String& dir, IFileDialogCompletionHandlerFunc completion = nullptr);
+
+  // ---- resources ----
+  /// Registers a font under an id: an embedded resource font by file name, or a TTF file path.
+  /// False when it cannot be loaded (text naming the id then uses RobotoMono).
+  bool LoadFont(const char* fontId, const char* fileNameOrPath);
+  bool FontIsLoaded(const char* fontId) const;
+  /// Parses an SVG file (absolute, or found in a resource folder); invalid ISVG on failure.
+  ISVG LoadSVG(const char* fileName, const char* units = "px", float dpi = 72.f);
+  ISVG LoadSVGFromData(const char* data, size_t size);
+  void AddResourcePath(const char* dir) { mResourcePaths.emplace_back(dir); }
+
+  // ---- events, in logical coordinates (a window divides its pixels by the draw scale) ----
+  void OnMouseDown(float x, float y, const IMouseMod& mod);
+  void OnMouseUp(float x, float y, const IMouseMod& mod);
+  void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod);
+  /// An explicit double click (a platform that detects them itself); OnMouseDown also turns a
+  /// second press inside the double-click time into one.
+  void OnMouseDblClick(float x, float y, const IMouseMod& mod);
+  /// The pointer moved without a button held.
+  void OnMouseOver(float x, float y, const IMouseMod& mod);
+  /// The pointer left the editor.
+  void OnMouseOut();
+  void OnMouseWheel(float x, float y, const IMouseMod& mod, float d);
+  bool OnKeyDown(float x, float y, const IKeyPress& key);
+  bool OnKeyUp(float x, float y, const IKeyPress& key);
+  void OnDrop(const char* path, float x, float y);
+  void SetDoubleClickTime(double ms) { mDoubleClickMs = ms; }
+  /// The topmost control that takes the mouse at (x, y), or null.
+  IControl* GetMouseControl(float x, float y, bool forMouseOver = false) const;
+
+  // ---- frames and rendering ----
+  /// One frame: runs the animations, polls IsDirty and repaints the dirty area. Returns that area
+  /// (logical), empty when nothing was painted.
+  IRECT OnFrame();
+  /// Paints every control now.
+  void DrawFullFrame();
+  cairo_surface_t* GetSurface() const { return mSurface; }
+  /// The colour of the surface at a logical point (after the last frame).
+  IColor GetPixel(float x, float y) const;
+  /// Renders the whole editor at any scale into a PNG file.
+  bool RenderToPNG(const char* path, float scale);
+  /// Renders the whole editor at any scale into a new image surface (caller destroys it).
+  cairo_surface_t* RenderToSurface(float scale);
+  /// The number of frames that painted something.
+  int PaintCount() const { return mPaintCount; }
+
+  // ---- drawing (inside Draw; logical coordinates, angles in degrees: 0 up, clockwise) ----
+  void FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr);
+  void DrawRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr, float thickness = 1.f);
+  void FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f, const IBlend* blend = nullptr);
+  void DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f, const IBlend* blend = nullptr,
+                     float thickness = 1.f);
+  void FillRoundRect(const IColor& color, const IRECT& bounds, float cRTL, float cRTR, float cRBR, float cRBL,
+                     const IBlend* blend = nullptr);
+  void DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend = nullptr,
+                float thickness = 1.f);
+  void DrawDottedLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend = nullptr,
+                      float thickness = 1.f, float dashLen = 2.f);
+  void DrawDottedRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr, float thickness = 1.f,
+                      float dashLen = 2.f);
+  void DrawRadialLine(const IColor& color, float cx, float cy, float angle, float rMin, float rMax,
+                      const IBlend* blend = nullptr, float thickness = 1.f);
+  void DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* blend = nullptr,
+               float thickness = 1.f);
+  void FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* blend = nullptr);
+  void FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend = nullptr);
+  void DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend = nullptr, float thickness = 1.f);
+  void FillEllipse(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr);
+  void DrawEllipse(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr, float thickness = 1.f);
+  void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
+                    const IBlend* blend = nullptr);
+  void DrawTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
+                    const IBlend* blend = nullptr, float thickness = 1.f);
+  void FillConvexPolygon(const IColor& color, const float* x, const float* y, int n, const IBlend* blend = nullptr);
+  /// Drawing is limited to the rectangle until PathClipRegion() with an empty rectangle.
+  void PathClipRegion(const IRECT& r = IRECT());
+  void DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blend = nullptr);
+  /// Draws UTF-8 text aligned in bounds (a zero-size rectangle is an anchor point).
+  void DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend = nullptr);
+  /// The width DrawText gives the string; bounds becomes the rectangle DrawText covers.
+  float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
+  /// Finishes batched strokes (the layer batches lines of one colour and thickness into one path).
+  void FlushStrokes();
+
+  // ---- IEditorView ----
+  void SetControlValuesFromDelegate(int paramIdx, double value, bool normalized) override;
+
+private:
+  friend class IControl;
+  friend class IContainerBase;
+
+  struct StrokeBatch
+  {
+    bool active = false;
+    IColor color;
+    float weight = 1.f;
+    EBlend method = EBlend::Default;
+    float thickness = 1.f;
+    float dash = 0.f;
+  };
+  /// Counts nested dispatches; removed controls are deleted when the outermost one returns.
+  class DispatchScope
+  {
+  public:
+    explicit DispatchScope(IGraphics& g) : mG(g) { ++mG.mDispatchDepth; }
+    ~DispatchScope()
+    {
+      if (--mG.mDispatchDepth == 0)
+        mG.PurgeRemoved();
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+  private:
+    IGraphics& mG;
+  };
+
+  // control bookkeeping
+  void ForgetControl(IControl* control);
+  void PurgeRemoved();
+  void SyncValuesFromDelegate(IControl& control);
+  void UpdatePeers(IControl* caller, int valIdx);
+  void StartGesture(IControl* control);
+  void EndGesture();
+  std::vector<IControl*> Snapshot() const;
+  void OnControlHidden(IControl* control);
+
+  // painting
+  void EnsureSurface();
+  void Paint(cairo_t* cr, const IRECT& area, bool full);
+  void DrawControls(const IRECT& area, bool full);
+  void SetSource(const IColor& color, const IBlend* blend);
+  bool BeginStroke(const IColor& color, const IBlend* blend, float thickness, float dash);
+  void FinishShape(const IColor& color, const IBlend* blend, bool fill, float thickness = 1.f);
+  IRECT CollectDirtyArea();
+
+  IEditorDelegate& mDelegate;
+  IGraphicsPlatform mOffscreenPlatform;
+  IGraphicsPlatform* mPlatform = &mOffscreenPlatform;
+  ClockFunc mClock;
+  int mWidth, mHeight, mFPS;
+  float mDrawScale;
+  float mMinScale = 0.5f, mMaxScale = 3.f;
+  bool mOpen = false;
+  bool mLayoutOnResize = false;
+  bool mUserResizing = false;
+  bool mMouseOverEnabled = false;
+  bool mTooltipsEnabled = true;
+  bool mStrictDrawing = false;
+
+  std::vector<std::unique_ptr<IControl>> mControls;
+  std::vector<std::unique_ptr<IControl>> mRemoved;
+  std::map<int, IControl*> mTags;
+  std::vector<IBubbleControl*> mBubbles;
+  std::unique_ptr<IPopupMenuControl> mPopupMenu;
+  std::unique_ptr<ITextEntryControl> mTextEntry;
+  int mDispatchDepth = 0;
+
+  IControl* mMouseOver = nullptr;
+  IControl* mCaptured = nullptr;
+  std::vector<int> mGestureParams; ///< parameters whose host gesture the current press began
+  double mLastDownMs = -1e9;
+  float mLastDownX = 0.f, mLastDownY = 0.f;
+  IControl* mLastDownControl = nullptr;
+  double mDoubleClickMs = 400.;
+  ECursor mCursor = ECursor::ARROW;
+
+  cairo_surface_t* mSurface = nullptr;
+  cairo_t* mCr = nullptr; ///< the context while painting
+  IRECT mInvalid;         ///< areas to repaint next frame besides dirty controls
+  bool mFullRepaint = true;
+  int mPaintCount = 0;
+  StrokeBatch mStroke;
+
+  std::map<std::string, cairo_font_face_t*> mFonts;
+  std::vector<std::string> mResourcePaths;
+};

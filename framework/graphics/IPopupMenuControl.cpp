@@ -1,0 +1,300 @@
+// IPopupMenuControl: layout, input and drawing of the editor's own menus. UI thread only.
+#include "framework/graphics/IPopupMenuControl.h"
+
+#include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphics.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr float kTextInset = 22.f;   // room for the check mark
+constexpr float kArrowRoom = 18.f;   // room for the submenu arrow
+constexpr float kMinWidth = 80.f;
+const IColor kMenuBG{255, 40, 40, 40};
+const IColor kMenuFrame{255, 90, 90, 90};
+const IColor kMenuHover{255, 70, 90, 160};
+const IColor kMenuText{255, 230, 230, 230};
+const IColor kMenuDisabled{255, 120, 120, 120};
+const IColor kMenuTitle{255, 170, 170, 170};
+} // namespace
+
+IPopupMenuControl::IPopupMenuControl(IGraphics& g)
+  : mGraphics(g), mText(13.f, kMenuText, "RobotoMono-Regular", EAlign::Near, EVAlign::Middle)
+{
+}
+
+void IPopupMenuControl::ResetChosen(IPopupMenu& menu)
+{
+  menu.SetChosenItemIdx(-1);
+  for (int i = 0; i < menu.NItems(); ++i)
+    if (IPopupMenu* sub = menu.GetItem(i)->GetSubmenu())
+      ResetChosen(*sub);
+}
+
+void IPopupMenuControl::Open(IControl* caller, IPopupMenu& menu, const IRECT& anchor, int valIdx, bool context)
+{
+  if (mOpen)
+    Dismiss(true);
+  ResetChosen(menu);
+  mCaller = caller;
+  mMenu = &menu;
+  mValIdx = valIdx;
+  mContext = context;
+  mOpen = true;
+  mPanels.clear();
+  PushPanel(&menu, anchor.L, anchor.B, anchor.R, -1);
+  // Flip above the anchor when there is no room below.
+  Panel& root = mPanels.front();
+  if (root.bounds.B > static_cast<float>(mGraphics.Height()) && anchor.T - root.bounds.H() >= 0.f)
+  {
+    const float dy = (anchor.T - root.bounds.H()) - root.bounds.T;
+    root.bounds = root.bounds.GetVShifted(dy);
+    for (IRECT& r : root.items)
+      r = r.GetVShifted(dy);
+  }
+  MarkDirty();
+}
+
+void IPopupMenuControl::OpenContextMenu(IControl* caller, float x, float y)
+{
+  auto menu = std::make_unique<IPopupMenu>();
+  caller->CreateContextMenu(*menu);
+  if (menu->NItems() == 0)
+    return;
+  Open(caller, *menu, IRECT(x, y, x, y), 0, true);
+  mContextMenu = std::move(menu);
+}
+
+void IPopupMenuControl::PushPanel(IPopupMenu* menu, float x, float y, float flipX, int openedFrom)
+{
+  Panel panel;
+  panel.menu = menu;
+  panel.openedFrom = openedFrom;
+  float width = kMinWidth;
+  float height = 2.f;
+  for (int i = 0; i < menu->NItems(); ++i)
+  {
+    const IPopupMenu::Item* item = menu->GetItem(i);
+    IRECT measured;
+    width = std::max(width, mGraphics.MeasureText(mText, item->GetText(), measured) + kTextInset + kArrowRoom);
+    height += item->GetIsSeparator() ? kSeparatorHeight : kItemHeight;
+  }
+  const float maxW = static_cast<float>(mGraphics.Width());
+  const float maxH = static_cast<float>(mGraphics.Height());
+  if (x + width > maxW)
+    x = std::max(flipX - width, 0.f);
+  y = std::clamp(y, 0.f, std::max(maxH - height, 0.f));
+  panel.bounds = IRECT(x, y, x + width, y + height);
+  float top = y + 1.f;
+  for (int i = 0; i < menu->NItems(); ++i)
+  {
+    const float h = menu->GetItem(i)->GetIsSeparator() ? kSeparatorHeight : kItemHeight;
+    panel.items.emplace_back(x + 1.f, top, x + width - 1.f, top + h);
+    top += h;
+  }
+  mPanels.push_back(std::move(panel));
+  MarkDirty();
+}
+
+void IPopupMenuControl::TruncatePanels(int count)
+{
+  if (static_cast<int>(mPanels.size()) > count)
+  {
+    MarkDirty();
+    mPanels.resize(static_cast<size_t>(count));
+  }
+}
+
+bool IPopupMenuControl::HitItem(float x, float y, int& level, int& idx) const
+{
+  for (int l = NPanels() - 1; l >= 0; --l)
+  {
+    const Panel& p = mPanels[static_cast<size_t>(l)];
+    if (!p.bounds.Contains(x, y))
+      continue;
+    level = l;
+    idx = -1;
+    for (size_t i = 0; i < p.items.size(); ++i)
+      if (p.items[i].Contains(x, y))
+        idx = static_cast<int>(i);
+    return true;
+  }
+  return false;
+}
+
+void IPopupMenuControl::OnMouseOver(float x, float y, const IMouseMod&)
+{
+  int level = -1, idx = -1;
+  if (!HitItem(x, y, level, idx))
+    return;
+  Panel& p = mPanels[static_cast<size_t>(level)];
+  if (p.hover != idx)
+  {
+    p.hover = idx;
+    MarkDirty();
+  }
+  const IPopupMenu::Item* item = p.menu->GetItem(idx);
+  IPopupMenu* sub = item && item->GetEnabled() ? item->GetSubmenu() : nullptr;
+  const bool alreadyOpen = NPanels() > level + 1 && mPanels[static_cast<size_t>(level + 1)].openedFrom == idx;
+  if (alreadyOpen)
+    return;
+  TruncatePanels(level + 1);
+  if (sub)
+  {
+    const IRECT r = mPanels[static_cast<size_t>(level)].items[static_cast<size_t>(idx)];
+    const IRECT b = mPanels[static_cast<size_t>(level)].bounds;
+    PushPanel(sub, b.R, r.T - 1.f, b.L, idx);
+  }
+}
+
+void IPopupMenuControl::OnMouseDown(float x, float y, const IMouseMod& mod)
+{
+  int level = -1, idx = -1;
+  if (!HitItem(x, y, level, idx))
+  {
+    Dismiss(true);
+    return;
+  }
+  const IPopupMenu::Item* item = mPanels[static_cast<size_t>(level)].menu->GetItem(idx);
+  if (!item || !item->IsChoosable())
+    return;
+  if (item->GetSubmenu())
+  {
+    OnMouseOver(x, y, mod);
+    return;
+  }
+  Choose(level, idx);
+}
+
+void IPopupMenuControl::OnMouseUp(float, float, const IMouseMod&) {}
+
+bool IPopupMenuControl::OnKeyDown(float, float, const IKeyPress& key)
+{
+  if (key.VK == kVK_ESCAPE)
+  {
+    Dismiss(true);
+    return true;
+  }
+  if (key.VK == kVK_RETURN && !mPanels.empty())
+  {
+    const Panel& p = mPanels.back();
+    const IPopupMenu::Item* item = p.menu->GetItem(p.hover);
+    if (item && item->IsChoosable() && !item->GetSubmenu())
+      Choose(NPanels() - 1, p.hover);
+    return true;
+  }
+  return true; // a menu swallows keys while open
+}
+
+void IPopupMenuControl::Choose(int level, int idx)
+{
+  for (int l = 0; l < level; ++l)
+    mPanels[static_cast<size_t>(l)].menu->SetChosenItemIdx(mPanels[static_cast<size_t>(l + 1)].openedFrom);
+  mPanels[static_cast<size_t>(level)].menu->SetChosenItemIdx(idx);
+  Close(true);
+}
+
+void IPopupMenuControl::Dismiss(bool deliver)
+{
+  if (!mOpen)
+    return;
+  if (!deliver)
+    mCaller = nullptr;
+  Close(false);
+}
+
+void IPopupMenuControl::Close(bool chosen)
+{
+  MarkDirty();
+  mOpen = false;
+  mPanels.clear();
+  IControl* caller = mCaller;
+  IPopupMenu* menu = mMenu;
+  std::unique_ptr<IPopupMenu> contextMenu = std::move(mContextMenu);
+  const bool context = mContext;
+  const int valIdx = mValIdx;
+  mCaller = nullptr;
+  mMenu = nullptr;
+  if (!chosen && menu)
+    ResetChosen(*menu);
+  if (!caller || !menu)
+    return;
+  if (context)
+  {
+    caller->OnContextSelection(chosen ? menu->ChosenFlatIndex() : -1);
+  }
+  else
+  {
+    if (chosen)
+      menu->ExecFunction();
+    caller->OnPopupMenuSelection(chosen ? menu : nullptr, valIdx);
+  }
+}
+
+void IPopupMenuControl::ForgetCaller(const IControl* control)
+{
+  if (mOpen && control == mCaller)
+    Dismiss(false);
+}
+
+void IPopupMenuControl::MarkDirty()
+{
+  mDirty = true;
+  for (const Panel& p : mPanels)
+    mPaintArea = mPaintArea.Union(p.bounds.GetPadded(4.f));
+}
+
+IRECT IPopupMenuControl::TakePaintArea()
+{
+  IRECT area = mPaintArea;
+  for (const Panel& p : mPanels)
+    area = area.Union(p.bounds.GetPadded(4.f));
+  mPaintArea = {};
+  mDirty = false;
+  return area;
+}
+
+IRECT IPopupMenuControl::GetItemBounds(int level, int idx) const
+{
+  if (level < 0 || level >= NPanels())
+    return {};
+  const Panel& p = mPanels[static_cast<size_t>(level)];
+  return idx >= 0 && idx < static_cast<int>(p.items.size()) ? p.items[static_cast<size_t>(idx)] : IRECT();
+}
+
+IRECT IPopupMenuControl::GetPanelBounds(int level) const
+{
+  return level >= 0 && level < NPanels() ? mPanels[static_cast<size_t>(level)].bounds : IRECT();
+}
+
+void IPopupMenuControl::Draw(IGraphics& g)
+{
+  for (const Panel& p : mPanels)
+  {
+    g.FillRect(IColor(80, 0, 0, 0), p.bounds.GetTranslated(3.f, 3.f));
+    g.FillRect(kMenuBG, p.bounds);
+    g.DrawRect(kMenuFrame, p.bounds);
+    for (int i = 0; i < p.menu->NItems(); ++i)
+    {
+      const IPopupMenu::Item* item = p.menu->GetItem(i);
+      const IRECT& r = p.items[static_cast<size_t>(i)];
+      if (item->GetIsSeparator())
+      {
+        g.DrawLine(kMenuFrame, r.L + 4.f, r.MH(), r.R - 4.f, r.MH());
+        continue;
+      }
+      if (i == p.hover && item->IsChoosable())
+        g.FillRect(kMenuHover, r);
+      const IColor color = item->GetIsTitle() ? kMenuTitle : item->GetEnabled() ? kMenuText : kMenuDisabled;
+      g.DrawText(mText.WithFGColor(color), item->GetText(), r.GetReducedFromLeft(kTextInset));
+      if (item->GetChecked())
+        g.FillCircle(color, r.L + kTextInset * 0.5f, r.MH(), 3.f);
+      if (item->GetSubmenu())
+      {
+        const float x = r.R - 10.f;
+        g.FillTriangle(color, x - 4.f, r.MH() - 4.f, x + 1.f, r.MH(), x - 4.f, r.MH() + 4.f);
+      }
+    }
+  }
+}

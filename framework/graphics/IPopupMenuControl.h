@@ -1,0 +1,80 @@
+// IPopupMenuControl: the popup and context menus the editor draws itself. While open it takes
+// every mouse and key event (modal inside the editor): hovering a submenu entry opens its panel, a
+// press on a choosable item chooses it, a press outside or Esc dismisses. On closing it records the
+// chosen index of every level in the menu and tells the caller (OnPopupMenuSelection, or
+// OnContextSelection with the item's flat number; null / -1 when dismissed). If the caller is
+// removed while the menu is open, the menu closes without telling anyone. UI thread only.
+#pragma once
+
+#include "framework/graphics/IInput.h"
+#include "framework/graphics/IPopupMenu.h"
+#include "framework/graphics/IRECT.h"
+#include "framework/graphics/IText.h"
+
+#include <memory>
+#include <vector>
+
+class IControl;
+class IGraphics;
+
+class IPopupMenuControl
+{
+public:
+  explicit IPopupMenuControl(IGraphics& g);
+
+  void Open(IControl* caller, IPopupMenu& menu, const IRECT& anchor, int valIdx, bool context);
+  /// Builds the caller's context menu at (x, y) and opens it when it has items.
+  void OpenContextMenu(IControl* caller, float x, float y);
+  /// Closes; with deliver the caller hears of the dismissal.
+  void Dismiss(bool deliver);
+  bool IsOpen() const { return mOpen; }
+  void ForgetCaller(const IControl* control);
+
+  void OnMouseDown(float x, float y, const IMouseMod& mod);
+  void OnMouseUp(float x, float y, const IMouseMod& mod);
+  void OnMouseOver(float x, float y, const IMouseMod& mod);
+  bool OnKeyDown(float x, float y, const IKeyPress& key);
+  void Draw(IGraphics& g);
+
+  bool IsDirty() const { return mDirty; }
+  /// The area to repaint (old and new panels); clears the dirty flag.
+  IRECT TakePaintArea();
+
+  /// Panel geometry, for tests that click items: the bounds of item idx in open panel level.
+  IRECT GetItemBounds(int level, int idx) const;
+  int NPanels() const { return static_cast<int>(mPanels.size()); }
+  IRECT GetPanelBounds(int level) const;
+
+  static constexpr float kItemHeight = 20.f;
+  static constexpr float kSeparatorHeight = 7.f;
+
+private:
+  struct Panel
+  {
+    IPopupMenu* menu = nullptr;
+    IRECT bounds;
+    std::vector<IRECT> items;
+    int hover = -1;
+    int openedFrom = -1; ///< the item of the previous panel that opened this one
+  };
+
+  void PushPanel(IPopupMenu* menu, float x, float y, float flipX, int openedFrom);
+  void TruncatePanels(int count);
+  bool HitItem(float x, float y, int& level, int& idx) const;
+  void Choose(int level, int idx);
+  void Close(bool chosen);
+  void MarkDirty();
+  static void ResetChosen(IPopupMenu& menu);
+
+  IGraphics& mGraphics;
+  IText mText;
+  bool mOpen = false;
+  bool mContext = false;
+  bool mDirty = false;
+  IRECT mPaintArea;
+  IControl* mCaller = nullptr;
+  IPopupMenu* mMenu = nullptr;
+  std::unique_ptr<IPopupMenu> mContextMenu;
+  int mValIdx = 0;
+  std::vector<Panel> mPanels;
+};

@@ -1,0 +1,173 @@
+// Menus: the flat numbering of context-menu items, choosing through submenus, dismissal, and a
+// menu whose caller is removed while it is open.
+#include "EditorFixture.h"
+
+#include "framework/graphics/IPopupMenuControl.h"
+
+namespace
+{
+/// Builds the context menu the CC decorator builds: title, separator, then a submenu.
+class ContextControl : public RecordingControl
+{
+public:
+  using RecordingControl::RecordingControl;
+  void CreateContextMenu(IPopupMenu& menu) override
+  {
+    if (!mWithMenu)
+      return;
+    menu.AddItem(new IPopupMenu::Item("Gain", IPopupMenu::Item::kTitle));
+    menu.AddSeparator();
+    mFirstSubItem = menu.NItems() + 1;
+    auto* sub = new IPopupMenu();
+    sub->AddItem("Learn");
+    sub->AddItem("Forget", -1, IPopupMenu::Item::kDisabled);
+    sub->AddSeparator();
+    sub->AddItem("Bipolar", -1, IPopupMenu::Item::kChecked);
+    menu.AddItem("MIDI CC", sub);
+    menu.AddItem("After");
+  }
+  void OnContextSelection(int index) override { mSelections.push_back(index); }
+  bool mWithMenu = true;
+  int mFirstSubItem = -1;
+  std::vector<int> mSelections;
+};
+
+class PopupCaller : public RecordingControl
+{
+public:
+  using RecordingControl::RecordingControl;
+  void OnPopupMenuSelection(IPopupMenu* menu, int valIdx) override
+  {
+    mDelivered = true;
+    mChosen = menu ? menu->GetChosenItemIdx() : -2;
+    mSubChosen = menu && menu->GetChosenItem() && menu->GetChosenItem()->GetSubmenu()
+                   ? menu->GetChosenItem()->GetSubmenu()->GetChosenItemIdx()
+                   : -2;
+    mValIdx = valIdx;
+  }
+  bool mDelivered = false;
+  int mChosen = -3, mSubChosen = -3, mValIdx = -3;
+};
+
+void Press(IGraphics& g, const IRECT& r)
+{
+  g.OnMouseOver(r.MW(), r.MH(), IMouseMod());
+  g.OnMouseDown(r.MW(), r.MH(), IMouseMod(true));
+  g.OnMouseUp(r.MW(), r.MH(), IMouseMod(true));
+}
+} // namespace
+
+TEST(IPopupMenu, FlatNumberingPutsSubmenuItemsAfterTheirEntry)
+{
+  IPopupMenu menu;
+  menu.AddItem("a");
+  auto* sub = new IPopupMenu();
+  sub->AddItem("s0");
+  sub->AddItem("s1");
+  menu.AddItem("sub", sub);
+  menu.AddItem("b");
+  EXPECT_EQ(menu.FlatIndex({0}), 0);
+  EXPECT_EQ(menu.FlatIndex({1}), 1);
+  EXPECT_EQ(menu.FlatIndex({1, 0}), 2);
+  EXPECT_EQ(menu.FlatIndex({1, 1}), 3);
+  EXPECT_EQ(menu.FlatIndex({2}), 4);
+  EXPECT_EQ(menu.FlatIndex({3}), -1);
+  EXPECT_EQ(menu.FlatIndex({0, 0}), -1) << "no submenu there";
+}
+
+TEST_F(EditorTest, RightPressOpensTheContextMenuAndReportsSubmenuItemsAfterTheEntry)
+{
+  auto* c = new ContextControl({0, 0, 100, 100}, FakeDelegate::kGain);
+  G().AttachControl(c);
+  G().EnableMouseOver(true);
+
+  G().OnMouseDown(10, 10, IMouseMod(false, true));
+  ASSERT_TRUE(G().IsPopupMenuOpen());
+  EXPECT_TRUE(c->mEvents.empty()) << "a right press never reaches OnMouseDown";
+  EXPECT_TRUE(mDelegate.mLog.empty()) << "no gesture for a menu";
+  IPopupMenuControl* popup = G().GetPopupMenuControl();
+
+  // Title and disabled items cannot be chosen; the menu stays open.
+  Press(G(), popup->GetItemBounds(0, 0));
+  EXPECT_TRUE(G().IsPopupMenuOpen());
+
+  G().OnMouseOver(popup->GetItemBounds(0, 2).MW(), popup->GetItemBounds(0, 2).MH(), IMouseMod());
+  ASSERT_EQ(popup->NPanels(), 2) << "hovering the submenu entry opens it";
+  Press(G(), popup->GetItemBounds(1, 1));
+  EXPECT_TRUE(G().IsPopupMenuOpen()) << "disabled";
+  Press(G(), popup->GetItemBounds(1, 3));
+  EXPECT_FALSE(G().IsPopupMenuOpen());
+  ASSERT_EQ(c->mSelections.size(), 1u);
+  EXPECT_EQ(c->mSelections[0], c->mFirstSubItem + 3);
+  EXPECT_EQ(c->mFirstSubItem, 3);
+
+  // An item after the submenu is numbered after the submenu's items.
+  G().OnMouseDown(10, 10, IMouseMod(false, true));
+  Press(G(), G().GetPopupMenuControl()->GetItemBounds(0, 3));
+  EXPECT_EQ(c->mSelections.back(), 3 + 4);
+}
+
+TEST_F(EditorTest, DismissingAMenuReportsNoChoiceAndSwallowsThePress)
+{
+  auto* c = new ContextControl({0, 0, 100, 100});
+  auto* under = new RecordingControl({300, 200, 400, 300});
+  G().AttachControl(c);
+  G().AttachControl(under);
+
+  G().OnMouseDown(10, 10, IMouseMod(false, true));
+  Click(350, 250); // outside the menu
+  EXPECT_FALSE(G().IsPopupMenuOpen());
+  EXPECT_EQ(c->mSelections, std::vector<int>{-1});
+  EXPECT_TRUE(under->mEvents.empty());
+
+  G().OnMouseDown(10, 10, IMouseMod(false, true));
+  EXPECT_TRUE(G().OnKeyDown(10, 10, IKeyPress("", kVK_ESCAPE)));
+  EXPECT_EQ(c->mSelections, (std::vector<int>{-1, -1}));
+
+  c->mWithMenu = false; // an empty menu shows nothing
+  G().OnMouseDown(10, 10, IMouseMod(false, true));
+  EXPECT_FALSE(G().IsPopupMenuOpen());
+}
+
+TEST_F(EditorTest, PopupMenuRecordsTheChosenIndexOfEveryLevel)
+{
+  auto* c = new PopupCaller({0, 0, 100, 20});
+  G().AttachControl(c);
+  IPopupMenu menu;
+  menu.AddItem("one");
+  auto* sub = new IPopupMenu();
+  sub->AddItem("x");
+  sub->AddItem("y");
+  menu.AddItem("more", sub);
+
+  G().CreatePopupMenu(*c, menu, c->GetRECT(), 1);
+  IPopupMenuControl* popup = G().GetPopupMenuControl();
+  EXPECT_GE(popup->GetPanelBounds(0).T, c->GetRECT().B) << "opens below the anchor";
+  G().OnMouseOver(popup->GetItemBounds(0, 1).MW(), popup->GetItemBounds(0, 1).MH(), IMouseMod());
+  Press(G(), popup->GetItemBounds(1, 1));
+  EXPECT_TRUE(c->mDelivered);
+  EXPECT_EQ(c->mChosen, 1);
+  EXPECT_EQ(c->mSubChosen, 1);
+  EXPECT_EQ(c->mValIdx, 1);
+
+  c->mDelivered = false;
+  G().CreatePopupMenu(*c, menu, c->GetRECT());
+  EXPECT_EQ(menu.GetChosenItemIdx(), -1) << "reset on opening";
+  G().OnKeyDown(0, 0, IKeyPress("", kVK_ESCAPE));
+  EXPECT_TRUE(c->mDelivered);
+  EXPECT_EQ(c->mChosen, -2) << "dismissal delivers no menu";
+}
+
+TEST_F(EditorTest, MenuOfARemovedCallerClosesWithoutDelivery)
+{
+  auto* c = new PopupCaller({0, 0, 100, 20});
+  G().AttachControl(c);
+  auto menu = std::make_unique<IPopupMenu>();
+  menu->AddItem("one");
+  G().CreatePopupMenu(*c, *menu, c->GetRECT());
+  G().RemoveAllControls();
+  EXPECT_FALSE(G().IsPopupMenuOpen());
+  menu.reset();
+  Click(10, 30); // nothing left to deliver to
+  EXPECT_EQ(G().NControls(), 0);
+}

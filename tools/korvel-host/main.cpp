@@ -1,0 +1,42 @@
+// korvel-host: a small command-line host that loads Korvel.clap through its public entry point.
+// Runs everything on its main thread.
+#include "InfoCommand.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace
+{
+/// Korvel.clap beside this executable (where the build puts both).
+std::string defaultModulePath()
+{
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("Korvel.clap") : (self.parent_path() / "Korvel.clap").string();
+}
+
+void printUsage()
+{
+  fmt::print(stderr,
+             "usage: korvel-host info [PATH]\n"
+             "  info   print the module's plug-ins: descriptor, ports, latency and every parameter\n"
+             "         (PATH defaults to Korvel.clap beside korvel-host)\n");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc < 2)
+  {
+    printUsage();
+    return 2;
+  }
+  const std::string command = argv[1];
+  if (command == "info" && argc <= 3)
+    return runInfoCommand(argc == 3 ? argv[2] : defaultModulePath(), stdout);
+  printUsage();
+  return 2;
+}
