@@ -147,8 +147,9 @@ public:
   bool applyIndex(int listIndex);
   /// Loads a ".fxp" file as one undoable step; false, with nothing changed, when it cannot be read.
   bool loadFile(const std::string& path);
-  /// Saves the current sound as a ".fxp" file (creating its folder) and makes it the current,
-  /// clean preset. False when the file could not be written completely.
+  /// Saves the current sound as a ".fxp" file (creating its folder; ".fxp" is added to a name
+  /// without it) and makes it the current, clean preset; a pending edit is committed first so it
+  /// stays undoable. False when the file could not be written completely.
   bool saveFile(const std::string& path);
 
   // ---- state (the strip, the browser and the plug-in read these; other parts set some) ----

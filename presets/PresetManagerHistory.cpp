@@ -321,10 +321,13 @@ bool PresetManager::loadFile(const std::string& path)
   return true;
 }
 
-bool PresetManager::saveFile(const std::string& path)
+bool PresetManager::saveFile(const std::string& chosenPath)
 {
-  if (path.empty())
+  if (chosenPath.empty())
     return false;
+  // Only ".fxp" files are listed, so a name without the extension gets it.
+  const bool hasExtension = chosenPath.size() > 4 && chosenPath.compare(chosenPath.size() - 4, 4, ".fxp") == 0;
+  const std::string path = hasExtension ? chosenPath : chosenPath + ".fxp";
   commitPendingEdit(); // the edit being saved stays undoable
   const std::filesystem::path file = PathFromUtf8(path);
   std::error_code ec;

@@ -1,7 +1,9 @@
 #include "core/Korvel.h"
 #include "core/ParamDefinitions.h"
+#include "files/Preferences.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetManager.h"
+#include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -161,4 +163,31 @@ TEST_F(KorvelPresets, HostRestoreClearsTheHistoryButPresetLoadsDoNot)
   korvel.OnRestoreState(); // as the framework does after a host restore
   EXPECT_TRUE(manager().undoSteps.empty());
   EXPECT_EQ(manager().undoFloor, 0u);
+}
+
+TEST(KorvelPresetFolders, NoDataFolderMeansNoPresetFolder)
+{
+  korvel::test::ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+  korvel::test::ScopedEnv home("HOME", std::nullopt);
+  Korvel korvel{InstanceInfo{}};
+  EXPECT_EQ(korvel.presetManager()->defaultFolder, "");
+  EXPECT_EQ(korvel.presetManager()->userCount(), 0);
+}
+
+TEST(KorvelPresetFolders, StoredPresetDirMustBeAFolder)
+{
+  korvel::test::TempFolder folder;
+  korvel::test::writeBytes(folder.file("file.fxp"), "x");
+  Preferences& prefs = Preferences::instance();
+  prefs.set(pref::kPresetDir, folder.file("file.fxp"));
+  EXPECT_EQ(Korvel{InstanceInfo{}}.presetManager()->currentFolder, "");
+  prefs.set(pref::kPresetDir, folder.path().string());
+  EXPECT_EQ(Korvel{InstanceInfo{}}.presetManager()->currentFolder, folder.path().string());
+  prefs.set(pref::kPresetDir, "");
+
+  // A folder chosen later is stored as the preference.
+  Korvel korvel{InstanceInfo{}};
+  korvel.presetManager()->setCurrentFolder(folder.path().string());
+  EXPECT_EQ(prefs.getString(pref::kPresetDir), folder.path().string());
+  prefs.set(pref::kPresetDir, "");
 }

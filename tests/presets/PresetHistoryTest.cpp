@@ -311,4 +311,9 @@ TEST_F(PresetHistory, SaveMakesTheFileCurrentAndKeepsTheEditUndoable)
   run("u");
   EXPECT_EQ(plugin.cutoff(), 10);
   EXPECT_TRUE(fs::is_regular_file(path));
+
+  ASSERT_TRUE(manager->saveFile((presets.path() / "plain").string()));
+  EXPECT_TRUE(fs::is_regular_file(presets.path() / "plain.fxp"));
+  manager->rescan();
+  EXPECT_EQ(manager->currentName(), "plain");
 }
