@@ -48,6 +48,11 @@ public:
   /// The same, and records the preset as a start candidate.
   void addSeedPreset(std::string_view name, std::span<const PresetValue> entries);
   void OnRestoreState() override;
+  /// The preset manager's list: factory presets, then the user files of the preset folders.
+  std::vector<HostPreset> PresetsForHost() override;
+  /// A preset chosen by the host loads like one chosen in the editor: one undoable step that keeps
+  /// the MIDI mapping, the oversampling and the morph; the morph refuses it while it is on.
+  bool LoadPresetForHost(const char* path, const char* name) override;
   void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
   void EndInformHostOfParamChangeFromUI(int paramIdx) override;
   /// The history side of an editor edit (the parameter handler calls it for every kUI change):

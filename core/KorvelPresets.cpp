@@ -149,6 +149,38 @@ void Korvel::readSessionChunk(const IByteChunk& chunk)
   restore(yarvo::par_morph_y, values[3]);
 }
 
+std::vector<PluginBase::HostPreset> Korvel::PresetsForHost()
+{
+  std::vector<HostPreset> presets;
+  if (!mPresetManager)
+    return presets;
+  mPresetManager->rescan();
+  for (const PresetManager::ListEntry& row : mPresetManager->listEntries())
+  {
+    if (row.isFactory)
+      presets.push_back({mPresetManager->identityAt(row.index).name, {}});
+    else
+      presets.push_back({row.category.empty() ? row.name : row.category + "/" + row.name,
+                         mPresetManager->identityAt(row.index).name});
+  }
+  return presets;
+}
+
+bool Korvel::LoadPresetForHost(const char* path, const char* name)
+{
+  if (!mPresetManager)
+    return false;
+  if (path && *path)
+    return mPresetManager->loadFile(path);
+  if (!name)
+    return false;
+  const int index = mPresetManager->indexOfIdentity({yarvo::PatchIdentity::kFactory, name, -1, false});
+  if (index < 0)
+    return false;
+  mPresetManager->loadIndex(index);
+  return mPresetManager->currentIndex == index;
+}
+
 // ---- restore and gestures ----
 
 void Korvel::OnRestoreState()

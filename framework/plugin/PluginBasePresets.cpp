@@ -1,4 +1,4 @@
-// PluginBase's ".fxp" program files. UI thread.
+// PluginBase's ".fxp" program files and the presets it offers hosts. UI thread.
 #include "framework/os/AtomicFileWrite.h"
 #include "framework/plugin/FxpProgram.h"
 #include "framework/plugin/PluginBase.h"
@@ -42,4 +42,25 @@ bool PluginBase::LoadPresetFromFXP(const char* path)
   }
   OnRestoreState();
   return true;
+}
+
+std::vector<PluginBase::HostPreset> PluginBase::PresetsForHost()
+{
+  std::vector<HostPreset> presets;
+  for (const IPreset& preset : mPresets)
+    if (preset.mInitialized)
+      presets.push_back({preset.mName, {}});
+  return presets;
+}
+
+bool PluginBase::LoadPresetForHost(const char* path, const char* name)
+{
+  if (path && *path)
+    return LoadPresetFromFXP(path);
+  if (!name)
+    return false;
+  for (int i = 0; i < NPresets(); ++i)
+    if (mPresets[static_cast<size_t>(i)].mInitialized && mPresets[static_cast<size_t>(i)].mName == name)
+      return RestorePreset(i);
+  return false;
 }
