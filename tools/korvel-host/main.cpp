@@ -1,6 +1,7 @@
 // korvel-host: a small command-line host that loads Korvel.clap through its public entry point.
 // Runs everything on its main thread.
 #include "InfoCommand.h"
+#include "PresetsCommand.h"
 
 #include <fmt/format.h>
 
@@ -23,7 +24,9 @@ void printUsage()
   fmt::print(stderr,
              "usage: korvel-host info [PATH]\n"
              "  info   print the module's plug-ins: descriptor, ports, latency and every parameter\n"
-             "         (PATH defaults to Korvel.clap beside korvel-host)\n");
+             "         (PATH defaults to Korvel.clap beside korvel-host)\n"
+             "usage: korvel-host presets [PATH]\n"
+             "  presets  list the plug-in's presets: its own, then the user preset files\n");
 }
 } // namespace
 
@@ -37,6 +40,8 @@ int main(int argc, char** argv)
   const std::string command = argv[1];
   if (command == "info" && argc <= 3)
     return runInfoCommand(argc == 3 ? argv[2] : defaultModulePath(), stdout);
+  if (command == "presets" && argc <= 3)
+    return runPresetsCommand(argc == 3 ? argv[2] : defaultModulePath(), stdout);
   printUsage();
   return 2;
 }
