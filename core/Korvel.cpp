@@ -5,23 +5,32 @@
 #include "core/ParamDefinitions.h"
 #include "core/ParamDisplay.h"
 #include "core/Params.h"
+#include "core/HoverHelp.h"
 #include "files/DefaultLayoutFile.h"
 #include "files/Preferences.h"
 #include "presets/PresetManager.h"
 
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 Korvel::Korvel(const InstanceInfo& info)
-  : PluginBase(korvel::makePluginConfig()), mPatchRandomizer(yarvo::randomDeviceSeed())
+  : PluginBase(korvel::makePluginConfig())
 {
   (void)info; // the wrapper keeps what it needs of the instance record
   // Built in this order; each step may rely on the ones before it.
   // - the filter engine and the DSP settings records join here
   // - the CC mediator with its CC map
-  hoverHelpEnabled = yarvo::Preferences::instance().hoverHelp();
+  korvel::hoverHelpEnabled = yarvo::Preferences::instance().hoverHelp();
   initializeParams();
   mUserTabSlots = yarvo::loadDefaultLayout();
+  resetValueCaches();
+  mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
+  mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
+  prepareBuffers(0); // the processing buffers for blocks of 512 until the host says more
+  mMorphStandIn.seedPoints(*this);
+  mStateExtras = std::make_unique<korvel::StateExtras>(*this);
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings
   // - the editor's graphics factory and layout function

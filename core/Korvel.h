@@ -3,8 +3,18 @@
 // rest).
 #pragma once
 
+#include "core/DryPathDelay.h"
+#include "core/DspRecords.h"
+#include "core/MidiQueue.h"
+#include "core/MorphStandIn.h"
 #include "core/ParamGroups.h"
+#include "core/StateExtras.h"
+#include "dsp/FilterEngine.h"
+#include "dsp/MultiChannelBuffer.h"
+#include "dsp/NoteModeController.h"
+#include "dsp/Oversampler.h"
 #include "dsp/PatchRandomizer.h"
+#include "dsp/RelaxedValue.h"
 #include "framework/plugin/PluginBase.h"
 #include "presets/FactoryPresets.h"
 #include "ui/UserTabSlots.h"
@@ -22,7 +32,10 @@ namespace yarvo
 class PresetManager;
 }
 
-class Korvel : public PluginBase
+/// A monotonic clock in milliseconds.
+double nowMs();
+
+class Korvel : public PluginBase, public yarvo::INoteTrackingHost
 {
 public:
   explicit Korvel(const InstanceInfo& info);
@@ -32,13 +45,121 @@ public:
   uint32_t GetParamHostId(int paramIdx) const override;
   int GetParamIdxFromHostId(uint32_t hostId) const override;
 
-  // ProcessBlock: the base passes the audio through until the processing driver is built.
+  // ---- parameter changes (KorvelParamChange.cpp; the caller's thread) ----
+  /// Translates a parameter change into the DSP settings, the note trackers or the oversampling,
+  /// couples the pass types with their user blends and marks editor edits for the undo history.
+  void OnParamChange(int paramIdx, EParamSource source, int sampleOffset = -1) override;
+  /// Every value-cache entry to the largest finite double: the next call of each parameter counts.
+  void resetValueCaches();
+
+  DspSettings mDspSettings;
+  /// The last value OnParamChange saw per parameter.
+  std::array<RelaxedValue<double>, yarvo::kNumParams> mValueCache{};
+  /// 2 raised to the oversampling parameter: 1, 2, 4 or 8.
+  RelaxedValue<double> mOversamplingFactor = 1.0;
+  /// An editor edit outside a gesture, waiting for the idle commit (UI thread).
+  bool mEditPending = false;
+  double mLastEditMs = 0.0;
+  /// Set between the begin and end gesture hooks; set while a random patch is applied.
+  bool mInGesture = false;
+  bool mApplyingPatch = false;
+
+  // ---- CC modulation (KorvelCcSeam.cpp until the CC subsystem lands; any thread) ----
+  /// The plain value after the parameter's CC modulation.
+  double ccModulatedValue(int param, double plainValue) const;
+
+  yarvo::NoteModeController& noteModeController() { return mNoteModeController; }
+
+  // ---- processing driver (KorvelProcess.cpp; audio thread unless noted) ----
+  /// Processes in place in inputs (the framework's own copies) and writes every output channel.
+  void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override;
+  /// Queues note on/off and control change messages for the coming block; drops the rest.
+  void ProcessMidiMsg(const IMidiMsg& msg) override;
+  /// Processing (re)starts (the host's setup thread): clears states, prepares every buffer for the
+  /// host's block size and reports the oversampler's latency.
+  void OnReset() override;
+  /// The host starts or stops processing (its calling thread): prepares the buffers and reports
+  /// the latency of the oversampling parameter.
+  void OnActivate(bool active) override;
+  /// UI thread, every 20 ms: reports a changed oversampling latency.
+  void OnIdle() override;
+
+  // ---- smoothing and engine apply (KorvelSmoothing.cpp; audio thread) ----
+  /// Per-span increments towards the targets over steps spans.
+  void prepareSmoothing(double steps);
+  /// The smoothed current values become the targets.
+  void snapDspSettings();
+  /// One smoothing step, handing changed values to the engine; once per span.
+  void applySmoothedDspSettings();
+  /// Hands every value to the engine at once (first block, after a reset or a rate change).
+  void applyAllDspSettings();
+  /// A morph-blended value (normalised) into the targets, the trackers or the block's outputs.
+  void applyMorphedParam(int param, double normalizedValue);
+
+  /// The dry/wet, output gain (linear) and gain on dry of the current block.
+  struct BlockOutputs
+  {
+    double dryWet = 1.0;
+    double outputGain = 1.0;
+    double gainOnDry = 0.0;
+  };
+
+  DspTargets mDspTargets;
+  DspSteps mDspSteps;
+  DspCurrent mDspCurrent;
+  BlockOutputs mBlockOutputs;
+  /// Per kCcModParams row the last value handed to the engine (NaN: none yet).
+  std::array<double, yarvo::kNumCcModParams> mLastModValues{};
+  /// The last dry/wet, output gain and dry gain applied (NaN: none yet).
+  std::array<double, 3> mLastOutputGains{};
+  FilterEngine mEngine;
+  Oversampler mOversampler;
+  double mLastSampleRate = 0.0;
+
 
   /// Per kCcModParams row: true when the parameter's shape is not linear, so CC modulation works on
   /// normalised values.
   std::array<bool, yarvo::kNumCcModParams> mCcModNormalized{};
 
-  // ---- presets, history and gestures (KorvelPresets.cpp) ----
+private:
+  /// Step 7 of a pass-type edit: switches the user blend ubOnParam off when it is on (always with
+  /// the morph on). Called only for edits of passTypeParam.
+  void sendCoupledParam(int passTypeParam, int ubOnParam);
+  /// Writes a parameter's plain value into DspSettings or the oversampling factor.
+  void writeDspSetting(int paramIdx, double value);
+  /// Whether a repeated kUI value of a pass type still leaves its user blend (click on the
+  /// selected pass type).
+  bool repeatLeavesUserBlend(int paramIdx) const;
+  /// Steps 5 of a main pass-type, depth or tilt edit while the main shape is a user blend.
+  void leaveMainUserBlend(int paramIdx, double value, EParamSource source);
+
+  /// The sound path over frames [start, start + n) of the host block (n <= mPreparedFrames).
+  void processChunk(sample** inputs, sample** outputs, int nCh, int nOut, int start, int n);
+  /// Builds DspTargets from DspSettings (step 6 of a block).
+  void fillTargets();
+  /// Dry/wet, output gain and gain on dry over wet and dry, then wet += dry.
+  void applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& dry, int nFrames);
+  /// One of the three output gains: limited towards value and ramped from the last one.
+  double limitGain(double value, int which, double limit, int nFrames) const;
+  /// The gain curve from..to over the block; buffer *= curve.
+  void applyGainRamp(MultiChannelBuffer& buffer, double from, double to);
+  /// Sizes every buffer for blocks of up to frames (allocates; never on the audio thread).
+  void prepareBuffers(int frames);
+  /// The note messages and CCs of one span: offsets in [first, last) of the host block.
+  void dispatchSpanMidi(int first, int last, double oversampledRate);
+
+  MidiQueue mMidiQueue;
+  MultiChannelBuffer mOversampledBuffer;
+  MultiChannelBuffer mDryBuffer;
+  MultiChannelBuffer mRampTable;
+  MultiChannelBuffer mGainCurve;
+  int mLastBlockSize = 0;
+  /// The largest chunk the buffers are sized for; longer host blocks run in several chunks.
+  int mPreparedFrames = 0;
+  DryPathDelay mDryDelay;
+
+  // ---- presets, history and gestures (KorvelPresets.cpp; UI thread) ----
+public:
   using PresetValue = yarvo::PresetValue;
   /// Defines the 73 factory presets into the framework's preset slots.
   void initializePresets();
@@ -47,7 +168,6 @@ public:
   bool addFactoryPreset(std::string_view name, std::span<const PresetValue> entries);
   /// The same, and records the preset as a start candidate.
   void addSeedPreset(std::string_view name, std::span<const PresetValue> entries);
-  void OnRestoreState() override;
   /// The preset manager's list: factory presets, then the user files of the preset folders.
   std::vector<HostPreset> PresetsForHost() override;
   /// A preset chosen by the host loads like one chosen in the editor: one undoable step that keeps
@@ -55,13 +175,11 @@ public:
   bool LoadPresetForHost(const char* path, const char* name) override;
   void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
   void EndInformHostOfParamChangeFromUI(int paramIdx) override;
-  /// The history side of an editor edit (the parameter handler calls it for every kUI change):
-  /// the manager's edit becomes pending and, outside gestures and patches, the idle commit's
-  /// 200 ms clock restarts.
-  void noteEditForHistory(int paramIdx, EParamSource source, double nowMs);
-  /// The idle routine's commit: an edit without a gesture becomes one undo step 200 ms after the
-  /// last such edit.
-  void idleCommitPendingEdit(double nowMs);
+  /// The idle routine's commit: an editor edit without a gesture becomes one undo step 200 ms
+  /// after the last such edit.
+  void idleCommitPendingEdit(double now);
+  /// The morph switch ("morph active") is on: presets, randomize and mutate belong to the morph.
+  bool morphSwitchedOn() const;
   /// True when the morph blend drives the parameter, so the user's gestures on it are ignored.
   bool morphDrivesParam(int paramIdx) const;
   yarvo::PresetManager* presetManager() const { return mPresetManager.get(); }
@@ -69,32 +187,86 @@ public:
   std::vector<int> seedPresetIndices;
   std::vector<std::map<int, double>> seedPresetValues;
   int factoryPresetCount = 0;
-  std::vector<yarvo::ui::UserTabSlot> mUserTabSlots;
-  /// The process-wide hover-help switch, shared by every instance.
-  static inline std::atomic<bool> hoverHelpEnabled{true};
-  bool mInGesture = false;
-  bool mEditPending = false;
-  double mLastEditMs = 0.0;
-  bool mApplyingPatch = false;
 
-  // ---- random patches (KorvelRandomPatches.cpp) ----
+  // ---- random patches (KorvelRandomPatches.cpp; UI thread) ----
   void randomize();
   void mutate();
   void applyPatch(const yarvo::ParamValueMap& patch, bool fromRandomize);
   void sendPatchValue(int paramIdx, double plainValue);
-  yarvo::PatchRandomizer mPatchRandomizer;
+  yarvo::PatchRandomizer mPatchRandomizer{yarvo::randomDeviceSeed()};
   yarvo::MutationHistory mMutationHistory;
 
 private:
   /// The preset manager with its hooks, the stored preset folder and the start preset.
   void createPresetManager();
   void loadStartPreset();
-  void writeSessionChunk(IByteChunk& chunk) const;
-  void readSessionChunk(const IByteChunk& chunk);
+  /// The preset manager's session hook: the morph chunk, with the kept oversampling handed on.
+  void readSessionPart(const IByteChunk& chunk);
   yarvo::ParamGetter paramGetter() const;
-
   std::unique_ptr<yarvo::PresetManager> mPresetManager;
+
+  // ---- seams to the CC subsystem (KorvelCcSeam.cpp, replaced when it lands) ----
+  void forceCcModulate(int cutoffParam) override;
+  void setCutoffCcChannel(int cutoffParam, int channel) override;
+  /// A control change of the current span for the CC mediator (audio thread).
+  void dispatchControlChange(const IMidiMsg& msg);
+  /// The CC modulation of a cutoff in octaves when its CC modulates, else NaN (audio thread).
+  double cutoffCcModOctaves(int cutoffParam) const;
+
+  // ---- seams to the morph and the preset manager (KorvelMorphSeam.cpp, replaced when they land) ----
+  bool morphActive() const;
+  bool morphApplyingParams() const;
+  void morphParamChange(int paramIdx, double value, EParamSource source);
+  void morphParamEdited(int paramIdx, EParamSource source);
+  /// Step 9 of a block while the morph is on: the blended values into the targets (audio thread).
+  void applyMorphToBlock();
+  /// Per main pass type: whether the current shape mixes it in, and with which depth and tilt.
+  struct PassTypeMixEntry
+  {
+    double weight = 0.0;
+    double depth = 1.0;
+    double tilt = 0.0;
+  };
+  /// True when the main filter's current shape is a user blend; fills the per-pass-type table.
+  bool mainShapeIsUserBlend(std::array<PassTypeMixEntry, 6>& entries) const;
+  bool presetManagerExists() const;
+  /// Marks an undo step as pending in the preset manager (and clears its redo steps unless busy).
+  void markPresetManagerEditPending();
+
+  yarvo::NoteModeController mNoteModeController{*this};
+
   /// Defines the 79 parameters from the parameter table, with their display texts, and fills
   /// mCcModNormalized.
   void initializeParams();
+
+public:
+  // ---- the state chunk (StateChunk.cpp) ----
+  bool SerializeState(IByteChunk& chunk) const override;
+  int UnserializeState(const IByteChunk& chunk, int startPos) override;
+  bool LastStateReadApplied() const override { return mStateReadApplied; }
+  void OnRestoreState() override;
+  /// Sets every parameter to its default, then reads count id/value pairs at pos; returns the
+  /// position after the last pair read.
+  int readParamValues(const IByteChunk& chunk, int pos, int count);
+  /// The preset manager's mapping part: the CC map and CC-modulation pieces.
+  bool writeMappingPart(IByteChunk& chunk) const;
+  void readMappingPart(const IByteChunk& chunk);
+  /// The preset manager's session part: oversampling, the morph parameters, extras and morph block.
+  bool writeMorphChunk(IByteChunk& chunk) const;
+  void readMorphChunk(const IByteChunk& chunk);
+
+  // ---- editor and preset state that the state chunk carries ----
+  float mUiScale = 1.0f;
+  bool mUiScalePending = false;
+  std::atomic<bool> mEditorSyncRequest{false};
+  int mCurrentTab = 2;
+  bool mUserTabEditing = false;
+  bool mStripCollapsed = false;
+  std::vector<yarvo::ui::UserTabSlot> mUserTabSlots;
+  std::unique_ptr<korvel::StateExtras> mStateExtras;
+  /// The morph's stored state, kept here until the morph controller holds it.
+  korvel::MorphStandIn mMorphStandIn;
+
+private:
+  bool mStateReadApplied = false;
 };

@@ -1,5 +1,5 @@
 // Korvel's factory presets, its preset manager with the hooks that keep parts of the state across
-// loads and undo steps, the restore handler, the gesture overrides and the edit-history clock.
+// loads and undo steps, the presets it offers hosts, the gesture overrides and the idle commit.
 // Everything here runs on the UI thread (the constructor on the host's creating thread).
 #include "core/Korvel.h"
 
@@ -87,14 +87,15 @@ void Korvel::createPresetManager()
   // nothing is written there.
   mPresetManager = std::make_unique<PresetManager>(*this, yarvo::appDataPath("Presets"), kHistoryDepth);
   PresetManager& manager = *mPresetManager;
-  // The CC mapping hooks join with the CC map.
-  manager.sessionWriter = [this](IByteChunk& chunk) { writeSessionChunk(chunk); };
-  manager.sessionReader = [this](const IByteChunk& chunk) { readSessionChunk(chunk); };
+  manager.mappingWriter = [this](IByteChunk& chunk) { writeMappingPart(chunk); };
+  manager.mappingReader = [this](const IByteChunk& chunk) { readMappingPart(chunk); };
+  manager.sessionWriter = [this](IByteChunk& chunk) { writeMorphChunk(chunk); };
+  manager.sessionReader = [this](const IByteChunk& chunk) { readSessionPart(chunk); };
   // Until the morph can take presets into selected points, the morph refuses them while it is on.
   manager.applyHandler = [this](const PresetManager::PresetSource&) {
-    return GetParam(yarvo::par_morph_active)->Value() > 0.5 ? PresetManager::Cancel : PresetManager::Proceed;
+    return morphSwitchedOn() ? PresetManager::Cancel : PresetManager::Proceed;
   };
-  manager.navigationLocked = [this] { return GetParam(yarvo::par_morph_active)->Value() > 0.5; };
+  manager.navigationLocked = [this] { return morphSwitchedOn(); };
   manager.fileLoadLocked = manager.navigationLocked;
   // Only an existing folder is taken as the start folder of the file prompts.
   if (std::string folder = yarvo::Preferences::instance().presetDir(); !folder.empty())
@@ -109,44 +110,19 @@ void Korvel::loadStartPreset()
   std::mt19937 rng(yarvo::randomDeviceSeed());
   std::uniform_int_distribution<size_t> draw(0, seedPresetIndices.size() - 1);
   const int index = seedPresetIndices[draw(rng)];
-  // With the morph on (the default) the apply hook refuses this: a new instance starts with the
+  // The morph is on by default, so the apply hook refuses this: a new instance starts with the
   // morph blend of its seeded points and no current preset.
   if (index >= 0 && index < mPresetManager->listSize())
     mPresetManager->loadIndex(index);
 }
 
-// The session chunk: f64 oversampling, then f64 morph on, X and Y. The morph's points and extras
-// join when the morph keeps them.
-void Korvel::writeSessionChunk(IByteChunk& chunk) const
+void Korvel::readSessionPart(const IByteChunk& chunk)
 {
-  for (int param : {yarvo::par_oversampling, yarvo::par_morph_active, yarvo::par_morph_x, yarvo::par_morph_y})
-  {
-    const double value = GetParam(param)->Value();
-    chunk.Put(&value);
-  }
-}
-
-void Korvel::readSessionChunk(const IByteChunk& chunk)
-{
-  // A kept value goes through the parameter handler and to the editor, so that the DSP settings,
-  // the controls and the parameter agree (the restored state had set its own value before).
-  const auto restore = [this](int param, double value) {
-    GetParam(param)->Set(value);
-    OnParamChange(param, kPresetRecall, -1);
-    SendParameterValueFromDelegate(param, GetParam(param)->Value(), false);
-  };
-  double values[4] = {};
-  int pos = chunk.Get(&values[0], 0);
-  if (pos < 0)
-    return;
-  restore(yarvo::par_oversampling, values[0]);
-  for (int i = 1; i < 4 && pos >= 0; ++i)
-    pos = chunk.Get(&values[i], pos);
-  if (pos < 0 || values[1] > 0.5)
-    return; // with the morph on, its blend keeps the sound
-  restore(yarvo::par_morph_active, values[1]);
-  restore(yarvo::par_morph_x, values[2]);
-  restore(yarvo::par_morph_y, values[3]);
+  readMorphChunk(chunk);
+  // The restored state had handed its own oversampling to the DSP settings and the editor; the
+  // kept value replaces it in both, so the sound, the switch and the host agree.
+  OnParamChange(yarvo::par_oversampling, kPresetRecall, -1);
+  SendParameterValueFromDelegate(yarvo::par_oversampling, GetParam(yarvo::par_oversampling)->Value(), false);
 }
 
 std::vector<PluginBase::HostPreset> Korvel::PresetsForHost()
@@ -183,25 +159,15 @@ bool Korvel::LoadPresetForHost(const char* path, const char* name)
 
 // ---- restore and gestures ----
 
-void Korvel::OnRestoreState()
-{
-  PluginBase::OnRestoreState();
-  if (mPresetManager && !mPresetManager->busy)
-  {
-    // A state from the host: the history belongs to the sound that was replaced.
-    mPresetManager->undoSteps.clear();
-    mPresetManager->redoSteps.clear();
-    mPresetManager->undoFloor = 0;
-    mPresetManager->pending = false;
-    mPresetManager->baseline = mPresetManager->snapshot();
-  }
-}
+bool Korvel::morphSwitchedOn() const { return GetParam(yarvo::par_morph_active)->Value() > 0.5; }
 
 bool Korvel::morphDrivesParam(int paramIdx) const
 {
-  // The morph drives its parameters while it is on and no point is selected for editing; the
-  // morph controller narrows this once points can be selected.
-  return GetParam(yarvo::par_morph_active)->Value() > 0.5 && yarvo::morphRowOf(paramIdx) >= 0;
+  // The morph drives its parameters while it is on and either the sound is locked outside the
+  // settings mode or no point is selected.
+  if (!morphSwitchedOn() || yarvo::morphRowOf(paramIdx) < 0)
+    return false;
+  return (!mMorphStandIn.settingsMode && mMorphStandIn.lockSound) || mMorphStandIn.selection == 0;
 }
 
 void Korvel::BeginInformHostOfParamChangeFromUI(int paramIdx)
@@ -224,28 +190,22 @@ void Korvel::EndInformHostOfParamChangeFromUI(int paramIdx)
     return;
   mInGesture = false;
   PluginBase::EndInformHostOfParamChangeFromUI(paramIdx);
-  if (mPresetManager && !mApplyingPatch && GetParam(yarvo::par_morph_active)->Value() <= 0.5 &&
-      paramIdx != yarvo::par_morph_active)
+  if (mPresetManager && !mApplyingPatch && !morphSwitchedOn() && paramIdx != yarvo::par_morph_active)
     mPresetManager->commitPendingEdit();
 }
 
-void Korvel::noteEditForHistory(int paramIdx, EParamSource source, double nowMs)
+bool Korvel::presetManagerExists() const { return mPresetManager != nullptr; }
+
+void Korvel::markPresetManagerEditPending()
 {
-  if (source != kUI || !mPresetManager || (paramIdx >= yarvo::par_morph_active && paramIdx <= yarvo::par_morph_y))
-    return;
   mPresetManager->pending = true;
   if (!mPresetManager->busy)
     mPresetManager->redoSteps.clear();
-  if (!mInGesture && !mApplyingPatch)
-  {
-    mEditPending = true;
-    mLastEditMs = nowMs;
-  }
 }
 
-void Korvel::idleCommitPendingEdit(double nowMs)
+void Korvel::idleCommitPendingEdit(double now)
 {
-  if (!mEditPending || mInGesture || nowMs - mLastEditMs < kIdleCommitMs)
+  if (!mEditPending || mInGesture || now - mLastEditMs < kIdleCommitMs)
     return;
   mEditPending = false;
   if (mPresetManager)

@@ -13,7 +13,7 @@ yarvo::ParamGetter Korvel::paramGetter() const
 
 void Korvel::randomize()
 {
-  if (GetParam(yarvo::par_morph_active)->Value() > 0.5)
+  if (morphSwitchedOn())
     return; // the morph randomizes its own points
   applyPatch(mPatchRandomizer.randomPatch(), true);
   yarvo::resetMutationHistory(mMutationHistory, paramGetter());
@@ -21,7 +21,7 @@ void Korvel::randomize()
 
 void Korvel::mutate()
 {
-  if (GetParam(yarvo::par_morph_active)->Value() > 0.5)
+  if (morphSwitchedOn())
     return; // the morph mutates its own points
   applyPatch(mPatchRandomizer.mutatePatch(mMutationHistory, paramGetter()), false);
   mMutationHistory.steps.push_back(yarvo::capturePatch(paramGetter()));

@@ -9,6 +9,7 @@
 #include "framework/clap/ClapHostServicesAbi.h"
 #include "framework/clap/ClapModule.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +58,14 @@ public:
   std::optional<double> TextToValue(clap_id id, const std::string& text) const;
   /// Sends in to the plug-in outside processing and collects what it sends back into out.
   void Flush(const ClapInputEventList& in, ClapOutputEventList& out);
+
+  // ---- state (ClapHostedPluginState.cpp) ----
+  /// The plug-in's state as the host stores it; empty when it has no state extension or its save
+  /// fails. writeLimit caps the bytes the host's stream accepts per write call.
+  std::optional<std::vector<uint8_t>> SaveState(size_t writeLimit = SIZE_MAX) const;
+  /// Hands bytes to the plug-in's state load, at most readLimit bytes per read call; failAfter
+  /// makes the stream report an error once that many bytes were read. The plug-in's answer.
+  bool LoadState(const std::vector<uint8_t>& bytes, size_t readLimit = SIZE_MAX, size_t failAfter = SIZE_MAX) const;
 
   // ---- ports ----
   std::vector<clap_audio_port_info_t> AudioPortInfos(bool isInput) const;

@@ -377,6 +377,8 @@ const void* ClapPluginWrapper::GetExtension(const char* id) const
     return &sLatency;
   if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT))
     return &sTimerSupport;
+  if (!std::strcmp(id, CLAP_EXT_STATE))
+    return &sState;
   return ClapPresetExtension(id);
 }
 

@@ -75,6 +75,9 @@ private:
   bool AudioPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t& info) const;
   bool AudioPortsConfig(uint32_t index, clap_audio_ports_config_t& config) const;
   bool SelectAudioPortsConfig(clap_id configId);
+  /// The state extension (ClapPluginWrapperState.cpp).
+  bool SaveState(const clap_ostream_t& stream) const;
+  bool LoadState(const clap_istream_t& stream);
 
   static const clap_plugin_params_t sParams;
   static const clap_plugin_audio_ports_t sAudioPorts;
@@ -82,6 +85,7 @@ private:
   static const clap_plugin_note_ports_t sNotePorts;
   static const clap_plugin_latency_t sLatency;
   static const clap_plugin_timer_support_t sTimerSupport;
+  static const clap_plugin_state_t sState;
 
   const clap_host_t* mHost;
   std::unique_ptr<PluginBase> mPlugin;

@@ -1,4 +1,5 @@
-// The resource fonts compiled into the library (see cmake/Fonts.cmake). Read-only data.
+// The resource fonts compiled into the library (see cmake/Fonts.cmake). Read-only data, safe on
+// any thread; the faces made from it (FontLibrary) are UI-thread only.
 #pragma once
 
 struct EmbeddedFont

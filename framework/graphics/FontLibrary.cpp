@@ -4,6 +4,7 @@
 #include "framework/graphics/EmbeddedFonts.h"
 
 #include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -54,6 +55,8 @@ FontLibrary::~FontLibrary()
   for (auto& [name, face] : mFaces)
     cairo_font_face_destroy(face);
   cairo_font_options_destroy(mOptions);
+  if (mFontConfig)
+    FcConfigDestroy(static_cast<FcConfig*>(mFontConfig));
   // The FreeType library stays: cairo may still release faces into it during exit.
 }
 
@@ -73,7 +76,56 @@ cairo_font_face_t* FontLibrary::FaceFromMemory(const unsigned char* data, long s
     FT_Done_Face(ftFace);
     return nullptr;
   }
+  mFreeTypeFaces[face] = ftFace;
   return face;
+}
+
+bool FontLibrary::HasGlyph(cairo_font_face_t* face, unsigned codePoint) const
+{
+  auto it = mFreeTypeFaces.find(face);
+  return it != mFreeTypeFaces.end() && FT_Get_Char_Index(static_cast<FT_Face>(it->second), codePoint) != 0;
+}
+
+cairo_font_face_t* FontLibrary::FallbackFace(unsigned codePoint)
+{
+  if (auto it = mFallbacks.find(codePoint); it != mFallbacks.end())
+    return it->second;
+  cairo_font_face_t* found = nullptr;
+  for (int i = 0; i < kNumEmbeddedFonts && !found; ++i)
+  {
+    cairo_font_face_t* face = FaceForResource(kEmbeddedFonts[i].fileName);
+    if (face && HasGlyph(face, codePoint))
+      found = face;
+  }
+  if (!found)
+  {
+    // Ask the system's font configuration for a font covering the code point.
+    FcCharSet* chars = FcCharSetCreate();
+    FcCharSetAddChar(chars, codePoint);
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    if (!mFontConfig)
+      mFontConfig = FcInitLoadConfigAndFonts();
+    FcConfigSubstitute(static_cast<FcConfig*>(mFontConfig), pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = mFontConfig ? FcFontMatch(static_cast<FcConfig*>(mFontConfig), pattern, &result) : nullptr)
+    {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+      {
+        cairo_font_face_t* face = FaceForResource(reinterpret_cast<const char*>(file));
+        if (face && HasGlyph(face, codePoint))
+          found = face;
+      }
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(chars);
+  }
+  mFallbacks.emplace(codePoint, found);
+  return found;
 }
 
 cairo_font_face_t* FontLibrary::FaceForResource(const std::string& name)

@@ -452,6 +452,16 @@ bool IGraphics::OpenURL(const char* url) { return url && mPlatform->OpenURL(url)
 
 // ---- frames ----
 
+void IGraphics::ShowTooltipIfDue()
+{
+  if (!mTooltipsEnabled || mTooltipShown || !mMouseOver || mCaptured || !*mMouseOver->GetTooltip() ||
+      mClock() - mMouseOverSinceMs < kTooltipDelayMs)
+    return;
+  mTooltipShown = true;
+  const IRECT& r = mMouseOver->GetTargetRECT();
+  ShowBubbleControl(mMouseOver, r.MW(), r.B, mMouseOver->GetTooltip(), EDirection::Vertical);
+}
+
 IRECT IGraphics::CollectDirtyArea()
 {
   if (mFullRepaint)
@@ -481,6 +491,7 @@ IRECT IGraphics::CollectDirtyArea()
 IRECT IGraphics::OnFrame()
 {
   DispatchScope scope(*this);
+  ShowTooltipIfDue();
   for (IControl* c : Snapshot())
     if (!c->mRemoved && c->GetAnimationFunction())
       c->Animate();

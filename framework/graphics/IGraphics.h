@@ -2,6 +2,13 @@
 // and hit first), dispatches events given in logical coordinates, runs animations and repaints the
 // dirty area of a cairo surface once per frame. It knows no window: a platform
 // (IGraphicsPlatform) shows the surface and feeds the events; offscreen, tests drive it directly.
+//
+// A window drives it like this: create it with the delegate and call OpenEditor; SetPlatform to
+// itself; size the window to WindowWidth() x WindowHeight(); call OnFrame() from a timer at FPS()
+// and copy the returned area (times GetDrawScale()) of GetSurface() to the screen, or all of it on
+// an expose; pass pointer events divided by GetDrawScale() (moves with a button held as
+// OnMouseDrag, without as OnMouseOver); pass keys as IKeyPress with Win32 virtual key codes.
+//
 // Everything here runs on the UI thread.
 #pragma once
 
@@ -123,7 +130,11 @@ public:
   bool ControlIsCaptured(const IControl* control) const { return control && control == mCaptured; }
   void EnableMouseOver(bool enable);
   bool MouseOverEnabled() const { return mMouseOverEnabled; }
+  /// The editor's own tooltips (off by default): a control's tooltip shows in the first bubble
+  /// after the pointer rested on it for kTooltipDelayMs (needs mouse-over). The strings are
+  /// stored either way.
   void EnableTooltips(bool enable) { mTooltipsEnabled = enable; }
+  static constexpr double kTooltipDelayMs = 600.;
   bool TooltipsEnabled() const { return mTooltipsEnabled; }
   /// Strict drawing repaints the union of the dirty areas in one pass (which this editor always
   /// does) and marks every control dirty.
@@ -296,6 +307,7 @@ private:
   bool BeginStroke(const IColor& color, const IBlend* blend, float thickness, float dash);
   void FinishShape(const IColor& color, const IBlend* blend, bool fill, float thickness = 1.f);
   IRECT CollectDirtyArea();
+  void ShowTooltipIfDue();
 
   IEditorDelegate& mDelegate;
   IGraphicsPlatform mOffscreenPlatform;
@@ -308,7 +320,9 @@ private:
   bool mLayoutOnResize = false;
   bool mUserResizing = false;
   bool mMouseOverEnabled = false;
-  bool mTooltipsEnabled = true;
+  bool mTooltipsEnabled = false;
+  double mMouseOverSinceMs = 0.;
+  bool mTooltipShown = false;
   bool mStrictDrawing = false;
 
   std::vector<std::unique_ptr<IControl>> mControls;

@@ -142,6 +142,8 @@ void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
   {
     IControl* previous = mMouseOver;
     mMouseOver = c;
+    mMouseOverSinceMs = mClock();
+    mTooltipShown = false;
     if (previous)
       previous->OnMouseOut();
   }

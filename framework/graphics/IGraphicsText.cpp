@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -43,34 +44,94 @@ std::string SanitizeUTF8(const char* s)
   return out;
 }
 
-struct TextLayout
+/// The code point at p (valid UTF-8) and its length in bytes.
+unsigned DecodeUTF8(const unsigned char* p, int& len)
 {
+  const unsigned char c = p[0];
+  len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+  unsigned cp = len == 1 ? c : c & (0xFF >> (len + 1));
+  for (int i = 1; i < len; ++i)
+    cp = (cp << 6) | (p[i] & 0x3F);
+  return cp;
+}
+
+/// Glyphs of one face.
+struct GlyphRun
+{
+  cairo_font_face_t* face = nullptr;
   cairo_glyph_t* glyphs = nullptr;
   int count = 0;
+};
+
+struct TextLayout
+{
+  std::vector<GlyphRun> runs;
   IRECT rect; ///< the covered rectangle: advance wide, ascent + descent high
-  double baseline = 0.;
 
   TextLayout() = default;
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;
-  ~TextLayout() { cairo_glyph_free(glyphs); }
+  ~TextLayout()
+  {
+    for (GlyphRun& run : runs)
+      cairo_glyph_free(run.glyphs);
+  }
 };
 
-void Layout(cairo_scaled_font_t* font, const IText& text, const char* str, const IRECT& bounds, TextLayout& out)
+/// Splits text into runs of one face: the style's face, or for code points it lacks, a face that
+/// has them. Glyph positions start at the origin; returns the advance.
+double Shape(cairo_font_face_t* primary, float size, const std::string& text, std::vector<GlyphRun>& runs)
+{
+  FontLibrary& fonts = FontLibrary::Get();
+  double x = 0.;
+  size_t runStart = 0;
+  cairo_font_face_t* runFace = primary;
+  auto flush = [&](size_t end) {
+    if (end <= runStart)
+      return;
+    cairo_scaled_font_t* font = fonts.ScaledFont(runFace, size);
+    GlyphRun run{runFace, nullptr, 0};
+    if (cairo_scaled_font_text_to_glyphs(font, x, 0., text.data() + runStart, static_cast<int>(end - runStart),
+                                         &run.glyphs, &run.count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+        run.count > 0)
+    {
+      cairo_text_extents_t ext;
+      cairo_scaled_font_glyph_extents(font, run.glyphs, run.count, &ext);
+      x += ext.x_advance;
+      runs.push_back(run);
+    }
+    else
+    {
+      cairo_glyph_free(run.glyphs);
+    }
+  };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();)
+  {
+    int len = 1;
+    const unsigned cp = DecodeUTF8(bytes + i, len);
+    cairo_font_face_t* face = primary;
+    if (cp >= 0x20 && !fonts.HasGlyph(primary, cp))
+      if (cairo_font_face_t* fallback = fonts.FallbackFace(cp))
+        face = fallback;
+    if (face != runFace)
+    {
+      flush(i);
+      runStart = i;
+      runFace = face;
+    }
+    i += static_cast<size_t>(len);
+  }
+  flush(text.size());
+  return x;
+}
+
+void Layout(cairo_font_face_t* face, const IText& text, const char* str, const IRECT& bounds, TextLayout& out)
 {
   const std::string clean = SanitizeUTF8(str ? str : "");
-  double width = 0.;
-  if (!clean.empty() &&
-      cairo_scaled_font_text_to_glyphs(font, 0., 0., clean.c_str(), static_cast<int>(clean.size()), &out.glyphs,
-                                       &out.count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
-      out.count > 0)
-  {
-    cairo_text_extents_t ext;
-    cairo_scaled_font_glyph_extents(font, out.glyphs, out.count, &ext);
-    width = ext.x_advance;
-  }
+  const double width = clean.empty() ? 0. : Shape(face, text.mSize, clean, out.runs);
   cairo_font_extents_t fe;
-  cairo_scaled_font_extents(font, &fe);
+  cairo_scaled_font_extents(FontLibrary::Get().ScaledFont(face, text.mSize), &fe);
 
   double x = bounds.L;
   switch (text.mAlign)
@@ -86,14 +147,14 @@ void Layout(cairo_scaled_font_t* font, const IText& text, const char* str, const
   case EVAlign::Middle: break;
   case EVAlign::Bottom: y = bounds.B - fe.descent; break;
   }
-  out.baseline = y;
   out.rect = IRECT(static_cast<float>(x), static_cast<float>(y - fe.ascent), static_cast<float>(x + width),
                    static_cast<float>(y + fe.descent));
-  for (int i = 0; i < out.count; ++i)
-  {
-    out.glyphs[i].x += x;
-    out.glyphs[i].y += y;
-  }
+  for (GlyphRun& run : out.runs)
+    for (int i = 0; i < run.count; ++i)
+    {
+      run.glyphs[i].x += x;
+      run.glyphs[i].y += y;
+    }
 }
 } // namespace
 
@@ -138,7 +199,7 @@ float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) 
     return 0.f;
   }
   TextLayout layout;
-  Layout(FontLibrary::Get().ScaledFont(face, text.mSize), text, str, bounds, layout);
+  Layout(face, text, str, bounds, layout);
   bounds = layout.rect;
   return layout.rect.W();
 }
@@ -152,8 +213,8 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
     return;
   FlushStrokes();
   TextLayout layout;
-  Layout(FontLibrary::Get().ScaledFont(face, text.mSize), text, str, bounds, layout);
-  if (layout.count == 0)
+  Layout(face, text, str, bounds, layout);
+  if (layout.runs.empty())
     return;
   cairo_save(mCr);
   if (text.mAngle != 0.f)
@@ -162,10 +223,13 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
     cairo_rotate(mCr, text.mAngle * 3.14159265358979323846 / 180.);
     cairo_translate(mCr, -layout.rect.MW(), -layout.rect.MH());
   }
-  cairo_set_font_face(mCr, face);
   cairo_set_font_size(mCr, text.mSize);
   cairo_set_font_options(mCr, FontLibrary::Get().Options());
   SetSource(text.mFGColor, blend);
-  cairo_show_glyphs(mCr, layout.glyphs, layout.count);
+  for (const GlyphRun& run : layout.runs)
+  {
+    cairo_set_font_face(mCr, run.face);
+    cairo_show_glyphs(mCr, run.glyphs, run.count);
+  }
   cairo_restore(mCr);
 }

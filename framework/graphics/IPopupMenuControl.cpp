@@ -176,13 +176,48 @@ bool IPopupMenuControl::OnKeyDown(float, float, const IKeyPress& key)
     Dismiss(true);
     return true;
   }
-  if (key.VK == kVK_RETURN && !mPanels.empty())
-  {
-    const Panel& p = mPanels.back();
-    const IPopupMenu::Item* item = p.menu->GetItem(p.hover);
-    if (item && item->IsChoosable() && !item->GetSubmenu())
-      Choose(NPanels() - 1, p.hover);
+  if (mPanels.empty())
     return true;
+  Panel& p = mPanels.back();
+  const int level = NPanels() - 1;
+  const IPopupMenu::Item* item = p.menu->GetItem(p.hover);
+  switch (key.VK)
+  {
+  case kVK_UP:
+  case kVK_DOWN:
+  {
+    // Moves to the next choosable item, wrapping round.
+    const int n = p.menu->NItems();
+    const int step = key.VK == kVK_DOWN ? 1 : -1;
+    int idx = p.hover < 0 ? (step > 0 ? -1 : n) : p.hover;
+    for (int tries = 0; tries < n; ++tries)
+    {
+      idx = (idx + step + n) % n;
+      if (p.menu->GetItem(idx)->IsChoosable())
+      {
+        p.hover = idx;
+        break;
+      }
+    }
+    MarkDirty();
+    break;
+  }
+  case kVK_RIGHT:
+    if (item && item->IsChoosable() && item->GetSubmenu())
+    {
+      const IRECT r = p.items[static_cast<size_t>(p.hover)];
+      PushPanel(item->GetSubmenu(), p.bounds.R, r.T - 1.f, p.bounds.L, p.hover);
+    }
+    break;
+  case kVK_LEFT:
+    if (level > 0)
+      TruncatePanels(level);
+    break;
+  case kVK_RETURN:
+    if (item && item->IsChoosable() && !item->GetSubmenu())
+      Choose(level, p.hover);
+    break;
+  default: break;
   }
   return true; // a menu swallows keys while open
 }

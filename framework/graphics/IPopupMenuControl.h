@@ -1,6 +1,7 @@
 // IPopupMenuControl: the popup and context menus the editor draws itself. While open it takes
 // every mouse and key event (modal inside the editor): hovering a submenu entry opens its panel, a
-// press on a choosable item chooses it, a press outside or Esc dismisses. On closing it records the
+// press on a choosable item chooses it, a press outside or Esc dismisses; Up, Down, Right, Left and
+// Return work the menu from the keyboard. On closing it records the
 // chosen index of every level in the menu and tells the caller (OnPopupMenuSelection, or
 // OnContextSelection with the item's flat number; null / -1 when dismissed). If the caller is
 // removed while the menu is open, the menu closes without telling anyone. UI thread only.

@@ -14,6 +14,7 @@ IVButtonControl::IVButtonControl(const IRECT& bounds, IActionFunction action, co
 {
   AttachIControl(this, label);
   mShape = shape;
+  mDblAsSingleClick = true; // a quick second press is a second press
   SetAnimationEndActionFunction(std::move(action));
 }
 
@@ -205,6 +206,11 @@ void IVTabSwitchControl::OnMouseDown(float x, float y, const IMouseMod&)
   const int n = NButtons();
   SetValue(n > 1 ? static_cast<double>(idx) / static_cast<double>(n - 1) : 0.);
   SetDirty(true);
+}
+
+void IVTabSwitchControl::OnMouseDblClick(float x, float y, const IMouseMod& mod)
+{
+  OnMouseDown(x, y, mod); // a quick second press selects the tab again, not the default
 }
 
 void IVTabSwitchControl::OnMouseOver(float x, float y, const IMouseMod& mod)

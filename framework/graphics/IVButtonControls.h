@@ -18,7 +18,7 @@ public:
                   EVShape shape = EVShape::Rectangle);
 
   void Draw(IGraphics& g) override;
-  virtual void DrawWidget(IGraphics& g);
+  void DrawWidget(IGraphics& g) override;
   void OnResize() override;
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
   void OnMouseUp(float x, float y, const IMouseMod& mod) override;
@@ -34,7 +34,7 @@ public:
                   const IVStyle& style = DEFAULT_STYLE, int numStates = 2, bool valueInButton = true);
 
   void Draw(IGraphics& g) override;
-  virtual void DrawWidget(IGraphics& g);
+  void DrawWidget(IGraphics& g) override;
   void OnInit() override;
   void OnResize() override;
   void SetDirty(bool triggerAction = true, int valIdx = kNoValIdx) override;
@@ -72,11 +72,12 @@ public:
                      EDirection direction = EDirection::Horizontal);
 
   void Draw(IGraphics& g) override;
-  virtual void DrawWidget(IGraphics& g);
+  void DrawWidget(IGraphics& g) override;
   virtual void DrawButton(IGraphics& g, const IRECT& r, bool pressed, bool mouseOver, bool disabled);
   void OnInit() override;
   void OnResize() override;
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
+  void OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
   void OnMouseOver(float x, float y, const IMouseMod& mod) override;
   void OnMouseOut() override;
   /// Hit only over a button.

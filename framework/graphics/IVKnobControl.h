@@ -19,7 +19,7 @@ public:
                 EDirection direction = EDirection::Vertical, double gearing = DEFAULT_GEARING, float trackSize = 2.f);
 
   void Draw(IGraphics& g) override;
-  virtual void DrawWidget(IGraphics& g);
+  void DrawWidget(IGraphics& g) override;
   void DrawValue(IGraphics& g, bool mouseOver) override;
   /// Draws the value track from the anchor angle to angle.
   virtual void DrawIndicatorTrack(IGraphics& g, float angle, float cx, float cy, float radius);

@@ -40,6 +40,8 @@ public:
   const IRECT& GetValueBounds() const { return mValueBounds; }
 
   void DrawBackground(IGraphics& g, const IRECT& r);
+  /// The control's own shape (knob, button, ...) in the widget bounds.
+  virtual void DrawWidget(IGraphics& g) { (void)g; }
   virtual void DrawLabel(IGraphics& g);
   virtual void DrawValue(IGraphics& g, bool mouseOver);
   float GetRoundedCornerRadius(const IRECT& bounds) const;

@@ -162,10 +162,15 @@ bool PluginBase::RestorePreset(int presetIdx)
   const IPreset* preset = GetPreset(presetIdx);
   if (!preset || !preset->mInitialized)
     return false;
-  if (UnserializeState(preset->mChunk, 0) < 0)
-    return false;
-  OnRestoreState();
-  return true;
+  return RestoreStateChunk(preset->mChunk, 0) >= 0;
+}
+
+int PluginBase::RestoreStateChunk(const IByteChunk& chunk, int startPos)
+{
+  const int pos = UnserializeState(chunk, startPos);
+  if (pos >= 0 || LastStateReadApplied())
+    OnRestoreState();
+  return pos;
 }
 
 // ---- latency and host information ----

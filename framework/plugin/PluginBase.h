@@ -97,6 +97,13 @@ public:
   /// parameter values.
   virtual int UnserializeState(const IByteChunk& chunk, int startPos);
 
+  /// After an UnserializeState that returned -1: true when it had already applied part of the state
+  /// (the editor and anything derived from the state then need OnRestoreState all the same).
+  virtual bool LastStateReadApplied() const { return false; }
+  /// Reads a state chunk from startPos and calls OnRestoreState when the read succeeded or changed
+  /// anything. Returns UnserializeState's answer.
+  int RestoreStateChunk(const IByteChunk& chunk, int startPos);
+
   /// Every parameter's plain value as a double, in index order.
   bool SerializeParams(IByteChunk& chunk) const;
   /// Reads what SerializeParams wrote. Nothing is applied unless all values are there; then every

@@ -2,6 +2,7 @@
 // a fake clock, and a fixture that opens an offscreen editor on them. UI thread (the test's).
 #pragma once
 
+#include "framework/graphics/IEventInjector.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plugin/IEditorDelegate.h"
 #include "framework/plugin/IParam.h"
@@ -70,24 +71,24 @@ protected:
   void SetUp() override
   {
     mGraphics = std::make_unique<IGraphics>(mDelegate, 400, 300);
-    mGraphics->SetClock([this] { return mNowMs; });
+    mInput = std::make_unique<IEventInjector>(*mGraphics);
     mGraphics->OpenEditor();
   }
-  void TearDown() override { mGraphics.reset(); }
-
-  IGraphics& G() { return *mGraphics; }
-  void Advance(double ms) { mNowMs += ms; }
-  /// A press and release at one point, far enough in time from any earlier press.
-  void Click(float x, float y, IMouseMod mod = IMouseMod(true))
+  void TearDown() override
   {
-    Advance(1000.);
-    G().OnMouseDown(x, y, mod);
-    G().OnMouseUp(x, y, mod);
+    mGraphics.reset();
+    mInput.reset();
   }
 
+  IGraphics& G() { return *mGraphics; }
+  IEventInjector& Input() { return *mInput; }
+  void Advance(double ms) { mInput->Advance(ms); }
+  /// A press and release at one point, far enough in time from any earlier press.
+  void Click(float x, float y, IMouseMod mod = IMouseMod(true)) { mInput->Click(x, y, mod); }
+
   FakeDelegate mDelegate;
-  double mNowMs = 10000.;
   std::unique_ptr<IGraphics> mGraphics;
+  std::unique_ptr<IEventInjector> mInput;
 };
 
 /// A control that records the events it gets.

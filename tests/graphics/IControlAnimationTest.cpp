@@ -145,3 +145,25 @@ TEST_F(EditorTest, AboutBoxFadesInOnTopAndHidesOnClickOrEscape)
   EXPECT_TRUE(box->IsHidden());
   EXPECT_TRUE(static_cast<RecordingControl*>(later)->mEvents.empty());
 }
+
+TEST_F(EditorTest, TooltipsShowAfterTheDelayOnlyWhenEnabled)
+{
+  auto* bubble = G().AttachBubbleControl(new IBubbleControl(IText(12.f)));
+  auto* c = G().AttachControl(new RecordingControl({100, 100, 150, 120}));
+  c->SetTooltip("randomize all");
+  G().EnableMouseOver(true);
+  Input().MoveTo(110, 110);
+  Input().RunFor(IGraphics::kTooltipDelayMs + 100.);
+  EXPECT_TRUE(bubble->IsHidden()) << "the editor's tooltips are off by default";
+  EXPECT_STREQ(c->GetTooltip(), "randomize all");
+
+  G().EnableTooltips(true);
+  Input().MoveTo(300, 200);
+  Input().MoveTo(110, 110);
+  Input().RunFor(IGraphics::kTooltipDelayMs / 2.);
+  EXPECT_TRUE(bubble->IsHidden());
+  Input().RunFor(IGraphics::kTooltipDelayMs);
+  EXPECT_FALSE(bubble->IsHidden());
+  EXPECT_STREQ(bubble->GetStr(), "randomize all");
+  EXPECT_EQ(bubble->GetArrowDir(), IBubbleControl::EArrowDir::North);
+}

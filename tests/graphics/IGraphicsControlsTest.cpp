@@ -146,6 +146,7 @@ TEST_F(EditorTest, OpeningRunsTheLayoutFunction)
     g->AttachControl(new IVKnobControl({0, 0, 80, 100}, FakeDelegate::kGain), 9);
   };
   mGraphics = std::make_unique<IGraphics>(mDelegate, 400, 300);
+  mInput = std::make_unique<IEventInjector>(*mGraphics);
   mGraphics->OpenEditor();
   ASSERT_EQ(G().NControls(), 2);
   auto* knob = dynamic_cast<IVKnobControl*>(G().GetControlWithTag(9));

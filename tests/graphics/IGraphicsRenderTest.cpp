@@ -247,3 +247,20 @@ TEST(IRECT, ContainmentIsHalfOpenAndRejectsTheEmptyRectangle)
   EXPECT_EQ(r.SubRectVertical(4, 1), IRECT(10, 12.5f, 20, 15));
   EXPECT_EQ(r.GetCentredInside(4, 2), IRECT(13, 14, 17, 16));
 }
+
+TEST_F(EditorTest, StrokesOfOneColourAreBatchedIntoOnePath)
+{
+  // Within one path, overlapping segments cover once: a translucent line drawn twice stays as
+  // light as one; a change of colour ends the batch.
+  G().AttachControl(new Painter(G().GetBounds(), [](IGraphics& g, const IRECT&) {
+    const IColor half = COLOR_WHITE.WithAlpha(128);
+    g.DrawLine(half, 10, 50, 390, 50, nullptr, 4.f);
+    g.DrawLine(half, 10, 50, 390, 50, nullptr, 4.f);
+    g.DrawLine(half, 10, 100, 390, 100, nullptr, 4.f);
+    g.FillRect(COLOR_BLACK, {0, 0, 1, 1});
+    g.DrawLine(half, 10, 100, 390, 100, nullptr, 4.f);
+  }));
+  G().OnFrame();
+  EXPECT_NEAR(Brightness(G(), 200, 50), 128, 3);
+  EXPECT_NEAR(Brightness(G(), 200, 100), 192, 3);
+}

@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 #include "PixelProbe.h"
 
+#include "framework/graphics/FontLibrary.h"
 #include "framework/graphics/ITextControl.h"
 
 namespace
@@ -169,4 +170,18 @@ TEST_F(EditorTest, TextControlRedrawsOnlyWhenItsStringChanges)
   t->SetStr("b");
   EXPECT_TRUE(t->IsDirty());
   EXPECT_TRUE(t->GetIgnoreMouse());
+}
+
+TEST_F(TextTest, CodePointsMissingFromTheFontComeFromAFallbackFace)
+{
+  const char* triangle = "\xE2\x96\xB3"; // U+25B3, not in RobotoMono
+  const IRECT ink = Draw(kWhite, triangle, {100, 100, 200, 200});
+  if (!FontLibrary::Get().FallbackFace(0x25B3))
+    GTEST_SKIP() << "no font on this machine has U+25B3";
+  EXPECT_FALSE(ink.Empty());
+  IRECT a, b;
+  const float mixed = G().MeasureText(kWhite, "ab\xE2\x96\xB3", a);
+  EXPECT_GT(mixed, G().MeasureText(kWhite, "ab", b) + 4.f);
+  // Icon code points used with the text font also find the icon font.
+  EXPECT_FALSE(Draw(kWhite, "\xF3\xB0\x9E\x95", {100, 100, 200, 200}).Empty());
 }

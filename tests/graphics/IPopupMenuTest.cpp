@@ -171,3 +171,17 @@ TEST_F(EditorTest, MenuOfARemovedCallerClosesWithoutDelivery)
   Click(10, 30); // nothing left to deliver to
   EXPECT_EQ(G().NControls(), 0);
 }
+
+TEST_F(EditorTest, MenusCanBeWorkedWithTheKeyboard)
+{
+  auto* c = new ContextControl({0, 0, 100, 100});
+  G().AttachControl(c);
+  Input().MoveTo(10, 10);
+  Input().RightClick(10, 10);
+  Input().Key(kVK_DOWN);  // the title and the separator are skipped: "MIDI CC"
+  Input().Key(kVK_RIGHT); // opens the submenu
+  Input().Key(kVK_DOWN);  // "Learn"
+  Input().Key(kVK_DOWN);  // "Forget" is disabled: "Bipolar"
+  Input().Key(kVK_RETURN);
+  EXPECT_EQ(c->mSelections, std::vector<int>{c->mFirstSubItem + 3});
+}

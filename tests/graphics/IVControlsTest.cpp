@@ -68,11 +68,9 @@ TEST_F(EditorTest, EditableKnobValueTakesTypedText)
   Click(value.MW(), value.MH());
   ASSERT_TRUE(G().IsTextEntryOpen());
   EXPECT_EQ(G().GetTextEntryControl()->GetText(), "50.0 %");
-  G().OnKeyDown(0, 0, IKeyPress("2", '2'));
-  G().OnKeyDown(0, 0, IKeyPress("5", '5'));
-  G().OnKeyDown(0, 0, IKeyPress("x", 'X'));
-  G().OnKeyDown(0, 0, IKeyPress("", kVK_BACK));
-  G().OnKeyDown(0, 0, IKeyPress("", kVK_RETURN));
+  Input().Type("25x");
+  Input().Key(kVK_BACK);
+  Input().Key(kVK_RETURN);
   EXPECT_FALSE(G().IsTextEntryOpen());
   EXPECT_DOUBLE_EQ(mDelegate.GetParam(FakeDelegate::kGain)->Value(), 25.);
 
@@ -147,4 +145,29 @@ TEST_F(EditorTest, SliderJumpsToThePressAndDragsAlongItsTrack)
   G().OnMouseDown(150, 10, IMouseMod(true, false, true)); // shift: keeps the value
   EXPECT_DOUBLE_EQ(s->GetValue(), 0.35);
   G().OnMouseUp(150, 10, IMouseMod(true));
+}
+
+TEST_F(EditorTest, QuickSecondPressesOnButtonsAndTabsAreNotSwallowed)
+{
+  int presses = 0;
+  auto* b = new IVButtonControl({0, 0, 100, 40}, [&](IControl*) { ++presses; });
+  auto* tabs = new IVTabSwitchControl({0, 100, 300, 130}, kNoParameter, {"a", "b", "c"});
+  G().AttachControl(b);
+  G().AttachControl(tabs);
+  for (int i = 0; i < 2; ++i)
+  {
+    G().OnMouseDown(50, 20, IMouseMod(true));
+    G().OnMouseUp(50, 20, IMouseMod(true));
+    Advance(kClickSplashMs + 1.);
+    G().OnFrame();
+  }
+  EXPECT_EQ(presses, 2);
+
+  Advance(1000.);
+  G().OnMouseDown(250, 115, IMouseMod(true));
+  G().OnMouseUp(250, 115, IMouseMod(true));
+  Advance(50.);
+  G().OnMouseDown(250, 115, IMouseMod(true));
+  G().OnMouseUp(250, 115, IMouseMod(true));
+  EXPECT_DOUBLE_EQ(tabs->GetValue(), 1.);
 }

@@ -1,8 +1,11 @@
 // Loads the built Korvel.clap through its entry point, as a host does.
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
+#include "tests/module/KorvelModuleTest.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -15,29 +18,9 @@
 
 namespace
 {
-constexpr const char* kId = "io.YarvoAudio.Korvel";
 constexpr clap_id kMainHzId = 0xD5BA803F;
 
-class ClapModuleTest : public testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    std::string error;
-    module = ClapModule::Load(KORVEL_CLAP_PATH, error);
-    ASSERT_TRUE(module) << error;
-  }
-
-  std::unique_ptr<ClapHostedPlugin> makePlugin()
-  {
-    std::string error;
-    auto plugin = ClapHostedPlugin::Create(*module, kId, error);
-    EXPECT_TRUE(plugin) << error;
-    return plugin;
-  }
-
-  std::unique_ptr<ClapModule> module;
-};
+using ClapModuleTest = KorvelModuleTest;
 } // namespace
 
 TEST_F(ClapModuleTest, EntryAndFactoryOfferExactlyOnePlugin)
@@ -149,8 +132,14 @@ TEST_F(ClapModuleTest, PortsAreOneMainStereoPairAndOneMidiInput)
   EXPECT_FALSE(configs->select(&plugin->Plugin(), 2));
 }
 
-TEST_F(ClapModuleTest, ProcessPassesAudioThroughAndWritesEveryOutput)
+TEST_F(ClapModuleTest, ProcessRunsTheSoundPathAndWritesEveryOutput)
 {
+  const auto written = [](const std::vector<float>& v) {
+    return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
+  };
+  const auto sounds = [](const std::vector<float>& v) {
+    return std::any_of(v.begin(), v.end(), [](float x) { return std::fabs(x) > 1e-3f; });
+  };
   const auto plugin = makePlugin();
   constexpr uint32_t n = 64;
   ASSERT_TRUE(plugin->Activate(48000, 1, n));
@@ -172,16 +161,16 @@ TEST_F(ClapModuleTest, ProcessPassesAudioThroughAndWritesEveryOutput)
   events.AddNoteOn(10, 0, 60, 0.8);
   ClapOutputEventList outEvents;
   EXPECT_EQ(plugin->Process(in, 2, out, 2, n, events, outEvents), CLAP_PROCESS_CONTINUE);
-  EXPECT_EQ(outL, inL);
-  EXPECT_EQ(outR, inR);
-  EXPECT_EQ(inL, inLBefore);
+  EXPECT_TRUE(written(outL) && sounds(outL));
+  EXPECT_TRUE(written(outR) && sounds(outR));
+  EXPECT_EQ(inL, inLBefore); // the host's input buffers stay as they were
   EXPECT_EQ(plugin->ParamValue(kMainHzId), 1000.0);
 
-  // mono in, stereo out: the second output is written with silence rather than left alone
+  // mono in, stereo out: the second output is written (the missing input counts as silence)
   std::fill(outR.begin(), outR.end(), nan);
   EXPECT_EQ(plugin->Process(in, 1, out, 2, n, ClapInputEventList(), outEvents), CLAP_PROCESS_CONTINUE);
-  EXPECT_EQ(outL, inL);
-  EXPECT_EQ(outR, std::vector<float>(n, 0.0f));
+  EXPECT_TRUE(written(outL) && sounds(outL));
+  EXPECT_TRUE(written(outR));
 
   // a block longer than promised is refused, with silent outputs
   std::vector<float> longL(2 * n, nan), longR(2 * n, nan), longIn(2 * n, 1.0f);

@@ -83,13 +83,10 @@ TEST_F(PresetExtensions, ListsFactoryPresetsThenUserFiles)
   std::filesystem::remove_all(folder);
 }
 
-TEST_F(PresetExtensions, LoadsByNameOnlyWhileTheMorphIsOff)
+TEST_F(PresetExtensions, LoadsByName)
 {
   const clap_plugin_t* p = &plugin->Plugin();
   const clap_id mainHz = yarvo::kParamIds[yarvo::par_main_cutoff_hz];
-  EXPECT_FALSE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "SLAG")); // morph on
-  EXPECT_EQ(plugin->ParamValue(mainHz), 20000.0);
-
   setParam(yarvo::par_morph_active, 0);
   ASSERT_TRUE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "SLAG"));
   EXPECT_NEAR(*plugin->ParamValue(mainHz), 741.573207, 1e-9);

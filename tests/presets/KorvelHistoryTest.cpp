@@ -28,15 +28,19 @@ protected:
   PresetManager& manager() { return *korvel.presetManager(); }
   double value(int param) { return korvel.GetParam(param)->Value(); }
 
-  void SetUp() override { korvel.SetHost(&host); }
-  void morphOff() { korvel.GetParam(par_morph_active)->Set(0); }
+  void SetUp() override
+  {
+    korvel.SetHost(&host);
+    korvel.GetParam(par_morph_active)->Set(0);
+  }
 
-  /// An editor edit, as the parameter handler reports it to the history.
-  void uiEdit(int param, double plain, double nowMs)
+  /// An editor edit at a chosen time on the idle clock.
+  void uiEdit(int param, double plain, double atMs)
   {
     const IParam* p = korvel.GetParam(param);
     korvel.SendParameterValueFromUI(param, p->ToNormalized(plain));
-    korvel.noteEditForHistory(param, kUI, nowMs);
+    if (korvel.mEditPending)
+      korvel.mLastEditMs = atMs;
   }
   void gesture(int param, double plain, double nowMs)
   {
@@ -50,7 +54,6 @@ protected:
 
 TEST_F(KorvelHistory, EditsWithoutAGestureBecomeOneStepTwoHundredMsAfterTheLast)
 {
-  morphOff();
   uiEdit(par_main_drive, 0.1, 1000);
   uiEdit(par_main_drive, 0.2, 1050);
   uiEdit(par_main_drive, 0.3, 1100);
@@ -66,7 +69,6 @@ TEST_F(KorvelHistory, EditsWithoutAGestureBecomeOneStepTwoHundredMsAfterTheLast)
 
 TEST_F(KorvelHistory, AGestureCommitsTheEditBeforeItAndItselfAtItsEnd)
 {
-  morphOff();
   uiEdit(par_main_drive, 0.4, 0); // waiting for the idle commit
   gesture(par_main_resonance, 0.9, 10);
   EXPECT_EQ(manager().undoSteps.size(), 2u); // the waiting edit, then the gesture
@@ -86,10 +88,11 @@ TEST_F(KorvelHistory, AGestureCommitsTheEditBeforeItAndItselfAtItsEnd)
 
 TEST_F(KorvelHistory, GesturesWhileTheMorphIsOn)
 {
+  korvel.GetParam(par_morph_active)->Set(1);
   // Morph position: neither the host nor the history hears about it.
   korvel.BeginInformHostOfParamChangeFromUI(par_morph_x);
   korvel.EndInformHostOfParamChangeFromUI(par_morph_x);
-  // A morphable parameter driven by the morph: nothing at all.
+  // A morphable parameter driven by the morph (no point selected): nothing at all.
   korvel.BeginInformHostOfParamChangeFromUI(par_main_cutoff_hz);
   korvel.EndInformHostOfParamChangeFromUI(par_main_cutoff_hz);
   EXPECT_TRUE(host.calls.empty());
@@ -107,8 +110,8 @@ TEST_F(KorvelHistory, GesturesWhileTheMorphIsOn)
 
 TEST_F(KorvelHistory, RandomizeAndMutateAreUndoableSteps)
 {
-  morphOff();
   manager().loadIndex(1); // "SLAG"
+  ASSERT_EQ(manager().currentIndex, 1);
   const double slagCutoff = value(par_main_cutoff_hz);
   const size_t steps = manager().undoSteps.size();
 
@@ -136,6 +139,7 @@ TEST_F(KorvelHistory, RandomizeAndMutateAreUndoableSteps)
 
 TEST_F(KorvelHistory, RandomizeWithTheMorphOnLeavesTheSoundAlone)
 {
+  korvel.GetParam(par_morph_active)->Set(1);
   const double cutoff = value(par_main_cutoff_hz);
   korvel.randomize();
   korvel.mutate();

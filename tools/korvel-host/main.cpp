@@ -1,7 +1,9 @@
 // korvel-host: a small command-line host that loads Korvel.clap through its public entry point.
 // Runs everything on its main thread.
+#include "GenCommand.h"
 #include "InfoCommand.h"
 #include "PresetsCommand.h"
+#include "RenderCommand.h"
 
 #include <fmt/format.h>
 
@@ -22,11 +24,14 @@ std::string defaultModulePath()
 void printUsage()
 {
   fmt::print(stderr,
-             "usage: korvel-host info [PATH]\n"
-             "  info   print the module's plug-ins: descriptor, ports, latency and every parameter\n"
+             "usage:\n"
+             "  korvel-host info [PATH]\n"
+             "         prints the module's plug-ins: descriptor, ports, latency and every parameter\n"
              "         (PATH defaults to Korvel.clap beside korvel-host)\n"
-             "usage: korvel-host presets [PATH]\n"
-             "  presets  list the plug-in's presets: its own, then the user preset files\n");
+             "  korvel-host presets [PATH]\n"
+             "         lists the plug-in's presets: its own, then the user preset files\n"
+             "{}{}",
+             renderUsage(), genUsage());
 }
 } // namespace
 
@@ -42,6 +47,10 @@ int main(int argc, char** argv)
     return runInfoCommand(argc == 3 ? argv[2] : defaultModulePath(), stdout);
   if (command == "presets" && argc <= 3)
     return runPresetsCommand(argc == 3 ? argv[2] : defaultModulePath(), stdout);
+  if (command == "render")
+    return runRenderCommand(argc - 2, argv + 2, defaultModulePath());
+  if (command == "gen")
+    return runGenCommand(argc - 2, argv + 2);
   printUsage();
   return 2;
 }

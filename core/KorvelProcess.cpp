@@ -1,0 +1,274 @@
+// Korvel's processing driver: ProcessBlock and ProcessMidiMsg on the audio thread; OnReset on the
+// host's setup thread (or the audio thread, for a reset while active). The audio thread allocates
+// nothing: every buffer is sized for the host's largest block at activation (and by the
+// constructor), and longer blocks run in chunks of that size.
+#include "core/Korvel.h"
+
+#include "core/DenormalGuard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+using namespace yarvo;
+
+namespace
+{
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr int kSpanFrames = 16;
+constexpr int kDefaultPreparedFrames = 512;
+} // namespace
+
+void Korvel::prepareBuffers(int frames)
+{
+  frames = std::max(frames, kDefaultPreparedFrames);
+  const auto channels = static_cast<size_t>(std::clamp(std::max(MaxNChannels(kInput), MaxNChannels(kOutput)), 2, 16));
+  const auto n = static_cast<size_t>(frames);
+  mOversampledBuffer.reserve(channels, n * 8);
+  mDryBuffer.reserve(channels, n);
+  mRampTable.reserve(1, n);
+  mGainCurve.reserve(1, n);
+  mPreparedFrames = frames;
+}
+
+void Korvel::ProcessMidiMsg(const IMidiMsg& msg)
+{
+  switch (msg.StatusMsg())
+  {
+    case IMidiMsg::kNoteOff:
+    case IMidiMsg::kNoteOn:
+    case IMidiMsg::kControlChange: mMidiQueue.push(msg); break; // a full queue drops the message
+    default: break;
+  }
+}
+
+void Korvel::OnReset()
+{
+  resetValueCaches();
+  mDspCurrent.invalidate();
+  mLastOutputGains.fill(kNaN);
+  mOversampler.reset();
+  mOversampler.setFactor(static_cast<uint64_t>(mOversamplingFactor.load()));
+  mEngine.setSampleRate(static_cast<double>(mOversampler.factor()) * GetSampleRate());
+  mEngine.reset();
+  mDryDelay.reset();
+  mMidiQueue.clear();
+  prepareBuffers(GetBlockSize()); // allocates only when the host's block size grew
+}
+
+void Korvel::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
+{
+  const DenormalGuard denormals; // restores the caller's control word on every way out
+  const int nIn = NChannelsConnected(kInput);
+  const int nOut = NChannelsConnected(kOutput);
+  const int nCh = std::min({nIn, nOut, static_cast<int>(MultiChannelBuffer::kMaxChannels)});
+
+  // Rate or factor change.
+  const double sampleRate = GetSampleRate();
+  if (sampleRate != mLastSampleRate || mOversamplingFactor != static_cast<double>(mOversampler.factor()))
+  {
+    mOversampler.setFactor(static_cast<uint64_t>(mOversamplingFactor.load()));
+    mEngine.setSampleRate(static_cast<double>(mOversampler.factor()) * sampleRate);
+    if (sampleRate != mLastSampleRate)
+    {
+      mLastSampleRate = sampleRate;
+      mDspCurrent.invalidate();
+      mLastOutputGains.fill(kNaN);
+      mLastModValues.fill(kNaN);
+      for (int i = 0; i < NoteModeController::kNumTrackers; ++i)
+        mNoteModeController.tracker(i).clearModulation();
+    }
+  }
+
+  if (nCh <= 0 || nFrames <= 0)
+  {
+    for (int c = 0; c < nOut; ++c)
+      std::fill_n(outputs[c], std::max(nFrames, 0), 0.0);
+    mMidiQueue.clear();
+    return;
+  }
+  for (int start = 0; start < nFrames; start += mPreparedFrames)
+    processChunk(inputs, outputs, nCh, nOut, start, std::min(mPreparedFrames, nFrames - start));
+  mMidiQueue.clear(); // messages outside the block go with it
+}
+
+void Korvel::processChunk(sample** inputs, sample** outputs, int nCh, int nOut, int start, int n)
+{
+  const auto channels = static_cast<size_t>(nCh);
+  const auto frames = static_cast<size_t>(n);
+  std::array<double*, MultiChannelBuffer::kMaxChannels> in{};
+  for (size_t c = 0; c < channels; ++c)
+    in[c] = inputs[c] + start;
+  MultiChannelBuffer input = MultiChannelBuffer::view(in.data(), channels, frames);
+
+  // The dry copy, delayed by the oversampler's latency so that it lines up with the wet signal.
+  const uint64_t factor = mOversampler.factor();
+  mDryBuffer.resize(channels, frames);
+  mDryDelay.process(input, mDryBuffer, static_cast<size_t>(Oversampler::reportedLatency(factor)));
+
+  fillTargets();
+  for (int i = 0; i < NoteModeController::kNumTrackers; ++i)
+  {
+    const int glideParam = NoteModeController::glideParam(i);
+    mNoteModeController.copySettings(i, ccModulatedValue(glideParam, mNoteModeController.tracker(i).settings.glideMs));
+  }
+  mBlockOutputs = {mDspSettings.dryWet, mDspSettings.outputGain, mDspSettings.gainOnDry};
+  if (morphActive())
+    applyMorphToBlock();
+  if (std::isnan(mDspCurrent.mainCutoff))
+    applyAllDspSettings();
+  const double rate = static_cast<double>(factor) * mLastSampleRate;
+  mNoteModeController.updateCutoffs(rate, {&mDspCurrent.mainCutoff, &mDspCurrent.preACutoff, &mDspCurrent.preBCutoff});
+
+  MultiChannelBuffer* work = &input;
+  if (factor > 1)
+  {
+    mOversampledBuffer.resize(channels, frames * factor);
+    mOversampler.upsample(input, mOversampledBuffer);
+    work = &mOversampledBuffer;
+  }
+
+  const int workFrames = static_cast<int>(work->numFrames());
+  const int spans = (workFrames + kSpanFrames - 1) / kSpanFrames;
+  const int rampSpans = std::max(1, static_cast<int>(std::lround(rate * 0.01 / kSpanFrames)));
+  prepareSmoothing(static_cast<double>(std::max(spans, rampSpans)));
+  const int f = static_cast<int>(factor);
+  for (int pos = 0; pos < workFrames; pos += kSpanFrames)
+  {
+    const int count = std::min(kSpanFrames, workFrames - pos);
+    dispatchSpanMidi(start + pos / f, start + (pos + count) / f, rate);
+    applySmoothedDspSettings();
+    MultiChannelBuffer span = work->span(static_cast<size_t>(pos), static_cast<size_t>(count));
+    mEngine.processBlock(span);
+  }
+  if (spans >= rampSpans)
+    snapDspSettings();
+  for (int i = 0; i < NoteModeController::kNumTrackers; ++i)
+    if (mNoteModeController.tracker(i).audio.noteModeOn)
+      mNoteModeController.tracker(i).updateReadout();
+
+  if (factor > 1)
+    mOversampler.downsample(mOversampledBuffer, input);
+  applyOutputStage(input, mDryBuffer, n);
+
+  for (int c = 0; c < nOut; ++c)
+  {
+    if (c < nCh)
+      std::copy_n(input.channel(static_cast<size_t>(c)), n, outputs[c] + start);
+    else
+      std::fill_n(outputs[c] + start, n, 0.0);
+  }
+}
+
+void Korvel::dispatchSpanMidi(int first, int last, double oversampledRate)
+{
+  for (const IMidiMsg& msg : mMidiQueue)
+  {
+    if (msg.mOffset < first || msg.mOffset >= last)
+      continue;
+    switch (msg.StatusMsg())
+    {
+      case IMidiMsg::kNoteOn:
+      case IMidiMsg::kNoteOff:
+      {
+        const bool on = msg.StatusMsg() == IMidiMsg::kNoteOn && msg.mData2 > 0;
+        mNoteModeController.handleNote(msg.Channel() + 1, msg.mData1, on, oversampledRate);
+        break;
+      }
+      case IMidiMsg::kControlChange: dispatchControlChange(msg); break;
+      default: break;
+    }
+  }
+}
+
+double Korvel::limitGain(double value, int which, double limit, int nFrames) const
+{
+  const double last = mLastOutputGains[static_cast<size_t>(which)];
+  if (std::isnan(last))
+    return value;
+  const double limited = last + (value - last) * std::min(nFrames / limit, 1.0);
+  return std::fabs(limited - value) <= 1e-6 ? value : limited;
+}
+
+void Korvel::applyGainRamp(MultiChannelBuffer& buffer, double from, double to)
+{
+  const double* w = mRampTable.channel(0);
+  double* curve = mGainCurve.channel(0);
+  const size_t n = mGainCurve.numFrames();
+  for (size_t i = 0; i < n; ++i)
+    curve[i] = from + (to - from) * w[i];
+  for (size_t c = 0; c < buffer.numChannels(); ++c)
+  {
+    double* x = buffer.channel(c);
+    for (size_t i = 0; i < std::min(n, buffer.numFrames()); ++i)
+      x[i] *= curve[i];
+  }
+}
+
+namespace
+{
+void scale(MultiChannelBuffer& buffer, double gain) noexcept
+{
+  for (size_t c = 0; c < buffer.numChannels(); ++c)
+  {
+    double* x = buffer.channel(c);
+    for (size_t i = 0; i < buffer.numFrames(); ++i)
+      x[i] *= gain;
+  }
+}
+} // namespace
+
+void Korvel::applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& dry, int nFrames)
+{
+  if (nFrames != mLastBlockSize)
+  {
+    mRampTable.resize(1, static_cast<size_t>(nFrames));
+    mGainCurve.resize(1, static_cast<size_t>(nFrames));
+    double* w = mRampTable.channel(0);
+    for (int i = 0; i < nFrames; ++i)
+      w[i] = nFrames == 1 ? 1.0 : (1.0 - std::cos(std::numbers::pi * i / (nFrames - 1))) / 2.0;
+    mLastBlockSize = nFrames;
+  }
+  const double limit = std::max(mLastSampleRate * 0.01, 1.0);
+
+  // Limits one gain towards value and ramps target from the last gain to it, or scales by it.
+  enum { kDryWet, kOutputGain, kDryGain };
+  const auto apply = [&](int which, double value, MultiChannelBuffer& target) {
+    const double gain = limitGain(value, which, limit, nFrames);
+    const double last = mLastOutputGains[static_cast<size_t>(which)];
+    if (!std::isnan(last) && last != gain)
+      applyGainRamp(target, last, gain);
+    else if (gain != 1.0)
+      scale(target, gain);
+    mLastOutputGains[static_cast<size_t>(which)] = gain;
+  };
+
+  // Dry/wet: the dry part follows 1 - the wet curve.
+  const double d = limitGain(ccModulatedValue(par_dry_wet, mBlockOutputs.dryWet), kDryWet, limit, nFrames);
+  const double lastD = mLastOutputGains[kDryWet];
+  if (!std::isnan(lastD) && lastD != d)
+  {
+    applyGainRamp(wet, lastD, d);
+    double* curve = mGainCurve.channel(0);
+    for (int i = 0; i < nFrames; ++i)
+      curve[i] = 1.0 - curve[i];
+    for (size_t c = 0; c < dry.numChannels(); ++c)
+      for (int i = 0; i < nFrames; ++i)
+        dry.channel(c)[i] *= curve[i];
+  }
+  else
+  {
+    scale(wet, d);
+    scale(dry, 1.0 - d);
+  }
+  mLastOutputGains[kDryWet] = d;
+
+  // Output gain on the wet; gain on dry scales the same dB by k on the dry.
+  const double db = ccModulatedValue(par_main_gain, 20.0 * std::log10(std::fabs(mBlockOutputs.outputGain)));
+  apply(kOutputGain, std::pow(10.0, db / 20.0), wet);
+  const double k = std::clamp(mBlockOutputs.gainOnDry, 0.0, 1.0);
+  apply(kDryGain, std::pow(10.0, db * k / 20.0), dry);
+
+  wet.addFrom(dry);
+}

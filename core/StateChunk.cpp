@@ -1,0 +1,213 @@
+// Korvel's state chunk: the one byte layout of the whole plug-in state (host state, presets, undo
+// steps), and the two smaller chunks the preset manager keeps across preset loads (the mapping part
+// and the morph-only chunk). UI thread; the audio thread picks the new values up at its next block.
+//
+// Readers take a start position and return the position after what they read, or -1; a reader
+// handed a negative position returns it. Pieces read before a failure stay applied, and
+// LastStateReadApplied() tells the framework so that the editor and history are refreshed.
+#include "core/Korvel.h"
+
+#include "core/StateNumbers.h"
+#include "dsp/StageCoeffs.h"
+#include "core/StatePieces.h"
+#include "presets/PresetManager.h"
+
+#include <cmath>
+
+namespace
+{
+
+using namespace korvel;
+
+constexpr int kMaxParamCount = 1024;
+constexpr int kParamPairBytes = 12;
+
+// ---- the CC subsystem's pieces (empty map and table until the CC map is kept here) ----
+bool writeCcMapPiece(IByteChunk& chunk) { return state::writeEmptyCcMap(chunk); }
+int readCcMapPiece(const IByteChunk& chunk, int pos, int version) { return state::skipCcMap(chunk, pos, version); }
+bool writeCcModPiece(IByteChunk& chunk) { return state::writeEmptyCcModTable(chunk); }
+int readCcModPiece(const IByteChunk& chunk, int pos) { return state::skipCcModTable(chunk, pos); }
+
+
+} // namespace
+
+bool Korvel::SerializeState(IByteChunk& chunk) const
+{
+  ChunkWriter out(chunk);
+  out.i32(state::kStateVersion);
+  out.piece(writeCcMapPiece(chunk));
+  out.piece(writeCcModPiece(chunk));
+  out.f64(static_cast<double>(yarvo::kNumParams));
+  for (int i = 0; i < yarvo::kNumParams; ++i)
+  {
+    out.u32(yarvo::kParamIds[static_cast<size_t>(i)]);
+    out.f64(GetParam(i)->Value());
+  }
+  out.piece(mStateExtras->writeStateExtras(chunk));
+  out.piece(mMorphStandIn.serializeMorph(chunk));
+  out.i32(1);
+  // The current preset; while the factory presets are built there is no manager: no preset.
+  out.piece(state::writePatchIdentity(chunk, mPresetManager ? mPresetManager->currentIdentity() : state::PatchIdentityRecord{}));
+  return out.ok();
+}
+
+int Korvel::UnserializeState(const IByteChunk& chunk, int startPos)
+{
+  mStateReadApplied = false;
+  int32_t version = 0;
+  int pos = startPos >= 0 ? chunk.Get(&version, startPos) : -1;
+  if (pos < 0)
+    version = 0;
+
+  // The CC map reader replaces the map whenever it is handed a position, even if it then fails.
+  mStateReadApplied = pos >= 0;
+  pos = readCcMapPiece(chunk, pos, version);
+  pos = readCcModPiece(chunk, pos);
+  // (the CC-absolute flags and the note trackers' CC numbers follow the bindings read)
+
+  double storedCount = 0.0;
+  pos = pos >= 0 ? chunk.Get(&storedCount, pos) : -1;
+  if (pos < 0 || !std::isfinite(storedCount))
+    return -1;
+  const double count = std::trunc(storedCount);
+  if (count < 0.0 || count > kMaxParamCount)
+    return -1;
+  mStateReadApplied = true;
+  pos = readParamValues(chunk, pos, static_cast<int>(count));
+  for (int i = 0; i < yarvo::kNumParams; ++i)
+  {
+    OnParamChange(i, kPresetRecall, -1);
+    OnParamChangeUI(i, kPresetRecall);
+  }
+
+  pos = mStateExtras->readStateExtras(chunk, pos);
+  if (pos < 0)
+    return -1;
+
+  mMorphStandIn.selection = 0;
+  mMorphStandIn.updateEditPoint();
+  pos = mMorphStandIn.unserializeMorph(chunk, pos, *this);
+  if (pos < 0)
+    return -1;
+
+  int32_t marker = 0;
+  const int afterMarker = chunk.Get(&marker, pos);
+  if (afterMarker < 0 || marker < 1)
+    return pos;
+  state::PatchIdentityRecord identity;
+  const int afterRecord = state::readPatchIdentity(chunk, afterMarker, identity);
+  if (afterRecord == afterMarker)
+    return afterMarker; // refused
+  // A state from the host names its preset; the manager's own loads and steps set their own.
+  if (mPresetManager && !mPresetManager->busy)
+  {
+    mPresetManager->currentIndex = mPresetManager->indexOfIdentity(identity);
+    mPresetManager->modified = mPresetManager->currentIndex >= 0 && identity.modified;
+  }
+  return afterRecord;
+}
+
+int Korvel::readParamValues(const IByteChunk& chunk, int pos, int count)
+{
+  for (int i = 0; i < yarvo::kNumParams; ++i)
+    GetParam(i)->SetToDefault();
+  bool hasGainOnDry = false;
+  bool hasPtDepth = false;
+  for (int k = 0; k < count && state::bytesLeft(chunk, pos) >= kParamPairBytes; ++k)
+  {
+    uint32_t id = 0;
+    double value = 0.0;
+    pos = chunk.Get(&id, pos);
+    pos = chunk.Get(&value, pos);
+    const int param = yarvo::paramIndexFromId(id);
+    if (param < 0)
+      continue;
+    GetParam(param)->Set(value); // constrained: not-a-number gives the default
+    hasGainOnDry = hasGainOnDry || param == yarvo::par_gain_on_dry;
+    hasPtDepth = hasPtDepth || param == yarvo::par_main_pt_depth;
+  }
+  if (!hasGainOnDry)
+    GetParam(yarvo::par_gain_on_dry)->Set(1.0);
+  if (!hasPtDepth)
+  {
+    double depth = 1.0;
+    double tilt = 0.0;
+    ptVariationToDepthTilt(GetParam(yarvo::par_main_pass_type)->Int(),
+                                  GetParam(yarvo::par_main_pt_variation)->Value(), depth, tilt);
+    GetParam(yarvo::par_main_pt_depth)->Set(depth);
+    GetParam(yarvo::par_main_pt_tilt)->Set(tilt);
+  }
+  return pos;
+}
+
+void Korvel::OnRestoreState()
+{
+  PluginBase::OnRestoreState(); // every value to the editor
+  const bool restoredByManager = mPresetManager && mPresetManager->busy;
+  if (mPresetManager && !restoredByManager)
+  {
+    // A state from the host: the history belonged to the sound that was replaced.
+    mPresetManager->undoSteps.clear();
+    mPresetManager->redoSteps.clear();
+    mPresetManager->undoFloor = 0;
+    mPresetManager->pending = false;
+    mPresetManager->baseline = mPresetManager->snapshot();
+  }
+  if (!restoredByManager && !mMorphStandIn.settingsMode)
+  {
+    mMorphStandIn.selection = 0;
+    mMorphStandIn.updateEditPoint();
+  }
+  if (IEditorView* view = GetEditorView())
+    view->SetAllControlsDirty();
+}
+
+bool Korvel::writeMappingPart(IByteChunk& chunk) const
+{
+  ChunkWriter out(chunk);
+  out.piece(writeCcMapPiece(chunk));
+  out.piece(writeCcModPiece(chunk));
+  return out.ok();
+}
+
+void Korvel::readMappingPart(const IByteChunk& chunk)
+{
+  const int pos = readCcMapPiece(chunk, 0, state::kStateVersion);
+  readCcModPiece(chunk, pos);
+}
+
+bool Korvel::writeMorphChunk(IByteChunk& chunk) const
+{
+  ChunkWriter out(chunk);
+  out.f64(GetParam(yarvo::par_oversampling)->Value());
+  out.f64(GetParam(yarvo::par_morph_active)->Value());
+  out.f64(GetParam(yarvo::par_morph_x)->Value());
+  out.f64(GetParam(yarvo::par_morph_y)->Value());
+  out.piece(mStateExtras->writeStateExtras(chunk));
+  out.piece(mMorphStandIn.serializeMorph(chunk));
+  return out.ok();
+}
+
+void Korvel::readMorphChunk(const IByteChunk& chunk)
+{
+  double oversampling = 0.0;
+  if (chunk.Get(&oversampling, 0) < 0)
+    return;
+  // The factor follows the constrained parameter, never the raw stored number.
+  GetParam(yarvo::par_oversampling)->Set(oversampling);
+
+  double morph[3] = {0.0, 0.0, 0.0};
+  for (int i = 0; i < 3; ++i)
+    if (chunk.Get(&morph[i], 8 + 8 * i) < 0)
+      return;
+  int pos = mStateExtras->readStateExtras(chunk, 32);
+  if (morph[0] > 0.5 || pos < 0)
+    return;
+  mMorphStandIn.unserializeMorph(chunk, pos, *this);
+  GetParam(yarvo::par_morph_active)->Set(morph[0]);
+  GetParam(yarvo::par_morph_x)->Set(morph[1]);
+  GetParam(yarvo::par_morph_y)->Set(morph[2]);
+  mEditorSyncRequest.store(true);
+  if (GetEditorView())
+    SendCurrentParamValuesFromDelegate();
+}

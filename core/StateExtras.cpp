@@ -1,0 +1,214 @@
+// See StateExtras.h.
+#include "core/StateExtras.h"
+
+#include "core/HoverHelp.h"
+#include "core/Korvel.h"
+#include "core/StateNumbers.h"
+#include "ui/UserTabSlots.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace korvel
+{
+namespace
+{
+
+constexpr int kNumTabs = 3;
+constexpr float kDefaultLineBrightness = 0.42f;
+constexpr int kDefaultIsoLevels = 6;
+constexpr float kDefaultGridStep = 1.0f / 11.0f;
+constexpr int32_t kSlotKindParam = 0;
+constexpr int32_t kSlotKindControl = 1;
+
+enum ExtrasValue
+{
+  kScale,
+  kTab,
+  kUserTabEditing,
+  kLineBrightness,
+  kIsoLevels,
+  kGridStep,
+  kLockPosition,
+  kLockSound,
+  kStripCollapsed,
+  kFactoryIndex,
+  kHoverHelp,
+  kDisplayContrast
+};
+
+double flag(bool on) { return on ? 1.0 : 0.0; }
+
+/// Reads the user-tab columns at pos. Returns the position after them, or -1 when the piece is
+/// damaged (a negative count, items that do not fit). columns receives what is to be kept: nothing
+/// (taken false) when there are more than the editor's column cap, else the columns before the first
+/// one holding more ids than a column may.
+int readColumns(const IByteChunk& chunk, int pos, std::vector<yarvo::ui::UserTabSlot>& columns, bool& taken)
+{
+  using yarvo::ui::kMaxIdsPerColumn;
+  using yarvo::ui::kMaxUserTabColumns;
+  taken = false;
+  int32_t columnCount = 0;
+  const int afterCount = chunk.Get(&columnCount, pos);
+  if (afterCount < 0)
+    return pos; // an older state that ends before its columns
+  pos = afterCount;
+  if (columnCount < 0 || columnCount > state::bytesLeft(chunk, pos) / 4)
+    return -1;
+  bool collecting = static_cast<size_t>(columnCount) <= kMaxUserTabColumns;
+  taken = collecting;
+  for (int32_t c = 0; c < columnCount; ++c)
+  {
+    int32_t slotCount = 0;
+    pos = chunk.Get(&slotCount, pos);
+    if (pos < 0 || slotCount < 0 || slotCount > state::bytesLeft(chunk, pos) / 8)
+      return -1;
+    if (static_cast<size_t>(slotCount) > kMaxIdsPerColumn)
+      collecting = false; // the columns before it are kept; the rest is stepped over
+    yarvo::ui::UserTabSlot column;
+    if (collecting)
+      column.reserve(static_cast<size_t>(slotCount));
+    for (int32_t s = 0; s < slotCount; ++s)
+    {
+      int32_t kind = 0;
+      int32_t id = 0;
+      pos = chunk.Get(&kind, pos);
+      pos = chunk.Get(&id, pos);
+      if (pos < 0)
+        return -1;
+      if (!collecting)
+        continue;
+      if (kind == kSlotKindParam)
+      {
+        const int param = yarvo::paramIndexFromId(static_cast<uint32_t>(id));
+        if (param >= 0)
+          column.push_back(param);
+      }
+      else
+        column.push_back(id);
+    }
+    if (collecting)
+      columns.push_back(std::move(column));
+  }
+  return pos;
+}
+
+} // namespace
+
+int factoryIndexFromStored(double stored, int factoryCount)
+{
+  return roundedInt(stored, 0, factoryCount - 1, -1);
+}
+
+int tabFromStored(double stored) { return truncatedInt(stored, 0, kNumTabs - 1, 0); }
+
+bool StateExtras::writeStateExtras(IByteChunk& chunk) const
+{
+  const Korvel& plugin = mPlugin;
+  const MorphStandIn& morph = plugin.mMorphStandIn;
+  ChunkWriter out(chunk);
+  const std::array<double, kValueCount> values = {
+    static_cast<double>(plugin.mUiScale),
+    static_cast<double>(plugin.mCurrentTab),
+    flag(plugin.mUserTabEditing),
+    static_cast<double>(morph.lineBrightness),
+    static_cast<double>(morph.isoLevels),
+    static_cast<double>(morph.gridStep),
+    flag(morph.lockPosition),
+    flag(morph.lockSound),
+    flag(plugin.mStripCollapsed),
+    -1.0, // the current factory preset: none until the preset manager keeps one
+    flag(hoverHelpEnabled),
+    static_cast<double>(morph.fieldContrast),
+  };
+  out.i32(kValueCount);
+  for (double value : values)
+    out.f64(value);
+
+  // Never more than a reader keeps, so every state written can be read back whole.
+  const size_t columnCount = std::min(plugin.mUserTabSlots.size(), yarvo::ui::kMaxUserTabColumns);
+  out.i32(static_cast<int32_t>(columnCount));
+  for (size_t c = 0; c < columnCount; ++c)
+  {
+    const yarvo::ui::UserTabSlot& column = plugin.mUserTabSlots[c];
+    const size_t slotCount = std::min(column.size(), yarvo::ui::kMaxIdsPerColumn);
+    out.i32(static_cast<int32_t>(slotCount));
+    for (size_t s = 0; s < slotCount; ++s)
+    {
+      const int id = column[s];
+      const bool isParam = id >= 0 && id < yarvo::kNumParams;
+      out.i32(isParam ? kSlotKindParam : kSlotKindControl);
+      if (isParam)
+        out.u32(yarvo::kParamIds[static_cast<size_t>(id)]);
+      else
+        out.i32(id);
+    }
+  }
+  return out.ok();
+}
+
+int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
+{
+  if (pos < 0)
+    return pos;
+  int32_t count = 0;
+  pos = chunk.Get(&count, pos);
+  if (pos < 0 || count < 0)
+    return -1;
+
+  std::array<double, kValueCount> values = {1.0, 0.0, 0.0, static_cast<double>(kDefaultLineBrightness),
+                                            static_cast<double>(kDefaultIsoLevels), static_cast<double>(kDefaultGridStep),
+                                            0.0, 0.0, 0.0, -1.0, 1.0, 0.0};
+  for (int32_t i = 0; i < count; ++i)
+  {
+    double value = 0.0;
+    const int next = chunk.Get(&value, pos);
+    if (next < 0)
+      break;
+    pos = next;
+    if (i < kValueCount)
+      values[static_cast<size_t>(i)] = value;
+  }
+
+  Korvel& plugin = mPlugin;
+  MorphStandIn& morph = plugin.mMorphStandIn;
+  const bool editorOpen = plugin.GetEditorView() != nullptr;
+  if (!editorOpen)
+  {
+    // Checked as the float it is kept in, so that what is kept is what a later save writes.
+    const double stored = values[kScale];
+    const float scale = std::isfinite(stored) ? static_cast<float>(std::clamp(stored, -1.0, 21.0)) : 0.0f;
+    plugin.mUiScale = scale > 0.0f && scale <= 20.0f ? scale : 1.0f;
+    plugin.mUiScalePending = true;
+    plugin.mEditorSyncRequest.store(true);
+    plugin.mCurrentTab = tabFromStored(values[kTab]);
+    plugin.mUserTabEditing = values[kUserTabEditing] > 0.5;
+    morph.lineBrightness = static_cast<float>(clampedOr(values[kLineBrightness], 0.0, 1.0, kDefaultLineBrightness));
+    morph.isoLevels = roundedClampedInt(values[kIsoLevels], 1, 14, kDefaultIsoLevels);
+    morph.gridStep = static_cast<float>(clampedOr(values[kGridStep], 0.02, 0.5, kDefaultGridStep));
+    morph.fieldContrast = static_cast<float>(clampedOr(values[kDisplayContrast], 0.0, 1.0, 0.0));
+    morph.lockPosition = values[kLockPosition] > 0.5;
+    morph.applyLockRule();
+    morph.lockSound = values[kLockSound] > 0.5;
+    morph.applyLockRule();
+    plugin.mStripCollapsed = values[kStripCollapsed] > 0.5;
+  }
+  // The preset manager takes factoryIndexFromStored(values[kFactoryIndex], ...) here, editor open
+  // or not. The hover-help value is never applied: it belongs to the preferences.
+
+  std::vector<yarvo::ui::UserTabSlot> columns;
+  bool taken = false;
+  pos = readColumns(chunk, pos, columns, taken);
+  if (pos >= 0 && taken && !editorOpen)
+  {
+    for (yarvo::ui::UserTabSlot& column : columns)
+      std::replace(column.begin(), column.end(), static_cast<int>(yarvo::par_main_pt_variation),
+                   static_cast<int>(yarvo::par_main_pt_depth));
+    plugin.mUserTabSlots = std::move(columns);
+  }
+  return pos;
+}
+
+} // namespace korvel

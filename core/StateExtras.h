@@ -1,0 +1,40 @@
+// The plug-in's state-extras companion: writes and reads the extras piece of the state chunk (the
+// editor's scale, tab, user-tab columns and flags, the morph's look and lock flags, the current
+// factory preset). UI thread.
+#pragma once
+
+#include "framework/plugin/IByteChunk.h"
+
+class Korvel;
+
+namespace korvel
+{
+
+/// The stored factory index as a list index: the rounded value when it is finite and names one of
+/// factoryCount entries, else -1.
+int factoryIndexFromStored(double stored, int factoryCount);
+
+/// The stored tab when it names one of the editor's three tabs, else 0.
+int tabFromStored(double stored);
+
+class StateExtras
+{
+public:
+  /// Extras values this version writes; older states hold fewer, newer ones may hold more.
+  static constexpr int kValueCount = 12;
+
+  explicit StateExtras(Korvel& plugin) : mPlugin(plugin) {}
+
+  /// Appends the extras piece; false when the chunk did not grow at each step.
+  bool writeStateExtras(IByteChunk& chunk) const;
+  /// Reads the extras piece at pos and applies it (editor values only while no editor is open).
+  /// Returns the position after the piece, -1 when it is damaged (negative counts, columns that do
+  /// not fit); a chunk that ends before the columns returns the position reached. A negative pos is
+  /// returned unchanged.
+  int readStateExtras(const IByteChunk& chunk, int pos);
+
+private:
+  Korvel& mPlugin;
+};
+
+} // namespace korvel

@@ -1,0 +1,48 @@
+// The pieces of the state chunk that belong to other parts of the plug-in (the CC map, the
+// CC-modulation table, the patch identity record) in the
+// byte layout the state chunk fixes. Until their owners exist, the writers write the empty piece
+// and the readers parse, bound-check and step over real data without applying it. Each piece is
+// one function so that its owner's own function can take its place.
+//
+// UI thread (state saves, restores, presets and undo steps).
+#pragma once
+
+#include "framework/plugin/IByteChunk.h"
+#include "presets/PatchIdentity.h"
+
+#include <cstdint>
+#include <string>
+
+namespace korvel::state
+{
+
+/// State version written by this plug-in; versions before kChannelFieldVersion store CC bindings
+/// without their MIDI channel.
+inline constexpr int32_t kStateVersion = 66304;
+inline constexpr int32_t kChannelFieldVersion = 768;
+
+/// Where a sound came from, with its record's writer and reader (the preset manager's own).
+using PatchIdentityRecord = yarvo::PatchIdentity;
+using yarvo::readPatchIdentity;
+using yarvo::writePatchIdentity;
+
+/// The CC map piece of a map without bindings (a u64 count of 0).
+bool writeEmptyCcMap(IByteChunk& chunk);
+/// Steps over a CC map piece: returns the position after it, or -1 when a field does not fit
+/// (counts larger than the bytes left can hold fail at once). The channel field is present only
+/// from kChannelFieldVersion on. A negative position is returned unchanged.
+int skipCcMap(const IByteChunk& chunk, int pos, int stateVersion);
+
+/// The CC-modulation piece with no rows (an i32 count of 0).
+bool writeEmptyCcModTable(IByteChunk& chunk);
+/// Steps over a CC-modulation piece (15 bytes per entry): the position after it, or -1 when the
+/// count or an entry does not fit or the count is negative. A negative position is returned.
+int skipCcModTable(const IByteChunk& chunk, int pos);
+
+/// Bytes left in the chunk from pos (0 when pos is negative or past the end).
+inline int64_t bytesLeft(const IByteChunk& chunk, int pos)
+{
+  return pos < 0 || pos > chunk.Size() ? 0 : static_cast<int64_t>(chunk.Size()) - pos;
+}
+
+} // namespace korvel::state

@@ -1,0 +1,315 @@
+#include "core/Korvel.h"
+#include "core/MidiQueue.h"
+#include "core/Params.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+using namespace yarvo;
+
+namespace
+{
+
+class Driver : public testing::Test
+{
+protected:
+  void SetUp() override { prepare(48000.0, 512, 0); }
+
+  void prepare(double rate, int blockSize, int oversampling)
+  {
+    plugin = std::make_unique<Korvel>(InstanceInfo{});
+    plugin->SetSampleRateAndBlockSize(rate, blockSize);
+    plugin->SetChannelConnections(2, 2);
+    plugin->GetParam(par_oversampling)->Set(oversampling);
+    plugin->ResetAllParams();
+    plugin->OnActivate(true);
+    plugin->OnReset();
+  }
+  void set(int param, double plain) { plugin->SetParameterValueFromHost(param, plain, 0); }
+
+  /// Runs one block of the given input (both channels) and returns the left output.
+  std::vector<double> run(std::vector<double> input)
+  {
+    const int n = static_cast<int>(input.size());
+    left = input;
+    right = input;
+    outL.assign(input.size(), 7.0);
+    outR.assign(input.size(), 7.0);
+    double* in[2] = {left.data(), right.data()};
+    double* out[2] = {outL.data(), outR.data()};
+    plugin->ProcessBlock(in, out, n);
+    return outL;
+  }
+  std::vector<double> silence(int n) { return run(std::vector<double>(static_cast<size_t>(n), 0.0)); }
+  std::vector<double> dc(int n, double v = 1.0) { return run(std::vector<double>(static_cast<size_t>(n), v)); }
+
+  /// RMS of the output's second half for a sine of hz, run through blocks of 256 for 0.25 s.
+  double sineLevel(double hz)
+  {
+    const double rate = plugin->GetSampleRate();
+    double sum = 0.0;
+    int counted = 0;
+    const int total = static_cast<int>(rate / 4);
+    for (int start = 0; start < total; start += 256)
+    {
+      std::vector<double> x(256);
+      for (int i = 0; i < 256; ++i)
+        x[static_cast<size_t>(i)] = 0.25 * std::sin(2.0 * std::numbers::pi * hz * (start + i) / rate);
+      const std::vector<double> y = run(x);
+      if (start >= total / 2)
+        for (double v : y)
+        {
+          sum += v * v;
+          ++counted;
+        }
+    }
+    return std::sqrt(sum / counted);
+  }
+
+  std::unique_ptr<Korvel> plugin;
+  std::vector<double> left, right, outL, outR;
+};
+
+} // namespace
+
+TEST_F(Driver, ShortBlocksCoverTheirShareOfTheRampAndLongBlocksEndOnTheTargets)
+{
+  silence(64); // first block hands everything over at once
+  EXPECT_EQ(plugin->mDspCurrent.mainResonance, plugin->mDspSettings.mainResonance);
+  const double from = plugin->mDspCurrent.mainResonance;
+  set(par_main_resonance, 0.9);
+  silence(32); // 2 spans of the 30 in 10 ms at 48 kHz
+  EXPECT_NEAR(plugin->mDspCurrent.mainResonance, from + (0.9 - from) * 2.0 / 30.0, 1e-12);
+  const double after = plugin->mDspCurrent.mainResonance;
+  silence(32); // the next short block covers 2/30 of what is left
+  EXPECT_NEAR(plugin->mDspCurrent.mainResonance, after + (0.9 - after) * 2.0 / 30.0, 1e-12);
+  silence(1024);
+  EXPECT_EQ(plugin->mDspCurrent.mainResonance, 0.9);
+}
+
+TEST_F(Driver, RampLengthCountsOversampledSpans)
+{
+  prepare(48000.0, 512, 2); // 96 kHz inside: 60 spans in 10 ms; a 32-frame block has 4
+  silence(64);
+  const double from = plugin->mDspCurrent.drive;
+  set(par_main_drive, 1.0);
+  silence(32);
+  EXPECT_NEAR(plugin->mDspCurrent.drive, from + (1.0 - from) * 4.0 / 60.0, 1e-12);
+}
+
+TEST_F(Driver, SaturationTypeTakesTheShortWayAroundTheCycle)
+{
+  set(par_main_saturation_type, 2.9);
+  silence(64);
+  set(par_main_saturation_type, 0.1);
+  silence(32);
+  const double s = plugin->mDspCurrent.saturationType;
+  EXPECT_TRUE(s > 2.9 || s < 0.1) << s; // went up through 3, not down through 1.5
+  silence(1024);
+  EXPECT_NEAR(plugin->mDspCurrent.saturationType, 0.1, 1e-12);
+}
+
+TEST_F(Driver, NoteEventsLandInTheSpanOfTheirOffsetAtEveryFactor)
+{
+  struct Case
+  {
+    int oversampling, offset;
+  };
+  for (const Case c : {Case{0, 0}, Case{0, 17}, Case{0, 63}, Case{1, 5}, Case{1, 40}, Case{2, 5}, Case{2, 33}, Case{3, 3}, Case{3, 62}})
+  {
+    prepare(48000.0, 512, c.oversampling);
+    const int factor = 1 << c.oversampling;
+    set(par_main_cutoff_hz, 440.0); // pitch 69
+    set(par_main_midi_note_on, 1.0);
+    set(par_main_glide_ms, 100.0);
+    set(par_main_glide_always, 1.0);
+    silence(64);
+    IMidiMsg on;
+    on.MakeNoteOnMsg(81, 100, c.offset);
+    plugin->ProcessMidiMsg(on);
+    silence(64);
+    // A linear glide of G spans from 69 to 81 has run one step per span from the note's span on.
+    const double spansPerBlock = 64.0 * factor / 16.0;
+    const double glideSpans = 0.1 * 48000.0 * factor / 16.0;
+    const double stepsDone = (plugin->noteModeController().tracker(0).pitch - 69.0) / 12.0 * glideSpans;
+    const double span = spansPerBlock - stepsDone;
+    EXPECT_NEAR(span, std::floor(c.offset * factor / 16.0), 1e-6) << "factor " << factor << " offset " << c.offset;
+  }
+}
+
+TEST_F(Driver, VelocityZeroNoteOnReleasesTheNote)
+{
+  set(par_main_midi_note_on, 1.0);
+  silence(64);
+  IMidiMsg msg;
+  msg.MakeNoteOnMsg(60, 100, 0);
+  plugin->ProcessMidiMsg(msg);
+  silence(64);
+  EXPECT_TRUE(plugin->noteModeController().tracker(0).sounding);
+  msg.MakeNoteOnMsg(60, 0, 10);
+  plugin->ProcessMidiMsg(msg);
+  silence(64);
+  EXPECT_FALSE(plugin->noteModeController().tracker(0).sounding);
+  EXPECT_NEAR(plugin->noteModeController().tracker(0).readoutHz, 440.0 * std::pow(2.0, -9.0 / 12.0), 1e-9);
+}
+
+TEST_F(Driver, DryWetMovesAlongARaisedCosineByTheBlocksShare)
+{
+  set(par_main_pass_type, 1.0); // high-pass: the wet part of a DC input dies away
+  set(par_main_cutoff_hz, 2000.0);
+  for (int i = 0; i < 40; ++i)
+    dc(512);
+  ASSERT_NEAR(dc(64).back(), 0.0, 1e-4);
+  set(par_dry_wet, 0.0);
+  const std::vector<double> y = dc(64); // the dry part rises from 0 towards 64/480
+  const double share = 64.0 / 480.0;
+  EXPECT_NEAR(y.front(), 0.0, 1e-4);
+  EXPECT_NEAR(y[32], share * (1.0 - std::cos(std::numbers::pi * 32.0 / 63.0)) / 2.0, 1e-4);
+  EXPECT_NEAR(y.back(), share, 1e-4);
+  for (size_t i = 1; i < y.size(); ++i)
+    EXPECT_GE(y[i], y[i - 1] - 1e-9);
+}
+
+TEST_F(Driver, OutputGainAndGainOnDryRampTowardsTheirValues)
+{
+  set(par_main_pass_type, 1.0);
+  set(par_main_cutoff_hz, 2000.0);
+  set(par_dry_wet, 0.0); // only the dry part sounds
+  for (int i = 0; i < 40; ++i)
+    dc(512);
+  ASSERT_NEAR(dc(64).back(), 1.0, 1e-9); // gain on dry 0: the output gain does not reach the dry
+  set(par_main_gain, -12.0);
+  EXPECT_NEAR(dc(512).back(), 1.0, 1e-9);
+  set(par_gain_on_dry, 1.0);
+  for (int i = 0; i < 4; ++i)
+    dc(512);
+  EXPECT_NEAR(dc(512).back(), std::pow(10.0, -12.0 / 20.0), 1e-6);
+  set(par_gain_on_dry, 0.5);
+  const std::vector<double> y = dc(64);
+  const double from = std::pow(10.0, -12.0 / 20.0), to = std::pow(10.0, -6.0 / 20.0);
+  EXPECT_NEAR(y.back(), from + (to - from) * 64.0 / 480.0, 1e-6);
+}
+
+TEST_F(Driver, ImpulseDelayEqualsTheReportedLatencyAndTheDryPathLinesUp)
+{
+  // The peak of an impulse through the dry path (mix 0) and through the wet path (mix 1), relative
+  // to the input. The wet path adds the filter's own delay, which is measured without oversampling.
+  const auto peakDelay = [this](double mix) {
+    set(par_dry_wet, mix);
+    for (int i = 0; i < 8; ++i)
+      silence(512);
+    std::vector<double> x(512, 0.0);
+    x[100] = 1.0;
+    const std::vector<double> y = run(x);
+    size_t peak = 0;
+    for (size_t i = 0; i < y.size(); ++i)
+      if (std::fabs(y[i]) > std::fabs(y[peak]))
+        peak = i;
+    return static_cast<int>(peak) - 100;
+  };
+  prepare(48000.0, 512, 0);
+  const int filterDelay = peakDelay(1.0);
+  constexpr int kReported[] = {0, 6, 7, 8};
+  for (const int oversampling : {0, 1, 2, 3})
+  {
+    prepare(48000.0, 512, oversampling);
+    const int latency = plugin->GetLatency();
+    EXPECT_EQ(latency, kReported[oversampling]);
+    EXPECT_EQ(peakDelay(0.0), latency) << "dry, oversampling " << oversampling;
+    EXPECT_EQ(peakDelay(1.0), latency + filterDelay) << "wet, oversampling " << oversampling;
+  }
+}
+
+TEST_F(Driver, HalfMixHasNoCombNotchWithOversampling)
+{
+  for (const int oversampling : {1, 2, 3})
+  {
+    prepare(48000.0, 512, oversampling);
+    for (const double hz : {2000.0, 4700.0, 9000.0})
+    {
+      set(par_dry_wet, 1.0);
+      const double wet = sineLevel(hz);
+      set(par_dry_wet, 0.5);
+      const double half = sineLevel(hz);
+      EXPECT_GT(half / wet, std::pow(10.0, -1.0 / 20.0)) << "oversampling " << oversampling << " at " << hz << " Hz";
+    }
+  }
+}
+
+TEST_F(Driver, EveryOutputIsWrittenWhenNoChannelIsConnected)
+{
+  plugin->SetChannelConnections(0, 2);
+  const std::vector<double> y = dc(64);
+  for (double v : y)
+    EXPECT_EQ(v, 0.0);
+  plugin->SetChannelConnections(1, 2); // mono in, stereo out: the second output is silence
+  dc(64);
+  for (double v : outR)
+    EXPECT_EQ(v, 0.0);
+}
+
+TEST_F(Driver, BlocksLongerThanPreparedRunInChunksWithTheSameResult)
+{
+  // One instance gets blocks of 3000 frames (longer than the 512 it prepared), the other blocks of
+  // 500; once settled both give the same signal.
+  const auto render = [this](int blockSize) {
+    prepare(48000.0, 512, 1);
+    std::vector<double> all;
+    for (int start = 0; start < 12000; start += blockSize)
+    {
+      std::vector<double> x(static_cast<size_t>(blockSize));
+      for (int i = 0; i < blockSize; ++i)
+        x[static_cast<size_t>(i)] = 0.3 * std::sin(2.0 * std::numbers::pi * 1000.0 * (start + i) / 48000.0);
+      const std::vector<double> y = run(x);
+      all.insert(all.end(), y.begin(), y.end());
+    }
+    return all;
+  };
+  const std::vector<double> longBlocks = render(3000);
+  const std::vector<double> shortBlocks = render(500);
+  double peak = 0.0;
+  for (size_t i = 6000; i < 12000; ++i)
+  {
+    ASSERT_NEAR(longBlocks[i], shortBlocks[i], 1e-9) << i;
+    peak = std::max(peak, std::fabs(longBlocks[i]));
+  }
+  EXPECT_GT(peak, 0.05); // the signal gets through
+}
+
+#if defined(__x86_64__)
+TEST_F(Driver, ControlWordIsRestoredAfterTheBlock)
+{
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(0x1F80); // no flush-to-zero
+  silence(64);
+  EXPECT_EQ(_mm_getcsr(), 0x1F80u);
+  plugin->SetChannelConnections(0, 0); // the early way out restores it too
+  silence(64);
+  EXPECT_EQ(_mm_getcsr(), 0x1F80u);
+  _mm_setcsr(saved);
+}
+#endif
+
+TEST(MidiQueueTest, KeepsRoomWellBeyondSixtyFourAndDropsPastCapacity)
+{
+  auto queue = std::make_unique<MidiQueue>();
+  IMidiMsg msg;
+  size_t taken = 0;
+  for (size_t i = 0; i < MidiQueue::kCapacity + 10; ++i)
+  {
+    msg.MakeNoteOnMsg(60, 100, static_cast<int>(i));
+    taken += queue->push(msg) ? 1 : 0;
+  }
+  EXPECT_GE(MidiQueue::kCapacity, 1024u);
+  EXPECT_EQ(taken, MidiQueue::kCapacity);
+  EXPECT_EQ(queue->size(), MidiQueue::kCapacity);
+  EXPECT_EQ((queue->end() - 1)->mOffset, static_cast<int>(MidiQueue::kCapacity) - 1);
+}

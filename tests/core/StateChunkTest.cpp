@@ -1,0 +1,355 @@
+#include "tests/core/StateChunkBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+
+using namespace yarvo;
+using namespace korvel::test;
+namespace state = korvel::state;
+
+namespace
+{
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr int kParamsAt = 16;
+constexpr int kExtrasAt = kParamsAt + 8 + 79 * 12;
+
+template <class T>
+T at(const IByteChunk& chunk, int pos)
+{
+  T value{};
+  EXPECT_GE(chunk.Get(&value, pos), 0) << "nothing at " << pos;
+  return value;
+}
+
+bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+/// An editor that only counts what the plug-in asks of it.
+struct CountingEditor : IEditorView
+{
+  int valuesPushed = 0;
+  int dirtyCalls = 0;
+  void SetControlValuesFromDelegate(int, double, bool) override { ++valuesPushed; }
+  void SetAllControlsDirty() override { ++dirtyCalls; }
+};
+
+/// A value other than the default, inside the range and on the step.
+double otherValue(const IParam& param)
+{
+  const double candidate = param.Constrain(param.GetMin() + 0.37 * param.GetRange());
+  return candidate != param.GetDefault() ? candidate : param.Constrain(param.GetMin() + 0.81 * param.GetRange());
+}
+
+class StateChunk : public testing::Test
+{
+protected:
+  std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
+
+  IByteChunk save(const Korvel& from) const
+  {
+    IByteChunk chunk;
+    EXPECT_TRUE(from.SerializeState(chunk));
+    return chunk;
+  }
+  double value(int param) const { return plugin->GetParam(param)->Value(); }
+};
+
+} // namespace
+
+TEST_F(StateChunk, FreshInstanceWritesThePiecesAtTheirOffsets)
+{
+  plugin->mUserTabSlots.clear(); // the default layout's columns would shift the later offsets
+  const IByteChunk chunk = save(*plugin);
+  EXPECT_EQ(at<int32_t>(chunk, 0), 66304);
+  EXPECT_EQ(at<uint64_t>(chunk, 4), 0u); // no CC bindings
+  EXPECT_EQ(at<int32_t>(chunk, 12), 0);  // no CC-modulation rows
+  EXPECT_EQ(at<double>(chunk, kParamsAt), 79.0);
+  for (int i = 0; i < kNumParams; ++i)
+  {
+    const int pos = kParamsAt + 8 + 12 * i;
+    EXPECT_EQ(at<uint32_t>(chunk, pos), kParamIds[static_cast<size_t>(i)]) << i;
+    EXPECT_TRUE(sameBits(at<double>(chunk, pos + 4), plugin->GetParam(i)->Value())) << i;
+  }
+  EXPECT_EQ(at<int32_t>(chunk, kExtrasAt), 12);
+  const std::vector<double> extras = defaultExtras();
+  for (int i = 0; i < 12; ++i)
+    EXPECT_TRUE(sameBits(at<double>(chunk, kExtrasAt + 4 + 8 * i), extras[static_cast<size_t>(i)])) << i;
+  const int columnsAt = kExtrasAt + 4 + 96;
+  EXPECT_EQ(at<int32_t>(chunk, columnsAt), 0);
+
+  const int morphAt = columnsAt + 4;
+  EXPECT_EQ(at<int32_t>(chunk, morphAt), 2);
+  EXPECT_EQ(at<int32_t>(chunk, morphAt + 4), 17);
+  const int pointsAt = morphAt + 8 + 17 * 8;
+  EXPECT_EQ(at<int32_t>(chunk, pointsAt), 17);
+  constexpr int kPointBytes = 4 + 4 * 8 + 4 + 60 * 12;
+  EXPECT_EQ(at<int32_t>(chunk, pointsAt + 4), 4);
+  EXPECT_EQ(at<int32_t>(chunk, pointsAt + 4 + 36), 60);
+  EXPECT_EQ(at<uint32_t>(chunk, pointsAt + 4 + 40), kParamIds[static_cast<size_t>(kMorphParams[0].param)]);
+  const int identitiesAt = pointsAt + 4 + 17 * kPointBytes;
+  EXPECT_EQ(at<int32_t>(chunk, identitiesAt), 17);
+  constexpr int kEmptyIdentityBytes = 20;
+  const int tailAt = identitiesAt + 4 + 17 * kEmptyIdentityBytes;
+  // marker 1, then the empty identity {count 3, kind 0, index -1, modified 0, name length 0}
+  const int32_t tail[] = {1, 3, 0, -1, 0, 0};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(at<int32_t>(chunk, tailAt + 4 * i), tail[i]) << i;
+  EXPECT_EQ(chunk.Size(), tailAt + 24);
+}
+
+TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
+{
+  for (int i = 0; i < kNumParams; ++i)
+    plugin->GetParam(i)->Set(otherValue(*plugin->GetParam(i)));
+  plugin->mUiScale = 1.5f;
+  plugin->mCurrentTab = 1;
+  plugin->mUserTabEditing = true;
+  plugin->mStripCollapsed = true;
+  plugin->mUserTabSlots = {{par_main_cutoff_hz, -1, 10003}, {}, {par_main_pt_depth}};
+  plugin->mMorphStandIn.sigma = 0.7;
+  plugin->mMorphStandIn.points[3].x = 0.125;
+  plugin->mMorphStandIn.points[3].values[5] = 0.8;
+  plugin->mMorphStandIn.identities[2] = {2, "/presets/a.fxp", -1, true};
+
+  const IByteChunk first = save(*plugin);
+  EXPECT_TRUE(first == save(*plugin));
+
+  Korvel restored(InstanceInfo{});
+  ASSERT_EQ(restored.UnserializeState(first, 0), first.Size());
+  for (int i = 0; i < kNumParams; ++i)
+    EXPECT_TRUE(sameBits(restored.GetParam(i)->Value(), value(i))) << i;
+  EXPECT_EQ(restored.mUiScale, 1.5f);
+  EXPECT_EQ(restored.mCurrentTab, 1);
+  EXPECT_TRUE(restored.mUserTabEditing);
+  EXPECT_TRUE(restored.mStripCollapsed);
+  EXPECT_EQ(restored.mUserTabSlots, plugin->mUserTabSlots);
+  EXPECT_EQ(restored.mMorphStandIn.identities[2], plugin->mMorphStandIn.identities[2]);
+  EXPECT_TRUE(first == save(restored));
+}
+
+TEST_F(StateChunk, ReadsFromAStartPositionAndAReaderHandedANegativePositionReturnsIt)
+{
+  const IByteChunk state = save(*plugin);
+  IByteChunk framed;
+  const int32_t header[2] = {0x70666674, 0x00010000};
+  framed.Put(&header[0]);
+  framed.Put(&header[1]);
+  framed.PutChunk(&state);
+  EXPECT_EQ(plugin->UnserializeState(framed, 8), framed.Size());
+  EXPECT_EQ(plugin->UnserializeState(state, -1), -1);
+  EXPECT_EQ(plugin->readParamValues(state, state.Size(), 79), state.Size()); // nothing fits: defaults
+}
+
+TEST_F(StateChunk, OlderStatesGetTheirFillIns)
+{
+  StateParts parts;
+  parts.pairs = defaultPairs(*plugin, {par_gain_on_dry, par_main_pt_depth, par_main_pt_tilt});
+  parts.pairs.emplace_back(par_main_pass_type, 3.0);   // BP
+  parts.pairs.emplace_back(par_main_pt_variation, 0.7); // x = 3.5: depth 0.5, tilt 0.5
+  parts.morph = freshMorphBlock(*plugin);
+  const IByteChunk chunk = buildState(parts);
+  ASSERT_EQ(plugin->UnserializeState(chunk, 0), chunk.Size());
+  EXPECT_EQ(value(par_gain_on_dry), 1.0);
+  EXPECT_EQ(value(par_main_pt_depth), 0.5);
+  EXPECT_EQ(value(par_main_pt_tilt), 0.5);
+}
+
+TEST_F(StateChunk, CcBindingsCarryTheirChannelOnlyFromVersion768)
+{
+  const auto mapWith = [](bool channel) {
+    Bytes b;
+    b.u64(1).i32(7).u64(2);
+    for (int i = 0; i < 2; ++i)
+    {
+      b.i32(11).i32(7).f64(0.0).f64(1.0);
+      if (channel)
+        b.i32(5);
+    }
+    return b.get();
+  };
+  for (const auto& [version, channel] : {std::pair{767, false}, std::pair{768, true}, std::pair{66304, true}})
+  {
+    StateParts parts;
+    parts.version = version;
+    parts.ccMap = mapWith(channel);
+    parts.pairs = defaultPairs(*plugin);
+    parts.morph = freshMorphBlock(*plugin);
+    const IByteChunk chunk = buildState(parts);
+    EXPECT_EQ(plugin->UnserializeState(chunk, 0), chunk.Size()) << version;
+  }
+}
+
+TEST_F(StateChunk, ABadParameterCountFailsBeforeAnyParameterChanges)
+{
+  for (double count : {1025.0, -1.0, kNaN, std::numeric_limits<double>::infinity(), 1e300})
+  {
+    plugin->GetParam(par_main_drive)->Set(7.0);
+    StateParts parts;
+    parts.paramCount = count;
+    parts.pairs = defaultPairs(*plugin);
+    const IByteChunk chunk = buildState(parts);
+    EXPECT_EQ(plugin->UnserializeState(chunk, 0), -1) << count;
+    EXPECT_EQ(value(par_main_drive), plugin->GetParam(par_main_drive)->Constrain(7.0)) << count;
+  }
+}
+
+TEST_F(StateChunk, StoredValuesAreConstrainedAndUnknownIdsSkipped)
+{
+  StateParts parts;
+  parts.pairs = defaultPairs(*plugin, {par_main_drive, par_main_resonance, par_main_pass_type});
+  parts.pairs.emplace_back(par_main_drive, kNaN);
+  parts.pairs.emplace_back(par_main_resonance, 1e308);
+  parts.pairs.emplace_back(par_main_pass_type, 2.5); // stepped: half away from zero
+  parts.morph = freshMorphBlock(*plugin);
+  Bytes pairs;
+  pairs.chunk(paramPairs(parts.pairs)).u32(0xDEADBEEF).f64(3.0);
+  IByteChunk chunk = Bytes()
+                       .i32(66304)
+                       .u64(0)
+                       .i32(0)
+                       .f64(static_cast<double>(parts.pairs.size() + 1))
+                       .chunk(pairs.get())
+                       .chunk(parts.extras)
+                       .chunk(parts.morph)
+                       .chunk(parts.tail)
+                       .get();
+  ASSERT_EQ(plugin->UnserializeState(chunk, 0), chunk.Size());
+  EXPECT_EQ(value(par_main_drive), plugin->GetParam(par_main_drive)->GetDefault());
+  EXPECT_EQ(value(par_main_resonance), plugin->GetParam(par_main_resonance)->GetMax());
+  EXPECT_EQ(value(par_main_pass_type), 3.0);
+}
+
+TEST_F(StateChunk, IdentityMarkerAndRecordDecideWhereTheReadEnds)
+{
+  const IByteChunk fresh = save(*plugin);
+  const int tailAt = fresh.Size() - 24;
+  IByteChunk withoutTail = fresh;
+  withoutTail.Resize(tailAt);
+  EXPECT_EQ(plugin->UnserializeState(withoutTail, 0), tailAt);
+
+  IByteChunk markerZero = withoutTail;
+  const int32_t zero = 0;
+  markerZero.Put(&zero);
+  EXPECT_EQ(plugin->UnserializeState(markerZero, 0), tailAt);
+
+  IByteChunk refused = withoutTail;
+  refused.PutChunk(&Bytes().i32(1).i32(3).i32(3).i32(-1).i32(0).i32(0).get()); // kind 3
+  EXPECT_EQ(plugin->UnserializeState(refused, 0), tailAt + 4);
+}
+
+TEST_F(StateChunk, AFailedReadThatAppliedPiecesStillRefreshesTheEditor)
+{
+  CountingEditor editor;
+  plugin->SetEditorView(&editor);
+  StateParts parts;
+  parts.paramCount = 1025.0;
+  EXPECT_EQ(plugin->RestoreStateChunk(buildState(parts), 0), -1);
+  EXPECT_TRUE(plugin->LastStateReadApplied()); // the CC pieces were read
+  EXPECT_EQ(editor.dirtyCalls, 1);
+
+  EXPECT_EQ(plugin->RestoreStateChunk(IByteChunk(), 0), -1); // nothing there: nothing applied
+  EXPECT_FALSE(plugin->LastStateReadApplied());
+  EXPECT_EQ(editor.dirtyCalls, 1);
+
+  EXPECT_EQ(plugin->RestoreStateChunk(save(*plugin), 0), save(*plugin).Size());
+  EXPECT_EQ(editor.dirtyCalls, 2);
+  plugin->SetEditorView(nullptr);
+}
+
+TEST_F(StateChunk, WithTheEditorOpenTheEditorValuesStay)
+{
+  Korvel source(InstanceInfo{});
+  source.mUiScale = 2.0f;
+  source.mCurrentTab = 0;
+  source.mUserTabSlots = {{par_main_drive}};
+  source.mMorphStandIn.isoLevels = 3;
+  const IByteChunk chunk = save(source);
+
+  CountingEditor editor;
+  plugin->SetEditorView(&editor);
+  const auto columnsBefore = plugin->mUserTabSlots;
+  ASSERT_EQ(plugin->UnserializeState(chunk, 0), chunk.Size());
+  EXPECT_EQ(plugin->mUiScale, 1.0f);
+  EXPECT_EQ(plugin->mCurrentTab, 2);
+  EXPECT_EQ(plugin->mUserTabSlots, columnsBefore);
+  EXPECT_EQ(plugin->mMorphStandIn.isoLevels, 6);
+  plugin->SetEditorView(nullptr);
+}
+
+TEST_F(StateChunk, MappingPartIsTheTwoCcPieces)
+{
+  IByteChunk mapping;
+  ASSERT_TRUE(plugin->writeMappingPart(mapping));
+  const IByteChunk state = save(*plugin);
+  ASSERT_EQ(mapping.Size(), 12);
+  EXPECT_EQ(std::memcmp(mapping.GetData(), state.GetData() + 4, 12), 0);
+}
+
+TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheMorphIsOn)
+{
+  Korvel source(InstanceInfo{});
+  source.GetParam(par_morph_active)->Set(0.0);
+  source.GetParam(par_morph_x)->Set(0.25);
+  source.mMorphStandIn.points[4].x = 0.125;
+  source.mMorphStandIn.isoLevels = 9;
+  IByteChunk chunk;
+  ASSERT_TRUE(source.writeMorphChunk(chunk));
+
+  // Morph off: oversampling, extras, points and the morph parameters are taken.
+  IByteChunk patched = chunk;
+  const double rawOversampling = 2.7;
+  std::memcpy(patched.GetData(), &rawOversampling, 8);
+  plugin->readMorphChunk(patched);
+  EXPECT_EQ(value(par_oversampling), plugin->GetParam(par_oversampling)->Constrain(2.7));
+  EXPECT_EQ(plugin->mMorphStandIn.isoLevels, 9);
+  EXPECT_EQ(plugin->mMorphStandIn.points[4].x, 0.125);
+  EXPECT_EQ(value(par_morph_active), 0.0);
+  EXPECT_EQ(value(par_morph_x), 0.25);
+
+  // Morph on: the extras are taken, the points and the morph parameters are not.
+  Korvel other(InstanceInfo{});
+  const double on = 1.0;
+  std::memcpy(patched.GetData() + 8, &on, 8);
+  other.readMorphChunk(patched);
+  EXPECT_EQ(other.mMorphStandIn.isoLevels, 9);
+  EXPECT_NE(other.mMorphStandIn.points[4].x, 0.125);
+  EXPECT_EQ(other.GetParam(par_morph_x)->Value(), other.GetParam(par_morph_x)->GetDefault());
+}
+
+// Valid states for the fuzzer's seed corpus (scripts/test runs it from this folder).
+TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
+{
+  const std::filesystem::path folder = std::filesystem::path(KORVEL_BINARY_DIR) / "fuzz-corpus" / "state_chunk";
+  std::filesystem::create_directories(folder);
+  const auto keep = [&](const std::string& name, const IByteChunk& chunk) {
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(chunk.GetData()), chunk.Size());
+    ASSERT_TRUE(out.good());
+  };
+  keep("fresh", save(*plugin));
+
+  plugin->mUserTabSlots = {{par_main_drive, -2, 10004}, {par_main_gain}};
+  plugin->mMorphStandIn.identities[1] = {1, "Lead/Bright", 7, false};
+  for (int i = 0; i < kNumParams; ++i)
+    plugin->GetParam(i)->Set(otherValue(*plugin->GetParam(i)));
+  keep("edited", save(*plugin));
+
+  StateParts older;
+  older.version = 700;
+  older.ccMap = Bytes().u64(1).i32(3).u64(1).i32(2).i32(3).f64(0.25).f64(0.75).get();
+  older.pairs = defaultPairs(*plugin, {par_gain_on_dry, par_main_pt_depth});
+  older.extras = extrasPiece({1.0, 1.0}, {{{1, 17}, {0, static_cast<int32_t>(kParamIds[par_main_drive])}}});
+  older.morph = freshMorphBlock(*plugin);
+  keep("older", buildState(older));
+
+  IByteChunk morphOnly;
+  ASSERT_TRUE(plugin->writeMorphChunk(morphOnly));
+  keep("morph-only", morphOnly);
+}

@@ -1,0 +1,177 @@
+#include "tests/core/StateChunkBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+using namespace yarvo;
+using namespace korvel::test;
+using korvel::StateExtras;
+
+namespace
+{
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+class StateExtrasRead : public testing::Test
+{
+protected:
+  std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
+  const std::vector<ui::UserTabSlot> before = {{par_main_drive}, {10002}};
+
+  void SetUp() override { plugin->mUserTabSlots = before; }
+
+  /// Reads piece followed by a 4-byte sentinel; returns the position reached.
+  int read(const IByteChunk& piece)
+  {
+    IByteChunk chunk = piece;
+    const int32_t sentinel = 0x5A5A5A5A;
+    chunk.Put(&sentinel);
+    return plugin->mStateExtras->readStateExtras(chunk, 0);
+  }
+  static std::vector<double> extrasWith(int index, double value)
+  {
+    std::vector<double> values = defaultExtras();
+    values[static_cast<size_t>(index)] = value;
+    return values;
+  }
+};
+
+} // namespace
+
+TEST_F(StateExtrasRead, FewerOrMoreValuesThanTwelve)
+{
+  std::vector<double> ten = defaultExtras();
+  ten.resize(10);
+  ten[1] = 1.0;
+  const IByteChunk tenPiece = extrasPiece(ten, {{{1, 10001}}});
+  EXPECT_EQ(read(tenPiece), tenPiece.Size());
+  EXPECT_EQ(plugin->mCurrentTab, 1);
+  EXPECT_EQ(plugin->mMorphStandIn.fieldContrast, 0.0f);
+  EXPECT_EQ(plugin->mUserTabSlots, (std::vector<ui::UserTabSlot>{{10001}}));
+
+  std::vector<double> fourteen = extrasWith(11, 0.5);
+  fourteen.push_back(99.0);
+  fourteen.push_back(98.0);
+  const IByteChunk fourteenPiece = extrasPiece(fourteen, {{{0, static_cast<int32_t>(kParamIds[par_main_gain])}}});
+  EXPECT_EQ(read(fourteenPiece), fourteenPiece.Size());
+  EXPECT_EQ(plugin->mMorphStandIn.fieldContrast, 0.5f);
+  EXPECT_EQ(plugin->mUserTabSlots, (std::vector<ui::UserTabSlot>{{par_main_gain}}));
+}
+
+TEST_F(StateExtrasRead, StoredEditorValuesAreCheckedBeforeUse)
+{
+  struct Case
+  {
+    int index;
+    double stored;
+    double expected;
+  };
+  const auto scale = [this] { return static_cast<double>(plugin->mUiScale); };
+  const auto tab = [this] { return static_cast<double>(plugin->mCurrentTab); };
+  const auto brightness = [this] { return static_cast<double>(plugin->mMorphStandIn.lineBrightness); };
+  const auto iso = [this] { return static_cast<double>(plugin->mMorphStandIn.isoLevels); };
+  const auto grid = [this] { return static_cast<double>(plugin->mMorphStandIn.gridStep); };
+  const std::vector<std::pair<std::function<double()>, std::vector<Case>>> table = {
+    {scale, {{0, kNaN, 1.0}, {0, 0.0, 1.0}, {0, -2.0, 1.0}, {0, 25.0, 1.0}, {0, kInf, 1.0}, {0, 20.0, 20.0}, {0, 1.25, 1.25}}},
+    {tab, {{1, 5.0, 0.0}, {1, 16.0, 0.0}, {1, -1.0, 0.0}, {1, kNaN, 0.0}, {1, 1e300, 0.0}, {1, 2.9, 2.0}, {1, 1.0, 1.0}}},
+    {brightness, {{3, kNaN, static_cast<double>(0.42f)}, {3, -1.0, 0.0}, {3, 0.5, 0.5}}},
+    {iso, {{4, 99.0, 14.0}, {4, 0.0, 1.0}, {4, kNaN, 6.0}, {4, -kInf, 1.0}, {4, 2.5, 3.0}}},
+    {grid, {{5, 0.9, 0.5}, {5, kNaN, static_cast<double>(1.0f / 11.0f)}, {5, 0.0, static_cast<double>(0.02f)}}},
+  };
+  for (const auto& [get, cases] : table)
+    for (const Case& c : cases)
+    {
+      const IByteChunk piece = extrasPiece(extrasWith(c.index, c.stored));
+      EXPECT_EQ(read(piece), piece.Size());
+      EXPECT_EQ(get(), c.expected) << "value " << c.index << " stored " << c.stored;
+    }
+  EXPECT_TRUE(plugin->mUiScalePending);
+  EXPECT_TRUE(plugin->mEditorSyncRequest.load());
+}
+
+TEST_F(StateExtrasRead, LockingTheSoundAndPositionOutsideSettingsModeClearsTheSelection)
+{
+  plugin->mMorphStandIn.selection = 0b100;
+  std::vector<double> values = extrasWith(6, 1.0);
+  values[7] = 0.0;
+  read(extrasPiece(values));
+  EXPECT_EQ(plugin->mMorphStandIn.selection, 0b100u);
+  EXPECT_EQ(plugin->mMorphStandIn.editPoint, 2);
+  values[7] = 1.0;
+  read(extrasPiece(values));
+  EXPECT_EQ(plugin->mMorphStandIn.selection, 0u);
+  EXPECT_EQ(plugin->mMorphStandIn.editPoint, -1);
+}
+
+TEST_F(StateExtrasRead, ColumnsBeyondTheCapsAreSteppedOverAndTheReadGoesOnAfterThem)
+{
+  const std::vector<StoredSlot> one = {{1, 10001}};
+  // 65 columns: none is taken, the columns stay as they were.
+  const IByteChunk tooMany = extrasPiece(defaultExtras(), std::vector<std::vector<StoredSlot>>(65, one));
+  EXPECT_EQ(read(tooMany), tooMany.Size());
+  EXPECT_EQ(plugin->mUserTabSlots, before);
+
+  // A column of 33 ids ends the list: the columns before it are kept.
+  std::vector<std::vector<StoredSlot>> columns = {one, std::vector<StoredSlot>(33, {1, -1}), one};
+  const IByteChunk tooTall = extrasPiece(defaultExtras(), columns);
+  EXPECT_EQ(read(tooTall), tooTall.Size());
+  EXPECT_EQ(plugin->mUserTabSlots, (std::vector<ui::UserTabSlot>{{10001}}));
+}
+
+TEST_F(StateExtrasRead, ColumnIdsAreMappedAndReservedCBecomesPtDepth)
+{
+  const IByteChunk piece = extrasPiece(defaultExtras(), {{{0, static_cast<int32_t>(kParamIds[par_main_pt_variation])},
+                                                         {0, 0x12345678}, // no such parameter: dropped
+                                                         {1, 17},
+                                                         {1, -4}},
+                                                        {}});
+  EXPECT_EQ(read(piece), piece.Size());
+  EXPECT_EQ(plugin->mUserTabSlots, (std::vector<ui::UserTabSlot>{{par_main_pt_depth, par_main_pt_depth, -4}, {}}));
+}
+
+TEST_F(StateExtrasRead, DamagedCountsAreRefused)
+{
+  const std::vector<IByteChunk> damaged = {
+    Bytes().i32(-1).get(),                                                     // value count
+    Bytes().i32(0).i32(-3).get(),                                              // columns
+    Bytes().i32(0).i32(1).i32(-1).get(),                                       // slots
+    Bytes().i32(0).i32(1).i32(1000).i32(1).i32(5).get(),                      // slots beyond the bytes
+    Bytes().i32(0).i32(0x7FFFFFFF).get(),                                      // columns beyond the bytes
+  };
+  for (size_t i = 0; i < damaged.size(); ++i)
+  {
+    EXPECT_EQ(plugin->mStateExtras->readStateExtras(damaged[i], 0), -1) << i;
+    EXPECT_EQ(plugin->mUserTabSlots, before) << i;
+  }
+  // An older state that ends before its columns keeps them and reads on where it ended.
+  const IByteChunk ended = Bytes().i32(1).f64(1.0).get();
+  EXPECT_EQ(plugin->mStateExtras->readStateExtras(ended, 0), ended.Size());
+  EXPECT_EQ(plugin->mUserTabSlots, before);
+  EXPECT_EQ(plugin->mStateExtras->readStateExtras(ended, -1), -1);
+}
+
+TEST_F(StateExtrasRead, TheWriterStaysWithinTheCapsSoItsStatesReadBackWhole)
+{
+  plugin->mUserTabSlots.assign(70, ui::UserTabSlot(40, 10001));
+  IByteChunk piece;
+  ASSERT_TRUE(plugin->mStateExtras->writeStateExtras(piece));
+  Korvel reader(InstanceInfo{});
+  EXPECT_EQ(reader.mStateExtras->readStateExtras(piece, 0), piece.Size());
+  EXPECT_EQ(reader.mUserTabSlots, std::vector<ui::UserTabSlot>(64, ui::UserTabSlot(32, 10001)));
+}
+
+TEST(StateExtrasNumbers, FactoryIndexAndTabNameSomethingThatExists)
+{
+  EXPECT_EQ(korvel::factoryIndexFromStored(4.0, 73), 4);
+  EXPECT_EQ(korvel::factoryIndexFromStored(4.5, 73), 5);
+  EXPECT_EQ(korvel::factoryIndexFromStored(72.4, 73), 72);
+  for (double bad : {-1.0, 73.0, 1e300, -1e300, kNaN, kInf})
+    EXPECT_EQ(korvel::factoryIndexFromStored(bad, 73), -1) << bad;
+  EXPECT_EQ(korvel::factoryIndexFromStored(0.0, 0), -1);
+  EXPECT_EQ(korvel::tabFromStored(2.0), 2);
+  EXPECT_EQ(korvel::tabFromStored(3.0), 0);
+}

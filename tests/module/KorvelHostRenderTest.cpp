@@ -1,0 +1,113 @@
+// Renders generated signals through the built module with `korvel-host render`.
+#include "../common/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+int run(const std::string& command, std::string* output = nullptr)
+{
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe)
+    return -1;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+    if (output)
+      output->append(buffer, n);
+  return pclose(pipe);
+}
+
+/// The first channel of a 32-bit float WAV file (what korvel-host writes); empty when unreadable.
+std::vector<float> readFloatWav(const std::string& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto u16 = [&](size_t at) { uint16_t v; std::memcpy(&v, bytes.data() + at, 2); return v; };
+  const auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, bytes.data() + at, 4); return v; };
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return {};
+  int channels = 0;
+  for (size_t pos = 12; pos + 8 <= bytes.size();)
+  {
+    const uint32_t size = u32(pos + 4);
+    if (std::memcmp(bytes.data() + pos, "fmt ", 4) == 0 && pos + 12 <= bytes.size())
+      channels = u16(pos + 10);
+    if (std::memcmp(bytes.data() + pos, "data", 4) == 0 && channels > 0)
+    {
+      std::vector<float> samples;
+      for (size_t at = pos + 8; at + 4 * static_cast<size_t>(channels) <= std::min<size_t>(bytes.size(), pos + 8 + size);
+           at += 4 * static_cast<size_t>(channels))
+      {
+        float v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        samples.push_back(v);
+      }
+      return samples;
+    }
+    pos += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+double rmsAfter(const std::vector<float>& x, size_t skip)
+{
+  double sum = 0.0;
+  for (size_t i = skip; i < x.size(); ++i)
+    sum += static_cast<double>(x[i]) * x[i];
+  return x.size() > skip ? std::sqrt(sum / static_cast<double>(x.size() - skip)) : 0.0;
+}
+
+const std::string kHost = KORVEL_HOST_PATH;
+const std::string kModule = std::string(" --module ") + KORVEL_CLAP_PATH;
+
+} // namespace
+
+TEST(KorvelHostRender, LowPassPatchAttenuatesASineAboveTheCutoff)
+{
+  korvel::test::TempFolder folder;
+  const auto levelDb = [&](double hz, int oversampling) {
+    const std::string in = folder.file("sine.wav"), out = folder.file("out.wav");
+    EXPECT_EQ(run(kHost + " gen " + in + " --seconds 1 --sine " + std::to_string(hz)), 0);
+    std::string log;
+    EXPECT_EQ(run(kHost + " render " + in + " " + out + kModule + " --quiet --tail 0 --set par_morph_active=0" +
+                    " --set \"main hz=1000\" --set \"par_main_resonance=0\" --oversampling " + std::to_string(oversampling),
+                  &log),
+              0)
+      << log;
+    const std::vector<float> x = readFloatWav(in), y = readFloatWav(out);
+    EXPECT_EQ(x.size(), y.size()); // the latency is taken off: one output frame per input frame
+    return 20.0 * std::log10(rmsAfter(y, 12000) / rmsAfter(x, 12000));
+  };
+  for (const int oversampling : {1, 4})
+  {
+    const double pass = levelDb(250.0, oversampling);
+    const double stop = levelDb(8000.0, oversampling);
+    EXPECT_GT(pass, -6.0) << oversampling;
+    EXPECT_LT(stop, pass - 40.0) << oversampling; // three octaves above a four-pole cutoff
+  }
+}
+
+TEST(KorvelHostRender, RefusesABadEventLineWithItsPosition)
+{
+  korvel::test::TempFolder folder;
+  const std::string in = folder.file("sine.wav"), events = folder.file("bad.events");
+  ASSERT_EQ(run(kHost + " gen " + in + " --seconds 0.1 --sine 100"), 0);
+  std::ofstream(events) << "# fine\n0.0 note-on 60\n0.5 note-on 200\n";
+  std::string log;
+  EXPECT_NE(run(kHost + " render " + in + " " + folder.file("out.wav") + kModule + " --events " + events, &log), 0);
+  EXPECT_NE(log.find("bad.events:3"), std::string::npos) << log;
+  log.clear();
+  EXPECT_NE(run(kHost + " render " + in + " " + folder.file("out.wav") + kModule + " --set \"no such=1\"", &log), 0);
+  EXPECT_NE(log.find("no parameter"), std::string::npos) << log;
+}

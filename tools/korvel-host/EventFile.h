@@ -1,0 +1,41 @@
+// The timed events of an offline render, read from a small text file. Main thread.
+//
+// One event per line; blank lines and text after '#' are ignored. A line is a time in seconds
+// followed by the event:
+//   0.50  note-on  45 [velocity 1-127, default 100] [channel 1-16, default 1]
+//   0.75  note-off 45 [channel]
+//   1.00  cc       74 <value 0-127> [channel]
+//   1.25  param    <key or display name> <value>
+// A display name with spaces is written in double quotes ("main hz"). A parameter value is a
+// plain number in the parameter's own units (Hz, dB, ...) or one of its display texts ("os 4x").
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RenderEvent
+{
+  enum class Kind
+  {
+    NoteOn,
+    NoteOff,
+    ControlChange,
+    Param
+  };
+  double seconds = 0.0;
+  Kind kind = Kind::NoteOn;
+  int number = 0;   ///< note or controller number
+  int value = 0;    ///< velocity or controller value
+  int channel = 1;  ///< 1..16
+  std::string param; ///< key or display name (Param)
+  std::string text;  ///< the value as written (Param)
+};
+
+/// The events of the file in time order (equal times keep their order); nullopt with the reason
+/// (file and line) in error when a line does not parse.
+std::optional<std::vector<RenderEvent>> readEventFile(const std::string& path, std::string& error);
+
+/// Splits a line into words; double quotes group words with spaces.
+std::vector<std::string> splitWords(const std::string& line);

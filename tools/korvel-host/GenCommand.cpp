@@ -1,0 +1,173 @@
+// See GenCommand.h. Main thread.
+#include "GenCommand.h"
+
+#include <fmt/format.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct GenOptions
+{
+  std::string out;
+  std::string events;
+  double seconds = 8.0;
+  double rate = 48000.0;
+  double bpm = 120.0;
+  double sineHz = 0.0; ///< above 0: a plain sine instead of the bass line
+  double amplitude = 0.5;
+};
+
+/// The residual of a band-limited step (polyBLEP) at phase t (0..1) for a phase increment dt.
+double polyBlep(double t, double dt)
+{
+  if (t < dt)
+  {
+    t /= dt;
+    return t + t - t * t - 1.0;
+  }
+  if (t > 1.0 - dt)
+  {
+    t = (t - 1.0) / dt;
+    return t * t + t + t + 1.0;
+  }
+  return 0.0;
+}
+
+double noteHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+
+bool parse(int argc, char** argv, GenOptions& o)
+{
+  for (int i = 0; i < argc; ++i)
+  {
+    const std::string a = argv[i];
+    const auto number = [&](double& out, double lo, double hi) {
+      if (i + 1 >= argc)
+        return false;
+      char* end = nullptr;
+      out = std::strtod(argv[++i], &end);
+      return end && *end == '\0' && out >= lo && out <= hi;
+    };
+    bool ok = true;
+    if (a == "--seconds")
+      ok = number(o.seconds, 0.01, 3600.0);
+    else if (a == "--rate")
+      ok = number(o.rate, 8000.0, 384000.0);
+    else if (a == "--bpm")
+      ok = number(o.bpm, 20.0, 400.0);
+    else if (a == "--sine")
+      ok = number(o.sineHz, 1.0, 100000.0);
+    else if (a == "--amplitude")
+      ok = number(o.amplitude, 0.0, 1.0);
+    else if (a == "--events" && i + 1 < argc)
+      o.events = argv[++i];
+    else if (!a.empty() && a[0] != '-' && o.out.empty())
+      o.out = a;
+    else
+      ok = false;
+    if (!ok)
+    {
+      fmt::print(stderr, "korvel-host gen: bad argument {}\n", a);
+      return false;
+    }
+  }
+  if (o.out.empty())
+    fmt::print(stderr, "korvel-host gen: no output file\n");
+  return !o.out.empty();
+}
+
+} // namespace
+
+const char* genUsage()
+{
+  return "  korvel-host gen OUT.wav [--seconds S] [--rate HZ] [--bpm BPM] [--events FILE]\n"
+         "         [--sine HZ] [--amplitude A]\n"
+         "         writes a stereo saw bass line in eighth notes (and, with --events, its notes as an\n"
+         "         event file for render), or with --sine a plain sine\n";
+}
+
+int runGenCommand(int argc, char** argv)
+{
+  GenOptions o;
+  if (!parse(argc, argv, o))
+    return 2;
+  const auto frames = static_cast<size_t>(o.seconds * o.rate);
+  std::vector<float> samples(frames * 2);
+  std::string events = "# korvel-host gen: the notes of the bass line\n";
+
+  if (o.sineHz > 0.0)
+  {
+    for (size_t i = 0; i < frames; ++i)
+      samples[2 * i] = samples[2 * i + 1] =
+        static_cast<float>(o.amplitude * std::sin(2.0 * std::numbers::pi * o.sineHz * static_cast<double>(i) / o.rate));
+  }
+  else
+  {
+    static constexpr int kPattern[] = {33, 33, 45, 33, 36, 33, 31, 38, 33, 33, 45, 40, 43, 40, 38, 36};
+    const double step = 60.0 / o.bpm / 2.0; // eighth notes
+    const double gate = 0.8 * step;
+    double phase = 0.0;
+    for (size_t i = 0; i < frames; ++i)
+    {
+      const double t = static_cast<double>(i) / o.rate;
+      const auto index = static_cast<size_t>(t / step);
+      const double inStep = t - static_cast<double>(index) * step;
+      const double dt = noteHz(kPattern[index % std::size(kPattern)]) / o.rate;
+      // 2 ms attack, 10 ms release after the gate.
+      const double env = std::min(inStep / 0.002, 1.0) * std::clamp(1.0 - (inStep - gate) / 0.01, 0.0, 1.0);
+      const double saw = 2.0 * phase - 1.0 - polyBlep(phase, dt);
+      samples[2 * i] = samples[2 * i + 1] = static_cast<float>(o.amplitude * env * saw);
+      phase += dt;
+      if (phase >= 1.0)
+        phase -= 1.0;
+    }
+    for (size_t n = 0; static_cast<double>(n) * step < o.seconds; ++n)
+    {
+      const int note = kPattern[n % std::size(kPattern)];
+      events += fmt::format("{:.6f} note-on {} 100\n", static_cast<double>(n) * step, note);
+      events += fmt::format("{:.6f} note-off {}\n", static_cast<double>(n) * step + gate, note);
+    }
+  }
+
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(o.rate);
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open(o.out.c_str(), SFM_WRITE, &info);
+  if (!file)
+  {
+    fmt::print(stderr, "korvel-host gen: cannot write {}: {}\n", o.out, sf_strerror(nullptr));
+    return 1;
+  }
+  const sf_count_t written = sf_writef_float(file, samples.data(), static_cast<sf_count_t>(frames));
+  sf_close(file);
+  if (written != static_cast<sf_count_t>(frames))
+  {
+    fmt::print(stderr, "korvel-host gen: writing {} failed\n", o.out);
+    return 1;
+  }
+  if (!o.events.empty() && o.sineHz <= 0.0)
+  {
+    std::FILE* f = std::fopen(o.events.c_str(), "w");
+    bool ok = f != nullptr;
+    if (f)
+    {
+      ok = std::fputs(events.c_str(), f) >= 0;
+      ok = std::fclose(f) == 0 && ok;
+    }
+    if (!ok)
+    {
+      fmt::print(stderr, "korvel-host gen: cannot write {}\n", o.events);
+      return 1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,371 @@
+// See RenderCommand.h. Loads the CLAP module, sets the parameters, and runs the input file through
+// the plug-in block by block with the timed events, all on the main thread. The plug-in runs at the
+// input file's sample rate and the output keeps it (no resampling); the output is shifted by the
+// plug-in's reported latency so that it lines up with the input, unless --keep-latency is given.
+#include "RenderCommand.h"
+
+#include "EventFile.h"
+#include "framework/clap/ClapHostedPlugin.h"
+#include "framework/clap/ClapModule.h"
+
+#include <fmt/format.h>
+#include <sndfile.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct RenderOptions
+{
+  std::string in, out, module, events;
+  std::vector<std::pair<std::string, std::string>> sets; ///< parameter, value text
+  int blockSize = 512;
+  double tailSeconds = 0.5;
+  bool keepLatency = false;
+  bool quiet = false;
+};
+
+bool parse(int argc, char** argv, RenderOptions& o)
+{
+  std::vector<std::string> files;
+  for (int i = 0; i < argc; ++i)
+  {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--module" && hasValue)
+      o.module = argv[++i];
+    else if (a == "--events" && hasValue)
+      o.events = argv[++i];
+    else if (a == "--set" && hasValue)
+    {
+      const std::string s = argv[++i];
+      const size_t eq = s.find('=');
+      if (eq == std::string::npos || eq == 0)
+      {
+        fmt::print(stderr, "korvel-host render: --set wants NAME=VALUE, got {}\n", s);
+        return false;
+      }
+      o.sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+    }
+    else if (a == "--oversampling" && hasValue)
+    {
+      const std::string f = argv[++i];
+      const char* const table[] = {"1", "2", "4", "8"};
+      int found = -1;
+      for (int k = 0; k < 4; ++k)
+        if (f == table[k])
+          found = k;
+      if (found < 0)
+      {
+        fmt::print(stderr, "korvel-host render: --oversampling takes 1, 2, 4 or 8\n");
+        return false;
+      }
+      o.sets.emplace_back("par_oversampling", std::to_string(found));
+    }
+    else if (a == "--block" && hasValue)
+    {
+      o.blockSize = std::atoi(argv[++i]);
+      if (o.blockSize < 1 || o.blockSize > 65536)
+      {
+        fmt::print(stderr, "korvel-host render: --block takes 1 to 65536 frames\n");
+        return false;
+      }
+    }
+    else if (a == "--tail" && hasValue)
+    {
+      char* end = nullptr;
+      o.tailSeconds = std::strtod(argv[++i], &end);
+      if (!end || *end || !(o.tailSeconds >= 0.0 && o.tailSeconds <= 600.0))
+      {
+        fmt::print(stderr, "korvel-host render: --tail takes 0 to 600 seconds\n");
+        return false;
+      }
+    }
+    else if (a == "--keep-latency")
+      o.keepLatency = true;
+    else if (a == "--quiet")
+      o.quiet = true;
+    else if (!a.empty() && a[0] != '-')
+      files.push_back(a);
+    else
+    {
+      fmt::print(stderr, "korvel-host render: unknown option {}\n", a);
+      return false;
+    }
+  }
+  if (files.size() != 2)
+  {
+    fmt::print(stderr, "korvel-host render: needs IN.wav and OUT.wav\n");
+    return false;
+  }
+  o.in = files[0];
+  o.out = files[1];
+  return true;
+}
+
+/// 32-bit FNV-1a of a parameter key: the id under which the plug-in shows its parameters.
+uint32_t keyId(const std::string& key)
+{
+  uint32_t hash = 2166136261u;
+  for (const char c : key)
+  {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+/// A parameter by key or display name, with a value given as a number or a display text.
+struct ParamResolver
+{
+  explicit ParamResolver(const ClapHostedPlugin& p) : plugin(p), infos(p.ParamInfos()) {}
+
+  std::optional<std::pair<clap_id, double>> resolve(const std::string& name, const std::string& text, std::string& error) const
+  {
+    const clap_param_info_t* info = nullptr;
+    for (const auto& candidate : infos)
+      if (candidate.id == keyId(name) || name == candidate.name)
+        info = &candidate;
+    if (!info)
+    {
+      error = fmt::format("no parameter with the key or name \"{}\"", name);
+      return std::nullopt;
+    }
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || !end || *end)
+    {
+      const std::optional<double> parsed = plugin.TextToValue(info->id, text);
+      if (!parsed)
+      {
+        error = fmt::format("\"{}\" is no value of \"{}\"", text, info->name);
+        return std::nullopt;
+      }
+      value = *parsed;
+    }
+    if (!std::isfinite(value) || value < info->min_value || value > info->max_value)
+    {
+      error = fmt::format("{} is outside {} .. {} of \"{}\"", value, info->min_value, info->max_value, info->name);
+      return std::nullopt;
+    }
+    return std::pair{info->id, value};
+  }
+
+  const ClapHostedPlugin& plugin;
+  std::vector<clap_param_info_t> infos;
+};
+
+struct SndFile
+{
+  SNDFILE* file = nullptr;
+  ~SndFile()
+  {
+    if (file)
+      sf_close(file);
+  }
+};
+
+} // namespace
+
+const char* renderUsage()
+{
+  return "  korvel-host render IN.wav OUT.wav [--set NAME=VALUE]... [--oversampling 1|2|4|8]\n"
+         "         [--block FRAMES] [--events FILE] [--tail SECONDS] [--keep-latency] [--quiet]\n"
+         "         [--module PATH]\n"
+         "         runs a mono or stereo file through the plug-in at the file's sample rate and writes\n"
+         "         the result at that rate (32-bit float WAV). NAME is a parameter key (par_main_cutoff_hz)\n"
+         "         or display name (\"main hz\"); VALUE a plain number or a display text. The event file\n"
+         "         holds timed lines \"SECONDS note-on NOTE [VEL] [CH]\", \"SECONDS note-off NOTE [CH]\",\n"
+         "         \"SECONDS cc NUMBER VALUE [CH]\" and \"SECONDS param NAME VALUE\" ('#' starts a comment).\n"
+         "         The output is shifted by the reported latency unless --keep-latency; --tail adds\n"
+         "         seconds after the input (default 0.5).\n";
+}
+
+int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath)
+{
+  RenderOptions o;
+  if (!parse(argc, argv, o))
+    return 2;
+  const auto fail = [](const std::string& what) {
+    fmt::print(stderr, "korvel-host render: {}\n", what);
+    return 1;
+  };
+
+  SF_INFO inInfo{};
+  SndFile in;
+  in.file = sf_open(o.in.c_str(), SFM_READ, &inInfo);
+  if (!in.file)
+    return fail(fmt::format("cannot read {}: {}", o.in, sf_strerror(nullptr)));
+  if (inInfo.channels < 1 || inInfo.channels > 2)
+    return fail(fmt::format("{} has {} channels; mono and stereo files are supported", o.in, inInfo.channels));
+  if (inInfo.samplerate < 8000 || inInfo.samplerate > 384000)
+    return fail(fmt::format("{} has a sample rate of {} Hz; 8000 to 384000 Hz are supported", o.in, inInfo.samplerate));
+  const double rate = inInfo.samplerate;
+  const int channels = inInfo.channels;
+
+  std::vector<RenderEvent> events;
+  if (!o.events.empty())
+  {
+    std::string error;
+    auto read = readEventFile(o.events, error);
+    if (!read)
+      return fail(error);
+    events = std::move(*read);
+  }
+
+  std::string error;
+  auto module = ClapModule::Load(o.module.empty() ? defaultModulePath : o.module, error);
+  if (!module)
+    return fail(error);
+  if (module->PluginCount() < 1)
+    return fail("the module offers no plug-in");
+  auto plugin = ClapHostedPlugin::Create(*module, module->Descriptor(0)->id, error);
+  if (!plugin)
+    return fail(error);
+  const ParamResolver params(*plugin);
+
+  // Settings before activation, so that the latency of the oversampling is known from the start.
+  ClapInputEventList setup;
+  for (const auto& [name, text] : o.sets)
+  {
+    const auto resolved = params.resolve(name, text, error);
+    if (!resolved)
+      return fail(error);
+    setup.AddParamValue(0, resolved->first, resolved->second);
+  }
+  ClapOutputEventList ignored;
+  plugin->Flush(setup, ignored);
+
+  // Timed events, resolved up front so that a bad name stops the render before it starts.
+  struct Timed
+  {
+    int64_t frame;
+    const RenderEvent* event;
+    clap_id id;
+    double value;
+  };
+  std::vector<Timed> timed;
+  for (const RenderEvent& e : events)
+  {
+    Timed t{static_cast<int64_t>(std::llround(e.seconds * rate)), &e, 0, 0.0};
+    if (e.kind == RenderEvent::Kind::Param)
+    {
+      const auto resolved = params.resolve(e.param, e.text, error);
+      if (!resolved)
+        return fail(fmt::format("{}: {}", o.events, error));
+      t.id = resolved->first;
+      t.value = resolved->second;
+    }
+    timed.push_back(t);
+  }
+
+  const auto block = static_cast<uint32_t>(o.blockSize);
+  if (!plugin->Activate(rate, 1, block) || !plugin->StartProcessing())
+    return fail("the plug-in did not start processing");
+  const int64_t latency = o.keepLatency ? 0 : plugin->LatencySamples();
+
+  SF_INFO outInfo{};
+  outInfo.samplerate = inInfo.samplerate;
+  outInfo.channels = channels;
+  outInfo.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SndFile out;
+  out.file = sf_open(o.out.c_str(), SFM_WRITE, &outInfo);
+  if (!out.file)
+    return fail(fmt::format("cannot write {}: {}", o.out, sf_strerror(nullptr)));
+
+  const int64_t inputFrames = inInfo.frames;
+  const int64_t outputFrames = inputFrames + static_cast<int64_t>(std::llround(o.tailSeconds * rate));
+  const int64_t totalFrames = outputFrames + latency;
+  std::vector<float> interleaved(static_cast<size_t>(block) * 2);
+  std::vector<float> inL(block), inR(block), outL(block), outR(block);
+  float* inputs[2] = {inL.data(), inR.data()};
+  float* outputs[2] = {outL.data(), outR.data()};
+  ClapInputEventList blockEvents;
+  ClapOutputEventList blockOut;
+  size_t nextEvent = 0;
+  int64_t written = 0;
+  const bool progress = !o.quiet && isatty(fileno(stderr));
+  auto lastProgress = std::chrono::steady_clock::now();
+  double processSeconds = 0.0;
+
+  for (int64_t start = 0; start < totalFrames; start += block)
+  {
+    const auto n = static_cast<uint32_t>(std::min<int64_t>(block, totalFrames - start));
+    std::fill(inL.begin(), inL.end(), 0.0f);
+    std::fill(inR.begin(), inR.end(), 0.0f);
+    if (start < inputFrames)
+    {
+      const sf_count_t got = sf_readf_float(in.file, interleaved.data(), n);
+      for (sf_count_t i = 0; i < got; ++i)
+      {
+        inL[static_cast<size_t>(i)] = interleaved[static_cast<size_t>(i * channels)];
+        inR[static_cast<size_t>(i)] = interleaved[static_cast<size_t>(i * channels + channels - 1)];
+      }
+    }
+    blockEvents.Clear();
+    blockOut.Clear();
+    for (; nextEvent < timed.size() && timed[nextEvent].frame < start + n; ++nextEvent)
+    {
+      const Timed& t = timed[nextEvent];
+      const auto time = static_cast<uint32_t>(std::max<int64_t>(t.frame - start, 0));
+      const RenderEvent& e = *t.event;
+      const auto channel = static_cast<int16_t>(e.channel - 1);
+      switch (e.kind)
+      {
+        case RenderEvent::Kind::NoteOn: blockEvents.AddNoteOn(time, channel, static_cast<int16_t>(e.number), e.value / 127.0); break;
+        case RenderEvent::Kind::NoteOff: blockEvents.AddNoteOff(time, channel, static_cast<int16_t>(e.number)); break;
+        case RenderEvent::Kind::ControlChange:
+          blockEvents.AddMidi(time, static_cast<uint8_t>(0xB0 | channel), static_cast<uint8_t>(e.number), static_cast<uint8_t>(e.value));
+          break;
+        case RenderEvent::Kind::Param: blockEvents.AddParamValue(time, t.id, t.value); break;
+      }
+    }
+
+    const auto before = std::chrono::steady_clock::now();
+    if (plugin->Process(inputs, 2, outputs, 2, n, blockEvents, blockOut, start) == CLAP_PROCESS_ERROR)
+      return fail("the plug-in reported a processing error");
+    const auto after = std::chrono::steady_clock::now();
+    processSeconds += std::chrono::duration<double>(after - before).count();
+
+    // Drop the first latency frames so that the output lines up with the input.
+    const int64_t skip = std::clamp<int64_t>(latency - start, 0, n);
+    const int64_t keep = std::min<int64_t>(n - skip, outputFrames - written);
+    for (int64_t i = 0; i < keep; ++i)
+    {
+      const auto src = static_cast<size_t>(skip + i);
+      interleaved[static_cast<size_t>(i * channels)] = outL[src];
+      if (channels == 2)
+        interleaved[static_cast<size_t>(i * 2 + 1)] = outR[src];
+    }
+    if (keep > 0 && sf_writef_float(out.file, interleaved.data(), keep) != keep)
+      return fail(fmt::format("writing {} failed", o.out));
+    written += std::max<int64_t>(keep, 0);
+
+    if (progress && after - lastProgress > std::chrono::milliseconds(200))
+    {
+      lastProgress = after;
+      fmt::print(stderr, "\rrendering {:3d}%  {:.1f} s of {:.1f} s", static_cast<int>(100 * (start + n) / totalFrames),
+                 static_cast<double>(start + n) / rate, static_cast<double>(totalFrames) / rate);
+    }
+  }
+  plugin->StopProcessing();
+  plugin->Deactivate();
+  if (progress)
+    fmt::print(stderr, "\r{:60}\r", "");
+
+  const double audioSeconds = static_cast<double>(totalFrames) / rate;
+  if (!o.quiet)
+    fmt::print("wrote {} ({} frames, {} Hz, {} channel{}); {:.2f} s of audio in {:.3f} s: real-time factor {:.1f}\n",
+               o.out, written, inInfo.samplerate, channels, channels == 1 ? "" : "s", audioSeconds, processSeconds,
+               processSeconds > 0.0 ? audioSeconds / processSeconds : 0.0);
+  return 0;
+}
