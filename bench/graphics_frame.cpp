@@ -129,3 +129,15 @@ static void BM_FullFrameAtScale2(benchmark::State& state)
     editor.graphics.DrawFullFrame();
 }
 BENCHMARK(BM_FullFrameAtScale2)->Unit(benchmark::kMillisecond);
+
+static void BM_MeasureText(benchmark::State& state)
+{
+  Editor editor;
+  const IText text(12.f, COLOR_WHITE, "RobotoMono-Regular");
+  for (auto _ : state)
+  {
+    IRECT r{0, 0, 100, 20};
+    benchmark::DoNotOptimize(editor.graphics.MeasureText(text, "cutoff 1234.5 Hz", r));
+  }
+}
+BENCHMARK(BM_MeasureText)->Unit(benchmark::kMicrosecond);

@@ -81,8 +81,13 @@ public:
   /// The host starts or stops processing (its calling thread): prepares the buffers and reports
   /// the latency of the oversampling parameter.
   void OnActivate(bool active) override;
-  /// UI thread, every 20 ms: reports a changed oversampling latency.
+  /// UI thread, every 20 ms: reports a changed oversampling latency and, with the editor open,
+  /// shows the tracked cutoffs.
   void OnIdle() override;
+  /// UI thread: for each tracker whose note mode is on and that has a readout, the cutoff
+  /// parameter takes the tracked frequency (atomically, without the host or OnParamChange) and the
+  /// editor's controls of that parameter show it. DspSettings keeps the last parameter change.
+  void syncNoteTrackerReadouts();
 
   // ---- smoothing and engine apply (KorvelSmoothing.cpp; audio thread) ----
   /// Per-span increments towards the targets over steps spans.

@@ -193,8 +193,11 @@ void Korvel::readMorphChunk(const IByteChunk& chunk)
   double oversampling = 0.0;
   if (chunk.Get(&oversampling, 0) < 0)
     return;
-  // The factor follows the constrained parameter, never the raw stored number.
-  GetParam(yarvo::par_oversampling)->Set(oversampling);
+  // The factor follows the constrained parameter, never the raw stored number; no parameter-change
+  // handling runs for it.
+  IParam* param = GetParam(yarvo::par_oversampling);
+  param->Set(oversampling);
+  mOversamplingFactor = std::exp2(param->Value());
 
   double morph[3] = {0.0, 0.0, 0.0};
   for (int i = 0; i < 3; ++i)

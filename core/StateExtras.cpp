@@ -4,6 +4,7 @@
 #include "core/HoverHelp.h"
 #include "core/Korvel.h"
 #include "core/StateNumbers.h"
+#include "framework/graphics/IGraphics.h"
 #include "ui/UserTabSlots.h"
 
 #include <algorithm>
@@ -109,8 +110,11 @@ bool StateExtras::writeStateExtras(IByteChunk& chunk) const
   const Korvel& plugin = mPlugin;
   const MorphStandIn& morph = plugin.mMorphStandIn;
   ChunkWriter out(chunk);
+  // The scale of an open editor, else the one kept for the next opening.
+  const auto* editor = dynamic_cast<const IGraphics*>(plugin.GetEditorView());
+  const float scale = editor ? editor->GetDrawScale() : plugin.mUiScale;
   const std::array<double, kValueCount> values = {
-    static_cast<double>(plugin.mUiScale),
+    static_cast<double>(scale),
     static_cast<double>(plugin.mCurrentTab),
     flag(plugin.mUserTabEditing),
     static_cast<double>(morph.lineBrightness),

@@ -381,6 +381,8 @@ void IGraphics::SetControlValuesFromDelegate(int paramIdx, double value, bool no
 void IGraphics::StartGesture(IControl* control)
 {
   EndGesture();
+  if (control->IsDisabled())
+    return; // a disabled control that takes the mouse (a learn click) edits no parameter
   for (int v = 0; v < control->NVals(); ++v)
   {
     const int paramIdx = control->GetParamIdx(v);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -161,6 +162,35 @@ TEST_F(Driver, VelocityZeroNoteOnReleasesTheNote)
   EXPECT_NEAR(plugin->noteModeController().tracker(0).readoutHz, 440.0 * std::pow(2.0, -9.0 / 12.0), 1e-9);
 }
 
+TEST_F(Driver, IdleShowsTheTrackedCutoffOnTheKnobOnly)
+{
+  struct View : IEditorView
+  {
+    void SetControlValuesFromDelegate(int paramIdx, double value, bool normalized) override
+    {
+      if (paramIdx == par_main_cutoff_hz && normalized)
+        shown = value;
+    }
+    void SetAllControlsDirty() override {}
+    double shown = -1.0;
+  } view;
+  set(par_main_cutoff_hz, 5000.0);
+  set(par_main_midi_note_on, 1.0);
+  silence(64);
+  IMidiMsg msg;
+  msg.MakeNoteOnMsg(57, 100, 0); // 220 Hz
+  plugin->ProcessMidiMsg(msg);
+  silence(64);
+  plugin->OnIdle(); // no editor: nothing moves
+  EXPECT_EQ(plugin->GetParam(par_main_cutoff_hz)->Value(), 5000.0);
+  plugin->SetEditorView(&view);
+  plugin->OnIdle();
+  plugin->SetEditorView(nullptr);
+  EXPECT_NEAR(plugin->GetParam(par_main_cutoff_hz)->Value(), 220.0, 0.01);
+  EXPECT_EQ(view.shown, plugin->GetParam(par_main_cutoff_hz)->GetNormalized());
+  EXPECT_EQ(plugin->mDspSettings.mainCutoff, 5000.0); // the settings keep the last change
+}
+
 TEST_F(Driver, DryWetMovesAlongARaisedCosineByTheBlocksShare)
 {
   set(par_main_pass_type, 1.0); // high-pass: the wet part of a DC input dies away
@@ -196,6 +226,44 @@ TEST_F(Driver, OutputGainAndGainOnDryRampTowardsTheirValues)
   const std::vector<double> y = dc(64);
   const double from = std::pow(10.0, -12.0 / 20.0), to = std::pow(10.0, -6.0 / 20.0);
   EXPECT_NEAR(y.back(), from + (to - from) * 64.0 / 480.0, 1e-6);
+}
+
+TEST_F(Driver, AfterASampleRateChangeEverythingJumpsWithoutRamps)
+{
+  set(par_main_pass_type, 1.0); // the wet part of a DC input dies away
+  set(par_main_cutoff_hz, 2000.0);
+  for (int i = 0; i < 40; ++i)
+    dc(512);
+  set(par_dry_wet, 0.0);
+  set(par_main_resonance, 0.9);
+  plugin->SetSampleRateAndBlockSize(44100.0, 512);
+  const std::vector<double> y = dc(32);
+  EXPECT_EQ(plugin->mDspCurrent.mainResonance, 0.9); // no 2/28 share of a ramp
+  EXPECT_EQ(y.front(), 1.0);                        // the dry part is there from the first sample
+}
+
+TEST_F(Driver, MorphedValuesLandInTheTargetsTrackersAndOutputs)
+{
+  const auto apply = [this](int param, double plain) {
+    plugin->applyMorphedParam(param, plugin->GetParam(param)->ToNormalized(plain));
+  };
+  apply(par_main_gain, -6.0);
+  EXPECT_NEAR(plugin->mBlockOutputs.outputGain, std::pow(10.0, -6.0 / 20.0), 1e-9);
+  apply(par_dry_wet, 0.25);
+  EXPECT_NEAR(plugin->mBlockOutputs.dryWet, 0.25, 1e-9);
+  apply(par_break_character, 5.0);
+  EXPECT_NEAR(plugin->mDspTargets.breakCharacter, 4.0, 1e-9);
+  apply(par_preFlt_B_hz, 800.0);
+  EXPECT_NEAR(plugin->mDspTargets.preBCutoff, 800.0, 1e-6);
+  apply(par_preA_note_semi_shift, -5.0);
+  EXPECT_EQ(plugin->noteModeController().tracker(1).audio.semitoneShift, -5);
+  apply(par_preB_glide_always, 1.0);
+  EXPECT_FALSE(plugin->noteModeController().tracker(2).audio.legato);
+  const double before = plugin->mDspTargets.mainCutoff;
+  apply(par_main_midi_note_on, 1.0); // not morphed
+  apply(par_oversampling, 3.0);
+  EXPECT_FALSE(plugin->noteModeController().tracker(0).audio.noteModeOn);
+  EXPECT_EQ(plugin->mDspTargets.mainCutoff, before);
 }
 
 TEST_F(Driver, ImpulseDelayEqualsTheReportedLatencyAndTheDryPathLinesUp)
@@ -297,6 +365,30 @@ TEST_F(Driver, ControlWordIsRestoredAfterTheBlock)
   _mm_setcsr(saved);
 }
 #endif
+
+TEST_F(Driver, EditorEditsDuringProcessingKeepTheOutputFinite)
+{
+  prepare(48000.0, 64, 1);
+  std::thread editor([this] {
+    for (int i = 0; i < 400; ++i)
+    {
+      plugin->SendParameterValueFromUI(par_main_cutoff_hz, (i % 37) / 36.0);
+      plugin->SendParameterValueFromUI(par_main_pass_type, (i % 6) / 5.0);
+      plugin->SendParameterValueFromUI(par_main_ub_on, i % 2);
+      plugin->SendParameterValueFromUI(par_main_midi_note_on, (i / 50) % 2);
+      plugin->SendParameterValueFromUI(par_oversampling, (i % 4) / 3.0);
+    }
+  });
+  std::vector<double> x(64);
+  for (int block = 0; block < 400; ++block)
+  {
+    for (int i = 0; i < 64; ++i)
+      x[static_cast<size_t>(i)] = 0.3 * std::sin(0.05 * (block * 64 + i));
+    for (double v : run(x))
+      ASSERT_TRUE(std::isfinite(v)) << block;
+  }
+  editor.join();
+}
 
 TEST(MidiQueueTest, KeepsRoomWellBeyondSixtyFourAndDropsPastCapacity)
 {

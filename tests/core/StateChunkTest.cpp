@@ -1,5 +1,7 @@
 #include "tests/core/StateChunkBuilder.h"
 
+#include "framework/graphics/IGraphics.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -283,6 +285,18 @@ TEST_F(StateChunk, WithTheEditorOpenTheEditorValuesStay)
   plugin->SetEditorView(nullptr);
 }
 
+TEST_F(StateChunk, AnOpenEditorsScaleIsTheOneSaved)
+{
+  plugin->mUiScale = 1.25f;
+  {
+    IGraphics editor(*plugin, 940, 200, 60, 1.75f);
+    editor.OpenEditor();
+    const IByteChunk chunk = save(*plugin);
+    EXPECT_EQ(at<double>(chunk, kExtrasAt + 4), 1.75);
+  }
+  EXPECT_EQ(at<double>(save(*plugin), kExtrasAt + 4), 1.25);
+}
+
 TEST_F(StateChunk, MappingPartIsTheTwoCcPieces)
 {
   IByteChunk mapping;
@@ -307,7 +321,15 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
   const double rawOversampling = 2.7;
   std::memcpy(patched.GetData(), &rawOversampling, 8);
   plugin->readMorphChunk(patched);
-  EXPECT_EQ(value(par_oversampling), plugin->GetParam(par_oversampling)->Constrain(2.7));
+  EXPECT_EQ(value(par_oversampling), 3.0);
+  EXPECT_EQ(plugin->mOversamplingFactor.load(), 8.0);
+  for (double stored : {1e300, -7.0, kNaN})
+  {
+    std::memcpy(patched.GetData(), &stored, 8);
+    plugin->readMorphChunk(patched);
+    const double factor = plugin->mOversamplingFactor.load();
+    EXPECT_TRUE(factor == 1.0 || factor == 2.0 || factor == 4.0 || factor == 8.0) << stored;
+  }
   EXPECT_EQ(plugin->mMorphStandIn.isoLevels, 9);
   EXPECT_EQ(plugin->mMorphStandIn.points[4].x, 0.125);
   EXPECT_EQ(value(par_morph_active), 0.0);

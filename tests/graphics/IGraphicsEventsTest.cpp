@@ -155,6 +155,14 @@ TEST_F(EditorTest, PressAndReleaseOfAParameterControlBracketTheHostGesture)
   Click(210, 10);
   EXPECT_EQ(mDelegate.mLog, (Events{"begin 0", "value 0", "end 0"}));
   EXPECT_DOUBLE_EQ(mDelegate.GetParam(FakeDelegate::kGain)->Value(), 25.);
+
+  // A disabled control that still takes presses brackets nothing.
+  knob->mOnDown = nullptr;
+  knob->SetDisabled(true);
+  knob->SetMouseEventsWhenDisabled(true);
+  Click(10, 10);
+  EXPECT_EQ(knob->mEvents.size(), 4u);
+  EXPECT_EQ(mDelegate.mLog.size(), 3u);
 }
 
 TEST_F(EditorTest, GestureEndsEvenWhenTheControlRemovesItselfDuringThePress)

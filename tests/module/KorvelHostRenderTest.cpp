@@ -132,3 +132,28 @@ TEST(KorvelHostRender, PresetByNameShapesTheSound)
   EXPECT_NE(run(kHost + " render " + in + " " + out + kModule + " --preset \"NO SUCH PRESET\"", &log), 0);
   EXPECT_NE(log.find("no preset named"), std::string::npos) << log;
 }
+
+TEST(KorvelHostRender, AStateSavedAfterARenderGivesTheSameRenderWhenLoaded)
+{
+  korvel::test::TempFolder folder;
+  const std::string in = folder.file("sweep.wav"), state = folder.file("state.bin");
+  const std::string first = folder.file("first.wav"), second = folder.file("second.wav");
+  ASSERT_EQ(run(kHost + " gen " + in + " --seconds 0.5 --sine 3000"), 0);
+  std::string log;
+  ASSERT_EQ(run(kHost + " render " + in + " " + first + kModule + " --quiet --tail 0 --set par_morph_active=0" +
+                  " --set \"main hz=700\" --set par_main_resonance=0.6 --oversampling 2 --save-state " + state,
+                &log),
+            0)
+    << log;
+  ASSERT_EQ(run(kHost + " render " + in + " " + second + kModule + " --quiet --tail 0 --load-state " + state, &log), 0)
+    << log;
+  const std::vector<float> a = readFloatWav(first), b = readFloatWav(second), x = readFloatWav(in);
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+  EXPECT_LT(rmsAfter(a, 4000), 0.5 * rmsAfter(x, 4000)); // the saved settings were in effect
+
+  std::ofstream(folder.file("broken.bin"), std::ios::binary) << "not a state";
+  log.clear();
+  EXPECT_NE(run(kHost + " render " + in + " " + second + kModule + " --quiet --load-state " + folder.file("broken.bin"), &log), 0);
+  EXPECT_NE(log.find("refused the state"), std::string::npos) << log;
+}

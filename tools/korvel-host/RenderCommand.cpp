@@ -6,6 +6,7 @@
 
 #include "EventFile.h"
 #include "PresetLoad.h"
+#include "StateFile.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
 
@@ -28,6 +29,7 @@ namespace
 struct RenderOptions
 {
   std::string in, out, module, events, preset;
+  std::string loadState, saveState; ///< state files read before the render, written after it
   std::vector<std::pair<std::string, std::string>> sets; ///< parameter, value text
   int blockSize = 512;
   double tailSeconds = 0.5;
@@ -48,6 +50,10 @@ bool parse(int argc, char** argv, RenderOptions& o)
       o.events = argv[++i];
     else if (a == "--preset" && hasValue)
       o.preset = argv[++i];
+    else if (a == "--load-state" && hasValue)
+      o.loadState = argv[++i];
+    else if (a == "--save-state" && hasValue)
+      o.saveState = argv[++i];
     else if (a == "--set" && hasValue)
     {
       const std::string s = argv[++i];
@@ -183,7 +189,7 @@ const char* renderUsage()
 {
   return "  korvel-host render IN.wav OUT.wav [--preset NAME|FILE.fxp] [--set NAME=VALUE]...\n"
          "         [--oversampling 1|2|4|8] [--block FRAMES] [--events FILE] [--tail SECONDS]\n"
-         "         [--keep-latency] [--quiet] [--module PATH]\n"
+         "         [--keep-latency] [--quiet] [--load-state FILE] [--save-state FILE] [--module PATH]\n"
          "         runs a mono or stereo file through the plug-in at the file's sample rate and writes\n"
          "         the result at that rate (32-bit float WAV). NAME is a parameter key (par_main_cutoff_hz)\n"
          "         or display name (\"main hz\"); VALUE a plain number or a display text. The event file\n"
@@ -192,7 +198,8 @@ const char* renderUsage()
          "         --preset loads a factory preset by name or a preset file (with the morph off) before\n"
          "         the --set values apply.\n"
          "         The output is shifted by the reported latency unless --keep-latency; --tail adds\n"
-         "         seconds after the input (default 0.5).\n";
+         "         seconds after the input (default 0.5). --load-state restores a saved state before the\n"
+         "         settings; --save-state writes the plug-in's state after the render.\n";
 }
 
 int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath)
@@ -237,6 +244,8 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   if (!plugin)
     return fail(error);
   const ParamResolver params(*plugin);
+  if (!o.loadState.empty() && !loadStateFile(*plugin, o.loadState, error))
+    return fail(error);
 
   // A preset first (with the morph off, which otherwise keeps presets for its points), so that
   // --set can change its values.
@@ -376,6 +385,8 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   }
   plugin->StopProcessing();
   plugin->Deactivate();
+  if (!o.saveState.empty() && !saveStateFile(*plugin, o.saveState, error))
+    return fail(error);
   if (progress)
     fmt::print(stderr, "\r{:60}\r", "");
 
