@@ -204,3 +204,52 @@ TEST(KorvelPresetFolders, StoredPresetDirMustBeAFolder)
   EXPECT_EQ(prefs.getString(pref::kPresetDir), folder.path().string());
   prefs.set(pref::kPresetDir, "");
 }
+
+TEST_F(KorvelPresets, AHostStateNamesItsPresetAndModifiedMark)
+{
+  korvel.GetParam(par_morph_active)->Set(0);
+  manager().loadIndex(20); // "ACID SPIT"
+  korvel.SendParameterValueFromUI(par_main_drive, 0.2);
+  manager().commitPendingEdit();
+  ASSERT_TRUE(manager().modified);
+  IByteChunk state;
+  ASSERT_TRUE(korvel.SerializeState(state));
+
+  Korvel other{InstanceInfo{}};
+  ASSERT_EQ(other.UnserializeState(state, 0), state.Size());
+  other.OnRestoreState();
+  EXPECT_EQ(other.presetManager()->currentIndex, 20);
+  EXPECT_TRUE(other.presetManager()->modified);
+  EXPECT_EQ(other.presetManager()->currentName(), "ACID SPIT");
+}
+
+TEST_F(KorvelPresets, ADamagedPresetFileChangesNothing)
+{
+  korvel::test::TempFolder folder;
+  korvel.GetParam(par_morph_active)->Set(0);
+  manager().loadIndex(3);
+  const std::string good = folder.file("good.fxp");
+  ASSERT_TRUE(korvel.SavePresetAsFXP(good.c_str()));
+  // Cut the state inside a valid header: the program's sizes are patched to the shorter length.
+  std::string bytes = korvel::test::readBytes(good);
+  bytes.resize(200);
+  const auto be32 = [&bytes](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      bytes[at + static_cast<size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  be32(4, 200 - 8);
+  be32(56, 200 - 60);
+  const std::string damaged = folder.file("damaged.fxp");
+  korvel::test::writeBytes(damaged, bytes);
+
+  manager().loadIndex(5);
+  IByteChunk before;
+  korvel.SerializeState(before);
+  const size_t steps = manager().undoSteps.size();
+  EXPECT_FALSE(manager().loadFile(damaged));
+  IByteChunk after;
+  korvel.SerializeState(after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(manager().currentIndex, 5);
+  EXPECT_EQ(manager().undoSteps.size(), steps);
+}
