@@ -5,6 +5,10 @@
 #include "core/ParamDefinitions.h"
 #include "core/ParamDisplay.h"
 #include "core/Params.h"
+#include "core/HoverHelp.h"
+#include "files/DefaultLayoutFile.h"
+#include "files/Preferences.h"
+#include "presets/PresetManager.h"
 
 #include <limits>
 #include <memory>
@@ -16,22 +20,29 @@ Korvel::Korvel(const InstanceInfo& info)
 {
   (void)info; // the wrapper keeps what it needs of the instance record
   // Built in this order; each step may rely on the ones before it.
-  // - the filter engine, the random patch generator and the DSP settings records join here
-  // - the CC mediator with its CC map, and the hover-help flag from the preferences
+  // - the filter engine and the DSP settings records join here
+  // - the CC mediator with its CC map
+  korvel::hoverHelpEnabled = yarvo::Preferences::instance().hoverHelp();
   initializeParams();
   initializeCc();
+  mUserTabSlots = yarvo::loadDefaultLayout();
   resetValueCaches();
   mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
   mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
   prepareBuffers(0); // the processing buffers for blocks of 512 until the host says more
   mMorphStandIn.seedPoints(*this);
   mStateExtras = std::make_unique<korvel::StateExtras>(*this);
-  // - the user-tab columns from the default layout file
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings
   installEditor();
-  // - the MIDI queue (room for 64 messages), the factory presets, the preset manager with its hooks,
-  //   the CC-file object, the start sounds of the morph points and the start preset
+  // - the MIDI queue (room for 64 messages)
+  initializePresets();
+  createPresetManager();
+  // - the CC-file object and the start sounds of the morph points
+  loadStartPreset();
+  // The first undo baseline is the finished instance (morph points included), not a state from
+  // the middle of construction.
+  mPresetManager->resetBaseline();
 }
 
 Korvel::~Korvel() = default;

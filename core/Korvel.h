@@ -13,17 +13,27 @@
 #include "dsp/MultiChannelBuffer.h"
 #include "dsp/NoteModeController.h"
 #include "dsp/Oversampler.h"
+#include "dsp/PatchRandomizer.h"
 #include "dsp/RelaxedValue.h"
 #include "framework/plugin/PluginBase.h"
 #include "midi_cc/CCFileOrchestrator.h"
 #include "midi_cc/CCMediator.h"
 #include "midi_cc/CcModState.h"
+#include "presets/FactoryPresets.h"
 #include "ui/UserTabSlots.h"
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
+
+namespace yarvo
+{
+class PresetManager;
+}
 
 /// A monotonic clock in milliseconds.
 double nowMs();
@@ -174,6 +184,53 @@ private:
   /// The largest chunk the buffers are sized for; longer host blocks run in several chunks.
   int mPreparedFrames = 0;
   DryPathDelay mDryDelay;
+
+  // ---- presets, history and gestures (KorvelPresets.cpp; UI thread) ----
+public:
+  using PresetValue = yarvo::PresetValue;
+  /// Defines the 73 factory presets into the framework's preset slots.
+  void initializePresets();
+  /// Stores one preset built from the current values changed by `entries` in the next free slot;
+  /// every parameter is set back afterwards. Returns the state writer's result.
+  bool addFactoryPreset(std::string_view name, std::span<const PresetValue> entries);
+  /// The same, and records the preset as a start candidate.
+  void addSeedPreset(std::string_view name, std::span<const PresetValue> entries);
+  /// The preset manager's list: factory presets, then the user files of the preset folders.
+  std::vector<HostPreset> PresetsForHost() override;
+  /// A preset chosen by the host loads like one chosen in the editor: one undoable step that keeps
+  /// the MIDI mapping, the oversampling and the morph; the morph refuses it while it is on.
+  bool LoadPresetForHost(const char* path, const char* name) override;
+  void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
+  void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+  /// The idle routine's commit: an editor edit without a gesture becomes one undo step 200 ms
+  /// after the last such edit.
+  void idleCommitPendingEdit(double now);
+  /// The morph switch ("morph active") is on: presets, randomize and mutate belong to the morph.
+  bool morphSwitchedOn() const;
+  /// True when the morph blend drives the parameter, so the user's gestures on it are ignored.
+  bool morphDrivesParam(int paramIdx) const;
+  yarvo::PresetManager* presetManager() const { return mPresetManager.get(); }
+
+  std::vector<int> seedPresetIndices;
+  std::vector<std::map<int, double>> seedPresetValues;
+  int factoryPresetCount = 0;
+
+  // ---- random patches (KorvelRandomPatches.cpp; UI thread) ----
+  void randomize();
+  void mutate();
+  void applyPatch(const yarvo::ParamValueMap& patch, bool fromRandomize);
+  void sendPatchValue(int paramIdx, double plainValue);
+  yarvo::PatchRandomizer mPatchRandomizer{yarvo::randomDeviceSeed()};
+  yarvo::MutationHistory mMutationHistory;
+
+private:
+  /// The preset manager with its hooks, the stored preset folder and the start preset.
+  void createPresetManager();
+  void loadStartPreset();
+  /// The preset manager's session hook: the morph chunk, with the kept oversampling handed on.
+  void readSessionPart(const IByteChunk& chunk);
+  yarvo::ParamGetter paramGetter() const;
+  std::unique_ptr<yarvo::PresetManager> mPresetManager;
 
   // ---- the note trackers' and the driver's CC calls (KorvelCc.cpp) ----
   void forceCcModulate(int cutoffParam) override;

@@ -1,6 +1,6 @@
 // Korvel's activation and idle duties of the audio path: latency reports on activation (host's
-// calling thread) and from the idle timer (UI thread), and the tracked cutoffs shown on the editor
-// (UI thread). SetLatency tells the host only when the value changed.
+// calling thread) and from the idle timer (UI thread), the idle commit of a waiting editor edit
+// and the tracked cutoffs shown on the editor (UI thread). SetLatency tells the host only when the value changed.
 #include "core/Korvel.h"
 
 #include <cmath>
@@ -18,6 +18,7 @@ void Korvel::OnIdle()
 {
   ccIdle();
   SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mOversamplingFactor.load())));
+  idleCommitPendingEdit(nowMs());
   if (GetEditorView())
     syncNoteTrackerReadouts();
 }

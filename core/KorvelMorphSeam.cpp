@@ -1,5 +1,5 @@
-// Korvel's hooks into the morph and the preset manager until they are built: the morph is off and
-// there is no preset manager. The main shape is then a user blend exactly when main UB on is set.
+// Korvel's hooks into the morph until it is built: the morph is off. The main shape is then a user
+// blend exactly when main UB on is set.
 #include "core/Korvel.h"
 
 bool Korvel::morphActive() const { return false; }
@@ -12,8 +12,5 @@ bool Korvel::mainShapeIsUserBlend(std::array<PassTypeMixEntry, 6>& entries) cons
   entries = {};
   return GetParam(yarvo::par_main_ub_on)->Value() > 0.5;
 }
-
-bool Korvel::presetManagerExists() const { return false; }
-void Korvel::markPresetManagerEditPending() {}
 
 void Korvel::applyMorphToBlock() {}

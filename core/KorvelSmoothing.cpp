@@ -6,6 +6,7 @@
 #include "dsp/StageCoeffs.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace yarvo;
 
@@ -307,6 +308,9 @@ void Korvel::applySmoothedDspSettings()
 
 void Korvel::applyAllDspSettings()
 {
+  // The engine now holds unmodulated values: forget the last modulated ones, so that a steady CC
+  // modulation is handed over again by the next smoothing step (after a reset, for example).
+  mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
   snapDspSettings();
   DspCurrent& c = mDspCurrent;
   const DspTargets& t = mDspTargets;

@@ -10,6 +10,7 @@
 #include "core/StateNumbers.h"
 #include "dsp/StageCoeffs.h"
 #include "core/StatePieces.h"
+#include "presets/PresetManager.h"
 
 #include <cmath>
 
@@ -20,9 +21,6 @@ using namespace korvel;
 
 constexpr int kMaxParamCount = 1024;
 constexpr int kParamPairBytes = 12;
-
-// ---- the preset manager's piece (no current preset until the preset manager exists) ----
-bool writeCurrentIdentity(IByteChunk& chunk) { return state::writePatchIdentity(chunk, state::PatchIdentityRecord{}); }
 
 } // namespace
 
@@ -40,7 +38,8 @@ bool Korvel::SerializeState(IByteChunk& chunk) const
   out.piece(mStateExtras->writeStateExtras(chunk));
   out.piece(mMorphStandIn.serializeMorph(chunk));
   out.i32(1);
-  out.piece(writeCurrentIdentity(chunk));
+  // The current preset; while the factory presets are built there is no manager: no preset.
+  out.piece(state::writePatchIdentity(chunk, mPresetManager ? mPresetManager->currentIdentity() : state::PatchIdentityRecord{}));
   return out.ok();
 }
 
@@ -89,7 +88,14 @@ int Korvel::UnserializeState(const IByteChunk& chunk, int startPos)
     return pos;
   state::PatchIdentityRecord identity;
   const int afterRecord = state::readPatchIdentity(chunk, afterMarker, identity);
-  // (a taken identity becomes the preset manager's current preset unless the manager is restoring)
+  if (afterRecord == afterMarker)
+    return afterMarker; // refused
+  // A state from the host names its preset; the manager's own loads and steps set their own.
+  if (mPresetManager && !mPresetManager->busy)
+  {
+    mPresetManager->currentIndex = mPresetManager->indexOfIdentity(identity);
+    mPresetManager->modified = mPresetManager->currentIndex >= 0 && identity.modified;
+  }
   return afterRecord;
 }
 
@@ -129,8 +135,17 @@ int Korvel::readParamValues(const IByteChunk& chunk, int pos, int count)
 void Korvel::OnRestoreState()
 {
   PluginBase::OnRestoreState(); // every value to the editor
-  // (a host restore also empties the preset manager's history and takes a new baseline)
-  if (!mMorphStandIn.settingsMode)
+  const bool restoredByManager = mPresetManager && mPresetManager->busy;
+  if (mPresetManager && !restoredByManager)
+  {
+    // A state from the host: the history belonged to the sound that was replaced.
+    mPresetManager->undoSteps.clear();
+    mPresetManager->redoSteps.clear();
+    mPresetManager->undoFloor = 0;
+    mPresetManager->pending = false;
+    mPresetManager->baseline = mPresetManager->snapshot();
+  }
+  if (!restoredByManager && !mMorphStandIn.settingsMode)
   {
     mMorphStandIn.selection = 0;
     mMorphStandIn.updateEditPoint();

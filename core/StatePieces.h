@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/plugin/IByteChunk.h"
+#include "presets/PatchIdentity.h"
 
 #include <cstdint>
 #include <string>
@@ -20,23 +21,10 @@ namespace korvel::state
 inline constexpr int32_t kStateVersion = 66304;
 inline constexpr int32_t kChannelFieldVersion = 768;
 
-/// Where a sound came from: none (0), a factory preset (1) or a user file (2).
-struct PatchIdentityRecord
-{
-  int32_t kind = 0;
-  std::string name;
-  int32_t index = -1;
-  bool modified = false;
-
-  bool operator==(const PatchIdentityRecord&) const = default;
-};
-
-/// Appends the record: int count 3, kind, index, modified, name length, name bytes.
-bool writePatchIdentity(IByteChunk& chunk, const PatchIdentityRecord& identity);
-/// Reads a record at startPos into out and returns the position after it. A record that does not
-/// fit, has an int count above 256 or a kind other than 0, 1, 2 is refused: out is unchanged and
-/// startPos is returned. A negative startPos is returned unchanged.
-int readPatchIdentity(const IByteChunk& chunk, int startPos, PatchIdentityRecord& out);
+/// Where a sound came from, with its record's writer and reader (the preset manager's own).
+using PatchIdentityRecord = yarvo::PatchIdentity;
+using yarvo::readPatchIdentity;
+using yarvo::writePatchIdentity;
 
 /// The CC map piece of a map without bindings (a u64 count of 0).
 bool writeEmptyCcMap(IByteChunk& chunk);

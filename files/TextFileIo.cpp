@@ -2,49 +2,20 @@
 // error-code forms of std::filesystem and plain OS calls, so no file-system error escapes.
 #include "files/TextFileIo.h"
 
+#include "framework/os/AtomicFileWrite.h"
+
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <system_error>
-
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace yarvo
 {
 
 namespace fs = std::filesystem;
 
-fs::path pathFromUtf8(const std::string& utf8)
-{
-  try
-  {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-  }
-  catch (const std::exception&)
-  {
-    return {}; // not valid UTF-8 where the platform converts: names no file
-  }
-}
+fs::path pathFromUtf8(const std::string& utf8) { return PathFromUtf8(utf8); }
 
-std::string utf8FromPath(const fs::path& path)
-{
-  try
-  {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-  }
-  catch (const std::exception&)
-  {
-    return {};
-  }
-}
+std::string utf8FromPath(const fs::path& path) { return Utf8FromPath(path); }
 
 std::optional<std::string> readWholeFile(const std::string& path, std::size_t maxBytes)
 {
@@ -81,30 +52,9 @@ bool ensureFolder(const std::string& folder)
   return fs::is_directory(p, ec);
 }
 
-namespace
+bool writeFileAtomically(const std::string& path, std::string_view text)
 {
-
-/// A temporary name beside `path` that no other writer in this or another process picks.
-std::string temporaryNameFor(const std::string& path)
-{
-  static std::atomic<unsigned> counter{0};
 #ifdef _WIN32
-  const unsigned long pid = GetCurrentProcessId();
-#else
-  const unsigned long pid = static_cast<unsigned long>(getpid());
-#endif
-  return path + ".tmp-" + std::to_string(pid) + "-" + std::to_string(counter.fetch_add(1));
-}
-
-#ifdef _WIN32
-
-std::wstring wide(const std::string& utf8)
-{
-  return pathFromUtf8(utf8).wstring();
-}
-
-bool writeAndFlush(const std::string& tmp, std::string_view text)
-{
   // Text mode on this platform: every line feed is stored as CR LF.
   std::string data;
   data.reserve(text.size() + text.size() / 16);
@@ -114,80 +64,10 @@ bool writeAndFlush(const std::string& tmp, std::string_view text)
       data.push_back('\r');
     data.push_back(c);
   }
-  HANDLE h = CreateFileW(wide(tmp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
-    return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < data.size())
-  {
-    DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
-    ok = WriteFile(h, data.data() + done, chunk, &written, nullptr) != 0 && written > 0;
-    done += written;
-  }
-  ok = ok && FlushFileBuffers(h) != 0;
-  ok = (CloseHandle(h) != 0) && ok;
-  return ok;
-}
-
-bool replaceWith(const std::string& tmp, const std::string& path)
-{
-  return MoveFileExW(wide(tmp).c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
+  return WriteFileAtomically(path, data);
 #else
-
-bool writeAndFlush(const std::string& tmp, std::string_view text)
-{
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < text.size())
-  {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    ok = n > 0;
-    if (ok)
-      done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  return ok;
-}
-
-bool replaceWith(const std::string& tmp, const std::string& path)
-{
-  if (::rename(tmp.c_str(), path.c_str()) != 0)
-    return false;
-  // Make the rename itself durable; a failure here does not undo a completed replace.
-  const fs::path folder = fs::path(path).parent_path();
-  const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0)
-  {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
-}
-
+  return WriteFileAtomically(path, text);
 #endif
-
-} // namespace
-
-bool writeFileAtomically(const std::string& path, std::string_view text)
-{
-  if (path.empty())
-    return false;
-  const std::string tmp = temporaryNameFor(path);
-  if (writeAndFlush(tmp, text) && replaceWith(tmp, path))
-    return true;
-  std::error_code ec;
-  fs::remove(pathFromUtf8(tmp), ec);
-  return false;
 }
 
 } // namespace yarvo

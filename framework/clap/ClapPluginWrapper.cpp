@@ -1,5 +1,6 @@
 // See ClapPluginWrapper.h.
 #include "framework/clap/ClapPluginWrapper.h"
+#include "framework/clap/ClapPresetAbi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -387,7 +388,7 @@ const void* ClapPluginWrapper::GetExtension(const char* id) const
     return &ClapGui::sSnapshotExtension;
   if (!std::strcmp(id, CLAP_EXT_STATE))
     return &sState;
-  return nullptr;
+  return ClapPresetExtension(id);
 }
 
 bool ClapPluginWrapper::ParamInfo(uint32_t index, clap_param_info_t& info) const

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,27 @@ public:
   const IPreset* GetPreset(int presetIdx) const;
   /// Reads the slot's chunk through UnserializeState and, on success, calls OnRestoreState.
   bool RestorePreset(int presetIdx);
+  /// Writes the whole state (SerializeState) as a ".fxp" program file at the UTF-8 path, named
+  /// after the file. True only once the complete file is on the disk; an old file at the path is
+  /// either replaced whole or left as it was.
+  bool SavePresetAsFXP(const char* path) const;
+  /// Reads a ".fxp" program file of this plug-in and restores its state, then calls OnRestoreState.
+  /// False for a missing, foreign, truncated or damaged file; the state from before the call is
+  /// then put back, so a failed load changes nothing.
+  bool LoadPresetFromFXP(const char* path);
+
+  /// One preset the plug-in offers hosts.
+  struct HostPreset
+  {
+    std::string name;
+    std::string path; ///< the ".fxp" file of a user preset; empty for a preset of the plug-in
+  };
+  /// The presets hosts may choose from, in the plug-in's list order. Default: the filled slots.
+  virtual std::vector<HostPreset> PresetsForHost();
+  /// A preset chosen by the host: the ".fxp" file at `path` when it is not empty, else the
+  /// plug-in's preset called `name`. True when it was loaded. Default: LoadPresetFromFXP, or
+  /// RestorePreset of the first slot with that name.
+  virtual bool LoadPresetForHost(const char* path, const char* name);
 
   // ---- latency ----
   int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }

@@ -67,6 +67,7 @@ protected:
 
 TEST_F(StateChunk, FreshInstanceWritesThePiecesAtTheirOffsets)
 {
+  plugin->mUserTabSlots.clear(); // the default layout's columns would shift the later offsets
   const IByteChunk chunk = save(*plugin);
   EXPECT_EQ(at<int32_t>(chunk, 0), 66304);
   EXPECT_EQ(at<uint64_t>(chunk, 4), 0u); // no CC bindings
@@ -278,10 +279,11 @@ TEST_F(StateChunk, WithTheEditorOpenTheEditorValuesStay)
 
   CountingEditor editor;
   plugin->SetEditorView(&editor);
+  const auto columnsBefore = plugin->mUserTabSlots;
   ASSERT_EQ(plugin->UnserializeState(chunk, 0), chunk.Size());
   EXPECT_EQ(plugin->mUiScale, 1.0f);
   EXPECT_EQ(plugin->mCurrentTab, 2);
-  EXPECT_TRUE(plugin->mUserTabSlots.empty());
+  EXPECT_EQ(plugin->mUserTabSlots, columnsBefore);
   EXPECT_EQ(plugin->mMorphStandIn.isoLevels, 6);
   plugin->SetEditorView(nullptr);
 }

@@ -44,3 +44,11 @@ TEST(KorvelHostInfo, RefusesAMissingModule)
   EXPECT_NE(info.status, 0);
   EXPECT_NE(info.output.find("cannot load"), std::string::npos) << info.output;
 }
+
+TEST(KorvelHostPresets, ListsTheFactoryPresetsInOrder)
+{
+  const CommandResult presets = run(std::string(KORVEL_HOST_PATH) + " presets " + KORVEL_CLAP_PATH);
+  ASSERT_EQ(presets.status, 0) << presets.output;
+  EXPECT_EQ(presets.output.rfind("  0  CLEAN MOOG\n  1  SLAG\n  2  ARK\n", 0), 0u) << presets.output;
+  EXPECT_NE(presets.output.find(" 72  FLEX\n"), std::string::npos);
+}

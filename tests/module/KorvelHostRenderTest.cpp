@@ -112,6 +112,27 @@ TEST(KorvelHostRender, RefusesABadEventLineWithItsPosition)
   EXPECT_NE(log.find("no parameter"), std::string::npos) << log;
 }
 
+TEST(KorvelHostRender, PresetByNameShapesTheSound)
+{
+  korvel::test::TempFolder folder;
+  const std::string in = folder.file("sine.wav"), out = folder.file("out.wav");
+  ASSERT_EQ(run(kHost + " gen " + in + " --seconds 0.5 --sine 4000"), 0);
+  const auto levelDb = [&](const std::string& preset) {
+    std::string log;
+    EXPECT_EQ(run(kHost + " render " + in + " " + out + kModule + " --quiet --tail 0 --preset \"" + preset + "\"", &log), 0)
+      << log;
+    return 20.0 * std::log10(rmsAfter(readFloatWav(out), 6000) / rmsAfter(readFloatWav(in), 6000));
+  };
+  const double open = levelDb("CLEAN MOOG"); // low-pass wide open
+  const double dark = levelDb("SLUDGE");     // low-pass at 180 Hz
+  EXPECT_GT(open, -6.0);
+  EXPECT_LT(dark, open - 30.0);
+
+  std::string log;
+  EXPECT_NE(run(kHost + " render " + in + " " + out + kModule + " --preset \"NO SUCH PRESET\"", &log), 0);
+  EXPECT_NE(log.find("no preset named"), std::string::npos) << log;
+}
+
 TEST(KorvelHostRender, AStateSavedAfterARenderGivesTheSameRenderWhenLoaded)
 {
   korvel::test::TempFolder folder;

@@ -5,6 +5,7 @@
 #include "RenderCommand.h"
 
 #include "EventFile.h"
+#include "PresetLoad.h"
 #include "StateFile.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
@@ -27,7 +28,7 @@ namespace
 
 struct RenderOptions
 {
-  std::string in, out, module, events;
+  std::string in, out, module, events, preset;
   std::string loadState, saveState; ///< state files read before the render, written after it
   std::vector<std::pair<std::string, std::string>> sets; ///< parameter, value text
   int blockSize = 512;
@@ -47,6 +48,8 @@ bool parse(int argc, char** argv, RenderOptions& o)
       o.module = argv[++i];
     else if (a == "--events" && hasValue)
       o.events = argv[++i];
+    else if (a == "--preset" && hasValue)
+      o.preset = argv[++i];
     else if (a == "--load-state" && hasValue)
       o.loadState = argv[++i];
     else if (a == "--save-state" && hasValue)
@@ -184,14 +187,16 @@ struct SndFile
 
 const char* renderUsage()
 {
-  return "  korvel-host render IN.wav OUT.wav [--set NAME=VALUE]... [--oversampling 1|2|4|8]\n"
-         "         [--block FRAMES] [--events FILE] [--tail SECONDS] [--keep-latency] [--quiet]\n"
-         "         [--load-state FILE] [--save-state FILE] [--module PATH]\n"
+  return "  korvel-host render IN.wav OUT.wav [--preset NAME|FILE.fxp] [--set NAME=VALUE]...\n"
+         "         [--oversampling 1|2|4|8] [--block FRAMES] [--events FILE] [--tail SECONDS]\n"
+         "         [--keep-latency] [--quiet] [--load-state FILE] [--save-state FILE] [--module PATH]\n"
          "         runs a mono or stereo file through the plug-in at the file's sample rate and writes\n"
          "         the result at that rate (32-bit float WAV). NAME is a parameter key (par_main_cutoff_hz)\n"
          "         or display name (\"main hz\"); VALUE a plain number or a display text. The event file\n"
          "         holds timed lines \"SECONDS note-on NOTE [VEL] [CH]\", \"SECONDS note-off NOTE [CH]\",\n"
          "         \"SECONDS cc NUMBER VALUE [CH]\" and \"SECONDS param NAME VALUE\" ('#' starts a comment).\n"
+         "         --preset loads a factory preset by name or a preset file (with the morph off) before\n"
+         "         the --set values apply.\n"
          "         The output is shifted by the reported latency unless --keep-latency; --tail adds\n"
          "         seconds after the input (default 0.5). --load-state restores a saved state before the\n"
          "         settings; --save-state writes the plug-in's state after the render.\n";
@@ -241,6 +246,18 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   const ParamResolver params(*plugin);
   if (!o.loadState.empty() && !loadStateFile(*plugin, o.loadState, error))
     return fail(error);
+
+  // A preset first (with the morph off, which otherwise keeps presets for its points), so that
+  // --set can change its values.
+  if (!o.preset.empty())
+  {
+    ClapInputEventList morphOff;
+    morphOff.AddParamValue(0, keyId("par_morph_active"), 0.0);
+    ClapOutputEventList unused;
+    plugin->Flush(morphOff, unused);
+    if (!loadPresetIntoPlugin(*plugin, o.preset, error))
+      return fail(error);
+  }
 
   // Settings before activation, so that the latency of the oversampling is known from the start.
   ClapInputEventList setup;

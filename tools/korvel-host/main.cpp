@@ -3,6 +3,7 @@
 #include "EditorCommand.h"
 #include "GenCommand.h"
 #include "InfoCommand.h"
+#include "PresetsCommand.h"
 #include "RenderCommand.h"
 
 #include <fmt/format.h>
@@ -28,6 +29,8 @@ void printUsage()
              "  korvel-host info [PATH]\n"
              "         prints the module's plug-ins: descriptor, ports, latency and every parameter\n"
              "         (PATH defaults to Korvel.clap beside korvel-host)\n"
+             "  korvel-host presets [PATH]\n"
+             "         lists the plug-in's presets: its own, then the user preset files\n"
              "{}{}{}",
              renderUsage(), genUsage(), editorUsage());
 }
@@ -43,6 +46,8 @@ int main(int argc, char** argv)
   const std::string command = argv[1];
   if (command == "info" && argc <= 3)
     return runInfoCommand(argc == 3 ? argv[2] : defaultModulePath(), stdout);
+  if (command == "presets" && argc <= 3)
+    return runPresetsCommand(argc == 3 ? argv[2] : defaultModulePath(), stdout);
   if (command == "render")
     return runRenderCommand(argc - 2, argv + 2, defaultModulePath());
   if (command == "gen")

@@ -1,0 +1,213 @@
+// Korvel's factory presets, its preset manager with the hooks that keep parts of the state across
+// loads and undo steps, the presets it offers hosts, the gesture overrides and the idle commit.
+// Everything here runs on the UI thread (the constructor on the host's creating thread).
+#include "core/Korvel.h"
+
+#include "files/AppDataFolder.h"
+#include "files/Preferences.h"
+#include "presets/PresetManager.h"
+
+#include <random>
+
+using yarvo::PresetManager;
+
+namespace
+{
+
+constexpr int kHistoryDepth = 100;
+constexpr double kIdleCommitMs = 200.0;
+
+bool isMorphPosition(int paramIdx) { return paramIdx == yarvo::par_morph_x || paramIdx == yarvo::par_morph_y; }
+
+} // namespace
+
+// ---- factory presets ----
+
+void Korvel::initializePresets()
+{
+  for (const yarvo::FactoryPresetDefinition& definition : yarvo::factoryPresetDefinitions())
+  {
+    if (definition.startCandidate)
+    {
+      addSeedPreset(definition.name, definition.entries);
+    }
+    else
+    {
+      addFactoryPreset(definition.name, definition.entries);
+      ++factoryPresetCount;
+    }
+  }
+}
+
+bool Korvel::addFactoryPreset(std::string_view name, std::span<const PresetValue> entries)
+{
+  std::vector<double> saved(static_cast<size_t>(NParams()));
+  for (int i = 0; i < NParams(); ++i)
+    saved[static_cast<size_t>(i)] = GetParam(i)->Value();
+  // Plain stores: no parameter-change handling, the DSP settings, editor and host hear nothing.
+  for (const PresetValue& entry : entries)
+    if (IParam* param = GetParam(entry.param))
+      param->Set(entry.value);
+
+  IByteChunk chunk;
+  const bool written = SerializeState(chunk);
+  for (int slot = 0; slot < NPresets(); ++slot)
+  {
+    IPreset* preset = GetPreset(slot);
+    if (!preset->mInitialized)
+    {
+      preset->mInitialized = true;
+      preset->mName = std::string(name);
+      preset->mChunk.PutChunk(&chunk);
+      break;
+    }
+  }
+
+  for (int i = 0; i < NParams(); ++i)
+    GetParam(i)->Set(saved[static_cast<size_t>(i)]);
+  return written;
+}
+
+void Korvel::addSeedPreset(std::string_view name, std::span<const PresetValue> entries)
+{
+  seedPresetIndices.push_back(factoryPresetCount);
+  std::map<int, double> values;
+  for (const PresetValue& entry : entries)
+    values.emplace(entry.param, entry.value);
+  seedPresetValues.push_back(std::move(values));
+  addFactoryPreset(name, entries);
+  ++factoryPresetCount;
+}
+
+// ---- preset manager ----
+
+void Korvel::createPresetManager()
+{
+  // With no data folder on this system there is no default preset folder: nothing is scanned and
+  // nothing is written there.
+  mPresetManager = std::make_unique<PresetManager>(*this, yarvo::appDataPath("Presets"), kHistoryDepth);
+  PresetManager& manager = *mPresetManager;
+  manager.mappingWriter = [this](IByteChunk& chunk) { writeMappingPart(chunk); };
+  manager.mappingReader = [this](const IByteChunk& chunk) { readMappingPart(chunk); };
+  manager.sessionWriter = [this](IByteChunk& chunk) { writeMorphChunk(chunk); };
+  manager.sessionReader = [this](const IByteChunk& chunk) { readSessionPart(chunk); };
+  // Until the morph can take presets into selected points, the morph refuses them while it is on.
+  manager.applyHandler = [this](const PresetManager::PresetSource&) {
+    return morphSwitchedOn() ? PresetManager::Cancel : PresetManager::Proceed;
+  };
+  manager.navigationLocked = [this] { return morphSwitchedOn(); };
+  manager.fileLoadLocked = manager.navigationLocked;
+  // Only an existing folder is taken as the start folder of the file prompts.
+  if (std::string folder = yarvo::Preferences::instance().presetDir(); !folder.empty())
+    manager.currentFolder = yarvo::toNativePath(folder);
+  manager.folderChanged = [](const std::string& folder) { yarvo::Preferences::instance().storePresetDir(folder); };
+}
+
+void Korvel::loadStartPreset()
+{
+  if (seedPresetIndices.empty() || !mPresetManager)
+    return;
+  std::mt19937 rng(yarvo::randomDeviceSeed());
+  std::uniform_int_distribution<size_t> draw(0, seedPresetIndices.size() - 1);
+  const int index = seedPresetIndices[draw(rng)];
+  // The morph is on by default, so the apply hook refuses this: a new instance starts with the
+  // morph blend of its seeded points and no current preset.
+  if (index >= 0 && index < mPresetManager->listSize())
+    mPresetManager->loadIndex(index);
+}
+
+void Korvel::readSessionPart(const IByteChunk& chunk)
+{
+  readMorphChunk(chunk);
+  // The restored state had handed its own oversampling to the DSP settings and the editor; the
+  // kept value replaces it in both, so the sound, the switch and the host agree.
+  OnParamChange(yarvo::par_oversampling, kPresetRecall, -1);
+  SendParameterValueFromDelegate(yarvo::par_oversampling, GetParam(yarvo::par_oversampling)->Value(), false);
+}
+
+std::vector<PluginBase::HostPreset> Korvel::PresetsForHost()
+{
+  std::vector<HostPreset> presets;
+  if (!mPresetManager)
+    return presets;
+  mPresetManager->rescan();
+  for (const PresetManager::ListEntry& row : mPresetManager->listEntries())
+  {
+    if (row.isFactory)
+      presets.push_back({mPresetManager->identityAt(row.index).name, {}});
+    else
+      presets.push_back({row.category.empty() ? row.name : row.category + "/" + row.name,
+                         mPresetManager->identityAt(row.index).name});
+  }
+  return presets;
+}
+
+bool Korvel::LoadPresetForHost(const char* path, const char* name)
+{
+  if (!mPresetManager)
+    return false;
+  if (path && *path)
+    return mPresetManager->loadFile(path);
+  if (!name)
+    return false;
+  const int index = mPresetManager->indexOfIdentity({yarvo::PatchIdentity::kFactory, name, -1, false});
+  if (index < 0)
+    return false;
+  mPresetManager->loadIndex(index);
+  return mPresetManager->currentIndex == index;
+}
+
+// ---- restore and gestures ----
+
+bool Korvel::morphSwitchedOn() const { return GetParam(yarvo::par_morph_active)->Value() > 0.5; }
+
+bool Korvel::morphDrivesParam(int paramIdx) const
+{
+  // The morph drives its parameters while it is on and either the sound is locked outside the
+  // settings mode or no point is selected.
+  if (!morphSwitchedOn() || yarvo::morphRowOf(paramIdx) < 0)
+    return false;
+  return (!mMorphStandIn.settingsMode && mMorphStandIn.lockSound) || mMorphStandIn.selection == 0;
+}
+
+void Korvel::BeginInformHostOfParamChangeFromUI(int paramIdx)
+{
+  if (isMorphPosition(paramIdx) || morphDrivesParam(paramIdx))
+    return;
+  if (mEditPending)
+  {
+    mEditPending = false;
+    if (mPresetManager)
+      mPresetManager->commitPendingEdit();
+  }
+  mInGesture = true;
+  PluginBase::BeginInformHostOfParamChangeFromUI(paramIdx);
+}
+
+void Korvel::EndInformHostOfParamChangeFromUI(int paramIdx)
+{
+  if (isMorphPosition(paramIdx) || morphDrivesParam(paramIdx))
+    return;
+  mInGesture = false;
+  PluginBase::EndInformHostOfParamChangeFromUI(paramIdx);
+  if (mPresetManager && !mApplyingPatch && !morphSwitchedOn() && paramIdx != yarvo::par_morph_active)
+    mPresetManager->commitPendingEdit();
+}
+
+bool Korvel::presetManagerExists() const { return mPresetManager != nullptr; }
+
+void Korvel::markPresetManagerEditPending()
+{
+  mPresetManager->pending = true;
+  if (!mPresetManager->busy)
+    mPresetManager->redoSteps.clear();
+}
+
+void Korvel::idleCommitPendingEdit(double now)
+{
+  if (!mEditPending || mInGesture || now - mLastEditMs < kIdleCommitMs)
+    return;
+  mEditPending = false;
+  if (mPresetManager)
+    mPresetManager->commitPendingEdit();
+}

@@ -1,0 +1,73 @@
+// Korvel's randomize and mutate buttons: a new or mutated patch applied as one undoable edit.
+// UI thread (editor button callbacks).
+#include "core/Korvel.h"
+
+#include "presets/PresetManager.h"
+
+#include <algorithm>
+
+yarvo::ParamGetter Korvel::paramGetter() const
+{
+  return [this](int paramIdx) { return GetParam(paramIdx)->Value(); };
+}
+
+void Korvel::randomize()
+{
+  if (morphSwitchedOn())
+    return; // the morph randomizes its own points
+  applyPatch(mPatchRandomizer.randomPatch(), true);
+  yarvo::resetMutationHistory(mMutationHistory, paramGetter());
+}
+
+void Korvel::mutate()
+{
+  if (morphSwitchedOn())
+    return; // the morph mutates its own points
+  applyPatch(mPatchRandomizer.mutatePatch(mMutationHistory, paramGetter()), false);
+  mMutationHistory.steps.push_back(yarvo::capturePatch(paramGetter()));
+}
+
+void Korvel::applyPatch(const yarvo::ParamValueMap& patch, bool fromRandomize)
+{
+  if (mEditPending)
+  {
+    mEditPending = false;
+    if (mPresetManager)
+      mPresetManager->commitPendingEdit();
+  }
+  yarvo::PatchIdentity identity;
+  if (mPresetManager)
+  {
+    identity = mPresetManager->currentIdentity();
+    mApplyingPatch = true;
+    mPresetManager->recordStep();
+  }
+  // In parameter order, so that a patch always reaches the host and the handler the same way.
+  const std::map<int, double> ordered(patch.begin(), patch.end());
+  for (const auto& [paramIdx, value] : ordered)
+    sendPatchValue(paramIdx, value);
+  SendCurrentParamValuesFromDelegate();
+  if (!mPresetManager)
+    return;
+  mPresetManager->currentIndex = -1;
+  mPresetManager->pending = false;
+  mPresetManager->baseline = mPresetManager->snapshot();
+  mApplyingPatch = false;
+  if (!fromRandomize)
+  {
+    // A mutated sound stays attached to its preset, marked modified.
+    identity.modified = true;
+    mPresetManager->currentIndex = mPresetManager->indexOfIdentity(identity);
+    mPresetManager->modified = mPresetManager->currentIndex >= 0;
+  }
+}
+
+void Korvel::sendPatchValue(int paramIdx, double plainValue)
+{
+  const IParam* param = GetParam(paramIdx);
+  if (!param)
+    return;
+  BeginInformHostOfParamChangeFromUI(paramIdx);
+  SendParameterValueFromUI(paramIdx, std::clamp(param->ToNormalized(param->Constrain(plainValue)), 0.0, 1.0));
+  EndInformHostOfParamChangeFromUI(paramIdx);
+}

@@ -1,0 +1,36 @@
+// The ".fxp" program file: the conventional big-endian program header around an opaque chunk.
+// Layout (all header numbers big-endian):
+//   0 "CcnK" | 4 byte count after this field | 8 "FPCh" (opaque chunk) | 12 format version 1 |
+//   16 plug-in unique id | 20 plug-in version | 24 program count 1 | 28 program name, 28 bytes,
+//   zero-filled | 56 chunk size | 60 chunk: i32 0x70666674, i32 0x00010000 (little-endian, the
+//   framework's chunk header), then the plug-in's state.
+// Any thread but the audio thread.
+#pragma once
+
+#include "framework/plugin/IByteChunk.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline constexpr int kFxpHeaderSize = 60;
+inline constexpr int kFxpProgramNameSize = 28;
+/// The framework's header at the start of every opaque chunk it writes.
+inline constexpr int32_t kChunkHeaderMagic = 0x70666674;
+inline constexpr int32_t kChunkHeaderVersion = 0x00010000;
+/// Larger files are refused before they are read: no state of ours comes near this.
+inline constexpr int64_t kMaxFxpFileBytes = 16 * 1024 * 1024;
+
+/// The bytes of a program file holding `state`. The name is cut to 27 bytes.
+std::string MakeFxpProgram(int32_t uniqueId, int32_t pluginVersion, std::string_view programName,
+                           const IByteChunk& state);
+
+/// The state inside a program file of this plug-in, or no value when anything does not fit: the
+/// magic words, the opaque-chunk type, the id, the sizes against the file's length, the program
+/// count or the framework's chunk header.
+std::optional<IByteChunk> ParseFxpProgram(std::string_view bytes, int32_t uniqueId);
+
+/// The state inside the program file at the UTF-8 path, or no value when the file is missing, not
+/// a regular file, larger than kMaxFxpFileBytes, unreadable or not a program of this plug-in.
+std::optional<IByteChunk> ReadFxpProgramFile(const std::string& path, int32_t uniqueId);

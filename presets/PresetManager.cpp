@@ -1,0 +1,313 @@
+// The preset manager's list side: folders, the recursive scan, sorting, identities and names.
+// UI thread. Only the error-code forms of std::filesystem are used, so nothing throws into the host.
+#include "presets/PresetManager.h"
+
+#include "framework/os/AtomicFileWrite.h"
+#include "framework/plugin/FxpProgram.h"
+#include "framework/plugin/PluginBase.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace yarvo
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string utf8Of(const fs::path& path) { return Utf8FromPath(path); }
+
+bool isFolder(const std::string& path)
+{
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(PathFromUtf8(path), ec);
+}
+
+bool isRegularFile(const std::string& path)
+{
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(PathFromUtf8(path), ec);
+}
+
+/// The first 20 bytes carry "CcnK" and, at offset 16, the big-endian id (missing bytes read as 0).
+bool hasPluginHeader(const fs::path& file, int32_t uniqueId)
+{
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    return false;
+  unsigned char head[20] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof(head));
+  const uint32_t id = (uint32_t{head[16]} << 24) | (uint32_t{head[17]} << 16) | (uint32_t{head[18]} << 8) | head[19];
+  return head[0] == 'C' && head[1] == 'c' && head[2] == 'n' && head[3] == 'K' && id == static_cast<uint32_t>(uniqueId);
+}
+
+/// Byte order on unsigned characters, a prefix before the texts that extend it.
+bool bytesLess(const std::string& a, const std::string& b)
+{
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
+}
+
+/// The same folder, written either way (separators, a trailing separator, "." parts).
+bool samePath(const std::string& a, const std::string& b)
+{
+  const auto normal = [](const std::string& p) {
+    std::string generic = p;
+#ifdef _WIN32
+    std::replace(generic.begin(), generic.end(), '\\', '/');
+#endif
+    fs::path result = PathFromUtf8(generic).lexically_normal();
+    if (!result.has_filename() && result.has_parent_path())
+      result = result.parent_path();
+    return result;
+  };
+  return normal(a) == normal(b);
+}
+
+std::string stemOf(const std::string& path) { return utf8Of(PathFromUtf8(path).stem()); }
+std::string folderOf(const std::string& path) { return utf8Of(PathFromUtf8(path).parent_path()); }
+std::string folderNameOf(const std::string& path) { return utf8Of(PathFromUtf8(path).parent_path().filename()); }
+
+} // namespace
+
+std::string toNativePath(std::string_view path)
+{
+  std::string result(path);
+#ifdef _WIN32
+  std::replace(result.begin(), result.end(), '/', '\\');
+#endif
+  return result;
+}
+
+PresetManager::PresetManager(PluginBase& owner, std::string_view presetFolder, int depth)
+  : plugin(&owner), defaultFolder(toNativePath(presetFolder)), historyDepth(std::max(1, depth))
+{
+  for (int slot = 0; slot < plugin->NPresets(); ++slot)
+    if (plugin->GetPreset(slot)->mName != "empty")
+      factorySlots.push_back(slot);
+  folders.push_back({defaultFolder, "", false});
+  scanFolder(folders.front());
+  sortUserPresets();
+  baseline = snapshot();
+}
+
+int PresetManager::scanFolder(const Folder& folder)
+{
+  if (!isFolder(folder.path))
+    return 0;
+  const fs::path root = PathFromUtf8(folder.path);
+  std::error_code ec;
+  const fs::path canonicalRoot = fs::weakly_canonical(root, ec);
+  int added = 0;
+  // Directory links are not followed, so a link loop cannot trap the walk.
+  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+  {
+    const fs::directory_entry& entry = *it;
+    std::error_code statusError;
+    if (!fs::is_regular_file(entry.symlink_status(statusError)) || statusError)
+      continue;
+    if (entry.path().extension() != ".fxp")
+      continue;
+    if (folder.checkPluginId && !hasPluginHeader(entry.path(), plugin->GetUniqueID()))
+      continue;
+    const std::string path = utf8Of(entry.path());
+    if (path.empty() || std::any_of(userPresets.begin(), userPresets.end(), [&](const UserPreset& p) { return p.path == path; }))
+      continue;
+
+    std::error_code relError;
+    const fs::path canonicalFolder = fs::weakly_canonical(entry.path().parent_path(), relError);
+    std::string relative;
+    if (!relError && !canonicalRoot.empty())
+      relative = utf8Of(fs::path(canonicalFolder.lexically_relative(canonicalRoot).generic_u8string()));
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    std::string category;
+    if (relative.empty() || relative == ".")
+      category = folder.label;
+    else
+      category = folder.label.empty() ? relative : folder.label + "/" + relative;
+
+    userPresets.push_back({path, utf8Of(entry.path().stem()), std::move(category)});
+    ++added;
+  }
+  return added;
+}
+
+int PresetManager::addFolder(const std::string& path)
+{
+  fs::path trimmed = PathFromUtf8(path);
+  while (!trimmed.has_filename() && trimmed.has_parent_path() && trimmed != trimmed.parent_path())
+    trimmed = trimmed.parent_path();
+  const std::string trimmedText = utf8Of(trimmed);
+  if (!isFolder(trimmedText))
+    return 0;
+  setCurrentFolder(path);
+  if (std::none_of(folders.begin(), folders.end(), [&](const Folder& f) { return f.path == path; }))
+    folders.push_back({path, utf8Of(trimmed.filename()), true});
+  const auto it = std::find_if(folders.begin(), folders.end(), [&](const Folder& f) { return f.path == path; });
+  return scanFolder(*it);
+}
+
+void PresetManager::sortUserPresets()
+{
+  std::stable_sort(userPresets.begin(), userPresets.end(), [](const UserPreset& a, const UserPreset& b) {
+    if (a.category != b.category)
+      return bytesLess(a.category, b.category);
+    return bytesLess(a.name, b.name);
+  });
+}
+
+void PresetManager::rescan()
+{
+  std::string currentPath;
+  if (isUserIndex(currentIndex))
+    currentPath = userPresets[static_cast<size_t>(currentIndex - factoryCount())].path;
+  userPresets.clear();
+  for (const Folder& folder : folders)
+    scanFolder(folder);
+  sortUserPresets();
+  if (!currentPath.empty())
+  {
+    const auto it = std::find_if(userPresets.begin(), userPresets.end(), [&](const UserPreset& p) { return p.path == currentPath; });
+    currentIndex = it == userPresets.end() ? -1 : factoryCount() + static_cast<int>(it - userPresets.begin());
+  }
+}
+
+bool PresetManager::isDefaultFolder(const std::string& folder) const
+{
+  return !defaultFolder.empty() && samePath(folder, defaultFolder);
+}
+
+int PresetManager::findOrAddUserPreset(const std::string& path)
+{
+  const auto it = std::find_if(userPresets.begin(), userPresets.end(), [&](const UserPreset& p) { return p.path == path; });
+  if (it != userPresets.end())
+    return static_cast<int>(it - userPresets.begin());
+  const std::string category = isDefaultFolder(folderOf(path)) ? std::string{} : folderNameOf(path);
+  userPresets.push_back({path, stemOf(path), category});
+  return userCount() - 1;
+}
+
+int PresetManager::indexOfIdentity(const PatchIdentity& identity)
+{
+  if (identity.kind == PatchIdentity::kFactory)
+  {
+    for (int i = 0; i < factoryCount(); ++i)
+      if (plugin->GetPreset(factorySlots[static_cast<size_t>(i)])->mName == identity.name)
+        return i;
+    return identity.index >= 0 && identity.index < factoryCount() ? identity.index : -1;
+  }
+  if (identity.kind == PatchIdentity::kUserFile)
+  {
+    // Identities come from stored states, so the name is outside input: only local preset files
+    // are looked at (no network share is contacted while a project loads).
+    const std::string& path = identity.name;
+    const bool fxp = path.size() > 4 && path.compare(path.size() - 4, 4, ".fxp") == 0;
+    const bool networkPath = path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/');
+    if (!fxp || networkPath || !isRegularFile(path))
+      return -1;
+    return factoryCount() + findOrAddUserPreset(path);
+  }
+  return -1;
+}
+
+PresetManager::PatchIdentity PresetManager::identityAt(int listIndex) const
+{
+  if (listIndex >= 0 && listIndex < factoryCount())
+    return {PatchIdentity::kFactory, plugin->GetPreset(factorySlots[static_cast<size_t>(listIndex)])->mName, listIndex, false};
+  if (isUserIndex(listIndex))
+    return {PatchIdentity::kUserFile, userPresets[static_cast<size_t>(listIndex - factoryCount())].path, -1, false};
+  return {};
+}
+
+PresetManager::PatchIdentity PresetManager::currentIdentity() const
+{
+  PatchIdentity identity = identityAt(currentIndex);
+  identity.modified = pending || modified;
+  return identity;
+}
+
+PresetManager::PatchIdentity PresetManager::identityForFile(const std::string& path)
+{
+  if (path.empty())
+    return {};
+  return {PatchIdentity::kUserFile, path, -1, false};
+}
+
+std::pair<std::string, std::string> PresetManager::splitCategory(std::string_view text)
+{
+  const size_t slash = text.find('/');
+  if (slash == std::string_view::npos)
+    return {std::string{}, std::string(text)};
+  return {std::string(text.substr(0, slash)), std::string(text.substr(slash + 1))};
+}
+
+std::string PresetManager::currentName() const
+{
+  if (currentIndex >= 0 && currentIndex < factoryCount())
+    return splitCategory(plugin->GetPreset(factorySlots[static_cast<size_t>(currentIndex)])->mName).second;
+  if (isUserIndex(currentIndex))
+    return userPresets[static_cast<size_t>(currentIndex - factoryCount())].name;
+  return {};
+}
+
+std::string PresetManager::currentCategory() const
+{
+  if (currentIndex >= 0 && currentIndex < factoryCount())
+    return splitCategory(plugin->GetPreset(factorySlots[static_cast<size_t>(currentIndex)])->mName).first;
+  if (isUserIndex(currentIndex))
+    return userPresets[static_cast<size_t>(currentIndex - factoryCount())].category;
+  return {};
+}
+
+std::string PresetManager::displayName(const PatchIdentity& identity) const
+{
+  if (identity.kind == PatchIdentity::kFactory)
+    return identity.name;
+  if (identity.kind != PatchIdentity::kUserFile || identity.name.empty())
+    return {};
+  const std::string folder = folderOf(identity.name);
+  const std::string folderName = folderNameOf(identity.name);
+  if (isDefaultFolder(folder) || folderName.empty())
+    return stemOf(identity.name);
+  return folderName + "/" + stemOf(identity.name);
+}
+
+std::vector<PresetManager::ListEntry> PresetManager::listEntries() const
+{
+  std::vector<ListEntry> rows;
+  rows.reserve(static_cast<size_t>(listSize()));
+  for (int i = 0; i < factoryCount(); ++i)
+  {
+    auto [category, name] = splitCategory(plugin->GetPreset(factorySlots[static_cast<size_t>(i)])->mName);
+    rows.push_back({i, std::move(category), std::move(name), true});
+  }
+  for (int j = 0; j < userCount(); ++j)
+  {
+    const UserPreset& preset = userPresets[static_cast<size_t>(j)];
+    rows.push_back({factoryCount() + j, preset.category, preset.name, false});
+  }
+  return rows;
+}
+
+void PresetManager::setCurrentFolder(std::string path)
+{
+  std::string native = toNativePath(path);
+  if (native == currentFolder)
+    return;
+  currentFolder = std::move(native);
+  if (folderChanged)
+    folderChanged(currentFolder);
+}
+
+bool PresetManager::userFileReadable(const std::string& path) const
+{
+  return ReadFxpProgramFile(path, plugin->GetUniqueID()).has_value();
+}
+
+} // namespace yarvo

@@ -1,0 +1,345 @@
+// The preset manager's state-changing side: the edit history and loading presets. UI thread.
+//
+// Every step remembers which preset was current by identity, so a rescan or a dropped file cannot
+// make undo label the sound with a neighbour. Loads that fail leave the sound, the list selection
+// and the history as they were.
+#include "presets/PresetManager.h"
+
+#include "framework/os/AtomicFileWrite.h"
+#include "framework/plugin/PluginBase.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace yarvo
+{
+
+IByteChunk PresetManager::snapshot() const
+{
+  IByteChunk chunk;
+  plugin->SerializeState(chunk);
+  return chunk;
+}
+
+IByteChunk PresetManager::captureMappings() const
+{
+  IByteChunk chunk;
+  if (mappingWriter)
+    mappingWriter(chunk);
+  return chunk;
+}
+
+IByteChunk PresetManager::captureSession() const
+{
+  IByteChunk chunk;
+  if (sessionWriter)
+    sessionWriter(chunk);
+  return chunk;
+}
+
+void PresetManager::runMappingReader(const IByteChunk& mappings) const
+{
+  if (mappingReader && mappings.Size() > 0)
+    mappingReader(mappings);
+}
+
+void PresetManager::runSessionReader(const IByteChunk& kept) const
+{
+  if (sessionReader && kept.Size() > 0)
+    sessionReader(kept);
+}
+
+void PresetManager::pushUndo(HistoryEntry entry)
+{
+  if (undoSteps.size() >= static_cast<size_t>(historyDepth))
+  {
+    while (undoSteps.size() >= static_cast<size_t>(historyDepth))
+      undoSteps.pop_back();
+    if (undoFloor > 0)
+      --undoFloor;
+  }
+  undoSteps.push_front(std::move(entry));
+}
+
+void PresetManager::pushRedo(HistoryEntry entry)
+{
+  while (redoSteps.size() >= static_cast<size_t>(historyDepth))
+    redoSteps.pop_back();
+  redoSteps.push_front(std::move(entry));
+}
+
+PresetManager::HistoryEntry PresetManager::entryNow(StepKind kind) const
+{
+  HistoryEntry entry;
+  entry.state = snapshot();
+  if (pending)
+    entry.baseline = baseline;
+  entry.index = currentIndex;
+  entry.identity = identityAt(currentIndex);
+  entry.pending = pending;
+  entry.modified = modified;
+  entry.kind = kind;
+  return entry;
+}
+
+void PresetManager::recordStepOfKind(StepKind kind)
+{
+  pushUndo(entryNow(kind));
+  redoSteps.clear();
+}
+
+void PresetManager::recordStep() { recordStepOfKind(StepKind::Sound); }
+void PresetManager::recordMappingStep() { recordStepOfKind(StepKind::Mapping); }
+
+void PresetManager::commitPendingEdit()
+{
+  if (!pending)
+    return;
+  HistoryEntry entry;
+  entry.state = baseline;
+  entry.index = currentIndex;
+  entry.identity = identityAt(currentIndex);
+  entry.modified = modified;
+  pushUndo(std::move(entry));
+  redoSteps.clear();
+  if (currentIndex >= 0)
+    modified = true;
+  pending = false;
+  baseline = snapshot();
+}
+
+void PresetManager::resetBaseline()
+{
+  pending = false;
+  baseline = snapshot();
+}
+
+void PresetManager::recordEditSince(const IByteChunk& before, size_t undoDepthBefore)
+{
+  while (undoSteps.size() > undoDepthBefore)
+    undoSteps.pop_front();
+  if (before.Size() > 0)
+  {
+    HistoryEntry entry;
+    entry.state = before;
+    entry.index = currentIndex;
+    entry.identity = identityAt(currentIndex);
+    pushUndo(std::move(entry));
+  }
+  redoSteps.clear();
+  currentIndex = -1;
+  modified = false;
+  pending = false;
+  baseline = snapshot();
+}
+
+void PresetManager::restoreStep(const HistoryEntry& step, const IByteChunk& mappings, const IByteChunk& kept)
+{
+  plugin->UnserializeState(step.state, 0);
+  plugin->OnRestoreState();
+  // Undoing a sound edit keeps the current MIDI mapping; a mapping step brings its own back. The
+  // oversampling and the morph state are never undone.
+  if (step.kind == StepKind::Sound)
+    runMappingReader(mappings);
+  runSessionReader(kept);
+  currentIndex = step.identity.kind == PatchIdentity::kNone ? -1 : indexOfIdentity(step.identity);
+  modified = currentIndex >= 0 && step.modified;
+  if (step.pending)
+  {
+    pending = true;
+    baseline = step.baseline;
+  }
+  else
+  {
+    pending = false;
+    baseline = snapshot();
+  }
+}
+
+void PresetManager::undo()
+{
+  BusyScope scope(busy);
+  const IByteChunk mappings = captureMappings();
+  const IByteChunk kept = captureSession();
+  if (pending)
+  {
+    // Revert the uncommitted edit; redo brings it back as a pending edit on the same baseline.
+    HistoryEntry edited = entryNow(StepKind::Sound);
+    edited.baseline = baseline;
+    pushRedo(std::move(edited));
+    plugin->UnserializeState(baseline, 0);
+    plugin->OnRestoreState();
+    runMappingReader(mappings);
+    runSessionReader(kept);
+    pending = false;
+    baseline = snapshot();
+    return;
+  }
+  if (undoSteps.size() <= undoFloor)
+    return;
+  HistoryEntry step = std::move(undoSteps.front());
+  undoSteps.pop_front();
+  HistoryEntry now = entryNow(step.kind);
+  pushRedo(std::move(now));
+  restoreStep(step, mappings, kept);
+}
+
+void PresetManager::redo()
+{
+  if (redoSteps.empty())
+    return;
+  BusyScope scope(busy);
+  const IByteChunk mappings = captureMappings();
+  const IByteChunk kept = captureSession();
+  HistoryEntry step = std::move(redoSteps.front());
+  redoSteps.pop_front();
+  pushUndo(entryNow(step.kind));
+  restoreStep(step, mappings, kept);
+}
+
+// ---- loading ----
+
+void PresetManager::dropUserEntry(int listIndex, const PatchIdentity& previous)
+{
+  userPresets.erase(userPresets.begin() + (listIndex - factoryCount()));
+  // The sound did not change, so the preset that was current stays current, found by identity.
+  currentIndex = previous.kind == PatchIdentity::kNone ? -1 : indexOfIdentity(previous);
+  if (currentIndex < 0)
+    modified = false;
+}
+
+void PresetManager::loadIndex(int listIndex)
+{
+  if (applyHandler)
+  {
+    const PresetApply answer = applyHandler({0, listIndex, ""});
+    if (answer == Handled)
+    {
+      currentIndex = listIndex;
+      modified = false;
+      return;
+    }
+    if (answer == Cancel)
+      return;
+  }
+  if ((canLoadIndex && !canLoadIndex()) || listIndex == currentIndex)
+    return;
+  if (listIndex < 0 || listIndex >= listSize())
+    return;
+  if (isUserIndex(listIndex) && !userFileReadable(userPresets[static_cast<size_t>(listIndex - factoryCount())].path))
+  {
+    // Refused before the history changes: the entry leaves the list, nothing else changes.
+    dropUserEntry(listIndex, identityAt(currentIndex));
+    return;
+  }
+  SavedHistory saved{undoSteps, redoSteps, undoFloor};
+  recordStep();
+  if (!applyIndex(listIndex))
+  {
+    undoSteps = std::move(saved.undoSteps);
+    redoSteps = std::move(saved.redoSteps);
+    undoFloor = saved.undoFloor;
+  }
+}
+
+bool PresetManager::applyIndex(int listIndex)
+{
+  BusyScope scope(busy);
+  if (listIndex < 0 || listIndex >= listSize())
+    return false;
+  const PatchIdentity previous = identityAt(currentIndex);
+  const int previousIndex = currentIndex;
+  const bool previousModified = modified;
+  const IByteChunk mappings = captureMappings();
+  const IByteChunk kept = captureSession();
+
+  bool loaded = false;
+  if (listIndex < factoryCount())
+  {
+    const IByteChunk before = snapshot();
+    loaded = plugin->RestorePreset(factorySlots[static_cast<size_t>(listIndex)]);
+    if (!loaded)
+      plugin->UnserializeState(before, 0); // never leave a half-read preset behind
+  }
+  else
+  {
+    loaded = plugin->LoadPresetFromFXP(userPresets[static_cast<size_t>(listIndex - factoryCount())].path.c_str());
+    if (!loaded)
+    {
+      dropUserEntry(listIndex, previousIndex == listIndex ? PatchIdentity{} : previous);
+      if (currentIndex >= 0)
+        modified = previousModified;
+      return false;
+    }
+  }
+  if (!loaded)
+    return false;
+
+  currentIndex = listIndex;
+  modified = false;
+  runMappingReader(mappings);
+  runSessionReader(kept);
+  pending = false;
+  baseline = snapshot();
+  return true;
+}
+
+bool PresetManager::loadFile(const std::string& path)
+{
+  if (applyHandler)
+  {
+    const PresetApply answer = applyHandler({1, -1, path});
+    if (answer == Handled)
+      return true;
+    if (answer == Cancel)
+      return false;
+  }
+  // A file that is not a program of this plug-in is refused before the history changes.
+  if (!userFileReadable(path))
+    return false;
+
+  BusyScope scope(busy);
+  SavedHistory saved{undoSteps, redoSteps, undoFloor};
+  recordStep();
+  const IByteChunk mappings = captureMappings();
+  if (!plugin->LoadPresetFromFXP(path.c_str()))
+  {
+    // A damaged state inside a valid header: the framework put the old state back.
+    undoSteps = std::move(saved.undoSteps);
+    redoSteps = std::move(saved.redoSteps);
+    undoFloor = saved.undoFloor;
+    return false;
+  }
+  // A file load keeps only the MIDI mapping; its oversampling and morph state take effect.
+  runMappingReader(mappings);
+  setCurrentFolder(Utf8FromPath(PathFromUtf8(path).parent_path()));
+  currentIndex = factoryCount() + findOrAddUserPreset(path);
+  modified = false;
+  pending = false;
+  baseline = snapshot();
+  return true;
+}
+
+bool PresetManager::saveFile(const std::string& chosenPath)
+{
+  if (chosenPath.empty())
+    return false;
+  // Only ".fxp" files are listed, so a name without the extension gets it.
+  const bool hasExtension = chosenPath.size() > 4 && chosenPath.compare(chosenPath.size() - 4, 4, ".fxp") == 0;
+  const std::string path = hasExtension ? chosenPath : chosenPath + ".fxp";
+  commitPendingEdit(); // the edit being saved stays undoable
+  const std::filesystem::path file = PathFromUtf8(path);
+  std::error_code ec;
+  if (file.has_parent_path())
+    std::filesystem::create_directories(file.parent_path(), ec);
+  if (!plugin->SavePresetAsFXP(path.c_str()))
+    return false;
+  setCurrentFolder(Utf8FromPath(file.parent_path()));
+  currentIndex = factoryCount() + findOrAddUserPreset(path);
+  modified = false;
+  resetBaseline();
+  return true;
+}
+
+} // namespace yarvo

@@ -1,0 +1,2 @@
+// The test program's data home is a temporary folder.
+#include "tests/common/DataHomeForTests.h"

@@ -1,0 +1,176 @@
+#include "framework/plugin/FxpProgram.h"
+#include "framework/plugin/PluginBase.h"
+#include "tests/common/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using korvel::test::readBytes;
+using korvel::test::TempFolder;
+using korvel::test::writeBytes;
+
+namespace
+{
+
+constexpr int32_t kId = FourCharCode("Krvl");
+
+/// Two parameters; its state is a marker byte and the two values. A state that starts with a
+/// different marker is read half-way (the first value applied) and then refused, like a damaged chunk.
+struct FxpPlugin : PluginBase
+{
+  int restores = 0;
+  static PluginConfig config()
+  {
+    PluginConfig c;
+    c.nParams = 2;
+    c.uniqueID = kId;
+    c.vendorVersion = 0x00010300;
+    c.channelIOStr = "2-2";
+    return c;
+  }
+  FxpPlugin() : PluginBase(config())
+  {
+    GetParam(0)->InitDouble("a", 1, 0, 10, 0.1);
+    GetParam(1)->InitDouble("b", 2, 0, 10, 0.1);
+  }
+  bool SerializeState(IByteChunk& chunk) const override
+  {
+    const int8_t marker = 'S';
+    chunk.Put(&marker);
+    return SerializeParams(chunk);
+  }
+  int UnserializeState(const IByteChunk& chunk, int pos) override
+  {
+    int8_t marker = 0;
+    pos = chunk.Get(&marker, pos);
+    if (pos < 0)
+      return -1;
+    if (marker != 'S')
+    {
+      double first = 0;
+      if (chunk.Get(&first, pos) > 0)
+        GetParam(0)->Set(first);
+      return -1;
+    }
+    return UnserializeParams(chunk, pos);
+  }
+  void OnRestoreState() override { ++restores; }
+};
+
+std::string be32(uint32_t v)
+{
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+} // namespace
+
+TEST(FxpProgram, WritesTheConventionalHeaderAroundTheChunk)
+{
+  IByteChunk state;
+  state.PutBytes("xyz", 3);
+  const std::string bytes = MakeFxpProgram(kId, 0x00010300, "My Preset", state);
+
+  std::string expected = "CcnK" + be32(60 - 8 + 8 + 3) + "FPCh" + be32(1) + "Krvl" + be32(0x00010300) + be32(1);
+  expected += std::string("My Preset") + std::string(28 - 9, '\0');
+  expected += be32(8 + 3);
+  expected += std::string("tffp", 4) + std::string("\x00\x00\x01\x00", 4) + "xyz";
+  EXPECT_EQ(bytes, expected);
+
+  const auto back = ParseFxpProgram(bytes, kId);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, state);
+
+  // A name longer than the field is cut and stays terminated.
+  const std::string longName = MakeFxpProgram(kId, 1, std::string(40, 'n'), state);
+  EXPECT_EQ(longName.substr(28, 28), std::string(27, 'n') + '\0');
+}
+
+TEST(FxpProgram, RefusesFilesThatDoNotFit)
+{
+  IByteChunk state;
+  state.PutBytes("state", 5);
+  const std::string good = MakeFxpProgram(kId, 1, "p", state);
+  const auto patched = [&good](size_t pos, const std::string& with) {
+    std::string bytes = good;
+    bytes.replace(pos, with.size(), with);
+    return bytes;
+  };
+  const struct
+  {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+    {"empty", ""},
+    {"header only", good.substr(0, 60)},
+    {"truncated chunk", good.substr(0, good.size() - 1)},
+    {"trailing bytes", good + "x"},
+    {"wrong magic", patched(0, "CcnX")},
+    {"parameter-list program", patched(8, "FxCk")},
+    {"another plug-in", patched(16, "Abcd")},
+    {"two programs", patched(24, be32(2))},
+    {"byte count too large", patched(4, be32(0x7FFFFFF0))},
+    {"chunk size too large", patched(56, be32(0xFFFFFFFF))},
+    {"wrong chunk header", patched(60, "xxxx")},
+    {"wrong chunk version", patched(64, std::string("\x00\x00\x02\x00", 4))},
+  };
+  for (const auto& c : cases)
+    EXPECT_FALSE(ParseFxpProgram(c.bytes, kId).has_value()) << c.what;
+}
+
+TEST(FxpProgram, PluginSavesAndLoadsBitExactly)
+{
+  TempFolder folder;
+  FxpPlugin plugin;
+  plugin.GetParam(0)->Set(3.3);
+  plugin.GetParam(1)->Set(7.7);
+  const std::string path = folder.file("Bright Lead.fxp");
+  ASSERT_TRUE(plugin.SavePresetAsFXP(path.c_str()));
+
+  IByteChunk state;
+  plugin.SerializeState(state);
+  EXPECT_EQ(readBytes(path), MakeFxpProgram(kId, 0x00010300, "Bright Lead", state));
+  // no temporary file is left beside it
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+
+  FxpPlugin other;
+  ASSERT_TRUE(other.LoadPresetFromFXP(path.c_str()));
+  EXPECT_EQ(other.GetParam(0)->Value(), 3.3);
+  EXPECT_EQ(other.GetParam(1)->Value(), 7.7);
+  EXPECT_EQ(other.restores, 1);
+
+  IByteChunk again;
+  other.SerializeState(again);
+  EXPECT_EQ(again, state);
+}
+
+TEST(FxpProgram, FailedLoadChangesNothing)
+{
+  TempFolder folder;
+  FxpPlugin plugin;
+  const std::string missing = folder.file("missing.fxp");
+  EXPECT_FALSE(plugin.LoadPresetFromFXP(missing.c_str()));
+  EXPECT_FALSE(plugin.LoadPresetFromFXP(folder.path().string().c_str())); // a folder
+
+  // A valid header around a state the plug-in refuses after applying part of it.
+  IByteChunk damaged;
+  const int8_t badMarker = 'X';
+  damaged.Put(&badMarker);
+  const double first = 9.0;
+  damaged.Put(&first);
+  const std::string path = folder.file("damaged.fxp");
+  writeBytes(path, MakeFxpProgram(kId, 1, "damaged", damaged));
+  EXPECT_FALSE(plugin.LoadPresetFromFXP(path.c_str()));
+  EXPECT_EQ(plugin.GetParam(0)->Value(), 1.0);
+  EXPECT_EQ(plugin.restores, 0);
+}
+
+TEST(FxpProgram, SaveIntoAMissingFolderFailsAndLeavesNothing)
+{
+  TempFolder folder;
+  FxpPlugin plugin;
+  const std::string path = (folder.path() / "no-such-folder" / "p.fxp").string();
+  EXPECT_FALSE(plugin.SavePresetAsFXP(path.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(path));
+}

@@ -1,0 +1,149 @@
+#include "core/Korvel.h"
+#include "presets/PresetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace yarvo;
+
+namespace
+{
+
+struct GestureHost : IPluginHost
+{
+  std::vector<std::string> calls;
+  void InformHostOfParamChange(int idx, double) override { calls.push_back("set " + std::to_string(idx)); }
+  void BeginInformHostOfParamChange(int idx) override { calls.push_back("begin " + std::to_string(idx)); }
+  void EndInformHostOfParamChange(int idx) override { calls.push_back("end " + std::to_string(idx)); }
+  void InformHostOfLatencyChange(int) override {}
+};
+
+class KorvelHistory : public ::testing::Test
+{
+protected:
+  Korvel korvel{InstanceInfo{}};
+  GestureHost host;
+  PresetManager& manager() { return *korvel.presetManager(); }
+  double value(int param) { return korvel.GetParam(param)->Value(); }
+
+  void SetUp() override
+  {
+    korvel.SetHost(&host);
+    korvel.GetParam(par_morph_active)->Set(0);
+  }
+
+  /// An editor edit at a chosen time on the idle clock.
+  void uiEdit(int param, double plain, double atMs)
+  {
+    const IParam* p = korvel.GetParam(param);
+    korvel.SendParameterValueFromUI(param, p->ToNormalized(plain));
+    if (korvel.mEditPending)
+      korvel.mLastEditMs = atMs;
+  }
+  void gesture(int param, double plain, double nowMs)
+  {
+    korvel.BeginInformHostOfParamChangeFromUI(param);
+    uiEdit(param, plain, nowMs);
+    korvel.EndInformHostOfParamChangeFromUI(param);
+  }
+};
+
+} // namespace
+
+TEST_F(KorvelHistory, EditsWithoutAGestureBecomeOneStepTwoHundredMsAfterTheLast)
+{
+  uiEdit(par_main_drive, 0.1, 1000);
+  uiEdit(par_main_drive, 0.2, 1050);
+  uiEdit(par_main_drive, 0.3, 1100);
+  korvel.idleCommitPendingEdit(1299);
+  EXPECT_TRUE(manager().undoSteps.empty());
+  EXPECT_TRUE(manager().pending);
+  korvel.idleCommitPendingEdit(1300);
+  EXPECT_EQ(manager().undoSteps.size(), 1u);
+  EXPECT_FALSE(manager().pending);
+  manager().undo();
+  EXPECT_EQ(value(par_main_drive), 0.0);
+}
+
+TEST_F(KorvelHistory, AGestureCommitsTheEditBeforeItAndItselfAtItsEnd)
+{
+  uiEdit(par_main_drive, 0.4, 0); // waiting for the idle commit
+  gesture(par_main_resonance, 0.9, 10);
+  EXPECT_EQ(manager().undoSteps.size(), 2u); // the waiting edit, then the gesture
+  EXPECT_FALSE(korvel.mEditPending);
+  EXPECT_EQ(host.calls.front(), "set " + std::to_string(par_main_drive));
+  EXPECT_EQ(host.calls[1], "begin " + std::to_string(par_main_resonance));
+  EXPECT_EQ(host.calls.back(), "end " + std::to_string(par_main_resonance));
+
+  // An edit during a gesture waits for the gesture's end, not for the idle clock.
+  korvel.BeginInformHostOfParamChangeFromUI(par_main_drive);
+  uiEdit(par_main_drive, 0.6, 20);
+  korvel.idleCommitPendingEdit(1000);
+  EXPECT_EQ(manager().undoSteps.size(), 2u);
+  korvel.EndInformHostOfParamChangeFromUI(par_main_drive);
+  EXPECT_EQ(manager().undoSteps.size(), 3u);
+}
+
+TEST_F(KorvelHistory, GesturesWhileTheMorphIsOn)
+{
+  korvel.GetParam(par_morph_active)->Set(1);
+  // Morph position: neither the host nor the history hears about it.
+  korvel.BeginInformHostOfParamChangeFromUI(par_morph_x);
+  korvel.EndInformHostOfParamChangeFromUI(par_morph_x);
+  // A morphable parameter driven by the morph (no point selected): nothing at all.
+  korvel.BeginInformHostOfParamChangeFromUI(par_main_cutoff_hz);
+  korvel.EndInformHostOfParamChangeFromUI(par_main_cutoff_hz);
+  EXPECT_TRUE(host.calls.empty());
+  // Outside the morph's parameters: the host hears the gesture; nothing is recorded at its end.
+  gesture(par_oversampling, 1, 0);
+  EXPECT_EQ(host.calls.front(), "begin " + std::to_string(par_oversampling));
+  EXPECT_EQ(host.calls.back(), "end " + std::to_string(par_oversampling));
+  EXPECT_TRUE(manager().undoSteps.empty());
+  // "morph active" informs the host but commits nothing at its end.
+  host.calls.clear();
+  gesture(par_morph_active, 0, 0);
+  EXPECT_EQ(host.calls.front(), "begin " + std::to_string(par_morph_active));
+  EXPECT_TRUE(manager().undoSteps.empty());
+}
+
+TEST_F(KorvelHistory, RandomizeAndMutateAreUndoableSteps)
+{
+  manager().loadIndex(1); // "SLAG"
+  ASSERT_EQ(manager().currentIndex, 1);
+  const double slagCutoff = value(par_main_cutoff_hz);
+  const size_t steps = manager().undoSteps.size();
+
+  korvel.mutate();
+  EXPECT_EQ(manager().undoSteps.size(), steps + 1);
+  EXPECT_EQ(manager().currentIndex, 1); // still SLAG, marked modified
+  EXPECT_TRUE(manager().modified);
+  EXPECT_FALSE(manager().pending);
+  EXPECT_EQ(korvel.mMutationHistory.steps.size(), 2u);
+
+  korvel.randomize();
+  EXPECT_EQ(manager().currentIndex, -1); // a random sound belongs to no preset
+  EXPECT_EQ(manager().undoSteps.size(), steps + 2);
+  EXPECT_EQ(korvel.mMutationHistory.steps.size(), 1u);
+  EXPECT_FALSE(korvel.mApplyingPatch);
+  for (int param : kRandomParams)
+    EXPECT_EQ(korvel.mMutationHistory.base.at(param), value(param));
+
+  manager().undo();
+  manager().undo();
+  EXPECT_EQ(value(par_main_cutoff_hz), slagCutoff);
+  EXPECT_EQ(manager().currentIndex, 1);
+  EXPECT_FALSE(manager().modified);
+}
+
+TEST_F(KorvelHistory, RandomizeWithTheMorphOnLeavesTheSoundAlone)
+{
+  korvel.GetParam(par_morph_active)->Set(1);
+  const double cutoff = value(par_main_cutoff_hz);
+  korvel.randomize();
+  korvel.mutate();
+  EXPECT_EQ(value(par_main_cutoff_hz), cutoff);
+  EXPECT_TRUE(manager().undoSteps.empty());
+  EXPECT_TRUE(host.calls.empty());
+}

@@ -1,0 +1,319 @@
+#include "framework/plugin/FxpProgram.h"
+#include "presets/PresetManager.h"
+#include "tests/common/TempFolder.h"
+#include "tests/presets/PresetTestPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+using namespace korvel::test;
+using yarvo::PresetManager;
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class PresetHistory : public ::testing::Test
+{
+protected:
+  TempFolder presets;
+  PresetTestPlugin plugin;
+  std::unique_ptr<PresetManager> manager;
+
+  void SetUp() override { makeManager(100); }
+
+  void makeManager(int depth)
+  {
+    manager = std::make_unique<PresetManager>(plugin, presets.path().string(), depth);
+    plugin.manager = manager.get();
+    installKeptPartHooks(*manager, plugin);
+  }
+
+  /// Runs a sequence: "eV" edit to V, "c" commit the pending edit, "u" undo, "r" redo, "lI" load
+  /// list index I, "fN" set the undo floor to N, "m" a mapping step before the mapping changes to 7.
+  void run(const std::string& ops)
+  {
+    std::istringstream in(ops);
+    std::string op;
+    while (in >> op)
+    {
+      const std::string arg = op.substr(1);
+      switch (op[0])
+      {
+        case 'e': plugin.edit(std::stod(arg)); break;
+        case 'c': manager->commitPendingEdit(); break;
+        case 'u': manager->undo(); break;
+        case 'r': manager->redo(); break;
+        case 'l': manager->loadIndex(std::stoi(arg)); break;
+        case 'f': manager->undoFloor = std::stoul(arg); break;
+        case 'm':
+          manager->recordMappingStep();
+          plugin.mapping = 7;
+          break;
+        default: FAIL() << op;
+      }
+    }
+  }
+
+  std::string savePreset(const std::string& name, double cutoff)
+  {
+    const double old = plugin.cutoff();
+    plugin.GetParam(0)->Set(cutoff);
+    const std::string path = (presets.path() / (name + ".fxp")).string();
+    EXPECT_TRUE(plugin.SavePresetAsFXP(path.c_str()));
+    plugin.GetParam(0)->Set(old);
+    return path;
+  }
+};
+
+struct Expect
+{
+  double cutoff;
+  int index;
+  bool pending;
+  bool modified;
+  size_t undo;
+  size_t redo;
+};
+
+} // namespace
+
+TEST_F(PresetHistory, UndoRedoSequences)
+{
+  // Factory list: 0 ONE (10), 1 TWO (20), 2 Cat/THREE (30); the start sound is 0 with no preset.
+  const struct
+  {
+    const char* ops;
+    Expect expect;
+  } cases[] = {
+    {"e50", {50, -1, true, false, 0, 0}},
+    {"e50 c", {50, -1, false, false, 1, 0}},
+    {"e50 c u", {0, -1, false, false, 0, 1}},
+    {"e50 c u r", {50, -1, false, false, 1, 0}},
+    {"e50 c u e70", {70, -1, true, false, 0, 0}},     // a new edit drops the redo steps
+    {"e50 u", {0, -1, false, false, 0, 1}},           // undo reverts the pending edit
+    {"e50 u r", {50, -1, true, false, 1, 0}},         // and redo makes it pending again
+    {"e50 e60 e70 c u", {0, -1, false, false, 0, 1}}, // edits before one commit are one step
+    {"l0", {10, 0, false, false, 1, 0}},
+    {"l0 l0", {10, 0, false, false, 1, 0}}, // loading the current preset again does nothing
+    {"l0 e50 c", {50, 0, false, true, 2, 0}},
+    {"l0 e50 c u", {10, 0, false, false, 1, 1}},
+    {"l0 e50 c u r", {50, 0, false, true, 2, 0}},
+    {"l0 e50 l1", {20, 1, false, false, 2, 0}},
+    {"l0 e50 l1 u", {50, 0, true, false, 1, 1}}, // the step before the load keeps the pending edit
+    {"l0 e50 l1 u u", {10, 0, false, false, 1, 2}},
+    {"l0 l1 u u", {0, -1, false, false, 0, 2}},
+    {"l0 l1 u u r r", {20, 1, false, false, 2, 0}},
+    {"e50 c e60 c f1 u u", {50, -1, false, false, 1, 1}}, // the floor stops undo, not redo
+    {"e50 c e60 c f1 u r", {60, -1, false, false, 2, 0}},
+    {"u r", {0, -1, false, false, 0, 0}}, // nothing to undo or redo
+  };
+  for (const auto& c : cases)
+  {
+    plugin.GetParam(0)->Set(0);
+    plugin.mapping = 0;
+    makeManager(100);
+    run(c.ops);
+    EXPECT_EQ(plugin.cutoff(), c.expect.cutoff) << c.ops;
+    EXPECT_EQ(manager->currentIndex, c.expect.index) << c.ops;
+    EXPECT_EQ(manager->pending, c.expect.pending) << c.ops;
+    EXPECT_EQ(manager->modified, c.expect.modified) << c.ops;
+    EXPECT_EQ(manager->undoSteps.size(), c.expect.undo) << c.ops;
+    EXPECT_EQ(manager->redoSteps.size(), c.expect.redo) << c.ops;
+  }
+}
+
+TEST_F(PresetHistory, DepthLimitDropsTheOldestStepAndLowersTheFloor)
+{
+  makeManager(3);
+  run("e1 c e2 c e3 c e4 c");
+  EXPECT_EQ(manager->undoSteps.size(), 3u);
+  run("u u u u");
+  EXPECT_EQ(plugin.cutoff(), 1); // the step holding 0 was dropped
+
+  makeManager(1);
+  run("e5 c f1 e6 c");
+  EXPECT_EQ(manager->undoSteps.size(), 1u);
+  EXPECT_EQ(manager->undoFloor, 0u);
+}
+
+TEST_F(PresetHistory, LoadsAndUndoKeepTheMappingAndTheSession)
+{
+  plugin.mapping = 5;
+  plugin.GetParam(1)->Set(2); // "oversampling"
+  run("l1");
+  EXPECT_EQ(plugin.cutoff(), 20);
+  EXPECT_EQ(plugin.mapping, 5);
+  EXPECT_EQ(plugin.GetParam(1)->Value(), 2);
+
+  plugin.GetParam(1)->Set(3);
+  run("e40 c u");
+  EXPECT_EQ(plugin.cutoff(), 20);
+  EXPECT_EQ(plugin.GetParam(1)->Value(), 3); // the session is never undone
+
+  // A sound step keeps the current mapping; a mapping step brings its own back.
+  run("m");
+  EXPECT_EQ(plugin.mapping, 7);
+  run("u");
+  EXPECT_EQ(plugin.mapping, 5);
+  run("r");
+  EXPECT_EQ(plugin.mapping, 7);
+  run("e60 c u");
+  EXPECT_EQ(plugin.mapping, 7);
+}
+
+TEST_F(PresetHistory, FileLoadKeepsOnlyTheMapping)
+{
+  plugin.GetParam(1)->Set(1);
+  const std::string path = savePreset("lead", 77); // holds session 1, mapping 0
+  plugin.GetParam(1)->Set(3);
+  plugin.mapping = 4;
+  std::vector<std::string> folders;
+  manager->folderChanged = [&](const std::string& f) { folders.push_back(f); };
+
+  ASSERT_TRUE(manager->loadFile(path));
+  EXPECT_EQ(plugin.cutoff(), 77);
+  EXPECT_EQ(plugin.mapping, 4);
+  EXPECT_EQ(plugin.GetParam(1)->Value(), 1);
+  EXPECT_EQ(manager->currentName(), "lead");
+  EXPECT_EQ(manager->undoSteps.size(), 1u);
+  EXPECT_EQ(folders, std::vector<std::string>{presets.path().string()});
+  EXPECT_FALSE(manager->busy);
+}
+
+TEST_F(PresetHistory, FailedFileLoadsChangeNothing)
+{
+  makeManager(2);
+  run("e1 c e2 c e3 c u"); // a full undo stack and one redo step
+  const auto undoBefore = manager->undoSteps.size();
+  const double cutoffBefore = plugin.cutoff();
+
+  const std::string missing = (presets.path() / "missing.fxp").string();
+  EXPECT_FALSE(manager->loadFile(missing));
+
+  // A file with a valid header around a state the plug-in refuses after applying part of it.
+  const int mapping = plugin.mapping;
+  plugin.mapping = -99;
+  IByteChunk damaged;
+  plugin.SerializeState(damaged);
+  plugin.mapping = mapping;
+  const std::string damagedPath = (presets.path() / "damaged.fxp").string();
+  writeBytes(damagedPath, MakeFxpProgram(kTestPluginId, 1, "damaged", damaged));
+  EXPECT_FALSE(manager->loadFile(damagedPath));
+
+  EXPECT_EQ(manager->undoSteps.size(), undoBefore);
+  EXPECT_EQ(manager->redoSteps.size(), 1u);
+  EXPECT_EQ(plugin.cutoff(), cutoffBefore);
+  EXPECT_EQ(plugin.mapping, mapping);
+  EXPECT_EQ(manager->currentIndex, -1);
+}
+
+TEST_F(PresetHistory, DeletedUserPresetIsDroppedAndTheOldPresetStaysCurrent)
+{
+  savePreset("a", 41);
+  savePreset("b", 42);
+  makeManager(100);
+  run("l0 e50");
+  ASSERT_EQ(manager->listSize(), 5);
+  fs::remove(presets.path() / "a.fxp");
+
+  manager->loadIndex(3); // "a"
+  EXPECT_EQ(manager->listSize(), 4);
+  EXPECT_EQ(manager->currentIndex, 0);
+  EXPECT_TRUE(manager->pending);
+  EXPECT_EQ(plugin.cutoff(), 50);
+  EXPECT_EQ(manager->undoSteps.size(), 1u);
+
+  // The same through applyIndex, which records no step itself.
+  writeBytes((presets.path() / "b.fxp").string(), "damaged");
+  EXPECT_FALSE(manager->applyIndex(3)); // "b"
+  EXPECT_EQ(manager->listSize(), 3);
+  EXPECT_EQ(manager->currentIndex, 0);
+  EXPECT_EQ(plugin.cutoff(), 50);
+}
+
+TEST_F(PresetHistory, StepsFindTheirPresetByIdentityAfterARescan)
+{
+  savePreset("c", 43);
+  makeManager(100);
+  run("l3"); // "c"
+  ASSERT_EQ(manager->currentName(), "c");
+  run("l0");
+  savePreset("a", 41);
+  manager->rescan(); // "a" now sorts before "c"
+  run("u");
+  EXPECT_EQ(plugin.cutoff(), 43);
+  EXPECT_EQ(manager->currentIndex, 4);
+  EXPECT_EQ(manager->currentName(), "c");
+
+  // A step whose preset is gone restores its sound with no current preset.
+  run("r");
+  fs::remove(presets.path() / "c.fxp");
+  manager->rescan();
+  run("u");
+  EXPECT_EQ(plugin.cutoff(), 43);
+  EXPECT_EQ(manager->currentIndex, -1);
+}
+
+TEST_F(PresetHistory, ApplyHandlerAndGuards)
+{
+  int calls = 0;
+  manager->applyHandler = [&](const PresetManager::PresetSource& source) {
+    ++calls;
+    return source.index == 1 ? PresetManager::Handled : PresetManager::Cancel;
+  };
+  run("e50 l1");
+  EXPECT_EQ(manager->currentIndex, 1); // handled: current without a load or a step
+  EXPECT_EQ(plugin.cutoff(), 50);
+  EXPECT_TRUE(manager->pending);
+  EXPECT_TRUE(manager->undoSteps.empty());
+  run("l2");
+  EXPECT_EQ(manager->currentIndex, 1); // cancelled
+  EXPECT_FALSE(manager->loadFile((presets.path() / "x.fxp").string()));
+  EXPECT_EQ(calls, 3);
+
+  manager->applyHandler = nullptr;
+  manager->canLoadIndex = [] { return false; };
+  run("l2");
+  EXPECT_EQ(manager->currentIndex, 1);
+  manager->canLoadIndex = nullptr;
+  run("l9"); // outside the list: nothing at all
+  EXPECT_EQ(manager->currentIndex, 1);
+  EXPECT_TRUE(manager->undoSteps.empty());
+}
+
+TEST_F(PresetHistory, RecordEditSinceGroupsAnEditIntoOneStep)
+{
+  run("l0");
+  const IByteChunk before = manager->snapshot();
+  const size_t depth = manager->undoSteps.size();
+  run("e1 c e2 c");
+  manager->recordEditSince(before, depth);
+  EXPECT_EQ(manager->undoSteps.size(), depth + 1);
+  EXPECT_EQ(manager->currentIndex, -1);
+  run("u");
+  EXPECT_EQ(plugin.cutoff(), 10);
+  EXPECT_EQ(manager->currentIndex, 0);
+}
+
+TEST_F(PresetHistory, SaveMakesTheFileCurrentAndKeepsTheEditUndoable)
+{
+  run("l0 e50");
+  const std::string path = (presets.path() / "new" / "deeper" / "mine.fxp").string();
+  ASSERT_TRUE(manager->saveFile(path)); // the folders are created first
+  EXPECT_EQ(manager->currentName(), "mine");
+  EXPECT_FALSE(manager->pending);
+  EXPECT_FALSE(manager->modified);
+  run("u");
+  EXPECT_EQ(plugin.cutoff(), 10);
+  EXPECT_TRUE(fs::is_regular_file(path));
+
+  ASSERT_TRUE(manager->saveFile((presets.path() / "plain").string()));
+  EXPECT_TRUE(fs::is_regular_file(presets.path() / "plain.fxp"));
+  manager->rescan();
+  EXPECT_EQ(manager->currentName(), "plain");
+}
