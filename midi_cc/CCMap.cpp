@@ -36,6 +36,11 @@ const CCBinding* CCMap::findEntry(int32_t param) const
   return nullptr;
 }
 
+CCBinding* CCMap::entryOf(int32_t param)
+{
+  return const_cast<CCBinding*>(std::as_const(*this).findEntry(param));
+}
+
 int32_t CCMap::ccForParam(int32_t param) const
 {
   for (const auto& [cc, list] : mBindings)
@@ -112,7 +117,7 @@ void CCMap::removeParam(int32_t param)
 
 bool CCMap::setEntryRange(int32_t param, double min, double max)
 {
-  CCBinding* entry = const_cast<CCBinding*>(findEntry(param));
+  CCBinding* entry = entryOf(param);
   if (!entry)
     return false;
   entry->min = min;
@@ -123,7 +128,7 @@ bool CCMap::setEntryRange(int32_t param, double min, double max)
 
 bool CCMap::setEntryChannel(int32_t param, int32_t channel)
 {
-  CCBinding* entry = const_cast<CCBinding*>(findEntry(param));
+  CCBinding* entry = entryOf(param);
   if (!entry || channel < 0 || channel > kMaxChannel)
     return false;
   entry->channel = channel;

@@ -116,6 +116,8 @@ private:
     CCBinding binding;
   };
 
+  /// findEntry for editing (the caller publishes afterwards).
+  CCBinding* entryOf(int32_t param);
   void publish();
   void freeRetired();
   void restoreRemoved();
