@@ -2,6 +2,7 @@
 // of processed values and the CC pieces of the state chunk. UI thread, except ccModulatedValue,
 // cutoffTracked and paramChangeNeedsUiThread (any thread).
 #include "core/Korvel.h"
+#include "presets/PresetManager.h"
 
 #include "midi_cc/CCMessageTag.h"
 #include "midi_cc/CcModTable.h"
@@ -35,7 +36,10 @@ void Korvel::initializeCc()
 
 void Korvel::recordMappingUndoStep()
 {
-  // Records the mapping undo step (the whole state, kind Mapping) once the preset manager's history exists.
+  // The state before the mapping change becomes one Mapping step: undoing it brings these bindings
+  // back. Nothing is recorded while the instance is still being built.
+  if (mPresetManager)
+    mPresetManager->recordMappingStep();
 }
 
 bool Korvel::cutoffTracked(int param) const

@@ -1,0 +1,80 @@
+// CC learn, clear and clear-all are undoable Mapping steps, and the bindings outlive preset loads
+// and the undo of sound edits.
+#include "KorvelCcFixture.h"
+
+#include "presets/PresetManager.h"
+
+using namespace yarvo;
+using namespace yarvo::midi_cc;
+
+namespace
+{
+class KorvelCcHistory : public KorvelCc
+{
+protected:
+  void SetUp() override { setValue(par_morph_active, 0.0); }
+  PresetManager& manager() { return *plugin->presetManager(); }
+  int ccOf(int param) { return map().ccForParam(param); }
+  void learn(int param, int controller)
+  {
+    action(kCCLearn, param);
+    cc(controller, 64);
+    plugin->OnIdle(); // the learnt binding joins the map on the UI thread
+  }
+};
+} // namespace
+
+TEST_F(KorvelCcHistory, LearnAndClearUndoAndRedo)
+{
+  learn(par_main_drive, 5);
+  ASSERT_EQ(ccOf(par_main_drive), 5);
+  learn(par_main_resonance, 6);
+  ASSERT_EQ(ccOf(par_main_resonance), 6);
+  action(kCCClear, par_main_drive);
+  ASSERT_EQ(ccOf(par_main_drive), -1);
+
+  struct Step
+  {
+    bool undo;
+    int driveCc, resonanceCc;
+  };
+  const Step steps[] = {
+    {true, 5, 6},    // the clear is undone
+    {true, 5, -1},   // the second learn is undone
+    {true, -1, -1},  // the first learn is undone
+    {false, 5, -1},  // redo the first learn
+    {false, 5, 6},   // redo the second
+    {false, -1, 6},  // redo the clear
+  };
+  for (const Step& step : steps)
+  {
+    step.undo ? manager().undo() : manager().redo();
+    EXPECT_EQ(ccOf(par_main_drive), step.driveCc);
+    EXPECT_EQ(ccOf(par_main_resonance), step.resonanceCc);
+  }
+}
+
+TEST_F(KorvelCcHistory, ClearAllIsOneStep)
+{
+  learn(par_main_drive, 5);
+  learn(par_main_resonance, 6);
+  plugin->clearCcMap();
+  EXPECT_TRUE(map().bindings().empty());
+  manager().undo();
+  EXPECT_EQ(ccOf(par_main_drive), 5);
+  EXPECT_EQ(ccOf(par_main_resonance), 6);
+}
+
+TEST_F(KorvelCcHistory, BindingsSurvivePresetLoadsAndSoundUndo)
+{
+  learn(par_main_drive, 5);
+  manager().loadIndex(3);
+  EXPECT_EQ(ccOf(par_main_drive), 5);
+  manager().loadIndex(10);
+  EXPECT_EQ(ccOf(par_main_drive), 5);
+  manager().undo(); // back to preset 3: a sound step keeps the current mapping
+  EXPECT_EQ(ccOf(par_main_drive), 5);
+  action(kCCClear, par_main_drive);
+  manager().undo(); // the mapping step brings the binding back
+  EXPECT_EQ(ccOf(par_main_drive), 5);
+}

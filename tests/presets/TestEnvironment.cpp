@@ -1,2 +1,0 @@
-// The test program's data home is a temporary folder.
-#include "tests/common/DataHomeForTests.h"
