@@ -31,6 +31,8 @@ Korvel::Korvel(const InstanceInfo& info)
   mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
   prepareBuffers(0); // the processing buffers for blocks of 512 until the host says more
   mMorphStandIn.seedPoints(*this);
+  mMorphController = std::make_unique<yarvo::morph::MorphController>(*this);
+  mMorphController->placeStartPoints();
   mStateExtras = std::make_unique<korvel::StateExtras>(*this);
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings

@@ -19,6 +19,7 @@
 #include "midi_cc/CCFileOrchestrator.h"
 #include "midi_cc/CCMediator.h"
 #include "midi_cc/CcModState.h"
+#include "morph/MorphController.h"
 #include "presets/FactoryPresets.h"
 #include "ui/UserTabSlots.h"
 
@@ -301,6 +302,8 @@ public:
   std::unique_ptr<korvel::StateExtras> mStateExtras;
   /// The morph's stored state, kept here until the morph controller holds it.
   korvel::MorphStandIn mMorphStandIn;
+  /// The morph: points, field, selection, the hand-off to the audio thread (built first thing).
+  std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 
 private:
   bool mStateReadApplied = false;
