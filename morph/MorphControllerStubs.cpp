@@ -52,8 +52,5 @@ bool MorphController::processAudioBlock(MorphAudioBlend&) { return false; }
 bool MorphController::finishPendingExit() { return false; }
 double MorphController::positionX() const { return 0.5; }
 double MorphController::positionY() const { return 0.5; }
-void MorphController::seedInitialPoints() {}
-bool MorphController::serializeMorph(IByteChunk&) const { return true; }
-int MorphController::unserializeMorph(const IByteChunk&, int startPos) { return startPos; }
 
 } // namespace yarvo::morph
