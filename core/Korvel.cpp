@@ -30,7 +30,6 @@ Korvel::Korvel(const InstanceInfo& info)
   mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
   mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
   prepareBuffers(0); // the processing buffers for blocks of 512 until the host says more
-  mMorphStandIn.seedPoints(*this);
   mMorphController = std::make_unique<yarvo::morph::MorphController>(*this);
   mMorphController->placeStartPoints();
   mStateExtras = std::make_unique<korvel::StateExtras>(*this);
@@ -40,7 +39,8 @@ Korvel::Korvel(const InstanceInfo& info)
   // - the MIDI queue (room for 64 messages)
   initializePresets();
   createPresetManager();
-  // - the CC-file object and the start sounds of the morph points
+  // - the CC-file object
+  mMorphController->seedInitialPoints();
   loadStartPreset();
   // The first undo baseline is the finished instance (morph points included), not a state from
   // the middle of construction.

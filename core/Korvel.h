@@ -6,7 +6,6 @@
 #include "core/DryPathDelay.h"
 #include "core/DspRecords.h"
 #include "core/MidiQueue.h"
-#include "core/MorphStandIn.h"
 #include "core/ParamGroups.h"
 #include "core/StateExtras.h"
 #include "dsp/FilterEngine.h"
@@ -300,8 +299,6 @@ public:
   bool mStripCollapsed = false;
   std::vector<yarvo::ui::UserTabSlot> mUserTabSlots;
   std::unique_ptr<korvel::StateExtras> mStateExtras;
-  /// The morph's stored state, kept here until the morph controller holds it.
-  korvel::MorphStandIn mMorphStandIn;
   /// The morph: points, field, selection, the hand-off to the audio thread (built first thing).
   std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 

@@ -5,6 +5,7 @@
 
 #include "files/AppDataFolder.h"
 #include "files/Preferences.h"
+#include "morph/PointSounds.h"
 #include "presets/PresetManager.h"
 
 #include <random>
@@ -91,8 +92,10 @@ void Korvel::createPresetManager()
   manager.mappingReader = [this](const IByteChunk& chunk) { readMappingPart(chunk); };
   manager.sessionWriter = [this](IByteChunk& chunk) { writeMorphChunk(chunk); };
   manager.sessionReader = [this](const IByteChunk& chunk) { readSessionPart(chunk); };
-  // Until the morph can take presets into selected points, the morph refuses them while it is on.
-  manager.applyHandler = [this](const PresetManager::PresetSource&) {
+  // While the morph is on a preset goes into the selected points or is refused.
+  manager.applyHandler = [this](const PresetManager::PresetSource& source) {
+    if (yarvo::morph::MorphFileRouter(*this, *mMorphController).routePresetToPoints(source))
+      return PresetManager::Handled;
     return morphSwitchedOn() ? PresetManager::Cancel : PresetManager::Proceed;
   };
   manager.navigationLocked = [this] { return morphSwitchedOn(); };
@@ -167,7 +170,8 @@ bool Korvel::morphDrivesParam(int paramIdx) const
   // settings mode or no point is selected.
   if (!morphSwitchedOn() || yarvo::morphRowOf(paramIdx) < 0)
     return false;
-  return (!mMorphStandIn.settingsMode && mMorphStandIn.lockSound) || mMorphStandIn.selection == 0;
+  const yarvo::morph::MorphState& morph = mMorphController->state();
+  return (!morph.settingsMode && morph.lockSound) || morph.selection == 0;
 }
 
 void Korvel::BeginInformHostOfParamChangeFromUI(int paramIdx)

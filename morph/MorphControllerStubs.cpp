@@ -1,6 +1,8 @@
 // Temporary bodies of the controller while it is being built.
 #include "morph/MorphController.h"
 
+#include <bit>
+
 namespace yarvo::morph
 {
 
@@ -27,7 +29,10 @@ double contrastExponent(double, int) { return 1.0; }
 void MorphSnapshot::write(const MorphRig&) {}
 bool MorphSnapshot::tryRead(MorphRig&) const { return false; }
 MorphState::MorphState() = default;
-void MorphState::updateEditPoint() {}
+void MorphState::updateEditPoint()
+{
+  rig.editPoint = std::popcount(selection & kAllPointsMask) == 1 && soundsEditable() ? std::countr_zero(selection) : -1;
+}
 void MorphState::shapeWeights(Weights&) const {}
 
 MorphController::MorphController(Korvel& p) : plugin(&p) {}

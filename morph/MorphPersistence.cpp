@@ -91,7 +91,7 @@ void applyRig(MorphController& controller, const ParsedRig& parsed)
 
   if (parsed.fieldsPresent)
   {
-    rig.setSigma(std::clamp(parsed.sigma, MorphRig::kMinSigma, MorphRig::kMaxSigma));
+    rig.sigma = std::clamp(parsed.sigma, MorphRig::kMinSigma, MorphRig::kMaxSigma);
     setPointScale(state, parsed.pointScale);
     rig.shapeContrast = std::clamp(parsed.shapeContrast, 0.0, 1.0);
     rig.cutoffContrast = std::clamp(parsed.cutoffContrast, 0.0, 1.0);

@@ -144,7 +144,7 @@ bool MorphController::serializeMorph(IByteChunk& chunk) const
                                       static_cast<double>(rig.model),
                                       rig.kernelTail,
                                       rig.tailPower,
-                                      rig.currentNeighborIndex(),
+                                      rig.neighborIndex[static_cast<size_t>(std::clamp(rig.model, 0, kNumFieldModels - 1))],
                                       static_cast<double>(rig.nnSamples),
                                       rig.nnRadius,
                                       static_cast<double>(s.selection & kAllPointsMask),
@@ -207,7 +207,7 @@ int MorphController::unserializeMorph(const IByteChunk& chunk, int pos)
   }
 
   if (field.present(0))
-    rig.setSigma(std::clamp(field.at(0), MorphRig::kMinSigma, MorphRig::kMaxSigma));
+    rig.sigma = std::clamp(field.at(0), MorphRig::kMinSigma, MorphRig::kMaxSigma);
   if (field.present(1))
     setPointScale(s, field.at(1));
   if (field.present(10) && field.at(10) != -1.0)

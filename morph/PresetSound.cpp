@@ -147,8 +147,18 @@ bool readPresetFile(const PluginBase& plugin, const std::string& path, PointValu
   return readPresetChunk(plugin, chunk, start, values, anchorMask);
 }
 
-bool writeSoundAsPreset(PluginBase& plugin, const PointValues& values, const std::string& path,
-                        const std::function<bool(int param)>& keep)
+PresetOverrides pointSoundOverrides(const PluginBase& plugin, const PointValues& values, uint32_t anchorMask)
+{
+  PresetOverrides overrides;
+  for (const MorphParam& row : kMorphParams)
+    overrides[static_cast<size_t>(row.param)] =
+      plugin.GetParam(row.param)->FromNormalized(values[static_cast<size_t>(morphRowOf(row.param))]);
+  for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
+    overrides[static_cast<size_t>(pair.anchorSwitch)] = (anchorMask & anchorBit(pair.cutoff)) != 0 ? 1.0 : 0.0;
+  return overrides;
+}
+
+bool writePresetWith(const PluginBase& plugin, const PresetOverrides& overrides, const std::string& path)
 {
   if (path.empty())
     return false;
@@ -158,25 +168,21 @@ bool writeSoundAsPreset(PluginBase& plugin, const PointValues& values, const std
   const std::optional<ParamPiece> piece = findParamPiece(state, 0);
   if (!piece)
     return false;
-  // The sound goes into the written parameter pairs only: the live parameters never change, so
-  // neither the host, the audio thread nor a failed save can see or keep a borrowed value.
+  // The sound goes into the written parameter pairs only.
   int pos = piece->pos;
   for (int k = 0; k < piece->count && korvel::state::bytesLeft(state, pos) >= kParamPairBytes; ++k)
   {
     uint32_t id = 0;
     const int valuePos = state.Get(&id, pos);
-    pos = valuePos + 8;
+    pos = valuePos + static_cast<int>(sizeof(double));
     const int param = paramIndexFromId(id);
-    double plain = 0.0;
-    if (param == par_morph_active)
-      plain = 0.0;
-    else if (const int row = morphRowOf(param); row >= 0 && !(keep && keep(param)))
-    {
-      const IParam* p = plugin.GetParam(param);
-      plain = p->Constrain(p->FromNormalized(values[static_cast<size_t>(row)]));
-    }
-    else
+    if (param < 0)
       continue;
+    const std::optional<double> given = param == par_morph_active ? std::optional<double>(0.0)
+                                                                   : overrides[static_cast<size_t>(param)];
+    if (!given)
+      continue;
+    const double plain = plugin.GetParam(param)->Constrain(*given);
     IByteChunk number;
     number.Put(&plain);
     std::memcpy(state.GetData() + valuePos, number.GetData(), sizeof(double));

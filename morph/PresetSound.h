@@ -7,7 +7,7 @@
 #include "morph/MorphRig.h"
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 
 class PluginBase;
@@ -32,11 +32,16 @@ bool readPresetChunk(const PluginBase& plugin, const IByteChunk& chunk, int star
 /// preset size cap refused unread.
 bool readPresetFile(const PluginBase& plugin, const std::string& path, PointValues& values, uint32_t& anchorMask);
 
-/// Writes `values` as an ordinary preset with the morph off: the 60 parameters and "morph active"
-/// take the sound for the span of the save (plain stores, nobody is told) and get their values back
-/// afterwards, also when the save fails or throws. Parameters for which `keep` answers true
-/// (those a CC binding owns) are written as they are. True when the file was written.
-bool writeSoundAsPreset(PluginBase& plugin, const PointValues& values, const std::string& path,
-                        const std::function<bool(int param)>& keep = {});
+/// Plain values, by parameter, that a preset is written with instead of the live ones.
+using PresetOverrides = std::array<std::optional<double>, kNumParams>;
+
+/// The plain values of a point's sound: its 60 rows and the note-anchor switches of its mask.
+PresetOverrides pointSoundOverrides(const PluginBase& plugin, const PointValues& values, uint32_t anchorMask);
+
+/// Writes the current state as an ordinary ".fxp" preset with the morph off, the overridden
+/// parameters holding their given values (constrained). The live parameters never change: neither
+/// the host nor the audio thread sees the written sound, and a failed save leaves nothing behind.
+/// True when the whole file was written.
+bool writePresetWith(const PluginBase& plugin, const PresetOverrides& overrides, const std::string& path);
 
 } // namespace yarvo::morph

@@ -203,7 +203,7 @@ std::vector<std::string> writeRigText(const MorphState& state, double x, double 
     lines.push_back(fmt::format("field model {}", rig.model));
     lines.push_back(fmt::format("field kernelTail {:.6f}", rig.kernelTail));
     lines.push_back(fmt::format("field tailPower {:.6f}", rig.tailPower));
-    lines.push_back(fmt::format("field neighborIndex {:.6f}", rig.currentNeighborIndex()));
+    lines.push_back(fmt::format("field neighborIndex {:.6f}", rig.neighborIndex[static_cast<size_t>(std::clamp(rig.model, 0, kNumFieldModels - 1))]));
     for (int entry = 0; entry < kNumFieldModels; ++entry)
       lines.push_back(fmt::format("field neighborIndex{} {:.6f}", entry, rig.neighborIndex[static_cast<size_t>(entry)]));
     lines.push_back(fmt::format("field nnSamples {}", rig.nnSamples));
