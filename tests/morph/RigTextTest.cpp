@@ -2,6 +2,8 @@
 // rig files and rig texts that travel through files and the clipboard.
 #include "core/Korvel.h"
 #include "files/TextFileIo.h"
+#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/IGraphicsPlatform.h"
 #include "morph/MorphPersistence.h"
 #include "presets/PresetManager.h"
 #include "tests/common/TempFolder.h"
@@ -43,6 +45,20 @@ protected:
     plugin->SerializeState(chunk);
     return chunk;
   }
+};
+
+/// Answers every file prompt with one path and remembers what it was asked.
+class AnsweringPlatform : public IGraphicsPlatform
+{
+public:
+  void PromptForFile(const std::string& fileName, const std::string&, EFileAction action, const std::string& extensions,
+                     FileCompletion completion) override
+  {
+    asked = fileName + "|" + (action == EFileAction::Save ? "save" : "open") + "|" + extensions;
+    completion(answer, "");
+  }
+  std::string answer;
+  std::string asked;
 };
 
 } // namespace
@@ -237,4 +253,42 @@ TEST_F(RigText, RefusedFilesAndTextsChangeNothingAndRecordNoStep)
 
   EXPECT_TRUE(applyRigText(controller(), rigFile({"point 1 x 0.25"}).toString()));
   EXPECT_EQ(rig().points[1].x, 0.25);
+}
+
+TEST_F(RigText, TheClipboardAndTheDialogsCarryRigsThroughTheEditor)
+{
+  const std::unique_ptr<IGraphics> editor(plugin->mMakeGraphicsFunc());
+  editor->OpenEditor();
+  rig().points[2].x = 0.3;
+  ASSERT_TRUE(copyRigToClipboard(controller()));
+  EXPECT_TRUE(clipboardHasRig(controller()));
+  rig().points[2].x = 0.9;
+  EXPECT_TRUE(pasteRigFromClipboard(controller()));
+  EXPECT_NEAR(rig().points[2].x, 0.3, 1e-6);
+
+  const size_t steps = plugin->presetManager()->undoSteps.size();
+  for (const char* text : {"", "# yarvo v1\n[midi-cc]\ncc 1 2\n", "# yarvo v1\n[morph-rig]\nnothing\n"})
+  {
+    editor->SetTextInClipboard(text);
+    EXPECT_FALSE(pasteRigFromClipboard(controller())) << text;
+  }
+  EXPECT_EQ(plugin->presetManager()->undoSteps.size(), steps);
+  EXPECT_NEAR(rig().points[2].x, 0.3, 1e-6);
+
+  korvel::test::TempFolder folder;
+  AnsweringPlatform platform;
+  editor->SetPlatform(&platform);
+  platform.answer = folder.file("exported.yarvo");
+  promptExportRig(controller());
+  EXPECT_EQ(platform.asked, "morph.yarvo|save|yarvo");
+  rig().points[2].x = 0.6;
+  promptImportRig(controller());
+  EXPECT_EQ(platform.asked, "|open|yarvo");
+  EXPECT_NEAR(rig().points[2].x, 0.3, 1e-6);
+  platform.answer.clear(); // a dialog closed without a path
+  rig().points[2].x = 0.6;
+  promptImportRig(controller());
+  EXPECT_EQ(rig().points[2].x, 0.6);
+  editor->SetPlatform(nullptr);
+  editor->CloseEditor();
 }
