@@ -41,6 +41,7 @@ Korvel::Korvel(const InstanceInfo& info)
   initializePresets();
   createPresetManager();
   // - the CC-file object and the start sounds of the morph points
+  mMorphController->seedInitialPoints();
   loadStartPreset();
   // The first undo baseline is the finished instance (morph points included), not a state from
   // the middle of construction.

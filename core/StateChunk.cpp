@@ -36,7 +36,7 @@ bool Korvel::SerializeState(IByteChunk& chunk) const
     out.f64(GetParam(i)->Value());
   }
   out.piece(mStateExtras->writeStateExtras(chunk));
-  out.piece(mMorphStandIn.serializeMorph(chunk));
+  out.piece(mMorphController->serializeMorph(chunk));
   out.i32(1);
   // The current preset; while the factory presets are built there is no manager: no preset.
   out.piece(state::writePatchIdentity(chunk, mPresetManager ? mPresetManager->currentIdentity() : state::PatchIdentityRecord{}));
@@ -78,7 +78,7 @@ int Korvel::UnserializeState(const IByteChunk& chunk, int startPos)
 
   mMorphStandIn.selection = 0;
   mMorphStandIn.updateEditPoint();
-  pos = mMorphStandIn.unserializeMorph(chunk, pos, *this);
+  pos = mMorphController->unserializeMorph(chunk, pos);
   if (pos < 0)
     return -1;
 
@@ -150,6 +150,8 @@ void Korvel::OnRestoreState()
     mMorphStandIn.selection = 0;
     mMorphStandIn.updateEditPoint();
   }
+  if (!restoredByManager)
+    mMorphController->onStateRestored();
   if (IEditorView* view = GetEditorView())
     view->SetAllControlsDirty();
 }
@@ -177,7 +179,7 @@ bool Korvel::writeMorphChunk(IByteChunk& chunk) const
   out.f64(GetParam(yarvo::par_morph_x)->Value());
   out.f64(GetParam(yarvo::par_morph_y)->Value());
   out.piece(mStateExtras->writeStateExtras(chunk));
-  out.piece(mMorphStandIn.serializeMorph(chunk));
+  out.piece(mMorphController->serializeMorph(chunk));
   return out.ok();
 }
 
@@ -199,11 +201,6 @@ void Korvel::readMorphChunk(const IByteChunk& chunk)
   int pos = mStateExtras->readStateExtras(chunk, 32);
   if (morph[0] > 0.5 || pos < 0)
     return;
-  mMorphStandIn.unserializeMorph(chunk, pos, *this);
-  GetParam(yarvo::par_morph_active)->Set(morph[0]);
-  GetParam(yarvo::par_morph_x)->Set(morph[1]);
-  GetParam(yarvo::par_morph_y)->Set(morph[2]);
-  mEditorSyncRequest.store(true);
-  if (GetEditorView())
-    SendCurrentParamValuesFromDelegate();
+  mMorphController->unserializeMorph(chunk, pos);
+  mMorphController->setMorphParams(morph[0], morph[1], morph[2]);
 }

@@ -118,10 +118,11 @@ TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
   plugin->mUserTabEditing = true;
   plugin->mStripCollapsed = true;
   plugin->mUserTabSlots = {{par_main_cutoff_hz, -1, 10003}, {}, {par_main_pt_depth}};
-  plugin->mMorphStandIn.sigma = 0.7;
-  plugin->mMorphStandIn.points[3].x = 0.125;
-  plugin->mMorphStandIn.points[3].values[5] = 0.8;
-  plugin->mMorphStandIn.identities[2] = {2, "/presets/a.fxp", -1, true};
+  yarvo::morph::MorphRig& rig = plugin->mMorphController->state().rig;
+  rig.sigma = 0.7;
+  rig.points[3].x = 0.125;
+  rig.points[3].values[5] = 0.8;
+  plugin->mMorphController->pointIdentities[2] = {2, "/presets/a.fxp", -1, true};
 
   const IByteChunk first = save(*plugin);
   EXPECT_TRUE(first == save(*plugin));
@@ -135,7 +136,8 @@ TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
   EXPECT_TRUE(restored.mUserTabEditing);
   EXPECT_TRUE(restored.mStripCollapsed);
   EXPECT_EQ(restored.mUserTabSlots, plugin->mUserTabSlots);
-  EXPECT_EQ(restored.mMorphStandIn.identities[2], plugin->mMorphStandIn.identities[2]);
+  EXPECT_EQ(restored.mMorphController->pointIdentities[2], plugin->mMorphController->pointIdentities[2]);
+  EXPECT_EQ(restored.mMorphController->state().rig.points[3].values[5], 0.8);
   EXPECT_TRUE(first == save(restored));
 }
 
@@ -312,9 +314,9 @@ TEST_F(StateChunk, MappingPartIsTheTwoCcPieces)
 TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheMorphIsOn)
 {
   Korvel source(InstanceInfo{});
-  source.GetParam(par_morph_active)->Set(0.0);
+  source.SetParameterValueFromHost(par_morph_active, 0.0, -1);
   source.GetParam(par_morph_x)->Set(0.25);
-  source.mMorphStandIn.points[4].x = 0.125;
+  source.mMorphController->state().rig.points[4].x = 0.125;
   source.mMorphStandIn.isoLevels = 9;
   IByteChunk chunk;
   ASSERT_TRUE(source.writeMorphChunk(chunk));
@@ -334,7 +336,7 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
     EXPECT_TRUE(factor == 1.0 || factor == 2.0 || factor == 4.0 || factor == 8.0) << stored;
   }
   EXPECT_EQ(plugin->mMorphStandIn.isoLevels, 9);
-  EXPECT_EQ(plugin->mMorphStandIn.points[4].x, 0.125);
+  EXPECT_EQ(plugin->mMorphController->state().rig.points[4].x, 0.125);
   EXPECT_EQ(value(par_morph_active), 0.0);
   EXPECT_EQ(value(par_morph_x), 0.25);
 
@@ -344,7 +346,7 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
   std::memcpy(patched.GetData() + 8, &on, 8);
   other.readMorphChunk(patched);
   EXPECT_EQ(other.mMorphStandIn.isoLevels, 9);
-  EXPECT_NE(other.mMorphStandIn.points[4].x, 0.125);
+  EXPECT_NE(other.mMorphController->state().rig.points[4].x, 0.125);
   EXPECT_EQ(other.GetParam(par_morph_x)->Value(), other.GetParam(par_morph_x)->GetDefault());
 }
 
@@ -361,7 +363,7 @@ TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
   keep("fresh", save(*plugin));
 
   plugin->mUserTabSlots = {{par_main_drive, -2, 10004}, {par_main_gain}};
-  plugin->mMorphStandIn.identities[1] = {1, "Lead/Bright", 7, false};
+  plugin->mMorphController->pointIdentities[1] = {1, "Lead/Bright", 7, false};
   for (int i = 0; i < kNumParams; ++i)
     plugin->GetParam(i)->Set(otherValue(*plugin->GetParam(i)));
   keep("edited", save(*plugin));

@@ -31,7 +31,7 @@ protected:
   void SetUp() override
   {
     korvel.SetHost(&host);
-    korvel.GetParam(par_morph_active)->Set(0);
+    korvel.SetParameterValueFromHost(par_morph_active, 0, -1);
   }
 
   /// An editor edit at a chosen time on the idle clock.
@@ -88,7 +88,7 @@ TEST_F(KorvelHistory, AGestureCommitsTheEditBeforeItAndItselfAtItsEnd)
 
 TEST_F(KorvelHistory, GesturesWhileTheMorphIsOn)
 {
-  korvel.GetParam(par_morph_active)->Set(1);
+  korvel.SetParameterValueFromHost(par_morph_active, 1, -1);
   // Morph position: neither the host nor the history hears about it.
   korvel.BeginInformHostOfParamChangeFromUI(par_morph_x);
   korvel.EndInformHostOfParamChangeFromUI(par_morph_x);
@@ -139,7 +139,7 @@ TEST_F(KorvelHistory, RandomizeAndMutateAreUndoableSteps)
 
 TEST_F(KorvelHistory, RandomizeWithTheMorphOnLeavesTheSoundAlone)
 {
-  korvel.GetParam(par_morph_active)->Set(1);
+  korvel.SetParameterValueFromHost(par_morph_active, 1, -1);
   const double cutoff = value(par_main_cutoff_hz);
   korvel.randomize();
   korvel.mutate();
