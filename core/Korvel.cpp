@@ -39,7 +39,7 @@ Korvel::Korvel(const InstanceInfo& info)
   // - the MIDI queue (room for 64 messages)
   initializePresets();
   createPresetManager();
-  // - the CC-file object
+  // - the CC-file object and the start sounds of the morph points
   mMorphController->seedInitialPoints();
   loadStartPreset();
   // The first undo baseline is the finished instance (morph points included), not a state from

@@ -110,6 +110,8 @@ public:
   /// UI thread, every 20 ms: reports a changed oversampling latency and, with the editor open,
   /// shows the tracked cutoffs.
   void OnIdle() override;
+  /// The idle routine's editor sync: bakes the morph when the editor switched it off.
+  void syncMorphToHost();
   /// UI thread: for each tracker whose note mode is on and that has a readout, the cutoff
   /// parameter takes the tracked frequency (atomically, without the host or OnParamChange) and the
   /// editor's controls of that parameter show it. DspSettings keeps the last parameter change.
@@ -240,7 +242,7 @@ private:
   /// The CC modulation of a cutoff in octaves when its CC modulates, else NaN (audio thread).
   double cutoffCcModOctaves(int cutoffParam) const;
 
-  // ---- seams to the morph and the preset manager (KorvelMorphSeam.cpp, replaced when they land) ----
+  // ---- hooks into the morph controller (KorvelMorph.cpp) ----
   bool morphActive() const;
   bool morphApplyingParams() const;
   void morphParamChange(int paramIdx, double value, EParamSource source);
@@ -256,6 +258,8 @@ private:
   };
   /// True when the main filter's current shape is a user blend; fills the per-pass-type table.
   bool mainShapeIsUserBlend(std::array<PassTypeMixEntry, 6>& entries) const;
+  /// What the morph plays in the current block (audio thread).
+  yarvo::morph::MorphAudioBlend mMorphAudio;
   bool presetManagerExists() const;
   /// Marks an undo step as pending in the preset manager (and clears its redo steps unless busy).
   void markPresetManagerEditPending();

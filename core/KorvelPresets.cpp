@@ -162,21 +162,26 @@ bool Korvel::LoadPresetForHost(const char* path, const char* name)
 
 // ---- restore and gestures ----
 
-bool Korvel::morphSwitchedOn() const { return GetParam(yarvo::par_morph_active)->Value() > 0.5; }
+bool Korvel::morphSwitchedOn() const { return morphActive(); }
 
 bool Korvel::morphDrivesParam(int paramIdx) const
 {
   // The morph drives its parameters while it is on and either the sound is locked outside the
   // settings mode or no point is selected.
-  if (!morphSwitchedOn() || yarvo::morphRowOf(paramIdx) < 0)
-    return false;
-  const yarvo::morph::MorphState& morph = mMorphController->state();
-  return (!morph.settingsMode && morph.lockSound) || morph.selection == 0;
+  return mMorphController && mMorphController->drivesParam(paramIdx);
 }
 
 void Korvel::BeginInformHostOfParamChangeFromUI(int paramIdx)
 {
-  if (isMorphPosition(paramIdx) || morphDrivesParam(paramIdx))
+  if (isMorphPosition(paramIdx))
+    return;
+  if (morphApplyingParams())
+  {
+    // The morph's own pushes: the host sees a gesture; no edit is captured or committed.
+    PluginBase::BeginInformHostOfParamChangeFromUI(paramIdx);
+    return;
+  }
+  if (morphDrivesParam(paramIdx))
     return;
   if (mEditPending)
   {
@@ -184,16 +189,30 @@ void Korvel::BeginInformHostOfParamChangeFromUI(int paramIdx)
     if (mPresetManager)
       mPresetManager->commitPendingEdit();
   }
+  mMorphController->beginParamGesture(paramIdx);
   mInGesture = true;
   PluginBase::BeginInformHostOfParamChangeFromUI(paramIdx);
 }
 
 void Korvel::EndInformHostOfParamChangeFromUI(int paramIdx)
 {
-  if (isMorphPosition(paramIdx) || morphDrivesParam(paramIdx))
+  if (isMorphPosition(paramIdx))
+    return;
+  if (morphApplyingParams())
+  {
+    PluginBase::EndInformHostOfParamChangeFromUI(paramIdx);
+    return;
+  }
+  if (morphDrivesParam(paramIdx) && !mMorphController->gestureActive)
     return;
   mInGesture = false;
   PluginBase::EndInformHostOfParamChangeFromUI(paramIdx);
+  if (mMorphController->gestureActive)
+  {
+    // A gesture that edited morph points: one undo step for it.
+    mMorphController->endParamGesture(paramIdx);
+    return;
+  }
   if (mPresetManager && !mApplyingPatch && !morphSwitchedOn() && paramIdx != yarvo::par_morph_active)
     mPresetManager->commitPendingEdit();
 }

@@ -152,6 +152,8 @@ void Korvel::OnRestoreState()
     mMorphController->state().selection = 0;
     mMorphController->state().updateEditPoint();
   }
+  if (!restoredByManager)
+    mMorphController->onStateRestored();
   if (IEditorView* view = GetEditorView())
     view->SetAllControlsDirty();
 }
@@ -198,11 +200,5 @@ void Korvel::readMorphChunk(const IByteChunk& chunk)
   if (morph[0] > 0.5 || pos < 0)
     return;
   mMorphController->unserializeMorph(chunk, pos);
-  GetParam(yarvo::par_morph_active)->Set(morph[0]);
-  GetParam(yarvo::par_morph_x)->Set(morph[1]);
-  GetParam(yarvo::par_morph_y)->Set(morph[2]);
   mMorphController->setMorphParams(morph[0], morph[1], morph[2]);
-  mEditorSyncRequest.store(true);
-  if (GetEditorView())
-    SendCurrentParamValuesFromDelegate();
 }

@@ -102,6 +102,9 @@ public:
   /// The plug-in's gesture hooks on a parameter; begin answers whether this gesture edits points.
   bool beginParamGesture(int param);
   void endParamGesture(int param);
+  /// True while the controller pushes values into the parameters itself: such pushes write no
+  /// point, open no gesture capture and record no undo step.
+  bool applyingParams() const { return suppressEdits; }
   /// True when the morph blend drives a morphable parameter, so edits of it are not points' edits.
   bool drivesParam(int param) const;
   void setLookListener(std::function<void(float, int, float)> listener) { lookListener = std::move(listener); }
@@ -188,8 +191,59 @@ public:
   float fieldContrast = 0.0f;
   std::function<void(float, int, float)> lookListener;
 
+  /// Tolerance of the shape blends when they decide whether one pass type describes a blend.
+  static constexpr double kShapeTolerance = 0.001;
+
 private:
+  /// Raises suppressEdits for its lifetime and restores the previous value, also on an exception.
+  class EditSuppression
+  {
+  public:
+    explicit EditSuppression(MorphController& c) : mFlag(c.suppressEdits), mOld(c.suppressEdits) { mFlag = true; }
+    ~EditSuppression() { mFlag = mOld; }
+    EditSuppression(const EditSuppression&) = delete;
+    EditSuppression& operator=(const EditSuppression&) = delete;
+
+  private:
+    bool& mFlag;
+    bool mOld;
+  };
+
+  bool onUiThread() const;
+  void mirrorMorphParams();
+  /// The current normalised values of the 60 parameters and the anchor switches into point.
+  void captureCurrentSound(MorphPoint& point) const;
+  /// A value into a parameter as an editor edit (inside a gesture when asked).
+  void pushNormalized(int param, double normalized, bool gesture);
+  void pushPlain(int param, double plain);
+  /// The switch path of "morph active" (UI thread).
+  void switchMorph(bool on, int source);
+  /// An editor switch-on: the period begins and the current sound becomes point 0.
+  void beginCapturedPeriod();
+  void startUndoPeriod();
+  void endPeriod();
+  /// True when a blended filter shape at the position needs user-blend weights.
+  bool blendNeedsUserBlend() const;
+  /// The shape blends over a rig with the given weights; false when no weight is positive.
+  bool blendMainShape(const MorphRig& rig, const Weights& weights, double tolerance, MainFilterShape& shape,
+                      std::array<ClassMix, kNumMainClasses>* mix) const;
+  bool blendPreShape(const MorphRig& rig, const PreFilterGroup& group, const Weights& weights, double tolerance,
+                     PreFilterShape& shape, std::array<double, kNumPrePassTypes>* passTypeWeights) const;
+  /// The weighted sum of the points' pre-filter shapes (the weight per pass type when asked).
+  PreWeights sumPreShapes(const MorphRig& rig, const PreFilterGroup& group, const Weights& weights,
+                          std::array<double, kNumPrePassTypes>* passTypeWeights) const;
+  /// The UI rig's shape weights at the current position.
+  void uiShapeWeights(Weights& weights) const;
+  MainFilterShape liveMainShape() const;
+  PreFilterShape livePreShape(const PreFilterGroup& group) const;
+  double plainValue(const MorphPoint& point, int param) const;
+
   MorphState mState;
+  std::thread::id mUiThread = std::this_thread::get_id();
+  /// A switch of "morph active" made on another thread: -1 none, 0 off, 1 on.
+  std::atomic<int> mRequestedSwitch{-1};
+  /// The editor's controls show blended values.
+  bool mControlsShowBlend = false;
 };
 
 } // namespace yarvo::morph

@@ -126,6 +126,8 @@ struct MorphRig
   void weightsAt(double x, double y, Weights& weights) const;
   /// One row of the blend at a position, with the weights sharpened by shapeContrast first.
   double blendedValueAt(int row, double x, double y) const;
+  /// The active point from index first on nearest to (x, y) (the lower index on ties), or -1.
+  int nearestActive(double x, double y, int first) const;
   /// True when at least one point is active.
   bool anyActive() const;
 };

@@ -121,9 +121,10 @@ TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
   plugin->mUserTabEditing = true;
   plugin->mStripCollapsed = true;
   plugin->mUserTabSlots = {{par_main_cutoff_hz, -1, 10003}, {}, {par_main_pt_depth}};
-  plugin->mMorphController->state().rig.sigma = 0.7;
-  plugin->mMorphController->state().rig.points[3].x = 0.125;
-  plugin->mMorphController->state().rig.points[3].values[5] = 0.8;
+  yarvo::morph::MorphRig& rig = plugin->mMorphController->state().rig;
+  rig.sigma = 0.7;
+  rig.points[3].x = 0.125;
+  rig.points[3].values[5] = 0.8;
   plugin->mMorphController->pointIdentities[2] = {2, "/presets/a.fxp", -1, true};
 
   const IByteChunk first = save(*plugin);
@@ -139,6 +140,7 @@ TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
   EXPECT_TRUE(restored.mStripCollapsed);
   EXPECT_EQ(restored.mUserTabSlots, plugin->mUserTabSlots);
   EXPECT_EQ(restored.mMorphController->pointIdentities[2], plugin->mMorphController->pointIdentities[2]);
+  EXPECT_EQ(restored.mMorphController->state().rig.points[3].values[5], 0.8);
   EXPECT_TRUE(first == save(restored));
 }
 
@@ -315,7 +317,7 @@ TEST_F(StateChunk, MappingPartIsTheTwoCcPieces)
 TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheMorphIsOn)
 {
   Korvel source(InstanceInfo{});
-  source.GetParam(par_morph_active)->Set(0.0);
+  source.SetParameterValueFromHost(par_morph_active, 0.0, -1);
   source.GetParam(par_morph_x)->Set(0.25);
   source.mMorphController->state().rig.points[4].x = 0.125;
   source.mMorphController->isoLevels = 9;

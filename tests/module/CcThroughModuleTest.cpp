@@ -18,7 +18,7 @@ namespace
 std::vector<uint8_t> stateWithBinding()
 {
   Korvel source(InstanceInfo{});
-  source.GetParam(par_morph_active)->Set(0.0);
+  source.SetParameterValueFromHost(par_morph_active, 0.0, -1);
   midi_cc::CCBindings bindings;
   bindings[74].push_back({par_main_cutoff_hz, 74, 0.0, 1.0, 0});
   source.mCCMediator.map().replace(std::move(bindings));
