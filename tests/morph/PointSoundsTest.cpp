@@ -193,3 +193,32 @@ TEST_F(PointSounds, SeededPointsNameTheirFactoryPresetsByListEntry)
   for (int i = 6; i < kNumPoints; ++i)
     EXPECT_EQ(controller().pointIdentities[static_cast<size_t>(i)], PatchIdentity{});
 }
+
+TEST_F(PointSounds, TheSavedBlendIsWhatTheUserHears)
+{
+  MorphRig& rig = controller().state().rig;
+  MorphFileRouter router(*plugin, controller());
+  const auto savedCutoff = [&](const std::string& name) {
+    const std::string path = folder.file(name);
+    EXPECT_TRUE(router.saveBlendToFile(path));
+    Korvel reader(InstanceInfo{});
+    EXPECT_TRUE(reader.LoadPresetFromFXP(path.c_str()));
+    EXPECT_EQ(reader.GetParam(par_morph_active)->Value(), 0.0);
+    return reader.GetParam(par_main_cutoff_hz)->Value();
+  };
+  const auto cutoffOf = [&](int i) {
+    const IParam* p = plugin->GetParam(par_main_cutoff_hz);
+    return p->FromNormalized(rig.points[static_cast<size_t>(i)].values[rowOf(par_main_cutoff_hz)]);
+  };
+  rig.points[1].values[rowOf(par_main_cutoff_hz)] = normalized(par_main_cutoff_hz, 300.0);
+  rig.points[2].values[rowOf(par_main_cutoff_hz)] = normalized(par_main_cutoff_hz, 5000.0);
+
+  // On point 1 the blend is point 1.
+  plugin->GetParam(par_morph_x)->Set(rig.points[1].x);
+  plugin->GetParam(par_morph_y)->Set(rig.points[1].y);
+  EXPECT_NEAR(savedCutoff("on-point.fxp"), cutoffOf(1), 1e-6);
+
+  // While point 2 is edited the user hears point 2 alone, wherever the position is.
+  controller().selectPoint(2);
+  EXPECT_NEAR(savedCutoff("edited.fxp"), cutoffOf(2), 1e-6);
+}
