@@ -193,13 +193,30 @@ TEST_F(ClapModuleTest, InstancesCreatedOnTwoThreadsAtOnceAreBothComplete)
   EXPECT_EQ(b->ParamValue(kMainHzId), 20000.0);
 }
 
-TEST_F(ClapModuleTest, DeinitWithdrawsTheDescriptorAndInitRestoresIt)
+TEST_F(ClapModuleTest, InitAndDeinitAreCountedAndOnlyTheLastDeinitWithdrawsTheFactory)
 {
-  module->Entry().deinit();
+  const clap_plugin_entry_t& entry = module->Entry();
+  {
+    std::string error;
+    auto scanner = ClapModule::Load(KORVEL_CLAP_PATH, error); // a second loader in the same process
+    ASSERT_TRUE(scanner) << error;
+  } // its deinit balances only its own init
+  ASSERT_NE(module->Descriptor(0), nullptr);
+  EXPECT_NE(makePlugin(), nullptr);
+
+  entry.deinit(); // the last one
+  EXPECT_EQ(entry.get_factory(CLAP_PLUGIN_FACTORY_ID), nullptr);
+  EXPECT_EQ(module->PluginCount(), 0u);
   EXPECT_EQ(module->Descriptor(0), nullptr);
   std::string error;
   EXPECT_EQ(ClapHostedPlugin::Create(*module, kId, error), nullptr);
-  ASSERT_TRUE(module->Entry().init(KORVEL_CLAP_PATH));
+
+  entry.deinit(); // without an init: changes nothing, and the count does not go below zero
+  ASSERT_TRUE(entry.init(KORVEL_CLAP_PATH));
+  ASSERT_TRUE(entry.init(KORVEL_CLAP_PATH));
+  entry.deinit();
+  EXPECT_EQ(entry.get_factory(CLAP_PLUGIN_FACTORY_ID), &module->Factory());
   ASSERT_NE(module->Descriptor(0), nullptr);
   EXPECT_STREQ(module->Descriptor(0)->id, kId);
-}
+  EXPECT_NE(makePlugin(), nullptr);
+} // the fixture's deinit balances the init left
