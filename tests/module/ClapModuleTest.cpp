@@ -101,6 +101,15 @@ TEST_F(ClapModuleTest, ValueToTextAndBack)
       EXPECT_EQ(plugin->ValueToText(info.id, *back), text) << info.name;
     }
   }
+  // texts and values that name no number are refused, whatever a parameter's own reader makes of
+  // them (the release's "R inf" is a display text and so not among them)
+  for (const auto& info : plugin->ParamInfos())
+  {
+    for (const char* text : {"nan", "NaN dB", "1e999", "1e999 kHz", "-1e999 %"})
+      EXPECT_EQ(plugin->TextToValue(info.id, text), std::nullopt) << info.name << " '" << text << "'";
+    for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+      EXPECT_EQ(plugin->ValueToText(info.id, value), std::nullopt) << info.name;
+  }
   // a tiny buffer gets a cut, terminated text
   char small[4] = {'x', 'x', 'x', 'x'};
   ASSERT_TRUE(plugin->Params()->value_to_text(&plugin->Plugin(), kMainHzId, 2500, small, sizeof(small)));
