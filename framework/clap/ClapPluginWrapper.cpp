@@ -123,7 +123,7 @@ bool ClapPluginWrapper::Init()
 bool ClapPluginWrapper::Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames)
 {
   (void)minFrames;
-  if (mActive || !(sampleRate > 0.0) || maxFrames == 0 || maxFrames > (1u << 24))
+  if (mActive || !(sampleRate > 0.0) || !std::isfinite(sampleRate) || maxFrames == 0 || maxFrames > (1u << 24))
     return false;
   if (!guarded(false, [&] {
         mBuffers.assign(static_cast<size_t>(maxFrames) * 2 * kMaxChannels, 0.0);
@@ -292,7 +292,9 @@ void ClapPluginWrapper::HandleMidiEvent(const clap_event_header_t& header, uint3
     if (note.key < 0 || note.key > 127)
       return; // a wildcard note (-1) names no single MIDI note
     const int channel = note.channel < 0 ? 0 : note.channel & 0x0F;
-    const double velocity = std::clamp(note.velocity, 0.0, 1.0);
+    // std::clamp passes NaN through, and rounding it would raise the invalid-operation exception
+    // under the host's floating-point environment: a velocity that is no number counts as full.
+    const double velocity = std::isnan(note.velocity) ? 1.0 : std::clamp(note.velocity, 0.0, 1.0);
     if (header.type == CLAP_EVENT_NOTE_ON)
       msg.MakeNoteOnMsg(note.key, std::max(1, static_cast<int>(std::lround(velocity * 127.0))), offset, channel);
     else

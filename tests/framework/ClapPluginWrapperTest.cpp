@@ -126,6 +126,14 @@ TEST_F(ClapPluginWrapperTest, ParameterEventsComeBeforeMidiAndKeepTheirOffsets)
   EXPECT_EQ(process(events, out), CLAP_PROCESS_CONTINUE);
   EXPECT_EQ(log, (std::vector<std::string>{"param 1 src 1 at 9", "midi 9 60 127 at 2", "midi 11 7 100 at 4",
                                            "midi 8 60 0 at 15"}));
+
+  log.clear();
+  events.Clear();
+  events.AddNoteOn(0, 0, 61, std::nan(""));
+  events.AddNoteOn(1, 0, 62, -HUGE_VAL);
+  events.AddNoteOn(2, 0, 63, 0.5);
+  process(events, out);
+  EXPECT_EQ(log, (std::vector<std::string>{"midi 9 61 127 at 0", "midi 9 62 1 at 1", "midi 9 63 64 at 2"}));
   EXPECT_EQ(plugin->GetParam(1)->Value(), 2.0);
 }
 
@@ -284,6 +292,8 @@ TEST_F(ClapPluginWrapperTest, CallsOutOfOrderAreRefusedOrHarmless)
   EXPECT_TRUE(block.Silent());
   EXPECT_TRUE(log.empty());
 
+  for (double rate : {0.0, -48000.0, std::nan(""), HUGE_VAL})
+    EXPECT_FALSE(p.activate(&p, rate, 1, 16)) << rate;
   ASSERT_TRUE(p.activate(&p, 48000, 1, 16));
   EXPECT_FALSE(p.activate(&p, 44100, 1, 16)); // twice: refused, the first activation stands
   EXPECT_EQ(block.Run(p), CLAP_PROCESS_ERROR); // active but not processing
