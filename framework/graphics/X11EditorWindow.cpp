@@ -1,6 +1,7 @@
 // See X11EditorWindow.h.
 #include "framework/graphics/X11EditorWindow.h"
 
+#include "framework/os/X11Connect.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IPathEntryControl.h"
 #include "framework/graphics/ITextEntryControl.h"
@@ -85,7 +86,7 @@ bool X11EditorWindow::Open(uintptr_t parent)
 {
   if (!mGraphics || mDisplay)
     return false;
-  mDisplay = XOpenDisplay(nullptr);
+  mDisplay = os::OpenX11Display();
   if (!mDisplay)
     return false;
   mErrorGuard = std::make_unique<os::X11ErrorGuard>(mDisplay);

@@ -2,6 +2,7 @@
 // shows it in a window of its own until that window is closed.
 #include <gtest/gtest.h> // before the X headers, whose macros (None, Bool) clash with it
 
+#include "framework/os/X11Connect.h"
 #include "framework/os/ChildProcess.h"
 #include "tests/common/TempFolder.h"
 
@@ -76,7 +77,7 @@ TEST_F(KorvelHostEditor, EditorRunsInAWindowUntilItIsClosed)
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display)
     GTEST_SKIP() << "no DISPLAY: this test needs an X server";
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = os::OpenX11Display();
   ASSERT_TRUE(d);
   os::ChildProcess host;
   ASSERT_TRUE(host.Start({KORVEL_HOST_PATH, "editor", KORVEL_CLAP_PATH}, true));

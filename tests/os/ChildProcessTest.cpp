@@ -56,7 +56,7 @@ TEST(ChildProcessTest, PollCollectsOutputWithoutBlockingAndReportsTheExitCode)
 {
   TempFolder bin;
   writeScript(bin, "slow", "sleep 0.2; echo done; exit 3\n");
-  const ScopedEnv path("PATH", bin.path().string());
+  const ScopedEnv path("PATH", bin.path().string() + ":/usr/bin:/bin"); // the script needs sleep
   os::ChildProcess child;
   ASSERT_TRUE(child.Start({"slow"}, true));
   EXPECT_FALSE(child.Poll());

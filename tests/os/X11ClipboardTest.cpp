@@ -2,6 +2,7 @@
 // INCR pieces arrives whole.
 #include <gtest/gtest.h> // before the X headers, whose macros (None, Bool) clash with it
 
+#include "framework/os/X11Connect.h"
 #include "framework/os/X11Clipboard.h"
 
 #include <X11/Xatom.h>
@@ -16,7 +17,7 @@ namespace
 /// Another client that owns the clipboard and hands its text over in pieces of pieceSize bytes.
 void serveInPieces(const std::string& text, size_t pieceSize, std::atomic<bool>& owning, std::atomic<bool>& stop)
 {
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = os::OpenX11Display();
   const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
   const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
@@ -83,7 +84,7 @@ TEST(X11ClipboardTest, LargeTextsArriveWholeInPieces)
   while (!owning)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = os::OpenX11Display();
   const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   std::string got;
   {

@@ -3,6 +3,7 @@
 // prompts) work against the X server.
 #include <gtest/gtest.h> // before the X headers, whose macros (None, Bool) clash with it
 
+#include "framework/os/X11Connect.h"
 #include "framework/graphics/X11EditorWindow.h"
 
 #include "framework/graphics/IGraphics.h"
@@ -244,7 +245,7 @@ TEST_F(X11EditorWindowTest, ClipboardRoundTripsTextWithAnotherClient)
   std::atomic<bool> done{false};
   std::string read;
   std::thread other([&] {
-    Display* d = XOpenDisplay(nullptr);
+    Display* d = os::OpenX11Display();
     const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     {
       os::X11Clipboard clipboard(d, w);
@@ -399,7 +400,7 @@ class XdndSource
 public:
   XdndSource()
   {
-    mDisplay = XOpenDisplay(nullptr);
+    mDisplay = os::OpenX11Display();
     mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 1, 1, 0, 0, 0);
     mUriList = Intern("text/uri-list");
     mSelection = Intern("XdndSelection");

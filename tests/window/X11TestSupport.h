@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h> // before the X headers, whose macros (None, Bool) clash with it
 
+#include "framework/os/X11Connect.h"
 #include "framework/graphics/IColor.h"
 
 #include <X11/Xlib.h>
@@ -32,7 +33,7 @@ class HostWindow
 public:
   HostWindow(unsigned width = 1000, unsigned height = 700)
   {
-    mDisplay = XOpenDisplay(nullptr);
+    mDisplay = os::OpenX11Display();
     if (!mDisplay)
       return;
     mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, width, height, 0, 0, 0x202020);

@@ -1,6 +1,7 @@
 // See EditorCommand.h.
 #include "EditorCommand.h"
 
+#include "framework/os/X11Connect.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
 #include "framework/os/MainLoop.h"
@@ -103,7 +104,7 @@ const char* editorUsage()
 
 int runEditorCommand(const std::string& modulePath)
 {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = os::OpenX11Display();
   if (!display)
   {
     fmt::print(stderr, "korvel-host: cannot open the X display (is DISPLAY set?)\n");
