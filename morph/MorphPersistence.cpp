@@ -20,21 +20,10 @@ namespace
 constexpr const char* kPluginName = "Korvel";
 constexpr const char* kPluginVersion = "1.3.0";
 constexpr int kRigFileLastPoint = kNumEditablePoints - 1;
-constexpr uint32_t kAnchorBits =
-  anchorBit(par_main_cutoff_hz) | anchorBit(par_preFlt_A_hz) | anchorBit(par_preFlt_B_hz);
 
 IGraphics* editorOf(const MorphController& controller)
 {
   return dynamic_cast<IGraphics*>(controller.plugin->GetEditorView());
-}
-
-/// The folder the rig dialogs start in: the preset manager's current one, else its default one.
-std::string dialogFolder(const MorphController& controller)
-{
-  const PresetManager* manager = controller.plugin->presetManager();
-  if (!manager)
-    return {};
-  return manager->currentFolder.empty() ? manager->defaultFolder : manager->currentFolder;
 }
 
 /// A morph position coordinate as the parameter keeps it.
@@ -46,6 +35,13 @@ double storePosition(Korvel& plugin, int param, double value)
 }
 
 } // namespace
+
+std::string dialogFolder(const PresetManager* manager)
+{
+  if (!manager)
+    return {};
+  return manager->currentFolder.empty() ? manager->defaultFolder : manager->currentFolder;
+}
 
 RigLook constrainedLook(const RigLook& look)
 {
@@ -125,7 +121,7 @@ void applyRig(MorphController& controller, const ParsedRig& parsed)
       point = parsed.points[static_cast<size_t>(i)];
       point.x = constrainedCoordinate(point.x);
       point.y = constrainedCoordinate(point.y);
-      point.anchorMask &= kAnchorBits;
+      point.anchorMask &= kAnchorMaskBits;
       if (!parsed.depthPresent[static_cast<size_t>(i)])
         fillLegacyDepthTilt(plugin, point, parsed.variation[static_cast<size_t>(i)]);
     }
@@ -209,7 +205,7 @@ void promptExportRig(MorphController& controller)
   if (!editor)
     return;
   WDL_String fileName("morph.yarvo");
-  WDL_String folder(dialogFolder(controller).c_str());
+  WDL_String folder(dialogFolder(controller.plugin->presetManager()).c_str());
   MorphController* target = &controller;
   editor->PromptForFile(fileName, folder, EFileAction::Save, "yarvo", [target](const WDL_String& path, const WDL_String&) {
     if (path.GetLength() > 0)
@@ -223,7 +219,7 @@ void promptImportRig(MorphController& controller)
   if (!editor)
     return;
   WDL_String fileName("");
-  WDL_String folder(dialogFolder(controller).c_str());
+  WDL_String folder(dialogFolder(controller.plugin->presetManager()).c_str());
   MorphController* target = &controller;
   editor->PromptForFile(fileName, folder, EFileAction::Open, "yarvo", [target](const WDL_String& path, const WDL_String&) {
     if (path.GetLength() == 0)

@@ -11,11 +11,23 @@
 
 class PluginBase;
 
+namespace yarvo
+{
+class PresetManager;
+}
+
 namespace yarvo::morph
 {
 
 /// The section of a rig file and of a rig text.
 inline constexpr const char* kRigSection = "morph-rig";
+/// Every bit a point's anchor mask can hold.
+inline constexpr uint32_t kAnchorMaskBits =
+  anchorBit(par_main_cutoff_hz) | anchorBit(par_preFlt_A_hz) | anchorBit(par_preFlt_B_hz);
+
+/// The folder the morph's file dialogs start in: the preset manager's current folder, else its
+/// default one; empty without a manager.
+std::string dialogFolder(const PresetManager* manager);
 
 /// The look as the view may show it: brightness 0..1, iso levels 1..14, grid step 0.02..0.5;
 /// values that are not numbers give the defaults. Every reader of an outside look goes through it.

@@ -30,8 +30,6 @@ constexpr int kPointHeaderCount = 4;
 constexpr int32_t kMaxFieldCount = 256;
 constexpr int32_t kMaxHeaderCount = 256;
 constexpr int32_t kMaxPairCount = 4096;
-constexpr uint32_t kAnchorBits =
-  anchorBit(par_main_cutoff_hz) | anchorBit(par_preFlt_A_hz) | anchorBit(par_preFlt_B_hz);
 
 /// Counts are unsigned in meaning: negative ones are as far out of range as huge ones.
 bool countAbove(int32_t count, int32_t limit) { return count < 0 || count > limit; }
@@ -69,7 +67,7 @@ int readPoint(const PluginBase& plugin, const IByteChunk& chunk, int pos, MorphP
   point.x = std::isfinite(header[0]) ? std::clamp(header[0], 0.0, 1.0) : 0.5;
   point.y = std::isfinite(header[1]) ? std::clamp(header[1], 0.0, 1.0) : 0.5;
   point.active = header[2] != 0.0;
-  point.anchorMask = static_cast<uint32_t>(korvel::truncatedBits(header[3])) & kAnchorBits;
+  point.anchorMask = static_cast<uint32_t>(korvel::truncatedBits(header[3])) & kAnchorMaskBits;
   for (const MorphParam& row : kMorphParams)
     point.values[rowIndex(row.param)] = plugin.GetParam(row.param)->GetDefault(true);
 

@@ -3,6 +3,7 @@
 
 #include "core/Korvel.h"
 #include "framework/graphics/IGraphics.h"
+#include "morph/MorphPersistence.h"
 #include "framework/plugin/WDL_String.h"
 
 #include <algorithm>
@@ -141,22 +142,13 @@ void keepCcOwned(const Korvel& plugin, PresetOverrides& overrides)
       overrides[static_cast<size_t>(param)].reset();
 }
 
-/// The folder the preset dialogs start in.
-std::string dialogFolder(const Korvel& plugin)
-{
-  const PresetManager* manager = plugin.presetManager();
-  if (!manager)
-    return {};
-  return manager->currentFolder.empty() ? manager->defaultFolder : manager->currentFolder;
-}
-
 void promptForPreset(Korvel& plugin, EFileAction action, std::function<void(const std::string&)> done)
 {
   IGraphics* editor = editorOf(plugin);
   if (!editor)
     return;
   WDL_String fileName("");
-  WDL_String folder(dialogFolder(plugin).c_str());
+  WDL_String folder(dialogFolder(plugin.presetManager()).c_str());
   editor->PromptForFile(fileName, folder, action, "fxp", [done = std::move(done)](const WDL_String& path, const WDL_String&) {
     if (path.GetLength() > 0)
       done(path.Get());
