@@ -184,16 +184,29 @@ void MorphController::seedInitialPoints()
   publish();
 }
 
-void randomizePoints(MorphController& controller)
+namespace
+{
+
+/// The common start of randomize and mutate: true when they are done, because the sounds are
+/// locked or the edited point took the new sound (one undo step, then its sound is played).
+bool handledByEditPoint(MorphController& controller, void (*change)(MorphController&, int))
 {
   if (soundsLocked(controller))
+    return true;
+  const int edit = controller.state().rig.editPoint;
+  if (edit < 0)
+    return false;
+  controller.runUndoableEdit([&] { change(controller, edit); });
+  controller.selectPoint(edit);
+  return true;
+}
+
+} // namespace
+
+void randomizePoints(MorphController& controller)
+{
+  if (handledByEditPoint(controller, randomizePoint))
     return;
-  if (const int edit = controller.state().rig.editPoint; edit >= 0)
-  {
-    controller.runUndoableEdit([&] { randomizePoint(controller, edit); });
-    controller.selectPoint(edit);
-    return;
-  }
   const std::vector<int> points = eligiblePoints(controller);
   controller.runUndoableEdit([&] {
     for (int i : points)
@@ -204,14 +217,8 @@ void randomizePoints(MorphController& controller)
 
 void mutatePoints(MorphController& controller)
 {
-  if (soundsLocked(controller))
+  if (handledByEditPoint(controller, mutatePoint))
     return;
-  if (const int edit = controller.state().rig.editPoint; edit >= 0)
-  {
-    controller.runUndoableEdit([&] { mutatePoint(controller, edit); });
-    controller.selectPoint(edit);
-    return;
-  }
   std::vector<int> points = eligiblePoints(controller);
   if (points.empty())
     return;
