@@ -110,8 +110,11 @@ public:
   /// UI thread, every 20 ms: reports a changed oversampling latency and, with the editor open,
   /// shows the tracked cutoffs.
   void OnIdle() override;
-  /// The idle routine's editor sync: bakes the morph when the editor switched it off.
+  /// The idle routine's editor sync: bakes the morph when the editor switched it off, and sizes
+  /// the editor for the morph's state.
   void syncMorphToHost();
+  /// An open editor takes the size of the morph's state (taller while the morph is on).
+  void resizeEditorForMorph();
   /// UI thread: for each tracker whose note mode is on and that has a readout, the cutoff
   /// parameter takes the tracked frequency (atomically, without the host or OnParamChange) and the
   /// editor's controls of that parameter show it. DspSettings keeps the last parameter change.

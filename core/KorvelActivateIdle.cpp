@@ -11,6 +11,7 @@ void Korvel::OnActivate(bool active)
   if (!active)
     return;
   prepareBuffers(GetBlockSize());
+  mMorphController->prepareAudioCopy(); // the first morph block plays the current rig
   const double factor = std::exp2(GetParam(yarvo::par_oversampling)->Value());
   SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(factor)));
 }
@@ -38,7 +39,11 @@ void Korvel::OnIdle()
     syncNoteTrackerReadouts();
 }
 
-void Korvel::syncMorphToHost() { mMorphController->finishPendingExit(); }
+void Korvel::syncMorphToHost()
+{
+  mMorphController->finishPendingExit();
+  resizeEditorForMorph();
+}
 
 void Korvel::syncNoteTrackerReadouts()
 {

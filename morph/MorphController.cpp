@@ -74,6 +74,12 @@ void MorphController::placeStartPoints()
   mState.audioRig = rig;
 }
 
+void MorphController::prepareAudioCopy()
+{
+  if (onUiThread())
+    mState.audioRig = mState.rig;
+}
+
 void MorphController::publish()
 {
   // The snapshot has exactly one writer.
@@ -247,9 +253,15 @@ void MorphController::endParamGesture(int)
     manager->commitPendingEdit();
 }
 
+bool MorphController::playsRig() const
+{
+  return isActive() && (mState.rig.editPoint >= 0 || mState.rig.anyActive());
+}
+
 bool MorphController::drivesParam(int param) const
 {
-  if (!isActive() || morphRowOf(param) < 0)
+  // With no point to play, the parameters sound and stay editable.
+  if (!playsRig() || morphRowOf(param) < 0)
     return false;
   return !mState.soundsEditable() || mState.selection == 0;
 }

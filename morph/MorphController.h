@@ -72,6 +72,8 @@ public:
   // ---- hand-off (UI thread) ----
   /// Hands the UI rig to the audio thread. Only the UI thread calls it.
   void publish();
+  /// The audio copy takes the UI rig; only while no audio runs (activation).
+  void prepareAudioCopy();
 
   // ---- selection and point edits (UI thread) ----
   /// Selects point i alone (0..16; other values do nothing): the plug-in's parameters take its
@@ -107,6 +109,8 @@ public:
   bool applyingParams() const { return suppressEdits; }
   /// True when the morph blend drives a morphable parameter, so edits of it are not points' edits.
   bool drivesParam(int param) const;
+  /// True while the morph is on and has a point to play (an active point or the edit point).
+  bool playsRig() const;
   void setLookListener(std::function<void(float, int, float)> listener) { lookListener = std::move(listener); }
 
   // ---- audio thread ----

@@ -28,9 +28,9 @@ void MorphController::syncUI()
   if (!graphics)
     return;
   const MorphRig& rig = mState.rig;
-  const bool on = isActive();
+  const bool on = playsRig();
   const bool editing = on && mState.soundsEditable() && mState.selection != 0;
-  const bool showBlend = on && rig.editPoint < 0 && !gestureActive && rig.anyActive();
+  const bool showBlend = on && rig.editPoint < 0 && !gestureActive;
   Values values{};
   if (showBlend)
   {

@@ -42,6 +42,19 @@ TEST_F(KorvelEditorTest, SizeFollowsTheMorphSwitch)
   EXPECT_EQ(g->Height(), 200);
 }
 
+TEST_F(KorvelEditorTest, AnOpenEditorFollowsTheMorphSwitchAtIdle)
+{
+  auto g = Open();
+  g->OpenEditor();
+  plugin->SendParameterValueFromUI(yarvo::par_morph_active, 0.0);
+  plugin->OnIdle();
+  EXPECT_EQ(g->Height(), 200);
+  plugin->SendParameterValueFromUI(yarvo::par_morph_active, 1.0);
+  plugin->OnIdle();
+  EXPECT_EQ(g->Height(), 620);
+  g->CloseEditor();
+}
+
 TEST_F(KorvelEditorTest, ScaleComesFromThePreferenceWithinItsRange)
 {
   const struct

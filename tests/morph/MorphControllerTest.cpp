@@ -271,6 +271,7 @@ TEST_F(Morph, ARigWithoutActivePointsLeavesTheParametersPlaying)
   EXPECT_EQ(plugin.mDspTargets.mainCutoff, 1234.0);
   EXPECT_EQ(plugin.mDspTargets.drive, 0.3);
   EXPECT_FALSE(morph.blendMainFilterShape(0.001).userBlend); // the live shape, no point read
+  EXPECT_FALSE(morph.drivesParam(par_main_cutoff_hz));         // and the knobs stay live
 
   // Nothing to bake either: switching off keeps the parameters.
   fromUI(par_morph_x, 0.2);
