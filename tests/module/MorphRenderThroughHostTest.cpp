@@ -35,12 +35,17 @@ const std::string kModule = std::string(" --module ") + KORVEL_CLAP_PATH;
 TEST(MorphThroughHost, MovingTheMorphPositionMovesTheCutoffOfItsPoints)
 {
   korvel::test::TempFolder folder;
-  // A state whose points 1 and 2 are low-passes at 300 Hz and at 6 kHz.
+  // A state whose points 1 and 2 are low-passes at 300 Hz and at 6 kHz, otherwise one sound (the
+  // instance's own, not the start sounds the points were seeded with).
   Korvel source{InstanceInfo{}};
   morph::MorphRig& rig = source.mMorphController->state().rig;
   const IParam* cutoff = source.GetParam(par_main_cutoff_hz);
   for (morph::MorphPoint& point : rig.points)
+  {
+    for (const MorphParam& row : kMorphParams)
+      point.values[static_cast<size_t>(morphRowOf(row.param))] = source.GetParam(row.param)->GetNormalized();
     point.values[static_cast<size_t>(morphRowOf(par_main_pass_type))] = 0.0;
+  }
   rig.points[1].values[static_cast<size_t>(morphRowOf(par_main_cutoff_hz))] = cutoff->ToNormalized(300.0);
   rig.points[2].values[static_cast<size_t>(morphRowOf(par_main_cutoff_hz))] = cutoff->ToNormalized(6000.0);
   IByteChunk chunk;
