@@ -39,8 +39,13 @@ protected:
     MorphRig& rig = plugin.mMorphController->state().rig;
     const IParam* cutoff = plugin.GetParam(par_main_cutoff_hz);
     const IParam* passType = plugin.GetParam(par_main_pass_type);
+    // One sound for every point (the instance's own, not their start sounds) but the cutoff.
     for (MorphPoint& point : rig.points)
+    {
+      for (const MorphParam& row : kMorphParams)
+        point.values[static_cast<size_t>(morphRowOf(row.param))] = plugin.GetParam(row.param)->GetNormalized();
       point.values[static_cast<size_t>(morphRowOf(par_main_pass_type))] = passType->ToNormalized(0); // LP
+    }
     rig.points[1].values[static_cast<size_t>(morphRowOf(par_main_cutoff_hz))] = cutoff->ToNormalized(300.0);
     rig.points[2].values[static_cast<size_t>(morphRowOf(par_main_cutoff_hz))] = cutoff->ToNormalized(6000.0);
     plugin.mMorphController->publish();

@@ -3,7 +3,9 @@
 #include "core/Korvel.h"
 #include "morph/PointSounds.h"
 #include "presets/PresetManager.h"
+#include "framework/graphics/IGraphics.h"
 #include "tests/common/TempFolder.h"
+#include "tests/morph/AnsweringPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -136,4 +138,46 @@ TEST_F(PresetRouting, RandomizeAndMutateActOnTheEligiblePoints)
     changed += point(i).values != mid.points[static_cast<size_t>(i)].values;
   EXPECT_GE(changed, 2);
   EXPECT_EQ(point(3).values, mid.points[3].values) << "inactive points stay";
+}
+
+TEST_F(PresetRouting, AUserPresetOfTheListGoesIntoThePoint)
+{
+  ASSERT_GT(manager().addFolder(folder.path().string()), 0);
+  const int index = manager().indexOfIdentity(PresetManager::identityForFile(presetPath));
+  ASSERT_GE(index, manager().factoryCount());
+  select(0b100000);
+  manager().loadIndex(index);
+  EXPECT_EQ(cutoffRow(5), normalizedCutoff(1234.0));
+  EXPECT_EQ(controller().pointIdentities[5].kind, PatchIdentity::kUserFile);
+}
+
+TEST_F(PresetRouting, ThePadsDialogsLoadAndSavePointSounds)
+{
+  const std::unique_ptr<IGraphics> editor(plugin->mMakeGraphicsFunc());
+  editor->OpenEditor();
+  korvel::test::AnsweringPlatform platform;
+  editor->SetPlatform(&platform);
+  MorphFileRouter router(*plugin, controller());
+
+  platform.answer = presetPath;
+  router.promptLoadPointsFromFile(0b110);
+  EXPECT_EQ(platform.asked, "|open|fxp");
+  EXPECT_EQ(cutoffRow(1), normalizedCutoff(1234.0));
+  EXPECT_EQ(cutoffRow(2), normalizedCutoff(1234.0));
+
+  point(3).values[rowOf(par_main_cutoff_hz)] = normalizedCutoff(222.0);
+  platform.answer = folder.file("three.fxp");
+  router.promptSavePointToFile(3);
+  EXPECT_EQ(platform.asked, "|save|fxp");
+  Values values{};
+  uint32_t anchors = 0;
+  ASSERT_TRUE(readPresetFile(*plugin, platform.answer, values, anchors));
+  EXPECT_NEAR(values[rowOf(par_main_cutoff_hz)], normalizedCutoff(222.0), 1e-12);
+
+  platform.answer.clear(); // closed without a path
+  const MorphRig before = state().rig;
+  router.promptLoadPointsFromFile(0b1);
+  EXPECT_EQ(point(0).values, before.points[0].values);
+  editor->SetPlatform(nullptr);
+  editor->CloseEditor();
 }

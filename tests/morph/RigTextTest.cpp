@@ -3,10 +3,10 @@
 #include "core/Korvel.h"
 #include "files/TextFileIo.h"
 #include "framework/graphics/IGraphics.h"
-#include "framework/graphics/IGraphicsPlatform.h"
 #include "morph/MorphPersistence.h"
 #include "presets/PresetManager.h"
 #include "tests/common/TempFolder.h"
+#include "tests/morph/AnsweringPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -45,20 +45,6 @@ protected:
     plugin->SerializeState(chunk);
     return chunk;
   }
-};
-
-/// Answers every file prompt with one path and remembers what it was asked.
-class AnsweringPlatform : public IGraphicsPlatform
-{
-public:
-  void PromptForFile(const std::string& fileName, const std::string&, EFileAction action, const std::string& extensions,
-                     FileCompletion completion) override
-  {
-    asked = fileName + "|" + (action == EFileAction::Save ? "save" : "open") + "|" + extensions;
-    completion(answer, "");
-  }
-  std::string answer;
-  std::string asked;
 };
 
 } // namespace
@@ -276,7 +262,7 @@ TEST_F(RigText, TheClipboardAndTheDialogsCarryRigsThroughTheEditor)
   EXPECT_NEAR(rig().points[2].x, 0.3, 1e-6);
 
   korvel::test::TempFolder folder;
-  AnsweringPlatform platform;
+  korvel::test::AnsweringPlatform platform;
   editor->SetPlatform(&platform);
   platform.answer = folder.file("exported.yarvo");
   promptExportRig(controller());
