@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace yarvo;
@@ -438,4 +440,42 @@ TEST_F(Morph, AControllerBoundToTheMorphPositionMovesItWithinTheBlock)
   plugin.OnIdle();
   plugin.mCCMediator.applyMidiCC(IMidiMsg(0, 0xB0, 20, 127));
   EXPECT_EQ(morph.morphX.load(), 1.0); // no idle tick needed
+}
+
+TEST_F(Morph, TheAudioThreadPlaysWhileTheEditorEditsPointsAndMovesThePosition)
+{
+  // Run under ThreadSanitizer (-DKORVEL_TSAN=ON) this shows that the two threads share nothing
+  // but atomics and the snapshot.
+  plugin.SetSampleRateAndBlockSize(48000.0, 64);
+  plugin.SetChannelConnections(2, 2);
+  plugin.OnActivate(true);
+  plugin.OnReset();
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  std::thread audio([&] {
+    std::vector<double> left(64, 0.1), right(64, 0.1), outL(64), outR(64);
+    double* in[2] = {left.data(), right.data()};
+    double* out[2] = {outL.data(), outR.data()};
+    while (!stop.load())
+    {
+      plugin.ProcessBlock(in, out, 64);
+      blocks.fetch_add(1);
+    }
+  });
+  for (int i = 0; i < 200; ++i)
+  {
+    if (i % 50 == 0)
+      morph.selectPoint(1 + i / 50);
+    gesture(par_main_drive, 0.01 * (i % 100));
+    plugin.OnIdle();
+  }
+  select(0);
+  for (int i = 0; i < 200 || blocks.load() < 100; ++i)
+  {
+    fromUI(par_morph_x, 0.3 + 0.002 * (i % 200));
+    plugin.OnIdle();
+  }
+  stop.store(true);
+  audio.join();
+  EXPECT_TRUE(std::isfinite(plugin.mDspTargets.drive));
 }
