@@ -77,7 +77,7 @@ public:
   void resetParamCcState(int param) { mCCMediator.resetParamCcState(param); }
   /// True for a cutoff (11, 0, 4) whose note tracker is on (any thread).
   bool cutoffTracked(int param) const;
-  /// True for the parameters whose change handler must run on the UI thread (56 to 58).
+  /// True for the parameters whose change handler must run on the UI thread (the morph switch).
   bool paramChangeNeedsUiThread(int param) const;
   /// The CC map piece and the CC-modulation piece of the state chunk. Reading applies both or
   /// neither and returns the position after them, or -1.

@@ -1,10 +1,14 @@
 // The morph controller inside the plug-in: the switch and its undo behaviour, point edits through
 // gestures, the audio blend and what the morph leaves alone.
 #include "core/Korvel.h"
+#include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphics.h"
 #include "presets/PresetManager.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace yarvo;
@@ -396,4 +400,87 @@ TEST_F(Morph, TheIdentityAtThePositionIsTheDominantPointsWhenItIsClearlyAhead)
   fromUI(par_morph_x, 0.5);
   fromUI(par_morph_y, 0.5);
   EXPECT_EQ(morph.nearestPointIdentity(), PatchIdentity{});
+}
+
+namespace
+{
+/// A knob stand-in: a control bound to one parameter that draws nothing.
+class Knob : public IControl
+{
+public:
+  Knob(int param) : IControl(IRECT(0.f, 0.f, 10.f, 10.f), param) {}
+  void Draw(IGraphics&) override {}
+};
+} // namespace
+
+TEST_F(Morph, KnobsOfMorphedParametersShowTheBlendWhileTheMorphPlays)
+{
+  twoCutoffs(300.0, 5000.0);
+  moveTo(2);
+  std::unique_ptr<IGraphics> g(plugin.mMakeGraphicsFunc());
+  g->OpenEditor();
+  auto* cutoffKnob = static_cast<Knob*>(g->AttachControl(new Knob(par_main_cutoff_hz)));
+  auto* otherKnob = static_cast<Knob*>(g->AttachControl(new Knob(par_oversampling)));
+  const double hostValue = value(par_main_cutoff_hz);
+
+  plugin.OnIdle();
+  EXPECT_NEAR(cutoffKnob->GetValue(), normalized(par_main_cutoff_hz, 5000.0), 1e-9);
+  EXPECT_TRUE(cutoffKnob->IsDisabled());
+  EXPECT_FLOAT_EQ(cutoffKnob->GetDisabledAlpha(), 0.6f);
+  EXPECT_EQ(value(par_main_cutoff_hz), hostValue); // the host's value stays
+  EXPECT_FALSE(otherKnob->IsDisabled());
+
+  select(0b100); // point 2 edited: the knob comes alive and shows the parameter again
+  plugin.OnIdle();
+  EXPECT_FALSE(cutoffKnob->IsDisabled());
+  EXPECT_NEAR(cutoffKnob->GetValue(), plugin.GetParam(par_main_cutoff_hz)->GetNormalized(), 1e-9);
+  g->CloseEditor();
+}
+
+TEST_F(Morph, AControllerBoundToTheMorphPositionMovesItWithinTheBlock)
+{
+  midi_cc::CCBindings bindings;
+  bindings[20].push_back({par_morph_x, 20, 0.0, 1.0, 0});
+  plugin.mCCMediator.map().replace(std::move(bindings));
+  plugin.OnIdle();
+  plugin.mCCMediator.applyMidiCC(IMidiMsg(0, 0xB0, 20, 127));
+  EXPECT_EQ(morph.morphX.load(), 1.0); // no idle tick needed
+}
+
+TEST_F(Morph, TheAudioThreadPlaysWhileTheEditorEditsPointsAndMovesThePosition)
+{
+  // Run under ThreadSanitizer (-DKORVEL_TSAN=ON) this shows that the two threads share nothing
+  // but atomics and the snapshot.
+  plugin.SetSampleRateAndBlockSize(48000.0, 64);
+  plugin.SetChannelConnections(2, 2);
+  plugin.OnActivate(true);
+  plugin.OnReset();
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  std::thread audio([&] {
+    std::vector<double> left(64, 0.1), right(64, 0.1), outL(64), outR(64);
+    double* in[2] = {left.data(), right.data()};
+    double* out[2] = {outL.data(), outR.data()};
+    while (!stop.load())
+    {
+      plugin.ProcessBlock(in, out, 64);
+      blocks.fetch_add(1);
+    }
+  });
+  for (int i = 0; i < 200; ++i)
+  {
+    if (i % 50 == 0)
+      morph.selectPoint(1 + i / 50);
+    gesture(par_main_drive, 0.01 * (i % 100));
+    plugin.OnIdle();
+  }
+  select(0);
+  for (int i = 0; i < 200 || blocks.load() < 100; ++i)
+  {
+    fromUI(par_morph_x, 0.3 + 0.002 * (i % 200));
+    plugin.OnIdle();
+  }
+  stop.store(true);
+  audio.join();
+  EXPECT_TRUE(std::isfinite(plugin.mDspTargets.drive));
 }
