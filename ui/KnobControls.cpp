@@ -134,6 +134,12 @@ void FreqKnobControl::snapToNearestNote()
 
 void FreqKnobControl::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
+  // The text entry starts from the frequency, also while the knob shows a note name.
+  if (mValueIsEditable && mStyle.showValue && mValueBounds.Contains(x, y) && GetUI() && GetParam())
+  {
+    GetUI()->CreateTextEntry(*this, mStyle.valueText, mValueBounds, displayString(*GetParam(), GetValue()).c_str());
+    return;
+  }
   IVKnobControl::OnMouseDown(x, y, mod);
   if (mod.A)
     snapToNearestNote();
@@ -175,13 +181,11 @@ void FreqKnobControl::OnMouseDblClick(float, float, const IMouseMod&)
 
 void FreqKnobControl::OnTextEntryCompletion(const char* str, int valIdx)
 {
-  const IParam* param = GetParam(std::max(valIdx, 0));
-  double plain = 0.0;
-  if (!param || IsDisabled() || !param->StringToValue(str, plain))
-    return; // not a frequency: nothing changes, anchoring included
-  if (anchored())
-    setAnchored(false);
-  yarvo::ui::applyTypedValue(*this, str, valIdx);
+  // A text that names no frequency changes nothing, the anchoring included.
+  yarvo::ui::applyTypedValue(*this, str, valIdx, [this] {
+    if (anchored())
+      setAnchored(false);
+  });
 }
 
 void FreqKnobControl::DrawValue(IGraphics& g, bool mouseOver)
@@ -315,7 +319,9 @@ float WrapKnobControl::labelAngle(size_t i) const
 
 float WrapKnobControl::trackRadius() const
 {
-  return std::min(mWidgetBounds.W(), mWidgetBounds.H()) * 0.5f - mTrackSize * 0.5f;
+  // Never below 0: a squeezed knob draws a point, and a negative radius would stop every later
+  // drawing call of the frame.
+  return std::max(std::min(mWidgetBounds.W(), mWidgetBounds.H()) * 0.5f - mTrackSize * 0.5f, 0.f);
 }
 
 void WrapKnobControl::OnResize()

@@ -9,7 +9,7 @@
 namespace yarvo::ui
 {
 
-bool applyTypedValue(IControl& control, const char* text, int valIdx)
+bool applyTypedValue(IControl& control, const char* text, int valIdx, const std::function<void()>& alsoInGesture)
 {
   valIdx = std::max(valIdx, 0);
   const IParam* param = control.GetParam(valIdx);
@@ -19,6 +19,8 @@ bool applyTypedValue(IControl& control, const char* text, int valIdx)
     return false;
   const int paramIdx = control.GetParamIdx(valIdx);
   delegate->BeginInformHostOfParamChangeFromUI(paramIdx);
+  if (alsoInGesture)
+    alsoInGesture();
   control.SetValue(std::clamp(param->ToNormalized(plain), 0.0, 1.0), valIdx);
   control.SetDirty(true, valIdx);
   delegate->EndInformHostOfParamChangeFromUI(paramIdx);

@@ -5,13 +5,17 @@
 
 #include "framework/graphics/IControl.h"
 
+#include <functional>
+
 namespace yarvo::ui
 {
 
 /// Reads `text` through the reader of the parameter of value `valIdx` and, when it names a value,
 /// sets the control's value and sends it inside a gesture of its own. False, with nothing changed
 /// and nothing sent, when the control has no parameter, is disabled or the text names no finite
-/// value.
-bool applyTypedValue(IControl& control, const char* text, int valIdx = 0);
+/// value. `alsoInGesture` runs inside the gesture before the value is set, for edits that belong
+/// to the same step (a knob that lets go of its note anchoring).
+bool applyTypedValue(IControl& control, const char* text, int valIdx = 0,
+                     const std::function<void()>& alsoInGesture = {});
 
 } // namespace yarvo::ui

@@ -104,6 +104,20 @@ TEST_F(KorvelControls, SnapAndAnchorAreOneUndoStep)
   EXPECT_EQ(value(yarvo::par_main_cutoff_note_anchored), 0.0);
 }
 
+TEST_F(KorvelControls, TypedFrequencyThatUnanchorsIsOneUndoStep)
+{
+  const IRECT w = cutoff->GetWidgetBounds();
+  input->Click(w.MW(), w.MH(), IMouseMod(true, false, false, false, true)); // snap and anchor
+  ASSERT_EQ(value(yarvo::par_main_cutoff_note_anchored), 1.0);
+  const size_t depth = undoDepth();
+  typeInto(*cutoff, "440");
+  EXPECT_NEAR(value(yarvo::par_main_cutoff_hz), 440.0, 1e-6);
+  EXPECT_EQ(value(yarvo::par_main_cutoff_note_anchored), 0.0);
+  EXPECT_EQ(undoDepth(), depth + 1);
+  plugin.presetManager()->undo();
+  EXPECT_EQ(value(yarvo::par_main_cutoff_note_anchored), 1.0);
+}
+
 TEST_F(KorvelControls, KnobFollowsHostAutomationAtTheIdleTick)
 {
   const std::string before = drive->GetValueStr();

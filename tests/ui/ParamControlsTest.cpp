@@ -591,3 +591,44 @@ TEST(FreqModDepthReadout, OctavesSemitonesAndCents)
   r.setDepth(NAN, true);
   EXPECT_EQ(r.valueTexts(), (Texts{"--", "--", "--"}));
 }
+
+// ---- gallery ----
+
+TEST_F(ParamControls, GalleryDrawsEveryControl)
+{
+  G().LoadFont("RobotoMono-Regular", "RobotoMono-Regular.ttf");
+  G().AttachPanelBackground(IColor(255, 60, 60, 60));
+  const IText text(12.f, COLOR_WHITE, "RobotoMono-Regular");
+  const IVStyle style = DEFAULT_STYLE.WithLabelText(text).WithValueText(text).WithColor(kX1, COLOR_ORANGE);
+  attach(new ControlValueKnobControl({10, 10, 90, 110}, kGain, "gain", style));
+  auto* f = attach(new FreqKnobControl({100, 10, 180, 110}, kFreq, kSwitch, "cutoff", style));
+  f->setValueHighlight(COLOR_WHITE, COLOR_BLACK);
+  f->setNoteTrackingMark(true);
+  auto* w = attach(new WrapKnobControl({230, 30, 270, 70}, kGain, "", style, {"lp", "bp", "hp", "notch"}, 10.f));
+  w->setCompactLabel("type");
+  attach(new IntDragControl({320, 10, 380, 35}, kMode, style));
+  auto* sel = attach(new SelectControl({10, 130, 190, 160}, kMode, {}, "", style.WithShowLabel(false)));
+  auto* grid = attach(new SelectControl({200, 130, 300, 190}, kMode, {"1", "2", "3", "4", "5"}, "", style.WithShowLabel(false)));
+  grid->setGrid(2, 2);
+  auto* s = attach(new FillSliderControl({10, 200, 190, 240}, kGain, IColor(255, 40, 40, 40), IColor(255, 0, 140, 200),
+                                         IColor(255, 0, 180, 255), text, "gain"));
+  s->setShowValue(true);
+  s->setCaption("mix", text);
+  s->setOrigin(0.5f);
+  auto* r = attach(new StageCoeffsReadout({200, 200, 300, 290}));
+  r->titleText = r->rowLabelText = r->rowValueText = text;
+  r->setCoefficients(1.0, -0.5, 0.25);
+  auto* d = attach(new FreqModDepthReadout({310, 200, 395, 260}));
+  d->labelText = d->valueText = text;
+  d->labelWidth = 40.f;
+  d->setDepth(-1.5, true);
+  attach(new korvel::ui::SectionLabelControl({10, 260, 190, 285}, "SECTION", text))->SetDisabled(true);
+  sel->SetDisabled(true);
+  setFromPlugin(kGain, 75.0);
+  setFromPlugin(kMode, 1.0);
+  Input().Frame();
+  EXPECT_TRUE(G().RenderToPNG(KORVEL_BINARY_DIR "/param-controls.png", 2.f));
+  // Every position label of the wrap knob is drawn around it.
+  for (const WrapKnobControl::LabelPosition& p : w->labelPositions)
+    EXPECT_FALSE(InkBounds(G(), IRECT(p.x - 12.f, p.y - 12.f, p.x + 12.f, p.y + 12.f), 150).Empty());
+}
