@@ -114,8 +114,7 @@ void SelectControl::DrawWidget(IGraphics& g)
   // dimmed by the framework's blend, which would fade the faded buttons a second time.
   const int n = NButtons();
   const int selected = n > 1 ? std::clamp(static_cast<int>(std::lround(GetValue() * (n - 1))), 0, n - 1) : 0;
-  const IText text = IsDisabled() ? mStyle.valueText.WithFGColor(mStyle.valueText.mFGColor.WithAlpha(89))
-                                  : mStyle.valueText;
+  const IText text = faded(mStyle.valueText);
   for (int i = 0; i < n; ++i)
   {
     const IRECT& r = mButtons[static_cast<size_t>(i)];
@@ -124,6 +123,17 @@ void SelectControl::DrawWidget(IGraphics& g)
     if (*str)
       g.DrawText(text, str, r, &mBlend);
   }
+}
+
+void SelectControl::DrawLabel(IGraphics& g)
+{
+  if (mStyle.showLabel && !mLabelStr.empty() && !mLabelBounds.Empty())
+    g.DrawText(faded(mStyle.labelText), mLabelStr.c_str(), mLabelBounds, &mBlend);
+}
+
+IText SelectControl::faded(const IText& text) const
+{
+  return IsDisabled() ? text.WithFGColor(text.mFGColor.WithAlpha(89)) : text;
 }
 
 void SelectControl::DrawButton(IGraphics& g, const IRECT& r, bool pressed, bool mouseOver, bool disabled)

@@ -40,6 +40,7 @@ public:
 
   void OnResize() override;
   void DrawWidget(IGraphics& g) override;
+  void DrawLabel(IGraphics& g) override;
   void DrawButton(IGraphics& g, const IRECT& r, bool pressed, bool mouseOver, bool disabled) override;
 
   /// Sets the grid and lays the buttons out again.
@@ -52,6 +53,8 @@ public:
 
 private:
   void layoutButtons();
+  /// A text style as this select draws it: faded to alpha 89 while disabled.
+  IText faded(const IText& text) const;
 };
 
 /// A filled bar: the span between `origin` and the value filled over a background, with a text.
