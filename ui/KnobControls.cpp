@@ -319,8 +319,7 @@ float WrapKnobControl::labelAngle(size_t i) const
 
 float WrapKnobControl::trackRadius() const
 {
-  // Never below 0: a squeezed knob draws a point, and a negative radius would stop every later
-  // drawing call of the frame.
+  // Never below 0: the labels of a squeezed knob sit round its centre, not across it.
   return std::max(std::min(mWidgetBounds.W(), mWidgetBounds.H()) * 0.5f - mTrackSize * 0.5f, 0.f);
 }
 
