@@ -60,8 +60,8 @@ std::string noteNameFromHz(double hz, double toleranceCents)
 // ---- FreqKnobControl ----
 
 FreqKnobControl::FreqKnobControl(const IRECT& bounds, int paramIdx, int anchorParam_, const char* label,
-                                 const IVStyle& style)
-  : IVKnobControl(bounds, paramIdx, label, style, true, false, -135.f, 135.f, -135.f, EDirection::Vertical,
+                                 const IVStyle& style, bool valueIsEditable)
+  : IVKnobControl(bounds, paramIdx, label, style, valueIsEditable, false, -135.f, 135.f, -135.f, EDirection::Vertical,
                   DEFAULT_GEARING, 2.f),
     anchorParam(anchorParam_)
 {
@@ -234,8 +234,8 @@ void FreqKnobControl::setNoteTrackingMark(bool mark)
 // ---- ControlValueKnobControl ----
 
 ControlValueKnobControl::ControlValueKnobControl(const IRECT& bounds, int paramIdx, const char* label,
-                                                 const IVStyle& style)
-  : IVKnobControl(bounds, paramIdx, label, style, true)
+                                                 const IVStyle& style, bool valueIsEditable)
+  : IVKnobControl(bounds, paramIdx, label, style, valueIsEditable)
 {
 }
 

@@ -22,7 +22,8 @@ std::string noteNameFromHz(double hz, double toleranceCents);
 /// A cutoff-frequency knob. Its value text is the parameter's display string, the note name while
 /// the linked note-anchoring parameter is on, or a custom text. Alt snaps the value to the nearest
 /// note and switches anchoring on; a plain drag, wheel turn, double click or typed value switches
-/// it off before acting. A click on the value text opens a text entry for a frequency.
+/// it off before acting. Made with valueIsEditable, a click on the value text opens a text entry for a
+/// frequency.
 class FreqKnobControl : public IVKnobControl
 {
 public:
@@ -34,8 +35,10 @@ public:
   };
 
   /// anchorParam: the note-anchoring switch of this cutoff, or negative for none.
+  /// valueIsEditable: a click on the value text opens a text entry (the editor's knobs are made
+  /// without it).
   FreqKnobControl(const IRECT& bounds, int paramIdx, int anchorParam, const char* label = "",
-                  const IVStyle& style = DEFAULT_STYLE);
+                  const IVStyle& style = DEFAULT_STYLE, bool valueIsEditable = false);
 
   void OnInit() override;
   void SetDirty(bool triggerAction = true, int valIdx = kNoValIdx) override;
@@ -69,13 +72,13 @@ private:
   void setAnchored(bool on);
 };
 
-/// A knob that only shows the framework's knob with its value text and unit; a click on the value
-/// text opens a text entry.
+/// A knob that only shows the framework's knob with its value text and unit; made with
+/// valueIsEditable, a click on the value text opens a text entry.
 class ControlValueKnobControl : public IVKnobControl
 {
 public:
   ControlValueKnobControl(const IRECT& bounds, int paramIdx, const char* label = "",
-                          const IVStyle& style = DEFAULT_STYLE);
+                          const IVStyle& style = DEFAULT_STYLE, bool valueIsEditable = false);
   void SetDirty(bool triggerAction = true, int valIdx = kNoValIdx) override;
   void OnTextEntryCompletion(const char* str, int valIdx) override;
 };

@@ -28,10 +28,10 @@ protected:
     graphics.reset(plugin.mMakeGraphicsFunc());
     input = std::make_unique<IEventInjector>(*graphics);
     graphics->OpenEditor();
-    drive = new ControlValueKnobControl({10, 10, 110, 150}, yarvo::par_main_drive, "drive");
+    drive = new ControlValueKnobControl({10, 10, 110, 150}, yarvo::par_main_drive, "drive", DEFAULT_STYLE, true);
     graphics->AttachControl(drive);
     cutoff = new FreqKnobControl({120, 10, 220, 150}, yarvo::par_main_cutoff_hz,
-                                 yarvo::par_main_cutoff_note_anchored, "cutoff");
+                                 yarvo::par_main_cutoff_note_anchored, "cutoff", DEFAULT_STYLE, true);
     graphics->AttachControl(cutoff);
   }
   void TearDown() override { graphics->CloseEditor(); }

@@ -47,8 +47,8 @@ public:
     return control;
   }
 
-  ControlValueKnobControl* knob() { return attach(new ControlValueKnobControl({10, 10, 110, 130}, kGain, "Gain")); }
-  FreqKnobControl* freqKnob(int anchor = kSwitch) { return attach(new FreqKnobControl({120, 10, 220, 130}, kFreq, anchor, "Freq")); }
+  ControlValueKnobControl* knob() { return attach(new ControlValueKnobControl({10, 10, 110, 130}, kGain, "Gain", DEFAULT_STYLE, true)); }
+  FreqKnobControl* freqKnob(int anchor = kSwitch) { return attach(new FreqKnobControl({120, 10, 220, 130}, kFreq, anchor, "Freq", DEFAULT_STYLE, true)); }
   IntDragControl* intDrag() { return attach(new IntDragControl({230, 10, 280, 40}, kMode)); }
   FillSliderControl* slider(int param = kGain)
   {
