@@ -20,18 +20,19 @@ TooltipBubbleControl::TooltipBubbleControl(const IText& text, const IColor& fill
 void TooltipBubbleControl::wrapLines(const char* text)
 {
   const std::string_view str = text ? text : "";
-  if (str == mWrappedText && !mLines.empty())
-    return;
-  mWrappedText = str;
-  mLines.clear();
   IGraphics* g = GetUI();
   if (!g)
     return;
+  const float maxWidth = std::min(static_cast<float>(g->Width()) - kEditorEdge, kMaxLineWidth);
+  if (str == mWrappedText && maxWidth == mWrappedWidth && !mLines.empty())
+    return;
+  mWrappedText = str;
+  mWrappedWidth = maxWidth;
+  mLines.clear();
 
   IRECT scratch;
   g->MeasureText(mText, "Ag", scratch);
   mLineHeight = std::max(mText.mSize, scratch.H()) * 1.2f;
-  const float maxWidth = std::min(static_cast<float>(g->Width()) - kEditorEdge, kMaxLineWidth);
   const auto width = [&](const std::string& s) {
     IRECT r;
     return g->MeasureText(mText, s.c_str(), r);
@@ -93,7 +94,7 @@ void TooltipBubbleControl::DrawContent(IGraphics& g, const IRECT& r)
     return;
   const IBlend blend(EBlend::Default, mOpacity * BlendWeight(&mBlend));
   const IText text = mText.WithAlign(EAlign::Near).WithVAlign(EVAlign::Middle);
-  const IRECT inner = r.GetPadded(-kTextInsetX, -kTextInsetY, -kTextInsetX, -kTextInsetY);
+  const IRECT inner = r.GetPadded(kTextInsetX, kTextInsetY, -kTextInsetX, -kTextInsetY);
   const int n = static_cast<int>(mLines.size());
   for (int i = 0; i < n; ++i)
     if (!mLines[static_cast<size_t>(i)].empty())
@@ -152,14 +153,7 @@ void TooltipBubbleControl::show(IControl* source, const IRECT& anchor, const cha
     mCaller = source;
   }
 
-  if (bubble.R > mMaxBounds.R)
-    bubble = bubble.GetHShifted(mMaxBounds.R - bubble.R);
-  if (bubble.L < mMaxBounds.L)
-    bubble = bubble.GetHShifted(mMaxBounds.L - bubble.L);
-  if (bubble.B > mMaxBounds.B)
-    bubble = bubble.GetVShifted(mMaxBounds.B - bubble.B);
-  if (bubble.T < mMaxBounds.T)
-    bubble = bubble.GetVShifted(mMaxBounds.T - bubble.T);
+  bubble = bubble.GetShiftedInto(mMaxBounds);
 
   mPlacedByShow = true;
   mBubbleBounds = bubble.GetPadded(-kMargin);

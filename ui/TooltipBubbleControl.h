@@ -56,7 +56,8 @@ private:
   void setBounds(const IRECT& r);
 
   std::vector<std::string> mLines;
-  std::string mWrappedText;
+  std::string mWrappedText; ///< with the width limit, the key of the cached lines
+  float mWrappedWidth = 0.f;
   float mLineHeight = 0.f;
   float mContentWidth = 0.f;
   IRECT mLastPlaced;
