@@ -2,6 +2,7 @@
 #include "ui/TooltipBubbleControl.h"
 
 #include "framework/graphics/IGraphics.h"
+#include "ui/EditorLook.h"
 
 #include <algorithm>
 #include <string_view>
@@ -13,6 +14,11 @@ TooltipBubbleControl::TooltipBubbleControl(const IText& text, const IColor& fill
   : IBubbleControl(text, fill, outline, roundness)
 {
   installAnimation();
+}
+
+TooltipBubbleControl* makeTooltipBubble()
+{
+  return new TooltipBubbleControl(kBubbleText16, kPanelColor, kLightTextColor, 5.f);
 }
 
 // ---- wrapping ----

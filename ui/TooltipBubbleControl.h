@@ -66,4 +66,7 @@ private:
   float mFadeFrom = kMaxOpacity; ///< the opacity a fade-out starts from
 };
 
+/// The editor's bubble: white RobotoMono 16 on the panel colour, light outline, corners of 5.
+TooltipBubbleControl* makeTooltipBubble();
+
 } // namespace korvel::ui

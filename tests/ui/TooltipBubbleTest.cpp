@@ -16,7 +16,7 @@ protected:
   {
     EditorTest::SetUp();
     ASSERT_TRUE(loadEditorFonts(G()));
-    mBubble = new TooltipBubbleControl(kBubbleText16, kPanelColor, kLightTextColor, 5.f);
+    mBubble = makeTooltipBubble();
     G().AttachBubbleControl(mBubble);
     mSource = G().AttachControl(new RecordingControl({100, 100, 150, 120}, kNoParameter, COLOR_BLACK));
   }

@@ -83,20 +83,20 @@ TEST_F(TooltipChoiceTest, CcMapButtonsGetTheirTooltipsWhenPresent)
 
 TEST_F(TooltipChoiceTest, HostPartThenOwnTooltipThenParameter)
 {
-  auto* tabs = new TooltipTabSwitchControl({0, 0, 300, 30}, nullptr, {"ALL ", "FREQS ", "USER "}, "", makeTabStyle());
-  tabs->setTooltips({"layout with all the controls", "keytrack the filter cutoffs from midi notes"});
+  auto* tabs = makeEditorTabSwitch({0, 0, 60, 54}, nullptr);
   G().AttachControl(tabs);
   auto* own = G().AttachControl(new RecordingControl({0, 100, 50, 150}, FakeDelegate::kGain));
   own->SetTooltip("own help");
   auto* param = G().AttachControl(new RecordingControl({100, 100, 150, 150}, FakeDelegate::kGain));
   auto* none = G().AttachControl(new RecordingControl({200, 100, 250, 150}, FakeDelegate::kMode));
 
-  Input().MoveTo(150, 15); // the second tab
+  Input().MoveTo(30, 27); // the second tab, stacked vertically
   TooltipChoice c = chooseTooltip(tabs, mTable);
   EXPECT_EQ(c.text, "keytrack the filter cutoffs from midi notes");
-  EXPECT_EQ(c.anchor, tabs->GetButtonRect(1)) << "anchored at that tab only";
+  EXPECT_EQ(c.anchor, IRECT(0, 18, 60, 36)) << "anchored at that tab only";
 
-  Input().MoveTo(250, 15); // the third tab has no tooltip, nor has the switch
+  tabs->setTooltips({"only the first tab has one"});
+  Input().MoveTo(30, 45); // the third tab has no tooltip now, nor has the switch
   c = chooseTooltip(tabs, mTable);
   EXPECT_EQ(c.text, "");
   tabs->SetTooltip("switch help");
