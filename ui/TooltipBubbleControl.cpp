@@ -130,6 +130,7 @@ void TooltipBubbleControl::show(IControl* source, const IRECT& anchor, const cha
   if (!g)
     return;
   mRequested = true;
+  const bool textChanged = mStr != (text ? text : "");
   mStr = text ? text : "";
   if (mMaxBounds.W() == 0.f)
     mMaxBounds = g->GetBounds();
@@ -143,8 +144,7 @@ void TooltipBubbleControl::show(IControl* source, const IRECT& anchor, const cha
     bubble = IRECT(anchor.L - w, bubble.T, anchor.L, bubble.B);
     mArrowDir = EArrowDir::East;
   }
-
-  setBounds(mRECT.Union(bubble));
+  bubble = bubble.GetShiftedInto(mMaxBounds);
 
   if (mState == kCollapsed)
   {
@@ -152,25 +152,20 @@ void TooltipBubbleControl::show(IControl* source, const IRECT& anchor, const cha
     mState = kExpanding;
     SetDirty(true); // starts the fade-in
   }
-  if (source != mCaller)
-  {
-    setBounds(bubble);
-    g->SetAllControlsDirty();
-    mCaller = source;
-  }
-
-  bubble = bubble.GetShiftedInto(mMaxBounds);
-
+  mCaller = source;
   mPlacedByShow = true;
   mBubbleBounds = bubble.GetPadded(-kMargin);
   mArrowX = mArrowDir == EArrowDir::West ? anchor.R : anchor.L;
   mArrowY = anchor.MH();
+  // A move repaints the old and the new area (the editor repaints what a control leaves); a new
+  // text in the same place repaints the bubble; the same text in the same place costs nothing.
   if (bubble != mLastPlaced)
   {
     mLastPlaced = bubble;
     setBounds(bubble);
-    g->SetAllControlsDirty();
   }
+  else if (textChanged)
+    SetDirty(false);
 }
 
 void TooltipBubbleControl::ShowBubble(IControl* caller, float x, float y, const char* str, EDirection dir,

@@ -124,6 +124,24 @@ TEST_F(TooltipBubbleTest, FadesInStaysWhileRequestedAndFadesOutOnHide)
   EXPECT_EQ(mBubble->GetState(), IBubbleControl::kExpanding);
 }
 
+TEST_F(TooltipBubbleTest, MovesAndNewTextsAreRepainted)
+{
+  mBubble->show(mSource, {100, 100, 150, 120}, "help");
+  Input().RunFor(300);
+  const IRECT first = mBubble->placedRect();
+  const float x = first.L + 14.f, y = first.MH(); // inside the body, left of the text
+  EXPECT_GT(Brightness(G(), x, y), 40);
+
+  mBubble->show(mSource, {100, 200, 150, 220}, "help");
+  EXPECT_FALSE(Input().Frame().Empty());
+  EXPECT_EQ(Brightness(G(), x, y), 0) << "the area the bubble left is repainted";
+
+  const IRECT ink = InkBounds(G(), mBubble->placedRect(), 150);
+  mBubble->show(mSource, {100, 200, 150, 220}, "pleh"); // same size, same place
+  EXPECT_FALSE(Input().Frame().Empty()) << "a new text is drawn even when the bubble stays";
+  EXPECT_EQ(InkBounds(G(), mBubble->placedRect(), 150).W(), ink.W());
+}
+
 TEST_F(TooltipBubbleTest, HideDuringTheFadeInFadesOutFromWhereItIs)
 {
   mBubble->show(mSource, mSource->GetRECT(), "help");
