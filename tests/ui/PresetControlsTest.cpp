@@ -423,9 +423,13 @@ TEST_F(PresetControls, TheBrowserShowsFactoryAndUserFoldersAsATree)
   savePreset(presetFolder() / "Plain.fxp");
   savePreset(presetFolder() / "drums" / "Snare.fxp");
   savePreset(presetFolder() / "drums" / "kicks" / "Big Kick.fxp");
+  strip->collapsed = true; // the editor opened with the strip collapsed; the user expands it
+  clickZone(Strip::kCollapseZone);
   openBrowser();
   EXPECT_EQ(browser->GetRECT(), graphics->GetBounds()) << "covers the editor";
   EXPECT_EQ(browser->panelRect().T, strip->nameRect().B);
+  EXPECT_EQ(browser->panelRect().L, strip->nameRect().L) << "below the name area of the expanded strip";
+  EXPECT_GT(browser->panelRect().L, 0.f);
 
   std::vector<std::string> texts;
   for (const auto& row : browser->rows())
@@ -451,6 +455,17 @@ TEST_F(PresetControls, TheBrowserShowsFactoryAndUserFoldersAsATree)
 
 TEST_F(PresetControls, ARowLoadsItsPresetClosesTheListAndUndoReturns)
 {
+  // A control attached after the browser (as a rebuilt user tab's are) lies under the open list.
+  struct Cover : IControl
+  {
+    using IControl::IControl;
+    void Draw(IGraphics&) override {}
+    void OnMouseDown(float, float, const IMouseMod&) override { ++presses; }
+    int presses = 0;
+  };
+  auto* cover = new Cover(graphics->GetBounds().GetReducedFromTop(strip->GetRECT().B));
+  graphics->AttachControl(cover);
+
   manager().loadIndex(40);
   openBrowser();
   input->Frame();
@@ -462,6 +477,7 @@ TEST_F(PresetControls, ARowLoadsItsPresetClosesTheListAndUndoReturns)
   const double before = cutoff();
   clickRow(rowOf(0));
   EXPECT_FALSE(browser->isOpen());
+  EXPECT_EQ(cover->presses, 0);
   EXPECT_EQ(manager().currentIndex, 0);
   EXPECT_DOUBLE_EQ(cutoff(), 20000.0);
   EXPECT_EQ(strip->labelText(), "CLEAN MOOG");
@@ -546,4 +562,20 @@ TEST_F(PresetControls, TheOpenListPaintsTheCurrentAndTheHoveredRow)
   input->Key(27);
   input->Frame();
   EXPECT_NE(rgb(current.L + 2, current.MH()), "95,55,200") << "the closed list leaves nothing behind";
+}
+
+TEST_F(PresetControls, AListShownWholeThanksToItsRowOfSlackStaysInsideTheEditor)
+{
+  for (const char* name : {"a", "b", "c", "d", "e"})
+    savePreset(presetFolder() / (std::string(name) + ".fxp"));
+  browser->anchorSource = [] { return IRECT{0, 0, 300, 5}; };
+  browser->rowHeight = 30.f;
+  browser->refresh();
+  input->Frame();
+  clickRow(0); // FACTORY folds: its folder row, USER's and 5 rows of 30 remain
+  input->Frame();
+  const float height = static_cast<float>(graphics->Height());
+  ASSERT_FLOAT_EQ(browser->contentHeight(), 22.f + 22.f + 5 * 30.f);
+  EXPECT_LE(browser->panelRect().B, height);
+  EXPECT_FALSE(browser->thumbRect().Empty()) << "what does not fit scrolls";
 }
