@@ -68,6 +68,7 @@ void BM_FieldFrameUnchanged(benchmark::State& bench)
   NoParamsDelegate delegate;
   IGraphics graphics(delegate, 940, 620);
   auto* control = new FieldControl(kPad, state, IColor(255, 45, 45, 45));
+  control->renderer.lineBrightness = static_cast<float>(bench.range(0)) / 100.f;
   graphics.AttachControl(control);
   graphics.DrawFullFrame();
   for (auto _ : bench)
@@ -80,6 +81,7 @@ void BM_FieldFrameUnchanged(benchmark::State& bench)
     static_cast<double>(control->renderer.contourSegments().size() + control->renderer.flowSegments().size() +
                         control->renderer.linkSegments().size());
 }
-BENCHMARK(BM_FieldFrameUnchanged)->Unit(benchmark::kMillisecond);
+// Brightness 0 shows the cost of the frame without the field.
+BENCHMARK(BM_FieldFrameUnchanged)->ArgName("brightness%")->Arg(42)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

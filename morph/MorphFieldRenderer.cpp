@@ -21,6 +21,8 @@ constexpr size_t at(int i) { return static_cast<size_t>(i); }
 constexpr double kSmoothWidthScale = 2.5;
 /// Samples along one link at most (a link across the whole field takes about 141).
 constexpr double kMaxLinkSamples = 1000.0;
+/// Contour points within this many pixels of the line through their neighbours are dropped.
+constexpr double kContourTolerance = 0.25;
 /// Rectangles narrower or lower than this many pixels show nothing.
 constexpr float kMinRectSide = 1.f;
 
@@ -137,14 +139,15 @@ void contourCell(double tl, double tr, double bl, double br, double t, double x0
   if (caseNumber == 0 || caseNumber == 15)
     return;
 
-  // Where the level crosses an edge, interpolated from the edge's first corner.
+  // Where the level crosses an edge, interpolated left to right and top to bottom, so that the two
+  // cells sharing an edge find exactly the same point and their pieces join.
   const auto crossing = [&](Edge e, double& x, double& y) {
     double e0 = 0, e1 = 0, ax = 0, ay = 0, bx = 0, by = 0;
     switch (e)
     {
       case kBottom: e0 = bl, e1 = br, ax = x0, ay = yBottom, bx = x1, by = yBottom; break;
-      case kRight: e0 = br, e1 = tr, ax = x1, ay = yBottom, bx = x1, by = yTop; break;
-      case kTop: e0 = tr, e1 = tl, ax = x1, ay = yTop, bx = x0, by = yTop; break;
+      case kRight: e0 = tr, e1 = br, ax = x1, ay = yTop, bx = x1, by = yBottom; break;
+      case kTop: e0 = tl, e1 = tr, ax = x0, ay = yTop, bx = x1, by = yTop; break;
       case kLeft: e0 = tl, e1 = bl, ax = x0, ay = yTop, bx = x0, by = yBottom; break;
     }
     const double f = std::abs(e1 - e0) < 1e-12 ? 0.5 : (t - e0) / (e1 - e0);
@@ -186,6 +189,118 @@ void contourCell(double tl, double tr, double bl, double br, double t, double x0
         piece(kBottom, kRight), piece(kTop, kLeft);
       break;
     default: break;
+  }
+}
+
+/// Joins contour pieces that share ends into chains and keeps of each chain only the points that
+/// stray more than `tolerance` pixels from the line through the points kept around them
+/// (Douglas-Peucker): a smooth contour is drawn with a few long strokes instead of one per cell.
+void joinAndSimplify(const std::vector<FieldSegment>& pieces, double scaleX, double scaleY, double tolerance,
+                     std::vector<FieldSegment>& out)
+{
+  const size_t n = pieces.size();
+  if (n == 0)
+    return;
+  // End e of piece i is 2i + e; ends at the same position are partners.
+  const auto position = [&](size_t end) {
+    const FieldSegment& s = pieces[end / 2];
+    return end % 2 == 0 ? std::pair{s.x0, s.y0} : std::pair{s.x1, s.y1};
+  };
+  const auto key = [&](size_t end) {
+    const auto [x, y] = position(end);
+    return (static_cast<uint64_t>(std::bit_cast<uint32_t>(x)) << 32) | std::bit_cast<uint32_t>(y);
+  };
+  std::vector<std::pair<uint64_t, size_t>> ends(2 * n);
+  for (size_t e = 0; e < 2 * n; ++e)
+    ends[e] = {key(e), e};
+  std::sort(ends.begin(), ends.end());
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<size_t> partner(2 * n, kNone);
+  for (size_t i = 0; i + 1 < ends.size(); ++i)
+    if (ends[i].first == ends[i + 1].first && ends[i].second / 2 != ends[i + 1].second / 2)
+    {
+      partner[ends[i].second] = ends[i + 1].second;
+      partner[ends[i + 1].second] = ends[i].second;
+      ++i;
+    }
+
+  std::vector<bool> used(n, false);
+  std::vector<size_t> chain; // ends, in order along the chain
+  std::vector<bool> keep;
+  std::vector<std::pair<size_t, size_t>> stack;
+  const auto pixelDistanceToSegment = [&](size_t p, size_t a, size_t b) {
+    const auto [px, py] = position(p);
+    const auto [ax, ay] = position(a);
+    const auto [bx, by] = position(b);
+    const double qx = (px - ax) * scaleX, qy = (py - ay) * scaleY;
+    const double dx = (bx - ax) * scaleX, dy = (by - ay) * scaleY;
+    const double len2 = dx * dx + dy * dy;
+    const double f = len2 > 0.0 ? std::clamp((qx * dx + qy * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(qx - f * dx, qy - f * dy);
+  };
+  for (size_t start = 0; start < n; ++start)
+  {
+    if (used[start])
+      continue;
+    used[start] = true;
+    // Walk backwards from the piece's first end to the chain's beginning, then forwards to its end.
+    std::vector<size_t> back;
+    for (size_t at = partner[2 * start]; at != kNone && !used[at / 2]; at = partner[at ^ 1u])
+    {
+      used[at / 2] = true;
+      back.push_back(at ^ 1u);
+    }
+    chain.assign(back.rbegin(), back.rend());
+    chain.push_back(2 * start);
+    chain.push_back(2 * start + 1);
+    size_t last = 2 * start + 1;
+    for (size_t at = partner[last]; at != kNone && !used[at / 2]; at = partner[last])
+    {
+      used[at / 2] = true;
+      last = at ^ 1u;
+      chain.push_back(last);
+    }
+
+    keep.assign(chain.size(), false);
+    keep.front() = keep.back() = true;
+    stack.assign(1, {0, chain.size() - 1});
+    if (key(chain.front()) == key(chain.back()) && chain.size() > 2)
+    {
+      // A closed loop keeps its point farthest from the start, so that even a loop smaller than
+      // the tolerance stays drawn.
+      size_t far = 1;
+      for (size_t i = 2; i + 1 < chain.size(); ++i)
+        if (pixelDistanceToSegment(chain[i], chain[0], chain[0]) > pixelDistanceToSegment(chain[far], chain[0], chain[0]))
+          far = i;
+      keep[far] = true;
+      stack = {{0, far}, {far, chain.size() - 1}};
+    }
+    while (!stack.empty())
+    {
+      const auto [a, b] = stack.back();
+      stack.pop_back();
+      double farthest = tolerance;
+      size_t at = 0;
+      for (size_t i = a + 1; i < b; ++i)
+        if (const double d = pixelDistanceToSegment(chain[i], chain[a], chain[b]); d > farthest)
+          farthest = d, at = i;
+      if (at != 0)
+      {
+        keep[at] = true;
+        stack.push_back({a, at});
+        stack.push_back({at, b});
+      }
+    }
+    size_t from = 0;
+    for (size_t i = 1; i < chain.size(); ++i)
+      if (keep[i])
+      {
+        const auto [ax, ay] = position(chain[from]);
+        const auto [bx, by] = position(chain[i]);
+        if (ax != bx || ay != by)
+          out.push_back({ax, ay, bx, by});
+        from = i;
+      }
   }
 }
 
@@ -621,7 +736,7 @@ double peakWeight(const MorphRig& rig, double x, double y, const Weights& widths
 double smoothPeakWeight(const MorphRig& rig, double x, double y, const Weights& widths)
 {
   Weights w{};
-  const bool gaussian = rig.model == static_cast<int32_t>(FieldModel::Gaussian);
+  const bool gaussian = rig.clampedModel() == static_cast<int>(FieldModel::Gaussian);
   rig.computeWeights(x, y, w, widths, false, gaussian ? 1.0 : kSmoothWidthScale);
   return maxOf(w);
 }
@@ -811,9 +926,13 @@ void MorphFieldRenderer::recompute(const MorphRig& inputRig, const IRECT& rect)
     }
   }
 
+  std::vector<FieldSegment> pieces;
   for (int i = 1; i <= mLevelCount; ++i)
-    extractContours(mPeakGrid.data(), mGridColumns, mGridRows, static_cast<double>(i) / (mLevelCount + 1),
-                    mContourSegments);
+  {
+    pieces.clear();
+    extractContours(mPeakGrid.data(), mGridColumns, mGridRows, static_cast<double>(i) / (mLevelCount + 1), pieces);
+    joinAndSimplify(pieces, w, h, kContourTolerance, mContourSegments);
+  }
 
   if (showLabels && !mLinkSegments.empty())
     computeLabels(ctx, mLevelCount, mLinkSegments, mLabels);

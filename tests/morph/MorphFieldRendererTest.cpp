@@ -132,6 +132,39 @@ TEST(FieldContours, OneCellCases)
   }
 }
 
+TEST(FieldContours, JoinedStrokesStayWithinAQuarterPixelOfTheCellPieces)
+{
+  MorphState state;
+  setUp(state, {{1, 0.3, 0.5}, {2, 0.7, 0.5}, {3, 0.5, 0.8}, {4, 0.45, 0.2}});
+  MorphFieldRenderer r;
+  r.update(state, kRect);
+  std::vector<FieldSegment> pieces;
+  for (int i = 1; i <= r.levelCount(); ++i)
+    extractContours(r.peakGrid().data(), r.gridColumns(), r.gridRows(), i / (r.levelCount() + 1.0), pieces);
+  const std::vector<FieldSegment>& strokes = r.contourSegments();
+  ASSERT_FALSE(strokes.empty());
+  EXPECT_LT(strokes.size() * 2, pieces.size()); // far fewer strokes than cells crossed
+
+  // Pixel distance from (x, y) to the nearest stroke.
+  const auto distanceToStrokes = [&](float x, float y) {
+    double best = 1e9;
+    for (const FieldSegment& s : strokes)
+    {
+      const double qx = (x - s.x0) * kRect.W(), qy = (y - s.y0) * kRect.H();
+      const double dx = (s.x1 - s.x0) * kRect.W(), dy = (s.y1 - s.y0) * kRect.H();
+      const double len2 = dx * dx + dy * dy;
+      const double f = len2 > 0 ? std::clamp((qx * dx + qy * dy) / len2, 0.0, 1.0) : 0.0;
+      best = std::min(best, std::hypot(qx - f * dx, qy - f * dy));
+    }
+    return best;
+  };
+  for (const FieldSegment& p : pieces)
+  {
+    ASSERT_LE(distanceToStrokes(p.x0, p.y0), 0.2501);
+    ASSERT_LE(distanceToStrokes(p.x1, p.y1), 0.2501);
+  }
+}
+
 TEST(FieldContours, LevelsFollowTheContourSetting)
 {
   const int expectedN[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 13, 14, 15, 17, 19};
