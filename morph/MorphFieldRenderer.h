@@ -84,7 +84,9 @@ public:
   float lineBrightness = 0.42f; ///< 0 to 1; at 0.001 or less nothing is drawn
   int32_t greyLow = 45;        ///< grey of brightness 0
   int32_t greyHigh = 162;      ///< grey of brightness 1
-  float sampleSpacing = 2.f;   ///< pixels between samples of the field grid
+  /// Pixels between samples of the field grid (8..280 columns, 6..240 rows). Sampling is about half
+  /// of a recomputation: a coarser spacing while a point is dragged keeps those frames light.
+  float sampleSpacing = 2.f;
   float gridStep = 1.f / 11.f; ///< grid cell size as a fraction of the rectangle's width
 
   /// The contour setting, clamped to 0..14; the next update recomputes.
