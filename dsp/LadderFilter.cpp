@@ -284,6 +284,8 @@ void LadderFilter::processStereo(LadderFilter& a, LadderFilter& b, const double*
                                  const double* inB, double* outA, double* outB, std::size_t n,
                                  const double* dampA, const double* dampB) noexcept
 {
+  if (processStereoLanes(a, b, inA, inB, outA, outB, n, dampA, dampB))
+    return;
   if (a.mTopology1 != b.mTopology1)
   {
     a.processBuffer(inA, outA, n, dampA);

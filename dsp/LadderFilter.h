@@ -62,9 +62,9 @@ public:
   /// multiplier (0..1) per sample, or is null for full feedback.
   void processBuffer(const double* in, double* out, std::size_t n, const double* damp) noexcept;
 
-  /// Filters two channels at once, left through a and right through b, interleaving the two
-  /// independent recursions so that the processor overlaps them. Same results as two
-  /// processBuffer calls.
+  /// Filters two channels at once, left through a and right through b, stepping the two
+  /// independent recursions side by side (in the two lanes of vector registers where the target
+  /// has them). Same results as two processBuffer calls.
   static void processStereo(LadderFilter& a, LadderFilter& b, const double* inA, const double* inB,
                             double* outA, double* outB, std::size_t n, const double* dampA,
                             const double* dampB) noexcept;
@@ -87,6 +87,12 @@ public:
   BreakShapeFn breakShapeB() const noexcept { return breakShapeFunction(mBreakShapeB); }
 
 private:
+  friend class LadderLanes;
+  // Both channels in the two lanes of vector registers, where the target has them and the two
+  // ladders share every setting that steers the tick; false when it did not run.
+  static bool processStereoLanes(LadderFilter& a, LadderFilter& b, const double* inA,
+                                 const double* inB, double* outA, double* outB, std::size_t n,
+                                 const double* dampA, const double* dampB) noexcept;
   double tickModel0(double x, double d) noexcept;
   double tickModel1(double x, double d) noexcept;
   double feedbackHighpass(double s) noexcept;
