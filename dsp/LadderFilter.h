@@ -10,6 +10,10 @@
 
 #include <cstddef>
 
+namespace lanes {
+class LadderLanes;
+}
+
 class LadderFilter
 {
 public:
@@ -34,6 +38,7 @@ public:
   void setSaturationType(double type) noexcept;
   /// Topology: false four separate stages, true coupled stages.
   void setTopology1(bool coupled) noexcept { mTopology1 = coupled; }
+  bool topology1() const noexcept { return mTopology1; }
   /// Resonance compensation: 0 feedback high-passed by fbHighpass, 1 as 0 plus input make-up
   /// gain, 2 feedback fully high-passed. Other values count as 0.
   void setResonanceCompensation(int mode) noexcept;
@@ -87,7 +92,7 @@ public:
   BreakShapeFn breakShapeB() const noexcept { return breakShapeFunction(mBreakShapeB); }
 
 private:
-  friend class LadderLanes;
+  friend class lanes::LadderLanes;
   // Both channels in the two lanes of vector registers, where the target has them and the two
   // ladders share every setting that steers the tick; false when it did not run.
   static bool processStereoLanes(LadderFilter& a, LadderFilter& b, const double* inA,

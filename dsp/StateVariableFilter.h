@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+namespace lanes {
+class PreFilterLanes;
+}
+
 /// Output weights of a pre-filter: low-pass, high-pass and band-pass.
 struct PreFilterShape
 {
@@ -53,6 +57,7 @@ public:
   const PreFilterShape& shape() const noexcept { return mShape; }
 
 private:
+  friend class lanes::PreFilterLanes;
   double processDecayed(double x, double decay) noexcept
   {
     mIc1 = mIc1 * decay;
