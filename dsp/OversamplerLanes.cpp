@@ -101,19 +101,28 @@ void downsampleLanes(ChainLanes& down, const double* inL, const double* inR, dou
   }
 }
 
+using PairKernel = void (*)(ChainLanes&, const double*, const double*, double*, double*,
+                            std::size_t) noexcept;
+
+// Runs the kernel of the factor (2, 4 or 8 in kernels' order) over one chain of both channels.
+template <class Chain>
+void runPair(std::uint64_t factor, const PairKernel (&kernels)[3], Chain& l, Chain& r,
+             const double* inL, const double* inR, double* outL, double* outR, std::size_t n) noexcept
+{
+  ChainLanes chain(l, r);
+  kernels[factor == 2 ? 0 : factor == 4 ? 1 : 2](chain, inL, inR, outL, outR, n);
+  chain.store();
+}
+
+constexpr PairKernel kUpsample[3] = {&upsampleLanes<2>, &upsampleLanes<4>, &upsampleLanes<8>};
+constexpr PairKernel kDownsample[3] = {&downsampleLanes<2>, &downsampleLanes<4>, &downsampleLanes<8>};
+
 } // namespace
 
 bool Oversampler::upsamplePair(ChannelStages& l, ChannelStages& r, const double* inL,
                                const double* inR, double* outL, double* outR, std::size_t n) noexcept
 {
-  ChainLanes up(l.up, r.up);
-  if (mFactor == 2)
-    upsampleLanes<2>(up, inL, inR, outL, outR, n);
-  else if (mFactor == 4)
-    upsampleLanes<4>(up, inL, inR, outL, outR, n);
-  else
-    upsampleLanes<8>(up, inL, inR, outL, outR, n);
-  up.store();
+  runPair(mFactor, kUpsample, l.up, r.up, inL, inR, outL, outR, n);
   return true;
 }
 
@@ -121,14 +130,7 @@ bool Oversampler::downsamplePair(ChannelStages& l, ChannelStages& r, const doubl
                                  const double* inR, double* outL, double* outR,
                                  std::size_t n) noexcept
 {
-  ChainLanes down(l.down, r.down);
-  if (mFactor == 2)
-    downsampleLanes<2>(down, inL, inR, outL, outR, n);
-  else if (mFactor == 4)
-    downsampleLanes<4>(down, inL, inR, outL, outR, n);
-  else
-    downsampleLanes<8>(down, inL, inR, outL, outR, n);
-  down.store();
+  runPair(mFactor, kDownsample, l.down, r.down, inL, inR, outL, outR, n);
   return true;
 }
 
