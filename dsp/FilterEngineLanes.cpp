@@ -58,10 +58,15 @@ void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, st
   const double e = mNegBandMix;
   const V negMix = splat(e);
 
+  // Everything before the ladder for sample i: the ladder's input, what band mode removed and
+  // the ladder's feedback multiplier.
+  struct Front
+  {
+    V p, r, damp;
+  };
   double* left = x[0];
   double* right = x[1];
-  for (std::size_t i = 0; i < n; ++i)
-  {
+  const auto front = [&](std::size_t i) noexcept {
     const V in = pair(left[i], right[i]);
     const V level = followers.process(in);
     V a;
@@ -91,10 +96,20 @@ void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, st
     else
       p = add(p, r);
     r = sub(in, p);
+    return Front{p, r, Damping ? ladderState : one};
+  };
 
-    V y = ladder.tick<Coupled>(p, Damping ? ladderState : one);
+  // The front of sample i + 1 is issued before the ladder of sample i: its short recursions run
+  // while the ladder's long one does, and its result is waiting when the ladder needs it.
+  Front next = front(0);
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const Front now = next;
+    if (i + 1 < n)
+      next = front(i + 1);
+    V y = ladder.tick<Coupled>(now.p, now.damp);
     if (e > 0.0)
-      y = add(y, mul(r, negMix));
+      y = add(y, mul(now.r, negMix));
     store(clipper.process(y), left[i], right[i]);
   }
 
