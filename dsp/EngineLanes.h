@@ -12,12 +12,6 @@
 
 namespace lanes {
 
-/// |v|: clears the sign bits, as std::abs does.
-inline V abs(V v) noexcept
-{
-  return _mm_andnot_pd(splat(-0.0), v);
-}
-
 /// The two damping followers of a pass (DampingFollower::processSample).
 class FollowerLanes
 {

@@ -33,19 +33,17 @@ public:
 
   /// The curve at x16 = 16 x (a position scaled by 16 is exact, so callers fold the 16 into
   /// their gains).
-  V at16(V x16) const noexcept { return atPoint(add(x16, splat(kSaturationCentre))); }
-
-private:
-  // Adding 2^52 - 1/2 rounds p - 1/2 to a whole number r in the low bits of the sum, faster than
-  // a conversion to an integer and back. r is floor(p) whenever p - r lies in [0, 1), which fails
-  // only for odd whole positions; those and the table's ends take the scalar read.
-  V atPoint(V p) const noexcept
+  //
+  // Adding 2^52 - 1/2 to the position p rounds p - 1/2 to a whole number r in the low bits of the
+  // sum, faster than a conversion to an integer and back. r is floor(p) whenever p - r lies in
+  // [0, 1), which fails only for odd whole positions; those and the table's ends (|16 x| of 2047
+  // and more) take the scalar read.
+  V at16(V x16) const noexcept
   {
+    const V p = add(x16, splat(kSaturationCentre));
     const V shifted = add(p, splat(4503599627370495.5));
     const V f = sub(p, sub(shifted, splat(4503599627370496.0)));
-    const V inside = _mm_and_pd(
-        _mm_and_pd(_mm_cmpge_pd(p, splat(1.0)), _mm_cmplt_pd(p, splat(kSaturationLast))),
-        _mm_cmplt_pd(f, splat(1.0)));
+    const V inside = _mm_and_pd(_mm_cmplt_pd(abs(x16), splat(2047.0)), _mm_cmplt_pd(f, splat(1.0)));
     if (_mm_movemask_pd(inside) != 3) [[unlikely]]
       return pair(mCurve.atPoint(lane0(p)), mCurve.atPoint(lane1(p)));
     const __m128i bits = _mm_castpd_si128(shifted);
@@ -58,6 +56,7 @@ private:
     return add(a, mul(sub(readSegmentPair(mCurve.second, i0, i1, f), a), mWeight));
   }
 
+private:
   SaturationCurve mCurve;
   V mWeight;
 };

@@ -45,6 +45,11 @@ inline V splat(double v) noexcept
 {
   return _mm_set1_pd(v);
 }
+/// |v|: clears the sign bits, as std::abs does.
+inline V abs(V v) noexcept
+{
+  return _mm_andnot_pd(splat(-0.0), v);
+}
 inline void store(V v, double& left, double& right) noexcept
 {
   _mm_storel_pd(&left, v);
