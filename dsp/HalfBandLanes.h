@@ -7,32 +7,39 @@
 #include "dsp/Lanes.h"
 
 #if defined(KORVEL_HAS_LANES)
-#include <array>
 #include <cstddef>
 #include <utility>
 
 namespace lanes {
 
+/// Section i (from 2 on) takes the output of section i - 2 of its chain as input, so its
+/// previous input equals that section's previous output: HalfBandStage keeps both, this kernel
+/// keeps the outputs and the two chains' first inputs only, and writes the equal copies back.
 template <std::size_t N>
 class HalfBandLanes
 {
+  static_assert(N >= 2, "both chains need a section");
+
 public:
-  HalfBandLanes(HalfBandStage<N>& a, HalfBandStage<N>& b) noexcept : mA(a), mB(b)
+  HalfBandLanes(HalfBandStage<N>& a, HalfBandStage<N>& b) noexcept
+      : mA(a), mB(b), mX0(pair(a.mX[0], b.mX[0])), mX1(pair(a.mX[1], b.mX[1]))
   {
     for (std::size_t i = 0; i < N; ++i)
     {
       mCoeff[i] = pair(a.mCoeff[i], b.mCoeff[i]);
-      mX[i] = pair(a.mX[i], b.mX[i]);
       mY[i] = pair(a.mY[i], b.mY[i]);
     }
   }
   /// Hands the memories back to the two stages.
   void store() noexcept
   {
+    lanes::store(mX0, mA.mX[0], mB.mX[0]);
+    lanes::store(mX1, mA.mX[1], mB.mX[1]);
     for (std::size_t i = 0; i < N; ++i)
     {
-      lanes::store(mX[i], mA.mX[i], mB.mX[i]);
       lanes::store(mY[i], mA.mY[i], mB.mY[i]);
+      if (i + 2 < N)
+        lanes::store(mY[i], mA.mX[i + 2], mB.mX[i + 2]);
     }
   }
 
@@ -53,17 +60,18 @@ public:
   }
 
 private:
-  // The sections in coefficient order, unrolled so that every memory stays in a register.
+  // The sections in coefficient order, unrolled so that the memories can stay in registers.
   template <std::size_t... K>
   void runChains(V& a, V& b, std::index_sequence<K...>) noexcept
   {
-    ((a = section<2 * K>(a), b = section<2 * K + 1>(b)), ...);
+    V previous[N];  // each section's output before this sample
+    ((a = section<2 * K>(a, previous), b = section<2 * K + 1>(b, previous)), ...);
   }
 
-  // First-order all-pass section I (none past the last: an odd count ends the second chain
-  // one section early).
+  // First-order all-pass section I: r = (v - y) a + x; x = v; y = r (none past the last: an odd
+  // count ends the second chain one section early).
   template <std::size_t I>
-  V section(V v) noexcept
+  V section(V v, V (&previous)[N]) noexcept
   {
     if constexpr (I >= N)
     {
@@ -71,17 +79,23 @@ private:
     }
     else
     {
-      const V r = add(mul(sub(v, mY[I]), mCoeff[I]), mX[I]);
-      mX[I] = v;
-      mY[I] = r;
-      return r;
+      V x;
+      if constexpr (I == 0)
+        x = std::exchange(mX0, v);
+      else if constexpr (I == 1)
+        x = std::exchange(mX1, v);
+      else
+        x = previous[I - 2];
+      previous[I] = mY[I];
+      mY[I] = add(mul(sub(v, mY[I]), mCoeff[I]), x);
+      return mY[I];
     }
   }
 
   HalfBandStage<N>& mA;
   HalfBandStage<N>& mB;
+  V mX0, mX1;
   V mCoeff[N];
-  V mX[N];
   V mY[N];
 };
 
