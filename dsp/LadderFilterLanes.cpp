@@ -1,5 +1,6 @@
 // Audio thread. The stereo ladder through the lane kernel (dsp/LadderLanes.h); targets without
 // SSE2 keep the scalar ticks (LadderFilter.cpp).
+#include "dsp/LadderFilter.h"
 #include "dsp/LadderLanes.h"
 
 #if defined(KORVEL_HAS_LANES)
