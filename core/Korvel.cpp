@@ -30,7 +30,8 @@ Korvel::Korvel(const InstanceInfo& info)
   mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
   mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
   prepareBuffers(0); // the processing buffers for blocks of 512 until the host says more
-  mMorphStandIn.seedPoints(*this);
+  mMorphController = std::make_unique<yarvo::morph::MorphController>(*this);
+  mMorphController->placeStartPoints();
   mStateExtras = std::make_unique<korvel::StateExtras>(*this);
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings
@@ -39,6 +40,7 @@ Korvel::Korvel(const InstanceInfo& info)
   initializePresets();
   createPresetManager();
   // - the CC-file object and the start sounds of the morph points
+  mMorphController->seedInitialPoints();
   loadStartPreset();
   // The first undo baseline is the finished instance (morph points included), not a state from
   // the middle of construction.

@@ -6,7 +6,6 @@
 #include "core/DryPathDelay.h"
 #include "core/DspRecords.h"
 #include "core/MidiQueue.h"
-#include "core/MorphStandIn.h"
 #include "core/ParamGroups.h"
 #include "core/StateExtras.h"
 #include "dsp/FilterEngine.h"
@@ -19,6 +18,7 @@
 #include "midi_cc/CCFileOrchestrator.h"
 #include "midi_cc/CCMediator.h"
 #include "midi_cc/CcModState.h"
+#include "morph/MorphController.h"
 #include "presets/FactoryPresets.h"
 #include "ui/UserTabSlots.h"
 
@@ -77,7 +77,7 @@ public:
   void resetParamCcState(int param) { mCCMediator.resetParamCcState(param); }
   /// True for a cutoff (11, 0, 4) whose note tracker is on (any thread).
   bool cutoffTracked(int param) const;
-  /// True for the parameters whose change handler must run on the UI thread (56 to 58).
+  /// True for the parameters whose change handler must run on the UI thread (the morph switch).
   bool paramChangeNeedsUiThread(int param) const;
   /// The CC map piece and the CC-modulation piece of the state chunk. Reading applies both or
   /// neither and returns the position after them, or -1.
@@ -110,6 +110,11 @@ public:
   /// UI thread, every 20 ms: reports a changed oversampling latency and, with the editor open,
   /// shows the tracked cutoffs.
   void OnIdle() override;
+  /// The idle routine's editor sync: bakes the morph when the editor switched it off, and sizes
+  /// the editor for the morph's state.
+  void syncMorphToHost();
+  /// An open editor takes the size of the morph's state (taller while the morph is on).
+  void resizeEditorForMorph();
   /// UI thread: for each tracker whose note mode is on and that has a readout, the cutoff
   /// parameter takes the tracked frequency (atomically, without the host or OnParamChange) and the
   /// editor's controls of that parameter show it. DspSettings keeps the last parameter change.
@@ -240,7 +245,7 @@ private:
   /// The CC modulation of a cutoff in octaves when its CC modulates, else NaN (audio thread).
   double cutoffCcModOctaves(int cutoffParam) const;
 
-  // ---- seams to the morph and the preset manager (KorvelMorphSeam.cpp, replaced when they land) ----
+  // ---- hooks into the morph controller (KorvelMorph.cpp) ----
   bool morphActive() const;
   bool morphApplyingParams() const;
   void morphParamChange(int paramIdx, double value, EParamSource source);
@@ -256,6 +261,8 @@ private:
   };
   /// True when the main filter's current shape is a user blend; fills the per-pass-type table.
   bool mainShapeIsUserBlend(std::array<PassTypeMixEntry, 6>& entries) const;
+  /// What the morph plays in the current block (audio thread).
+  yarvo::morph::MorphAudioBlend mMorphAudio;
   bool presetManagerExists() const;
   /// Marks an undo step as pending in the preset manager (and clears its redo steps unless busy).
   void markPresetManagerEditPending();
@@ -299,8 +306,8 @@ public:
   bool mStripCollapsed = false;
   std::vector<yarvo::ui::UserTabSlot> mUserTabSlots;
   std::unique_ptr<korvel::StateExtras> mStateExtras;
-  /// The morph's stored state, kept here until the morph controller holds it.
-  korvel::MorphStandIn mMorphStandIn;
+  /// The morph: points, field, selection, the hand-off to the audio thread (built first thing).
+  std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 
 private:
   bool mStateReadApplied = false;

@@ -1,6 +1,7 @@
 // Korvel's activation and idle duties of the audio path: latency reports on activation (host's
-// calling thread) and from the idle timer (UI thread), the idle commit of a waiting editor edit
-// and the tracked cutoffs shown on the editor (UI thread). SetLatency tells the host only when the value changed.
+// calling thread) and from the idle timer (UI thread), the idle commit of a waiting editor edit, the
+// morph's idle duties and the tracked cutoffs shown on the editor (UI thread). SetLatency tells the
+// host only when the value changed.
 #include "core/Korvel.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@ void Korvel::OnActivate(bool active)
   if (!active)
     return;
   prepareBuffers(GetBlockSize());
+  mMorphController->prepareAudioCopy(); // the first morph block plays the current rig
   const double factor = std::exp2(GetParam(yarvo::par_oversampling)->Value());
   SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(factor)));
 }
@@ -19,8 +21,28 @@ void Korvel::OnIdle()
   ccIdle();
   SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mOversamplingFactor.load())));
   idleCommitPendingEdit(nowMs());
+  mMorphController->onIdle();
+  if (const int learn = mMorphController->xyLearnState; learn == 1 || learn == 2)
+  {
+    // The morph pad's X/Y learn ends once its parameter has a binding.
+    if (mCCMediator.map().ccForParam(learn == 1 ? yarvo::par_morph_x : yarvo::par_morph_y) != -1)
+    {
+      mMorphController->xyLearnState = 0;
+      if (IEditorView* view = GetEditorView())
+        view->SetAllControlsDirty();
+    }
+  }
+  mMorphController->syncUI();
+  if (mEditorSyncRequest.exchange(false))
+    syncMorphToHost();
   if (GetEditorView())
     syncNoteTrackerReadouts();
+}
+
+void Korvel::syncMorphToHost()
+{
+  mMorphController->finishPendingExit();
+  resizeEditorForMorph();
 }
 
 void Korvel::syncNoteTrackerReadouts()

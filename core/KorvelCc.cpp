@@ -52,9 +52,9 @@ bool Korvel::cutoffTracked(int param) const
 
 bool Korvel::paramChangeNeedsUiThread(int param) const
 {
-  // The morph switch and position: their handler publishes the morph rig, which only the UI
-  // thread may do.
-  return param >= par_morph_active && param <= par_morph_y;
+  // The morph switch: switching captures sounds and publishes the morph rig, which only the UI
+  // thread may do. The position is an atomic the audio thread reads: a controller moves it at once.
+  return param == par_morph_active;
 }
 
 double Korvel::ccModulatedValue(int param, double value) const

@@ -35,3 +35,16 @@ void Korvel::installEditor()
   };
   mMakeWindowFunc = [this] { return X11EditorWindow::Make(*this); };
 }
+
+void Korvel::resizeEditorForMorph()
+{
+  auto* graphics = dynamic_cast<IGraphics*>(GetEditorView());
+  if (!graphics)
+    return;
+  const int height = morphActive() ? kEditorHeightMorph : kEditorHeight;
+  if (graphics->Height() == height)
+    return;
+  graphics->Resize(kEditorWidth, height, graphics->GetDrawScale());
+  if (mLayoutFunc)
+    mLayoutFunc(graphics); // the controls are built again for the morph's state
+}

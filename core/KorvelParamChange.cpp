@@ -53,7 +53,7 @@ void Korvel::OnParamChange(int paramIdx, EParamSource source, int)
 
   // 2. Undo bookkeeping for editor edits; host automation of a cutoff releases its note anchor.
   const bool isMorphXY = paramIdx >= par_morph_active && paramIdx <= par_morph_y;
-  if (presetManagerExists() && source == kUI && !isMorphXY)
+  if (presetManagerExists() && source == kUI && !isMorphXY && !morphApplyingParams())
     markPresetManagerEditPending();
   else if (source == kHost)
   {
@@ -121,7 +121,7 @@ void Korvel::OnParamChange(int paramIdx, EParamSource source, int)
   }
 
   // 8. Start the idle commit's clock for edits outside gestures and patches.
-  if (!mInGesture && !mApplyingPatch && !isMorphXY && presetManagerExists())
+  if (!mInGesture && !mApplyingPatch && !isMorphXY && !morphApplyingParams() && presetManagerExists())
   {
     mEditPending = true;
     mLastEditMs = nowMs();

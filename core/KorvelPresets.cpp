@@ -5,6 +5,7 @@
 
 #include "files/AppDataFolder.h"
 #include "files/Preferences.h"
+#include "morph/PointSounds.h"
 #include "presets/PresetManager.h"
 
 #include <random>
@@ -91,8 +92,10 @@ void Korvel::createPresetManager()
   manager.mappingReader = [this](const IByteChunk& chunk) { readMappingPart(chunk); };
   manager.sessionWriter = [this](IByteChunk& chunk) { writeMorphChunk(chunk); };
   manager.sessionReader = [this](const IByteChunk& chunk) { readSessionPart(chunk); };
-  // Until the morph can take presets into selected points, the morph refuses them while it is on.
-  manager.applyHandler = [this](const PresetManager::PresetSource&) {
+  // While the morph is on a preset goes into the selected points or is refused.
+  manager.applyHandler = [this](const PresetManager::PresetSource& source) {
+    if (yarvo::morph::MorphFileRouter(*this, *mMorphController).routePresetToPoints(source))
+      return PresetManager::Handled;
     return morphSwitchedOn() ? PresetManager::Cancel : PresetManager::Proceed;
   };
   manager.navigationLocked = [this] { return morphSwitchedOn(); };
@@ -159,20 +162,26 @@ bool Korvel::LoadPresetForHost(const char* path, const char* name)
 
 // ---- restore and gestures ----
 
-bool Korvel::morphSwitchedOn() const { return GetParam(yarvo::par_morph_active)->Value() > 0.5; }
+bool Korvel::morphSwitchedOn() const { return morphActive(); }
 
 bool Korvel::morphDrivesParam(int paramIdx) const
 {
   // The morph drives its parameters while it is on and either the sound is locked outside the
   // settings mode or no point is selected.
-  if (!morphSwitchedOn() || yarvo::morphRowOf(paramIdx) < 0)
-    return false;
-  return (!mMorphStandIn.settingsMode && mMorphStandIn.lockSound) || mMorphStandIn.selection == 0;
+  return mMorphController && mMorphController->drivesParam(paramIdx);
 }
 
 void Korvel::BeginInformHostOfParamChangeFromUI(int paramIdx)
 {
-  if (isMorphPosition(paramIdx) || morphDrivesParam(paramIdx))
+  if (isMorphPosition(paramIdx))
+    return;
+  if (morphApplyingParams())
+  {
+    // The morph's own pushes: the host sees a gesture; no edit is captured or committed.
+    PluginBase::BeginInformHostOfParamChangeFromUI(paramIdx);
+    return;
+  }
+  if (morphDrivesParam(paramIdx))
     return;
   if (mEditPending)
   {
@@ -180,16 +189,30 @@ void Korvel::BeginInformHostOfParamChangeFromUI(int paramIdx)
     if (mPresetManager)
       mPresetManager->commitPendingEdit();
   }
+  mMorphController->beginParamGesture(paramIdx);
   mInGesture = true;
   PluginBase::BeginInformHostOfParamChangeFromUI(paramIdx);
 }
 
 void Korvel::EndInformHostOfParamChangeFromUI(int paramIdx)
 {
-  if (isMorphPosition(paramIdx) || morphDrivesParam(paramIdx))
+  if (isMorphPosition(paramIdx))
+    return;
+  if (morphApplyingParams())
+  {
+    PluginBase::EndInformHostOfParamChangeFromUI(paramIdx);
+    return;
+  }
+  if (morphDrivesParam(paramIdx) && !mMorphController->gestureActive)
     return;
   mInGesture = false;
   PluginBase::EndInformHostOfParamChangeFromUI(paramIdx);
+  if (mMorphController->gestureActive)
+  {
+    // A gesture that edited morph points: one undo step for it.
+    mMorphController->endParamGesture(paramIdx);
+    return;
+  }
   if (mPresetManager && !mApplyingPatch && !morphSwitchedOn() && paramIdx != yarvo::par_morph_active)
     mPresetManager->commitPendingEdit();
 }

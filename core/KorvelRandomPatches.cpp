@@ -2,6 +2,7 @@
 // UI thread (editor button callbacks).
 #include "core/Korvel.h"
 
+#include "morph/PointSounds.h"
 #include "presets/PresetManager.h"
 
 #include <algorithm>
@@ -14,7 +15,10 @@ yarvo::ParamGetter Korvel::paramGetter() const
 void Korvel::randomize()
 {
   if (morphSwitchedOn())
-    return; // the morph randomizes its own points
+  {
+    yarvo::morph::randomizePoints(*mMorphController);
+    return;
+  }
   applyPatch(mPatchRandomizer.randomPatch(), true);
   yarvo::resetMutationHistory(mMutationHistory, paramGetter());
 }
@@ -22,7 +26,10 @@ void Korvel::randomize()
 void Korvel::mutate()
 {
   if (morphSwitchedOn())
-    return; // the morph mutates its own points
+  {
+    yarvo::morph::mutatePoints(*mMorphController);
+    return;
+  }
   applyPatch(mPatchRandomizer.mutatePatch(mMutationHistory, paramGetter()), false);
   mMutationHistory.steps.push_back(yarvo::capturePatch(paramGetter()));
 }

@@ -10,6 +10,7 @@
 #include "core/StateNumbers.h"
 #include "dsp/StageCoeffs.h"
 #include "core/StatePieces.h"
+#include "morph/MorphPersistence.h"
 #include "presets/PresetManager.h"
 
 #include <cmath>
@@ -36,7 +37,7 @@ bool Korvel::SerializeState(IByteChunk& chunk) const
     out.f64(GetParam(i)->Value());
   }
   out.piece(mStateExtras->writeStateExtras(chunk));
-  out.piece(mMorphStandIn.serializeMorph(chunk));
+  out.piece(mMorphController->serializeMorph(chunk));
   out.i32(1);
   // The current preset; while the factory presets are built there is no manager: no preset.
   out.piece(state::writePatchIdentity(chunk, mPresetManager ? mPresetManager->currentIdentity() : state::PatchIdentityRecord{}));
@@ -76,9 +77,10 @@ int Korvel::UnserializeState(const IByteChunk& chunk, int startPos)
   if (pos < 0)
     return -1;
 
-  mMorphStandIn.selection = 0;
-  mMorphStandIn.updateEditPoint();
-  pos = mMorphStandIn.unserializeMorph(chunk, pos, *this);
+  yarvo::morph::MorphState& morph = mMorphController->state();
+  morph.selection = 0;
+  morph.updateEditPoint();
+  pos = mMorphController->unserializeMorph(chunk, pos);
   if (pos < 0)
     return -1;
 
@@ -145,11 +147,13 @@ void Korvel::OnRestoreState()
     mPresetManager->pending = false;
     mPresetManager->baseline = mPresetManager->snapshot();
   }
-  if (!restoredByManager && !mMorphStandIn.settingsMode)
+  if (!restoredByManager && !mMorphController->state().settingsMode)
   {
-    mMorphStandIn.selection = 0;
-    mMorphStandIn.updateEditPoint();
+    mMorphController->state().selection = 0;
+    mMorphController->state().updateEditPoint();
   }
+  if (!restoredByManager)
+    mMorphController->onStateRestored();
   if (IEditorView* view = GetEditorView())
     view->SetAllControlsDirty();
 }
@@ -173,11 +177,7 @@ bool Korvel::writeMorphChunk(IByteChunk& chunk) const
 {
   ChunkWriter out(chunk);
   out.f64(GetParam(yarvo::par_oversampling)->Value());
-  out.f64(GetParam(yarvo::par_morph_active)->Value());
-  out.f64(GetParam(yarvo::par_morph_x)->Value());
-  out.f64(GetParam(yarvo::par_morph_y)->Value());
-  out.piece(mStateExtras->writeStateExtras(chunk));
-  out.piece(mMorphStandIn.serializeMorph(chunk));
+  out.piece(yarvo::morph::serializeMorphSnapshot(*mMorphController, chunk));
   return out.ok();
 }
 
@@ -199,11 +199,6 @@ void Korvel::readMorphChunk(const IByteChunk& chunk)
   int pos = mStateExtras->readStateExtras(chunk, 32);
   if (morph[0] > 0.5 || pos < 0)
     return;
-  mMorphStandIn.unserializeMorph(chunk, pos, *this);
-  GetParam(yarvo::par_morph_active)->Set(morph[0]);
-  GetParam(yarvo::par_morph_x)->Set(morph[1]);
-  GetParam(yarvo::par_morph_y)->Set(morph[2]);
-  mEditorSyncRequest.store(true);
-  if (GetEditorView())
-    SendCurrentParamValuesFromDelegate();
+  mMorphController->unserializeMorph(chunk, pos);
+  mMorphController->setMorphParams(morph[0], morph[1], morph[2]);
 }

@@ -4,6 +4,7 @@
 #include "core/HoverHelp.h"
 #include "core/Korvel.h"
 #include "core/StateNumbers.h"
+#include "core/StatePieces.h"
 #include "framework/graphics/IGraphics.h"
 #include "ui/UserTabSlots.h"
 
@@ -108,7 +109,8 @@ int tabFromStored(double stored) { return truncatedInt(stored, 0, kNumTabs - 1, 
 bool StateExtras::writeStateExtras(IByteChunk& chunk) const
 {
   const Korvel& plugin = mPlugin;
-  const MorphStandIn& morph = plugin.mMorphStandIn;
+  const yarvo::morph::MorphController& morph = *plugin.mMorphController;
+  const yarvo::morph::MorphState& morphState = morph.state();
   ChunkWriter out(chunk);
   // The scale of an open editor, else the one kept for the next opening.
   const auto* editor = dynamic_cast<const IGraphics*>(plugin.GetEditorView());
@@ -120,8 +122,8 @@ bool StateExtras::writeStateExtras(IByteChunk& chunk) const
     static_cast<double>(morph.lineBrightness),
     static_cast<double>(morph.isoLevels),
     static_cast<double>(morph.gridStep),
-    flag(morph.lockPosition),
-    flag(morph.lockSound),
+    flag(morphState.lockPosition),
+    flag(morphState.lockSound),
     flag(plugin.mStripCollapsed),
     -1.0, // the current factory preset: none until the preset manager keeps one
     flag(hoverHelpEnabled),
@@ -177,7 +179,15 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
   }
 
   Korvel& plugin = mPlugin;
-  MorphStandIn& morph = plugin.mMorphStandIn;
+  yarvo::morph::MorphController& morph = *plugin.mMorphController;
+  yarvo::morph::MorphState& morphState = morph.state();
+  // The selection is cleared when the sounds are locked outside the settings mode with the
+  // positions locked too; the edit point follows.
+  const auto applyLockRule = [&morphState] {
+    if (!morphState.settingsMode && morphState.lockSound && morphState.lockPosition)
+      morphState.selection = 0;
+    morphState.updateEditPoint();
+  };
   const bool editorOpen = plugin.GetEditorView() != nullptr;
   if (!editorOpen)
   {
@@ -193,10 +203,10 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
     morph.isoLevels = roundedClampedInt(values[kIsoLevels], 1, 14, kDefaultIsoLevels);
     morph.gridStep = static_cast<float>(clampedOr(values[kGridStep], 0.02, 0.5, kDefaultGridStep));
     morph.fieldContrast = static_cast<float>(clampedOr(values[kDisplayContrast], 0.0, 1.0, 0.0));
-    morph.lockPosition = values[kLockPosition] > 0.5;
-    morph.applyLockRule();
-    morph.lockSound = values[kLockSound] > 0.5;
-    morph.applyLockRule();
+    morphState.lockPosition = values[kLockPosition] > 0.5;
+    applyLockRule();
+    morphState.lockSound = values[kLockSound] > 0.5;
+    applyLockRule();
     plugin.mStripCollapsed = values[kStripCollapsed] > 0.5;
   }
   // The preset manager takes factoryIndexFromStored(values[kFactoryIndex], ...) here, editor open

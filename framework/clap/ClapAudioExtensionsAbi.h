@@ -218,7 +218,3 @@ typedef struct clap_host_state
 } clap_host_state_t;
 
 } // extern "C"
-
-static_assert(sizeof(clap_audio_port_info_t) == 288);
-static_assert(sizeof(clap_note_port_info_t) == 268);
-static_assert(sizeof(clap_param_info_t) == 1320);

@@ -1,6 +1,7 @@
 // Our declarations of the CLAP binary interface, part 1: version, module entry, plug-in factory,
 // descriptor, plug-in and host. Layouts follow the published ABI (C structs, natural alignment, the
 // platform's C calling convention); names follow the published C names so a reader can check them.
+// ClapAbiLayout.cpp checks the size and member offsets of every struct at compile time.
 #pragma once
 
 #include <cstddef>
@@ -112,8 +113,3 @@ typedef struct clap_host
 } clap_host_t;
 
 } // extern "C"
-
-static_assert(sizeof(clap_version_t) == 12);
-static_assert(sizeof(clap_plugin_descriptor_t) == 88);
-static_assert(sizeof(clap_plugin_t) == 96);
-static_assert(sizeof(clap_host_t) == 88);

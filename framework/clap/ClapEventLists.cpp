@@ -97,17 +97,24 @@ ClapOutputEventList::ClapOutputEventList()
     if (!event || event->size < sizeof(clap_event_header_t))
       return false;
     auto* self = static_cast<ClapOutputEventList*>(list->ctx);
-    std::vector<uint64_t> copy(words(event->size));
-    std::memcpy(copy.data(), event, event->size);
-    self->mEvents.push_back(std::move(copy));
+    const size_t offset = self->mStorage.size();
+    self->mStorage.resize(offset + words(event->size));
+    std::memcpy(self->mStorage.data() + offset, event, event->size);
+    self->mOffsets.push_back(offset);
     return true;
   };
+}
+
+void ClapOutputEventList::Reserve(size_t events, size_t bytes)
+{
+  mOffsets.reserve(events);
+  mStorage.reserve(words(static_cast<uint32_t>(bytes)) + events);
 }
 
 std::vector<const clap_event_header_t*> ClapOutputEventList::Events() const
 {
   std::vector<const clap_event_header_t*> result;
-  for (const auto& event : mEvents)
-    result.push_back(reinterpret_cast<const clap_event_header_t*>(event.data()));
+  for (size_t offset : mOffsets)
+    result.push_back(reinterpret_cast<const clap_event_header_t*>(mStorage.data() + offset));
   return result;
 }

@@ -5,6 +5,7 @@
 
 #include "framework/clap/ClapEventsAbi.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,12 +36,19 @@ class ClapOutputEventList
 {
 public:
   ClapOutputEventList();
-  void Clear() { mEvents.clear(); }
+  /// Room for events of bytes in all: pushes within it allocate nothing (for the audio thread).
+  void Reserve(size_t events, size_t bytes);
+  void Clear()
+  {
+    mStorage.clear();
+    mOffsets.clear();
+  }
   const clap_output_events_t* Get() const { return &mList; }
   /// The pushed events' headers (each followed by its body), in push order.
   std::vector<const clap_event_header_t*> Events() const;
 
 private:
-  std::vector<std::vector<uint64_t>> mEvents;
+  std::vector<uint64_t> mStorage; // 8-byte aligned event bytes
+  std::vector<size_t> mOffsets;   // word offset of each event, in push order
   clap_output_events_t mList{};
 };

@@ -166,12 +166,3 @@ typedef struct clap_process
 } clap_process_t;
 
 } // extern "C"
-
-static_assert(sizeof(clap_event_header_t) == 16);
-static_assert(sizeof(clap_event_note_t) == 40);
-static_assert(sizeof(clap_event_param_value_t) == 56);
-static_assert(sizeof(clap_event_param_gesture_t) == 20);
-static_assert(sizeof(clap_event_transport_t) == 104);
-static_assert(sizeof(clap_event_midi_t) == 24);
-static_assert(sizeof(clap_audio_buffer_t) == 32);
-static_assert(sizeof(clap_process_t) == 64);

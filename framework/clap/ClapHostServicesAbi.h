@@ -133,6 +133,3 @@ typedef struct clap_host_thread_check
 } clap_host_thread_check_t;
 
 } // extern "C"
-
-static_assert(sizeof(clap_window_t) == 16);
-static_assert(sizeof(clap_gui_resize_hints_t) == 12);

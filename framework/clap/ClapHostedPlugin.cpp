@@ -254,6 +254,8 @@ clap_process_status ClapHostedPlugin::Process(float* const* inputs, uint32_t nIn
                                               uint32_t nFrames, const ClapInputEventList& in, ClapOutputEventList& out,
                                               int64_t steadyTime)
 {
+  if (mActive && !mProcessing)
+    StartProcessing(); // as hosts do, on the audio thread before its first block
   clap_audio_buffer_t inBuffer{const_cast<float**>(inputs), nullptr, nIn, 0, 0};
   clap_audio_buffer_t outBuffer{const_cast<float**>(outputs), nullptr, nOut, 0, 0};
   clap_process_t process{};

@@ -67,9 +67,12 @@ ClapPluginWrapper::ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor,
     return From(p).Activate(sr, minFrames, maxFrames);
   };
   mClapPlugin.deactivate = [](const clap_plugin_t* p) { From(p).Deactivate(); };
-  mClapPlugin.start_processing = [](const clap_plugin_t*) { return true; };
-  mClapPlugin.stop_processing = [](const clap_plugin_t*) {};
-  mClapPlugin.reset = [](const clap_plugin_t* p) { From(p).mPlugin->OnReset(); };
+  mClapPlugin.start_processing = [](const clap_plugin_t* p) { return From(p).StartProcessing(); };
+  mClapPlugin.stop_processing = [](const clap_plugin_t* p) { From(p).mProcessing.store(false, std::memory_order_relaxed); };
+  mClapPlugin.reset = [](const clap_plugin_t* p) {
+    if (From(p).mActive)
+      From(p).mPlugin->OnReset();
+  };
   mClapPlugin.process = [](const clap_plugin_t* p, const clap_process_t* process) {
     return process ? From(p).Process(*process) : CLAP_PROCESS_ERROR;
   };
@@ -82,7 +85,7 @@ ClapPluginWrapper::~ClapPluginWrapper()
   mGui.reset(); // an editor the host left open closes before the plug-in goes
   if (mActive)
     Deactivate();
-  if (mHostTimer && mTimerId != CLAP_INVALID_ID)
+  if (mHostTimer && mHostTimer->unregister_timer && mTimerId != CLAP_INVALID_ID)
     mHostTimer->unregister_timer(mHost, mTimerId);
   mPlugin->SetHost(nullptr);
 }
@@ -100,6 +103,9 @@ ClapPluginWrapper& ClapPluginWrapper::From(const clap_plugin_t* plugin)
 
 bool ClapPluginWrapper::Init()
 {
+  if (mInitialised)
+    return true; // a second init must not register a second idle timer
+  mInitialised = true;
   if (mHost && mHost->get_extension)
   {
     mHostParams = static_cast<const clap_host_params_t*>(mHost->get_extension(mHost, CLAP_EXT_PARAMS));
@@ -117,7 +123,7 @@ bool ClapPluginWrapper::Init()
 bool ClapPluginWrapper::Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames)
 {
   (void)minFrames;
-  if (mActive || !(sampleRate > 0.0) || maxFrames == 0 || maxFrames > (1u << 24))
+  if (mActive || !(sampleRate > 0.0) || !std::isfinite(sampleRate) || maxFrames == 0 || maxFrames > (1u << 24))
     return false;
   if (!guarded(false, [&] {
         mBuffers.assign(static_cast<size_t>(maxFrames) * 2 * kMaxChannels, 0.0);
@@ -149,12 +155,30 @@ void ClapPluginWrapper::Deactivate()
 {
   if (!mActive)
     return;
+  mProcessing.store(false, std::memory_order_relaxed); // a host that skipped stop_processing
   mActive = false;
   mPlugin->OnActivate(false);
 }
 
 // ---------------------------------------------------------------------------------------------
 // processing (audio thread)
+
+bool ClapPluginWrapper::StartProcessing()
+{
+  if (!mActive)
+    return false;
+  mProcessing.store(true, std::memory_order_relaxed);
+  return true;
+}
+
+ClapPluginWrapper::EventScope::EventScope(ClapPluginWrapper& wrapper, const clap_output_events_t* out) : mWrapper(wrapper)
+{
+  mWrapper.mScopeOutput = out;
+  mWrapper.mScopeThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  mWrapper.mInScope.store(true, std::memory_order_release);
+}
+
+ClapPluginWrapper::EventScope::~EventScope() { mWrapper.mInScope.store(false, std::memory_order_release); }
 
 clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
 {
@@ -175,21 +199,14 @@ clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
     hostOut->constant_mask = 0;
   };
 
-  if (!mActive || nFrames > static_cast<uint32_t>(mMaxFrames))
+  if (!mActive || !mProcessing.load(std::memory_order_relaxed) || nFrames > static_cast<uint32_t>(mMaxFrames))
   {
     writeOutputs(true);
     return CLAP_PROCESS_ERROR;
   }
 
   // Edits the plug-in makes on this thread during the block go straight to its output events.
-  mBlockOutput = process.out_events;
-  mProcessThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-  mInBlock.store(true, std::memory_order_release);
-  struct EndOfBlock
-  {
-    ClapPluginWrapper& self;
-    ~EndOfBlock() { self.mInBlock.store(false, std::memory_order_release); }
-  } endOfBlock{*this};
+  const EventScope scope(*this, process.out_events);
   if (process.transport)
   {
     const clap_event_transport_t& t = *process.transport;
@@ -275,7 +292,9 @@ void ClapPluginWrapper::HandleMidiEvent(const clap_event_header_t& header, uint3
     if (note.key < 0 || note.key > 127)
       return; // a wildcard note (-1) names no single MIDI note
     const int channel = note.channel < 0 ? 0 : note.channel & 0x0F;
-    const double velocity = std::clamp(note.velocity, 0.0, 1.0);
+    // std::clamp passes NaN through, and rounding it would raise the invalid-operation exception
+    // under the host's floating-point environment: a velocity that is no number counts as full.
+    const double velocity = std::isnan(note.velocity) ? 1.0 : std::clamp(note.velocity, 0.0, 1.0);
     if (header.type == CLAP_EVENT_NOTE_ON)
       msg.MakeNoteOnMsg(note.key, std::max(1, static_cast<int>(std::lround(velocity * 127.0))), offset, channel);
     else
@@ -327,11 +346,13 @@ void ClapPluginWrapper::DrainOutgoing(const clap_output_events_t* out)
     PushOutgoing(out, event);
 }
 
+static_assert(std::atomic<std::thread::id>::is_always_lock_free, "Send runs on the audio thread");
+
 void ClapPluginWrapper::Send(const OutgoingEvent& event)
 {
-  if (mInBlock.load(std::memory_order_acquire) && mProcessThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+  if (mInScope.load(std::memory_order_acquire) && mScopeThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
   {
-    PushOutgoing(mBlockOutput, event); // inside process, on the audio thread
+    PushOutgoing(mScopeOutput, event); // inside process or flush, on its thread
     return;
   }
   mOutgoing.Push(event); // a full queue drops the event rather than wait
@@ -415,7 +436,7 @@ bool ClapPluginWrapper::ParamInfo(uint32_t index, clap_param_info_t& info) const
 bool ClapPluginWrapper::ValueToText(clap_id id, double value, char* out, uint32_t capacity) const
 {
   const IParam* param = mPlugin->GetParam(mPlugin->GetParamIdxFromHostId(id));
-  if (!param || !out || capacity == 0)
+  if (!param || !out || capacity == 0 || !std::isfinite(value)) // no text names a value that is not one
     return false;
   return guarded(false, [&] {
     WDL_String text;
@@ -499,6 +520,8 @@ const clap_plugin_params_t ClapPluginWrapper::sParams = {
   },
   [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out) {
     ClapPluginWrapper& self = From(p);
+    // Edits made in answer to these events go to out: the UI thread's queue has one producer only.
+    const EventScope scope(self, out);
     self.HandleInputEvents(in, 0, false);
     self.DrainOutgoing(out);
   },

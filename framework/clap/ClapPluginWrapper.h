@@ -50,10 +50,27 @@ private:
   /// The (inputs, outputs) of the selected channel configuration.
   std::pair<int, int> SelectedChannelConfig() const;
 
+  /// While it lives, edits the plug-in makes on the constructing thread go straight to out (process
+  /// and flush); elsewhere they are queued for the next process or flush.
+  class EventScope
+  {
+  public:
+    EventScope(ClapPluginWrapper& wrapper, const clap_output_events_t* out);
+    ~EventScope();
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+
+  private:
+    ClapPluginWrapper& mWrapper;
+  };
+
   // ---- clap_plugin ----
   bool Init();
   bool Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames);
   void Deactivate();
+  /// Refused while not active.
+  bool StartProcessing();
+  /// Refused (CLAP_PROCESS_ERROR, silent outputs) unless active and processing.
   clap_process_status Process(const clap_process_t& process);
   const void* GetExtension(const char* id) const;
 
@@ -99,8 +116,11 @@ private:
   const clap_host_timer_support_t* mHostTimer = nullptr;
   clap_id mTimerId = CLAP_INVALID_ID;
 
+  bool mInitialised = false;
   bool mActive = false;
   bool mActivating = false;
+  /// Between start_processing and stop_processing (or deactivate).
+  std::atomic<bool> mProcessing{false};
   int mLatencyKnownByHost = 0;
   int mConfigIdx = 0; ///< the selected channel configuration
   int mMaxFrames = 0;
@@ -108,10 +128,10 @@ private:
   sample* mInputs[kMaxChannels] = {};
   sample* mOutputs[kMaxChannels] = {};
 
-  /// The block being processed: edits made on its thread go to its output events.
-  std::atomic<bool> mInBlock{false};
-  std::atomic<std::thread::id> mProcessThread{};
-  const clap_output_events_t* mBlockOutput = nullptr;
+  /// The process or flush call under way: edits made on its thread go to its output events.
+  std::atomic<bool> mInScope{false};
+  std::atomic<std::thread::id> mScopeThread{};
+  const clap_output_events_t* mScopeOutput = nullptr;
 
   /// UI thread -> audio side (process or flush): the plug-in's edits and gestures for the host.
   SpscQueue<OutgoingEvent> mOutgoing;

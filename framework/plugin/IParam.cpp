@@ -149,6 +149,8 @@ bool IParam::StringToValue(const char* text, double& value) const
   double parsed = 0.0;
   if (MapDisplayText(text, parsed) || (mParseFunc && mParseFunc(text, parsed)) || parseLeadingNumber(text, parsed))
   {
+    if (!std::isfinite(parsed)) // "nan" or an overflow names no value: not the default, not a bound
+      return false;
     value = Constrain(parsed);
     return true;
   }

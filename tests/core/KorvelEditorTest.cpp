@@ -36,10 +36,23 @@ TEST_F(KorvelEditorTest, SizeFollowsTheMorphSwitch)
   EXPECT_EQ(g->Width(), 940);
   EXPECT_EQ(g->Height(), 620) << "the morph is on by default";
   EXPECT_EQ(g->FPS(), 60);
-  plugin->GetParam(yarvo::par_morph_active)->Set(0.0);
+  plugin->SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
   g = Open();
   EXPECT_EQ(g->Width(), 940);
   EXPECT_EQ(g->Height(), 200);
+}
+
+TEST_F(KorvelEditorTest, AnOpenEditorFollowsTheMorphSwitchAtIdle)
+{
+  auto g = Open();
+  g->OpenEditor();
+  plugin->SendParameterValueFromUI(yarvo::par_morph_active, 0.0);
+  plugin->OnIdle();
+  EXPECT_EQ(g->Height(), 200);
+  plugin->SendParameterValueFromUI(yarvo::par_morph_active, 1.0);
+  plugin->OnIdle();
+  EXPECT_EQ(g->Height(), 620);
+  g->CloseEditor();
 }
 
 TEST_F(KorvelEditorTest, ScaleComesFromThePreferenceWithinItsRange)

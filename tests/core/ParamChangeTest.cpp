@@ -29,6 +29,8 @@ protected:
   {
     plugin->SetHost(&host);
     plugin->ResetAllParams();
+    fromHost(par_morph_active, 0.0); // the coupling of the parameters themselves is under test
+    host.informed.clear();
   }
   ~ParamChange() override { plugin->SetHost(nullptr); }
 

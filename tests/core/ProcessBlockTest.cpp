@@ -31,6 +31,7 @@ protected:
     plugin->SetChannelConnections(2, 2);
     plugin->GetParam(par_oversampling)->Set(oversampling);
     plugin->ResetAllParams();
+    set(par_morph_active, 0.0); // the parameters themselves, not a morph blend, are under test
     plugin->OnActivate(true);
     plugin->OnReset();
   }

@@ -89,7 +89,7 @@ inline std::vector<std::pair<int, double>> defaultPairs(const Korvel& plugin, st
 inline IByteChunk freshMorphBlock(const Korvel& plugin)
 {
   IByteChunk chunk;
-  plugin.mMorphStandIn.serializeMorph(chunk);
+  plugin.mMorphController->serializeMorph(chunk);
   return chunk;
 }
 

@@ -97,8 +97,11 @@ TEST_F(StateChunk, FreshInstanceWritesThePiecesAtTheirOffsets)
   EXPECT_EQ(at<uint32_t>(chunk, pointsAt + 4 + 40), kParamIds[static_cast<size_t>(kMorphParams[0].param)]);
   const int identitiesAt = pointsAt + 4 + 17 * kPointBytes;
   EXPECT_EQ(at<int32_t>(chunk, identitiesAt), 17);
-  constexpr int kEmptyIdentityBytes = 20;
-  const int tailAt = identitiesAt + 4 + 17 * kEmptyIdentityBytes;
+  // Each record: five ints and the name (the seeded points name their factory presets).
+  int identityBytes = 0;
+  for (const PatchIdentity& identity : plugin->mMorphController->pointIdentities)
+    identityBytes += 20 + static_cast<int>(identity.name.size());
+  const int tailAt = identitiesAt + 4 + identityBytes;
   // marker 1, then the empty identity {count 3, kind 0, index -1, modified 0, name length 0}
   const int32_t tail[] = {1, 3, 0, -1, 0, 0};
   for (int i = 0; i < 6; ++i)
@@ -118,10 +121,11 @@ TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
   plugin->mUserTabEditing = true;
   plugin->mStripCollapsed = true;
   plugin->mUserTabSlots = {{par_main_cutoff_hz, -1, 10003}, {}, {par_main_pt_depth}};
-  plugin->mMorphStandIn.sigma = 0.7;
-  plugin->mMorphStandIn.points[3].x = 0.125;
-  plugin->mMorphStandIn.points[3].values[5] = 0.8;
-  plugin->mMorphStandIn.identities[2] = {2, "/presets/a.fxp", -1, true};
+  yarvo::morph::MorphRig& rig = plugin->mMorphController->state().rig;
+  rig.sigma = 0.7;
+  rig.points[3].x = 0.125;
+  rig.points[3].values[5] = 0.8;
+  plugin->mMorphController->pointIdentities[2] = {2, "/presets/a.fxp", -1, true};
 
   const IByteChunk first = save(*plugin);
   EXPECT_TRUE(first == save(*plugin));
@@ -135,7 +139,8 @@ TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
   EXPECT_TRUE(restored.mUserTabEditing);
   EXPECT_TRUE(restored.mStripCollapsed);
   EXPECT_EQ(restored.mUserTabSlots, plugin->mUserTabSlots);
-  EXPECT_EQ(restored.mMorphStandIn.identities[2], plugin->mMorphStandIn.identities[2]);
+  EXPECT_EQ(restored.mMorphController->pointIdentities[2], plugin->mMorphController->pointIdentities[2]);
+  EXPECT_EQ(restored.mMorphController->state().rig.points[3].values[5], 0.8);
   EXPECT_TRUE(first == save(restored));
 }
 
@@ -274,7 +279,7 @@ TEST_F(StateChunk, WithTheEditorOpenTheEditorValuesStay)
   source.mUiScale = 2.0f;
   source.mCurrentTab = 0;
   source.mUserTabSlots = {{par_main_drive}};
-  source.mMorphStandIn.isoLevels = 3;
+  source.mMorphController->isoLevels = 3;
   const IByteChunk chunk = save(source);
 
   CountingEditor editor;
@@ -284,7 +289,7 @@ TEST_F(StateChunk, WithTheEditorOpenTheEditorValuesStay)
   EXPECT_EQ(plugin->mUiScale, 1.0f);
   EXPECT_EQ(plugin->mCurrentTab, 2);
   EXPECT_EQ(plugin->mUserTabSlots, columnsBefore);
-  EXPECT_EQ(plugin->mMorphStandIn.isoLevels, 6);
+  EXPECT_EQ(plugin->mMorphController->isoLevels, 6);
   plugin->SetEditorView(nullptr);
 }
 
@@ -312,10 +317,10 @@ TEST_F(StateChunk, MappingPartIsTheTwoCcPieces)
 TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheMorphIsOn)
 {
   Korvel source(InstanceInfo{});
-  source.GetParam(par_morph_active)->Set(0.0);
+  source.SetParameterValueFromHost(par_morph_active, 0.0, -1);
   source.GetParam(par_morph_x)->Set(0.25);
-  source.mMorphStandIn.points[4].x = 0.125;
-  source.mMorphStandIn.isoLevels = 9;
+  source.mMorphController->state().rig.points[4].x = 0.125;
+  source.mMorphController->isoLevels = 9;
   IByteChunk chunk;
   ASSERT_TRUE(source.writeMorphChunk(chunk));
 
@@ -333,8 +338,8 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
     const double factor = plugin->mOversamplingFactor.load();
     EXPECT_TRUE(factor == 1.0 || factor == 2.0 || factor == 4.0 || factor == 8.0) << stored;
   }
-  EXPECT_EQ(plugin->mMorphStandIn.isoLevels, 9);
-  EXPECT_EQ(plugin->mMorphStandIn.points[4].x, 0.125);
+  EXPECT_EQ(plugin->mMorphController->isoLevels, 9);
+  EXPECT_EQ(plugin->mMorphController->state().rig.points[4].x, 0.125);
   EXPECT_EQ(value(par_morph_active), 0.0);
   EXPECT_EQ(value(par_morph_x), 0.25);
 
@@ -343,8 +348,8 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
   const double on = 1.0;
   std::memcpy(patched.GetData() + 8, &on, 8);
   other.readMorphChunk(patched);
-  EXPECT_EQ(other.mMorphStandIn.isoLevels, 9);
-  EXPECT_NE(other.mMorphStandIn.points[4].x, 0.125);
+  EXPECT_EQ(other.mMorphController->isoLevels, 9);
+  EXPECT_NE(other.mMorphController->state().rig.points[4].x, 0.125);
   EXPECT_EQ(other.GetParam(par_morph_x)->Value(), other.GetParam(par_morph_x)->GetDefault());
 }
 
@@ -361,7 +366,7 @@ TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
   keep("fresh", save(*plugin));
 
   plugin->mUserTabSlots = {{par_main_drive, -2, 10004}, {par_main_gain}};
-  plugin->mMorphStandIn.identities[1] = {1, "Lead/Bright", 7, false};
+  plugin->mMorphController->pointIdentities[1] = {1, "Lead/Bright", 7, false};
   for (int i = 0; i < kNumParams; ++i)
     plugin->GetParam(i)->Set(otherValue(*plugin->GetParam(i)));
   keep("edited", save(*plugin));

@@ -50,7 +50,7 @@ TEST_F(StateExtrasRead, FewerOrMoreValuesThanTwelve)
   const IByteChunk tenPiece = extrasPiece(ten, {{{1, 10001}}});
   EXPECT_EQ(read(tenPiece), tenPiece.Size());
   EXPECT_EQ(plugin->mCurrentTab, 1);
-  EXPECT_EQ(plugin->mMorphStandIn.fieldContrast, 0.0f);
+  EXPECT_EQ(plugin->mMorphController->fieldContrast, 0.0f);
   EXPECT_EQ(plugin->mUserTabSlots, (std::vector<ui::UserTabSlot>{{10001}}));
 
   std::vector<double> fourteen = extrasWith(11, 0.5);
@@ -58,7 +58,7 @@ TEST_F(StateExtrasRead, FewerOrMoreValuesThanTwelve)
   fourteen.push_back(98.0);
   const IByteChunk fourteenPiece = extrasPiece(fourteen, {{{0, static_cast<int32_t>(kParamIds[par_main_gain])}}});
   EXPECT_EQ(read(fourteenPiece), fourteenPiece.Size());
-  EXPECT_EQ(plugin->mMorphStandIn.fieldContrast, 0.5f);
+  EXPECT_EQ(plugin->mMorphController->fieldContrast, 0.5f);
   EXPECT_EQ(plugin->mUserTabSlots, (std::vector<ui::UserTabSlot>{{par_main_gain}}));
 }
 
@@ -72,9 +72,9 @@ TEST_F(StateExtrasRead, StoredEditorValuesAreCheckedBeforeUse)
   };
   const auto scale = [this] { return static_cast<double>(plugin->mUiScale); };
   const auto tab = [this] { return static_cast<double>(plugin->mCurrentTab); };
-  const auto brightness = [this] { return static_cast<double>(plugin->mMorphStandIn.lineBrightness); };
-  const auto iso = [this] { return static_cast<double>(plugin->mMorphStandIn.isoLevels); };
-  const auto grid = [this] { return static_cast<double>(plugin->mMorphStandIn.gridStep); };
+  const auto brightness = [this] { return static_cast<double>(plugin->mMorphController->lineBrightness); };
+  const auto iso = [this] { return static_cast<double>(plugin->mMorphController->isoLevels); };
+  const auto grid = [this] { return static_cast<double>(plugin->mMorphController->gridStep); };
   const std::vector<std::pair<std::function<double()>, std::vector<Case>>> table = {
     {scale, {{0, kNaN, 1.0}, {0, 0.0, 1.0}, {0, -2.0, 1.0}, {0, 25.0, 1.0}, {0, kInf, 1.0}, {0, 20.0, 20.0}, {0, 1.25, 1.25}}},
     {tab, {{1, 5.0, 0.0}, {1, 16.0, 0.0}, {1, -1.0, 0.0}, {1, kNaN, 0.0}, {1, 1e300, 0.0}, {1, 2.9, 2.0}, {1, 1.0, 1.0}}},
@@ -95,16 +95,16 @@ TEST_F(StateExtrasRead, StoredEditorValuesAreCheckedBeforeUse)
 
 TEST_F(StateExtrasRead, LockingTheSoundAndPositionOutsideSettingsModeClearsTheSelection)
 {
-  plugin->mMorphStandIn.selection = 0b100;
+  plugin->mMorphController->state().selection = 0b100;
   std::vector<double> values = extrasWith(6, 1.0);
   values[7] = 0.0;
   read(extrasPiece(values));
-  EXPECT_EQ(plugin->mMorphStandIn.selection, 0b100u);
-  EXPECT_EQ(plugin->mMorphStandIn.editPoint, 2);
+  EXPECT_EQ(plugin->mMorphController->state().selection, 0b100u);
+  EXPECT_EQ(plugin->mMorphController->state().rig.editPoint, 2);
   values[7] = 1.0;
   read(extrasPiece(values));
-  EXPECT_EQ(plugin->mMorphStandIn.selection, 0u);
-  EXPECT_EQ(plugin->mMorphStandIn.editPoint, -1);
+  EXPECT_EQ(plugin->mMorphController->state().selection, 0u);
+  EXPECT_EQ(plugin->mMorphController->state().rig.editPoint, -1);
 }
 
 TEST_F(StateExtrasRead, ColumnsBeyondTheCapsAreSteppedOverAndTheReadGoesOnAfterThem)

@@ -1,78 +1,23 @@
-// Proves that processing allocates nothing: the global allocation functions of this test program
-// are replaced by counting ones, switched on only around the measured calls.
+// Proves that processing allocates nothing (tests/common/RealTimeProbe counts on this thread).
 #include "SignalMeasure.h"
 
 #include "dsp/FilterEngine.h"
 #include "dsp/Oversampler.h"
+#include "tests/common/RealTimeProbe.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* countedAlloc(std::size_t size)
-{
-  if (gCounting.load(std::memory_order_relaxed))
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size))
-    return p;
-  throw std::bad_alloc();
-}
-
-// Counts the allocations made while it lives.
-class AllocationCounter
-{
-public:
-  AllocationCounter()
-  {
-    gAllocations = 0;
-    gCounting = true;
-  }
-  ~AllocationCounter() { gCounting = false; }
-  long count() const { return gAllocations.load(); }
-};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-  return countedAlloc(size);
-}
-void* operator new[](std::size_t size)
-{
-  return countedAlloc(size);
-}
-void operator delete(void* p) noexcept
-{
-  std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-  std::free(p);
-}
+#include <limits>
+#include <memory>
 
 namespace {
 
 TEST(RealTimeSafety, TheCounterSeesAllocations)
 {
-  AllocationCounter counter;
-  auto* p = new int(3);
-  delete p;
-  EXPECT_EQ(counter.count(), 1);
+  RealTimeProbe probe;
+  void* p = ::operator new(16); // a call, unlike a new-expression, is never left out
+  ::operator delete(p);
+  EXPECT_EQ(probe.Allocations(), 1);
 }
 
 TEST(RealTimeSafety, ProcessingAllocatesNothingAtAnyFactorBlockSizeOrChannelCount)
@@ -88,7 +33,7 @@ TEST(RealTimeSafety, ProcessingAllocatesNothingAtAnyFactorBlockSizeOrChannelCoun
   engine->setBreakCharacter(6.5);
   engine->setBreakDouble(0.5);
 
-  AllocationCounter counter;
+  RealTimeProbe probe;
   for (std::uint64_t factor : {1u, 2u, 4u, 8u})
   {
     oversampler.setFactor(factor);
@@ -124,7 +69,7 @@ TEST(RealTimeSafety, ProcessingAllocatesNothingAtAnyFactorBlockSizeOrChannelCoun
     engine->reset();
     oversampler.reset();
   }
-  EXPECT_EQ(counter.count(), 0);
+  EXPECT_EQ(probe.Allocations(), 0);
 }
 
 } // namespace

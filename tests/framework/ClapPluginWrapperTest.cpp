@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ struct LoggingPlugin : PluginBase
 {
   std::vector<std::string>& log;
   bool editFromAudio = false;
+  bool editOnHostChange = false; ///< a host change of parameter 0 sets parameter 1 too
 
   explicit LoggingPlugin(std::vector<std::string>& sharedLog) : PluginBase(makeConfig()), log(sharedLog)
   {
@@ -40,6 +42,14 @@ struct LoggingPlugin : PluginBase
   void OnParamChange(int idx, EParamSource source, int offset) override
   {
     log.push_back("param " + std::to_string(idx) + " src " + std::to_string(source) + " at " + std::to_string(offset));
+    if (editOnHostChange && source == kHost && idx == 0)
+      editParamOne();
+  }
+  void editParamOne()
+  {
+    BeginInformHostOfParamChange(1);
+    InformHostOfParamChange(1, 1.0);
+    EndInformHostOfParamChange(1);
   }
   void ProcessMidiMsg(const IMidiMsg& msg) override
   {
@@ -57,11 +67,7 @@ struct LoggingPlugin : PluginBase
         out[c][i] = in[c][i];
       }
     if (editFromAudio) // for example a bound MIDI controller setting a parameter
-    {
-      BeginInformHostOfParamChange(1);
-      InformHostOfParamChange(1, 1.0);
-      EndInformHostOfParamChange(1);
-    }
+      editParamOne();
   }
 };
 
@@ -120,6 +126,14 @@ TEST_F(ClapPluginWrapperTest, ParameterEventsComeBeforeMidiAndKeepTheirOffsets)
   EXPECT_EQ(process(events, out), CLAP_PROCESS_CONTINUE);
   EXPECT_EQ(log, (std::vector<std::string>{"param 1 src 1 at 9", "midi 9 60 127 at 2", "midi 11 7 100 at 4",
                                            "midi 8 60 0 at 15"}));
+
+  log.clear();
+  events.Clear();
+  events.AddNoteOn(0, 0, 61, std::nan(""));
+  events.AddNoteOn(1, 0, 62, -HUGE_VAL);
+  events.AddNoteOn(2, 0, 63, 0.5);
+  process(events, out);
+  EXPECT_EQ(log, (std::vector<std::string>{"midi 9 61 127 at 0", "midi 9 62 1 at 1", "midi 9 63 64 at 2"}));
   EXPECT_EQ(plugin->GetParam(1)->Value(), 2.0);
 }
 
@@ -232,7 +246,117 @@ TEST_F(ClapPluginWrapperTest, MalformedOrForeignEventsAreSkipped)
   clap_audio_buffer_t audio{buffers, nullptr, 2, 0, 0};
   clap_audio_buffer_t audioOut{buffers, nullptr, 2, 0, 0};
   clap_process_t process{-1, 16, nullptr, &audio, &audioOut, 1, 1, &in, out.Get()};
+  ASSERT_TRUE(hosted->StartProcessing());
   EXPECT_EQ(hosted->Plugin().process(&hosted->Plugin(), &process), CLAP_PROCESS_CONTINUE);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(plugin->GetParam(0)->Value(), 0.0);
+}
+
+namespace
+{
+/// One raw block of 16 frames as a host hands it over: stereo in, stereo out (NaN until written),
+/// optional event lists.
+struct RawBlock
+{
+  std::vector<float> l = std::vector<float>(16, 0.25f), r = std::vector<float>(16, 0.25f);
+  std::vector<float> ol = std::vector<float>(16, std::nanf("")), orr = std::vector<float>(16, std::nanf(""));
+  float* in[2] = {l.data(), r.data()};
+  float* out[2] = {ol.data(), orr.data()};
+  clap_audio_buffer_t audioIn{in, nullptr, 2, 0, 0};
+  clap_audio_buffer_t audioOut{out, nullptr, 2, 0, 0};
+  clap_process_t process{-1, 16, nullptr, &audioIn, &audioOut, 1, 1, nullptr, nullptr};
+
+  clap_process_status Run(const clap_plugin_t& p)
+  {
+    std::fill(ol.begin(), ol.end(), std::nanf(""));
+    return p.process(&p, &process);
+  }
+  bool Silent() const
+  {
+    return std::all_of(ol.begin(), ol.end(), [](float x) { return x == 0.0f; }) &&
+           std::all_of(orr.begin(), orr.end(), [](float x) { return x == 0.0f; });
+  }
+};
+} // namespace
+
+TEST_F(ClapPluginWrapperTest, CallsOutOfOrderAreRefusedOrHarmless)
+{
+  // Raw calls, as a careless host may make them.
+  const clap_plugin_t& p = hosted->Plugin();
+  RawBlock block;
+  p.deactivate(&p); // without activate
+  p.stop_processing(&p);
+  p.reset(&p);      // nothing to reset while inactive
+  EXPECT_FALSE(p.start_processing(&p));
+  EXPECT_EQ(block.Run(p), CLAP_PROCESS_ERROR);
+  EXPECT_TRUE(block.Silent());
+  EXPECT_TRUE(log.empty());
+
+  for (double rate : {0.0, -48000.0, std::nan(""), HUGE_VAL})
+    EXPECT_FALSE(p.activate(&p, rate, 1, 16)) << rate;
+  ASSERT_TRUE(p.activate(&p, 48000, 1, 16));
+  EXPECT_FALSE(p.activate(&p, 44100, 1, 16)); // twice: refused, the first activation stands
+  EXPECT_EQ(block.Run(p), CLAP_PROCESS_ERROR); // active but not processing
+  EXPECT_TRUE(block.Silent());
+  ASSERT_TRUE(p.start_processing(&p));
+  EXPECT_EQ(block.Run(p), CLAP_PROCESS_CONTINUE);
+  EXPECT_EQ(block.ol[0], 0.5f);
+  p.stop_processing(&p);
+  EXPECT_EQ(block.Run(p), CLAP_PROCESS_ERROR);
+
+  ASSERT_TRUE(p.start_processing(&p));
+  p.deactivate(&p); // without stop_processing: processing ends with the activation
+  p.deactivate(&p);
+  EXPECT_EQ(block.Run(p), CLAP_PROCESS_ERROR);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "activate"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "deactivate"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "reset 48000"), 1);
+
+  const int timers = hosted->NTimers();
+  EXPECT_TRUE(p.init(&p)); // a second init registers no second idle timer
+  EXPECT_EQ(hosted->NTimers(), timers);
+}
+
+TEST(ClapPluginWrapperLifetime, DestroyingAnActivePluginDeactivatesItFirst)
+{
+  clap_host_t host{};
+  host.clap_version = CLAP_VERSION_INIT;
+  host.name = host.vendor = host.url = host.version = "";
+  host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
+  host.request_restart = host.request_process = host.request_callback = [](const clap_host_t*) {};
+  std::vector<std::string> log;
+  const clap_plugin_t* p = (new ClapPluginWrapper(&kDescriptor, &host, std::make_unique<LoggingPlugin>(log)))->GetClapPlugin();
+  ASSERT_TRUE(p->init(p));
+  ASSERT_TRUE(p->activate(p, 48000, 1, 16));
+  ASSERT_TRUE(p->start_processing(p));
+  p->destroy(p);
+  EXPECT_EQ(log.back(), "deactivate");
+}
+
+TEST_F(ClapPluginWrapperTest, EditsMadeWhileTheHostFlushesGoToThatFlushsEvents)
+{
+  ASSERT_TRUE(hosted->Activate(48000, 1, 16));
+  plugin->editOnHostChange = true;
+  ClapInputEventList events;
+  events.AddParamValue(0, kIdBase, 1.0);
+  ClapOutputEventList out;
+  hosted->Flush(events, out);
+  ASSERT_EQ(out.Events().size(), 3u); // gesture begin, value, gesture end of parameter 1
+  EXPECT_EQ(reinterpret_cast<const clap_event_param_value_t*>(out.Events()[1])->param_id, kIdBase + 1);
+  EXPECT_EQ(hosted->GetRequests().flush, 0); // nothing waits in the queue the editor's thread feeds
+}
+
+TEST_F(ClapPluginWrapperTest, ParameterQueriesRefuseWhatNamesNoParameterOrValue)
+{
+  const clap_plugin_params_t& params = *hosted->Params();
+  const clap_plugin_t& p = hosted->Plugin();
+  clap_param_info_t info{};
+  for (uint32_t index : {2u, 1000u, 0x80000000u, UINT32_MAX})
+    EXPECT_FALSE(params.get_info(&p, index, &info)) << index;
+  char text[32] = "untouched";
+  for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+    EXPECT_FALSE(params.value_to_text(&p, kIdBase, value, text, sizeof(text))) << value;
+  for (const char* bad : {"nan", "inf", "-inf dB", "1e999", ""})
+    EXPECT_EQ(hosted->TextToValue(kIdBase, bad), std::nullopt) << bad;
+  EXPECT_EQ(hosted->TextToValue(kIdBase, "1e300"), 10.0); // a real number out of range: the bound
 }

@@ -12,7 +12,7 @@ namespace
 class KorvelCcHistory : public KorvelCc
 {
 protected:
-  void SetUp() override { setValue(par_morph_active, 0.0); }
+  void SetUp() override { plugin->SetParameterValueFromHost(par_morph_active, 0.0, -1); }
   PresetManager& manager() { return *plugin->presetManager(); }
   int ccOf(int param) { return map().ccForParam(param); }
   void learn(int param, int controller)

@@ -3,31 +3,13 @@
 // the value, gesture end), so its automation sees what the controller did.
 #include "KorvelModuleTest.h"
 
-#include "core/Korvel.h"
+#include "core/Params.h"
 #include "framework/clap/ClapEventLists.h"
 
 #include <string>
 #include <vector>
 
 using namespace yarvo;
-
-namespace
-{
-
-/// A state with the main cutoff bound to controller 74 (absolute, full range) and the morph off.
-std::vector<uint8_t> stateWithBinding()
-{
-  Korvel source(InstanceInfo{});
-  source.GetParam(par_morph_active)->Set(0.0);
-  midi_cc::CCBindings bindings;
-  bindings[74].push_back({par_main_cutoff_hz, 74, 0.0, 1.0, 0});
-  source.mCCMediator.map().replace(std::move(bindings));
-  IByteChunk chunk;
-  EXPECT_TRUE(source.SerializeState(chunk));
-  return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size());
-}
-
-} // namespace
 
 class CcThroughModule : public KorvelModuleTest
 {
@@ -37,7 +19,7 @@ TEST_F(CcThroughModule, ABoundControllerSetsTheParameterAndTellsTheHost)
 {
   auto plugin = makePlugin();
   ASSERT_TRUE(plugin);
-  ASSERT_TRUE(plugin->LoadState(stateWithBinding()));
+  ASSERT_TRUE(plugin->LoadState(StateWithCcBinding()));
   constexpr uint32_t n = 64;
   ASSERT_TRUE(plugin->Activate(48000, 1, n));
   ASSERT_TRUE(plugin->StartProcessing());

@@ -101,6 +101,15 @@ TEST_F(ClapModuleTest, ValueToTextAndBack)
       EXPECT_EQ(plugin->ValueToText(info.id, *back), text) << info.name;
     }
   }
+  // texts and values that name no number are refused, whatever a parameter's own reader makes of
+  // them (the release's "R inf" is a display text and so not among them)
+  for (const auto& info : plugin->ParamInfos())
+  {
+    for (const char* text : {"nan", "NaN dB", "1e999", "1e999 kHz", "-1e999 %"})
+      EXPECT_EQ(plugin->TextToValue(info.id, text), std::nullopt) << info.name << " '" << text << "'";
+    for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+      EXPECT_EQ(plugin->ValueToText(info.id, value), std::nullopt) << info.name;
+  }
   // a tiny buffer gets a cut, terminated text
   char small[4] = {'x', 'x', 'x', 'x'};
   ASSERT_TRUE(plugin->Params()->value_to_text(&plugin->Plugin(), kMainHzId, 2500, small, sizeof(small)));
@@ -193,13 +202,30 @@ TEST_F(ClapModuleTest, InstancesCreatedOnTwoThreadsAtOnceAreBothComplete)
   EXPECT_EQ(b->ParamValue(kMainHzId), 20000.0);
 }
 
-TEST_F(ClapModuleTest, DeinitWithdrawsTheDescriptorAndInitRestoresIt)
+TEST_F(ClapModuleTest, InitAndDeinitAreCountedAndOnlyTheLastDeinitWithdrawsTheFactory)
 {
-  module->Entry().deinit();
+  const clap_plugin_entry_t& entry = module->Entry();
+  {
+    std::string error;
+    auto scanner = ClapModule::Load(KORVEL_CLAP_PATH, error); // a second loader in the same process
+    ASSERT_TRUE(scanner) << error;
+  } // its deinit balances only its own init
+  ASSERT_NE(module->Descriptor(0), nullptr);
+  EXPECT_NE(makePlugin(), nullptr);
+
+  entry.deinit(); // the last one
+  EXPECT_EQ(entry.get_factory(CLAP_PLUGIN_FACTORY_ID), nullptr);
+  EXPECT_EQ(module->PluginCount(), 0u);
   EXPECT_EQ(module->Descriptor(0), nullptr);
   std::string error;
   EXPECT_EQ(ClapHostedPlugin::Create(*module, kId, error), nullptr);
-  ASSERT_TRUE(module->Entry().init(KORVEL_CLAP_PATH));
+
+  entry.deinit(); // without an init: changes nothing, and the count does not go below zero
+  ASSERT_TRUE(entry.init(KORVEL_CLAP_PATH));
+  ASSERT_TRUE(entry.init(KORVEL_CLAP_PATH));
+  entry.deinit();
+  EXPECT_EQ(entry.get_factory(CLAP_PLUGIN_FACTORY_ID), &module->Factory());
   ASSERT_NE(module->Descriptor(0), nullptr);
   EXPECT_STREQ(module->Descriptor(0)->id, kId);
-}
+  EXPECT_NE(makePlugin(), nullptr);
+} // the fixture's deinit balances the init left

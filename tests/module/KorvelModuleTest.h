@@ -1,6 +1,7 @@
 // A test fixture holding the built Korvel.clap, loaded through its entry point as a host does.
 #pragma once
 
+#include "core/Korvel.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
 
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class KorvelModuleTest : public testing::Test
 {
@@ -27,6 +29,19 @@ protected:
     auto plugin = ClapHostedPlugin::Create(*module, kId, error);
     EXPECT_TRUE(plugin) << error;
     return plugin;
+  }
+
+  /// A state with the main cutoff bound to controller 74 (absolute, full range) and the morph off.
+  static std::vector<uint8_t> StateWithCcBinding()
+  {
+    Korvel source(InstanceInfo{});
+    source.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
+    yarvo::midi_cc::CCBindings bindings;
+    bindings[74].push_back({yarvo::par_main_cutoff_hz, 74, 0.0, 1.0, 0});
+    source.mCCMediator.map().replace(std::move(bindings));
+    IByteChunk chunk;
+    EXPECT_TRUE(source.SerializeState(chunk));
+    return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size());
   }
 
   std::unique_ptr<ClapModule> module;

@@ -70,7 +70,7 @@ TEST_F(PresetExtensions, ListsFactoryPresetsThenUserFiles)
   const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Korvel" / "Presets" / "Bass";
   std::filesystem::create_directories(folder);
   Korvel maker{InstanceInfo{}};
-  maker.GetParam(yarvo::par_morph_active)->Set(0);
+  maker.SetParameterValueFromHost(yarvo::par_morph_active, 0, -1);
   maker.GetParam(yarvo::par_main_cutoff_hz)->Set(333);
   const std::string file = (folder / "Low.fxp").string();
   ASSERT_TRUE(maker.SavePresetAsFXP(file.c_str()));

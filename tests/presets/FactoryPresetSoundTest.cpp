@@ -47,7 +47,7 @@ std::vector<double> sourceSignal()
 std::vector<double> render(int index, const std::vector<double>& input)
 {
   Korvel korvel{InstanceInfo{}};
-  korvel.GetParam(par_morph_active)->Set(0);
+  korvel.SetParameterValueFromHost(par_morph_active, 0, -1);
   korvel.presetManager()->loadIndex(index);
   EXPECT_EQ(korvel.presetManager()->currentIndex, index);
   korvel.SetSampleRateAndBlockSize(kRate, kBlock);

@@ -145,7 +145,7 @@ TEST_F(KorvelPresets, BuildingAPresetLeavesEveryValueAsItWas)
 
 TEST_F(KorvelPresets, LoadByIndexKeepsTheOversampling)
 {
-  korvel.GetParam(par_morph_active)->Set(0);
+  korvel.SetParameterValueFromHost(par_morph_active, 0, -1);
   korvel.GetParam(par_oversampling)->Set(2);
   manager().loadIndex(0);
   manager().loadIndex(27); // "ELECTROLYTE os4x"
@@ -165,7 +165,7 @@ TEST_F(KorvelPresets, LoadByIndexKeepsTheOversampling)
 
 TEST_F(KorvelPresets, HostRestoreClearsTheHistoryButPresetLoadsDoNot)
 {
-  korvel.GetParam(par_morph_active)->Set(0);
+  korvel.SetParameterValueFromHost(par_morph_active, 0, -1);
   manager().loadIndex(4);
   manager().loadIndex(5);
   ASSERT_GE(manager().undoSteps.size(), 2u);
@@ -207,7 +207,7 @@ TEST(KorvelPresetFolders, StoredPresetDirMustBeAFolder)
 
 TEST_F(KorvelPresets, AHostStateNamesItsPresetAndModifiedMark)
 {
-  korvel.GetParam(par_morph_active)->Set(0);
+  korvel.SetParameterValueFromHost(par_morph_active, 0, -1);
   manager().loadIndex(20); // "ACID SPIT"
   korvel.SendParameterValueFromUI(par_main_drive, 0.2);
   manager().commitPendingEdit();
@@ -226,7 +226,7 @@ TEST_F(KorvelPresets, AHostStateNamesItsPresetAndModifiedMark)
 TEST_F(KorvelPresets, ADamagedPresetFileChangesNothing)
 {
   korvel::test::TempFolder folder;
-  korvel.GetParam(par_morph_active)->Set(0);
+  korvel.SetParameterValueFromHost(par_morph_active, 0, -1);
   manager().loadIndex(3);
   const std::string good = folder.file("good.fxp");
   ASSERT_TRUE(korvel.SavePresetAsFXP(good.c_str()));

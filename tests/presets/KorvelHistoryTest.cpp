@@ -31,7 +31,7 @@ protected:
   void SetUp() override
   {
     korvel.SetHost(&host);
-    korvel.GetParam(par_morph_active)->Set(0);
+    korvel.SetParameterValueFromHost(par_morph_active, 0, -1);
   }
 
   /// An editor edit at a chosen time on the idle clock.
@@ -88,7 +88,7 @@ TEST_F(KorvelHistory, AGestureCommitsTheEditBeforeItAndItselfAtItsEnd)
 
 TEST_F(KorvelHistory, GesturesWhileTheMorphIsOn)
 {
-  korvel.GetParam(par_morph_active)->Set(1);
+  korvel.SetParameterValueFromHost(par_morph_active, 1, -1);
   // Morph position: neither the host nor the history hears about it.
   korvel.BeginInformHostOfParamChangeFromUI(par_morph_x);
   korvel.EndInformHostOfParamChangeFromUI(par_morph_x);
@@ -137,13 +137,15 @@ TEST_F(KorvelHistory, RandomizeAndMutateAreUndoableSteps)
   EXPECT_FALSE(manager().modified);
 }
 
-TEST_F(KorvelHistory, RandomizeWithTheMorphOnLeavesTheSoundAlone)
+TEST_F(KorvelHistory, RandomizeWithTheMorphOnChangesThePointsNotTheSound)
 {
-  korvel.GetParam(par_morph_active)->Set(1);
+  korvel.SetParameterValueFromHost(par_morph_active, 1, -1);
   const double cutoff = value(par_main_cutoff_hz);
+  const yarvo::morph::MorphRig before = korvel.mMorphController->state().rig;
   korvel.randomize();
   korvel.mutate();
   EXPECT_EQ(value(par_main_cutoff_hz), cutoff);
-  EXPECT_TRUE(manager().undoSteps.empty());
+  EXPECT_NE(korvel.mMorphController->state().rig.points[1].values, before.points[1].values);
+  EXPECT_EQ(manager().undoSteps.size(), 2u) << "each is one step of the points";
   EXPECT_TRUE(host.calls.empty());
 }

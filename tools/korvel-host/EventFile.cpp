@@ -103,8 +103,21 @@ std::optional<std::vector<RenderEvent>> readEventFile(const std::string& path, s
       e.param = w[2];
       e.text = w[3];
     }
+    else if (kind == "morph")
+    {
+      // The morph position: the two parameters at the same time.
+      double x = 0.0, y = 0.0;
+      if (n != 4 || !parseNumber(w[2], x) || !parseNumber(w[3], y) || !(x >= 0.0 && x <= 1.0) || !(y >= 0.0 && y <= 1.0))
+        return fail("morph X Y (each 0 to 1)");
+      e.kind = RenderEvent::Kind::Param;
+      e.param = "par_morph_x";
+      e.text = w[2];
+      events.push_back(e);
+      e.param = "par_morph_y";
+      e.text = w[3];
+    }
     else
-      return fail("unknown event (note-on, note-off, cc, param)");
+      return fail("unknown event (note-on, note-off, cc, param, morph)");
     events.push_back(e);
   }
   std::stable_sort(events.begin(), events.end(), [](const RenderEvent& a, const RenderEvent& b) { return a.seconds < b.seconds; });

@@ -6,6 +6,7 @@
 //   0.75  note-off 45 [channel]
 //   1.00  cc       74 <value 0-127> [channel]
 //   1.25  param    <key or display name> <value>
+//   1.50  morph    <x 0-1> <y 0-1>        (the morph position: par_morph_x and par_morph_y)
 // A display name with spaces is written in double quotes ("main hz"). A parameter value is a
 // plain number in the parameter's own units (Hz, dB, ...) or one of its display texts ("os 4x").
 #pragma once

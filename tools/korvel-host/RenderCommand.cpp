@@ -65,6 +65,19 @@ bool parse(int argc, char** argv, RenderOptions& o)
       }
       o.sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
     }
+    else if (a == "--morph" && hasValue)
+    {
+      // The morph position as X,Y in 0..1.
+      const std::string s = argv[++i];
+      const size_t comma = s.find(',');
+      if (comma == std::string::npos || comma == 0 || comma + 1 == s.size())
+      {
+        fmt::print(stderr, "korvel-host render: --morph wants X,Y, got {}\n", s);
+        return false;
+      }
+      o.sets.emplace_back("par_morph_x", s.substr(0, comma));
+      o.sets.emplace_back("par_morph_y", s.substr(comma + 1));
+    }
     else if (a == "--oversampling" && hasValue)
     {
       const std::string f = argv[++i];
@@ -188,13 +201,14 @@ struct SndFile
 const char* renderUsage()
 {
   return "  korvel-host render IN.wav OUT.wav [--preset NAME|FILE.fxp] [--set NAME=VALUE]...\n"
-         "         [--oversampling 1|2|4|8] [--block FRAMES] [--events FILE] [--tail SECONDS]\n"
+         "         [--morph X,Y] [--oversampling 1|2|4|8] [--block FRAMES] [--events FILE] [--tail SECONDS]\n"
          "         [--keep-latency] [--quiet] [--load-state FILE] [--save-state FILE] [--module PATH]\n"
          "         runs a mono or stereo file through the plug-in at the file's sample rate and writes\n"
          "         the result at that rate (32-bit float WAV). NAME is a parameter key (par_main_cutoff_hz)\n"
          "         or display name (\"main hz\"); VALUE a plain number or a display text. The event file\n"
          "         holds timed lines \"SECONDS note-on NOTE [VEL] [CH]\", \"SECONDS note-off NOTE [CH]\",\n"
-         "         \"SECONDS cc NUMBER VALUE [CH]\" and \"SECONDS param NAME VALUE\" ('#' starts a comment).\n"
+         "         \"SECONDS cc NUMBER VALUE [CH]\", \"SECONDS param NAME VALUE\" and \"SECONDS morph X Y\" (the\n"
+         "         morph position, 0 to 1 each; '#' starts a comment). --morph X,Y sets the position at the start.\n"
          "         --preset loads a factory preset by name or a preset file (with the morph off) before\n"
          "         the --set values apply.\n"
          "         The output is shifted by the reported latency unless --keep-latency; --tail adds\n"

@@ -1,0 +1,501 @@
+// See MorphController.h: start layout, hand-off, selection, point edits with undo, the morph switch
+// and position, the morph period at idle and the audio side of a block.
+#include "morph/MorphController.h"
+
+#include "core/Korvel.h"
+#include "presets/PresetManager.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace yarvo::morph
+{
+namespace
+{
+
+constexpr size_t at(int i) { return static_cast<size_t>(i); }
+
+struct StartPosition
+{
+  double x, y;
+  bool active;
+};
+
+constexpr std::array<StartPosition, kNumPoints> kStartPositions = {{
+  {0.5, 0.5, false},    {0.5, 0.85, true},    {0.648, 0.608, true}, {0.591, 0.217, true},
+  {0.409, 0.217, true}, {0.353, 0.608, true}, {0.82, 0.74, false},  {0.82, 0.6, false},
+  {0.82, 0.46, false},  {0.82, 0.32, false},  {0.882, 0.74, false}, {0.882, 0.6, false},
+  {0.882, 0.46, false}, {0.882, 0.32, false}, {0.944, 0.74, false}, {0.944, 0.6, false},
+  {0.944, 0.46, false},
+}};
+/// Point 0 and the active start points sit this much lower than the table says.
+constexpr double kStartDrop = 4.5 / 101.0;
+
+/// A normalised value taken into a point: within 0..1, and 0 for a value that is not a number.
+double clampNormalized(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+
+} // namespace
+
+MorphController::MorphController(Korvel& owner) : plugin(&owner) {}
+
+MorphController::~MorphController() = default;
+
+// ---- IMorphPointSink ----
+
+bool MorphController::acceptsPoints() const
+{
+  // Only points 0 to 5 take sounds: a selection of other points accepts nothing.
+  return isActive() && (mState.selection & kEditablePointMask) != 0 && mState.soundsEditable();
+}
+
+void MorphController::receivePoints(unsigned mask, const Values& values, unsigned anchorMask, PatchIdentity identity)
+{
+  writePoints(mask, values, anchorMask, std::move(identity));
+}
+
+// ---- start layout and hand-off ----
+
+void MorphController::placeStartPoints()
+{
+  MorphRig& rig = mState.rig;
+  for (int i = 0; i < kNumPoints; ++i)
+  {
+    MorphPoint& point = rig.points[at(i)];
+    const StartPosition& start = kStartPositions[at(i)];
+    captureCurrentSound(point);
+    point.x = start.x;
+    point.y = i == kTeleportPoint || start.active ? start.y - kStartDrop : start.y;
+    point.active = start.active;
+  }
+  mirrorMorphParams();
+  publish();
+  // Audio has not started: the audio copy holds a real rig from its very first block on.
+  mState.audioRig = rig;
+}
+
+void MorphController::prepareAudioCopy()
+{
+  if (onUiThread())
+    mState.audioRig = mState.rig;
+}
+
+void MorphController::publish()
+{
+  // The snapshot has exactly one writer.
+  if (onUiThread())
+    mState.published.write(mState.rig);
+}
+
+bool MorphController::onUiThread() const { return std::this_thread::get_id() == mUiThread; }
+
+void MorphController::mirrorMorphParams()
+{
+  morphX.store(plugin->GetParam(par_morph_x)->Value(), std::memory_order_relaxed);
+  morphY.store(plugin->GetParam(par_morph_y)->Value(), std::memory_order_relaxed);
+  morphActive.store(plugin->GetParam(par_morph_active)->Value() > 0.5, std::memory_order_release);
+}
+
+double MorphController::positionX() const { return plugin->GetParam(par_morph_x)->Value(); }
+double MorphController::positionY() const { return plugin->GetParam(par_morph_y)->Value(); }
+
+void MorphController::captureCurrentSound(MorphPoint& point) const
+{
+  for (int r = 0; r < kNumValues; ++r)
+    point.values[at(r)] = clampNormalized(plugin->GetParam(kMorphParams[at(r)].param)->GetNormalized());
+  captureAnchorMask(point);
+}
+
+void MorphController::captureAnchorMask(MorphPoint& point) const
+{
+  point.anchorMask = 0;
+  for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
+    if (plugin->GetParam(pair.anchorSwitch)->Value() > 0.5)
+      point.anchorMask |= anchorBit(pair.cutoff);
+}
+
+// ---- selection and point edits ----
+
+void MorphController::pushNormalized(int param, double normalized, bool gesture)
+{
+  if (gesture)
+    plugin->BeginInformHostOfParamChangeFromUI(param);
+  plugin->SendParameterValueFromUI(param, clampNormalized(normalized));
+  if (gesture)
+    plugin->EndInformHostOfParamChangeFromUI(param);
+}
+
+void MorphController::pushPlain(int param, double plain)
+{
+  const IParam* p = plugin->GetParam(param);
+  pushNormalized(param, p->ToNormalized(p->Constrain(plain)), true);
+}
+
+void MorphController::selectPoint(int i)
+{
+  if (i < 0 || i >= kNumPoints)
+    return;
+  pointSoundPushed = true;
+  mState.selection = 1u << i;
+  mState.updateEditPoint();
+  const MorphPoint& point = mState.rig.points[at(i)];
+  {
+    const EditSuppression suppress(*this);
+    for (int r = 0; r < kNumValues; ++r)
+    {
+      const int param = kMorphParams[at(r)].param;
+      if (!plugin->ccAbsolute(param)) // a parameter an absolute CC binding owns keeps its value
+        pushNormalized(param, point.values[at(r)], true);
+    }
+    for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
+      pushNormalized(pair.anchorSwitch, (point.anchorMask & anchorBit(pair.cutoff)) ? 1.0 : 0.0, false);
+  }
+  plugin->SendCurrentParamValuesFromDelegate();
+  // The pushes are no edit of the user's: the next undo step starts from the selected sound.
+  if (PresetManager* manager = plugin->presetManager(); manager && !manager->busy)
+    manager->resetBaseline();
+}
+
+void MorphController::writePoints(unsigned mask, const Values& values, std::optional<uint32_t> anchorMask,
+                                  PatchIdentity identity)
+{
+  const uint32_t kept = mask & kEditablePointMask;
+  if (kept == 0)
+    return;
+  runUndoableEdit([&] {
+    for (int i = 0; i < kNumEditablePoints; ++i)
+    {
+      if (!(kept & (1u << i)))
+        continue;
+      MorphPoint& point = mState.rig.points[at(i)];
+      for (int r = 0; r < kNumValues; ++r)
+        point.values[at(r)] = clampNormalized(values[at(r)]);
+      if (anchorMask)
+        point.anchorMask = *anchorMask;
+      pointIdentities[at(i)] = identity;
+    }
+    if (std::popcount(kept) == 1)
+      selectPoint(std::countr_zero(kept));
+  });
+  publish();
+  if (IEditorView* view = plugin->GetEditorView())
+    view->SetAllControlsDirty();
+}
+
+void MorphController::runUndoableEdit(const std::function<void()>& edit)
+{
+  PresetManager* manager = plugin->presetManager();
+  if (!manager)
+  {
+    edit();
+    return;
+  }
+  manager->recordStep();
+  edit();
+  manager->currentIndex = -1;
+  manager->pending = false;
+  manager->baseline = manager->snapshot();
+}
+
+void MorphController::onParamEdited(int param, int source)
+{
+  if (source != kUI || !isActive() || !mState.soundsEditable() || suppressEdits || mState.selection == 0)
+    return;
+  const uint32_t targets = mState.selection & kEditablePointMask;
+  const auto forTargets = [&](auto&& change) {
+    for (int i = 0; i < kNumEditablePoints; ++i)
+      if (targets & (1u << i))
+      {
+        change(mState.rig.points[at(i)]);
+        pointIdentities[at(i)].modified = true;
+      }
+  };
+  for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
+    if (param == pair.anchorSwitch)
+    {
+      const bool on = plugin->GetParam(param)->Value() > 0.5;
+      const uint32_t bit = anchorBit(pair.cutoff);
+      forTargets([&](MorphPoint& point) { point.anchorMask = on ? (point.anchorMask | bit) : (point.anchorMask & ~bit); });
+      return;
+    }
+  const int row = morphRowOf(param);
+  if (row < 0)
+    return;
+  const double value = clampNormalized(plugin->GetParam(param)->GetNormalized());
+  forTargets([&](MorphPoint& point) { point.values[at(row)] = value; });
+}
+
+bool MorphController::beginParamGesture(int param)
+{
+  if (gestureActive || !isActive() || morphRowOf(param) < 0 || !mState.soundsEditable() || mState.selection == 0)
+    return false;
+  gestureSinglePoint = std::popcount(mState.selection) == 1;
+  if (!gestureSinglePoint)
+  {
+    gestureChunk.Clear();
+    plugin->SerializeState(gestureChunk);
+  }
+  gestureActive = true;
+  return true;
+}
+
+void MorphController::endParamGesture(int)
+{
+  if (!gestureActive)
+    return;
+  gestureActive = false;
+  PresetManager* manager = plugin->presetManager();
+  if (!manager)
+    return;
+  if (!gestureSinglePoint)
+    manager->recordEditSince(gestureChunk, manager->undoSteps.size());
+  else if (manager->pending)
+    manager->commitPendingEdit();
+}
+
+bool MorphController::playsRig() const
+{
+  return isActive() && (mState.rig.editPoint >= 0 || mState.rig.anyActive());
+}
+
+bool MorphController::drivesParam(int param) const
+{
+  // With no point to play, the parameters sound and stay editable.
+  if (!playsRig() || morphRowOf(param) < 0)
+    return false;
+  return !mState.soundsEditable() || mState.selection == 0;
+}
+
+// ---- the morph switch and position ----
+
+bool MorphController::onMorphParamChange(int param, double value, int source)
+{
+  switch (param)
+  {
+    case par_morph_x:
+    case par_morph_y:
+      (param == par_morph_x ? morphX : morphY).store(value, std::memory_order_relaxed);
+      if (source == kUI && isActive())
+        positionMoved.store(true, std::memory_order_relaxed);
+      return true;
+    case par_morph_active:
+      // The switch publishes and may capture the sound: only the UI thread carries it out. A
+      // change on another thread (host automation inside the process call) waits for the idle tick.
+      if (onUiThread())
+        switchMorph(value != 0.0, source);
+      else
+        mRequestedSwitch.store(value != 0.0 ? 1 : 0, std::memory_order_release);
+      return true;
+    default: return false;
+  }
+}
+
+void MorphController::switchMorph(bool on, int source)
+{
+  if (on)
+  {
+    exitPending.store(false);
+    positionMoved.store(source != kUI, std::memory_order_relaxed);
+    if (source == kUI && !periodActive)
+      beginCapturedPeriod();
+    publish(); // before the flag: the first morph block reads this rig
+    morphActive.store(true, std::memory_order_release);
+  }
+  else
+  {
+    if (source == kUI && isActive() &&
+        (mState.rig.editPoint >= 0 || positionMoved.load(std::memory_order_relaxed) || blendNeedsUserBlend()))
+      exitPending.store(true); // the idle sync bakes the blend, then switches off
+    else
+      morphActive.store(false, std::memory_order_release);
+    publish();
+  }
+  plugin->mEditorSyncRequest.store(true);
+}
+
+void MorphController::beginCapturedPeriod()
+{
+  mState.selection = 0;
+  mState.updateEditPoint();
+  periodActive = true;
+
+  // The state from before the period, as it would be with the morph off.
+  IParam* active = plugin->GetParam(par_morph_active);
+  const double was = active->Value();
+  active->Set(0.0);
+  entryChunk.Clear();
+  plugin->SerializeState(entryChunk);
+  active->Set(was);
+  entryCaptured = true;
+
+  PresetManager* manager = plugin->presetManager();
+  entryIdentity = manager ? manager->currentIdentity() : PatchIdentity{};
+  pointSoundPushed = false;
+  if (manager)
+    pointIdentities[kTeleportPoint] = entryIdentity;
+
+  MorphPoint& teleport = mState.rig.points[kTeleportPoint];
+  captureCurrentSound(teleport);
+  teleport.x = positionX();
+  teleport.y = positionY();
+  teleport.active = true;
+
+  startUndoPeriod();
+  if (manager)
+    manager->resetBaseline();
+}
+
+void MorphController::startUndoPeriod()
+{
+  PresetManager* manager = plugin->presetManager();
+  undoMark = manager ? manager->undoSteps.size() : 0;
+  // The history from before the period cannot be undone while morphing.
+  if (manager)
+    manager->undoFloor = std::min(manager->undoSteps.size(), undoMark);
+}
+
+void MorphController::setMorphParams(double active, double x, double y)
+{
+  const std::array<std::pair<int, double>, 3> values = {{{par_morph_active, active}, {par_morph_x, x}, {par_morph_y, y}}};
+  for (const auto& [param, value] : values)
+  {
+    IParam* p = plugin->GetParam(param);
+    p->Set(value);
+    plugin->mValueCache[at(param)] = p->Value(); // the handler has seen this value
+  }
+  mRequestedSwitch.store(-1);
+  mirrorMorphParams();
+  publish();
+  plugin->mEditorSyncRequest.store(true);
+  if (plugin->GetEditorView())
+    plugin->SendCurrentParamValuesFromDelegate();
+}
+
+void MorphController::onStateRestored()
+{
+  if (!mState.settingsMode)
+  {
+    mState.selection = 0;
+    mState.updateEditPoint();
+  }
+  mRequestedSwitch.store(-1);
+  if (plugin->GetParam(par_morph_active)->Value() > 0.5)
+    positionMoved.store(true, std::memory_order_relaxed);
+  publish();
+  mirrorMorphParams();
+}
+
+// ---- the morph period at idle ----
+
+void MorphController::onIdle()
+{
+  const int request = mRequestedSwitch.exchange(-1, std::memory_order_acq_rel);
+  if (request >= 0 && (request == 1) != isActive())
+    switchMorph(request == 1, kHost);
+
+  if (isActive())
+  {
+    publish();
+    if (!periodActive)
+    {
+      // Switched on by the host, a preset or a state: a period without an entry capture.
+      periodActive = true;
+      entryCaptured = false;
+      pointSoundPushed = false;
+      startUndoPeriod();
+    }
+  }
+  else if (periodActive && !exitPending.load())
+    endPeriod();
+}
+
+void MorphController::endPeriod()
+{
+  PresetManager* manager = plugin->presetManager();
+  if (pointSoundPushed && entryCaptured)
+  {
+    // A selected point's sound overwrote the parameters: the sound from before the period comes
+    // back, while the points keep every edit made during it.
+    IByteChunk morphPiece, extras;
+    serializeMorph(morphPiece);
+    plugin->mStateExtras->writeStateExtras(extras);
+    plugin->UnserializeState(entryChunk, 0);
+    unserializeMorph(morphPiece, 0);
+    plugin->mStateExtras->readStateExtras(extras, 0);
+    publish();
+    if (plugin->GetEditorView())
+      plugin->SendCurrentParamValuesFromDelegate();
+    if (manager)
+    {
+      manager->recordEditSince(IByteChunk{}, undoMark);
+      const int index = manager->indexOfIdentity(entryIdentity);
+      manager->currentIndex = index;
+      manager->modified = index >= 0 && entryIdentity.modified;
+    }
+  }
+  else if (manager)
+  {
+    while (manager->undoSteps.size() > undoMark)
+      manager->undoSteps.pop_front();
+    manager->resetBaseline();
+  }
+  mState.selection = 0;
+  mState.updateEditPoint();
+  if (manager)
+    manager->undoFloor = 0;
+  periodActive = entryCaptured = pointSoundPushed = false;
+}
+
+bool MorphController::finishPendingExit()
+{
+  if (!exitPending.exchange(false))
+    return false;
+  const PatchIdentity nearest = nearestPointIdentity();
+  commitBlendToParams();
+  morphActive.store(false, std::memory_order_release);
+  mState.selection = 0;
+  mState.updateEditPoint();
+  PresetManager* manager = plugin->presetManager();
+  if (manager && periodActive)
+  {
+    // One undo step leads back to the sound from before the period.
+    manager->recordEditSince(entryCaptured ? entryChunk : IByteChunk{}, undoMark);
+    const int index = manager->indexOfIdentity(nearest);
+    manager->currentIndex = index;
+    manager->modified = index >= 0 && nearest.modified;
+    manager->undoFloor = 0;
+    periodActive = entryCaptured = pointSoundPushed = false;
+  }
+  publish();
+  return true;
+}
+
+// ---- audio thread ----
+
+bool MorphController::processAudioBlock(MorphAudioBlend& out)
+{
+  MorphState& s = mState;
+  s.published.tryRead(s.audioRig); // on failure the previous rig plays on
+  s.x = morphX.load(std::memory_order_relaxed);
+  s.y = morphY.load(std::memory_order_relaxed);
+  Weights widths{};
+  s.audioRig.pointWidths(widths);
+  s.audioRig.computeWeights(s.x, s.y, s.weights, widths, true, 1.0);
+  double sum = 0.0;
+  for (double w : s.weights)
+    sum += w;
+  // No point sounds (no active point, no edit point): the parameters keep playing.
+  if (!(sum > 0.0) || !std::isfinite(sum))
+    return false;
+  s.audioRig.blend(s.weights, s.blend);
+  Weights shape{};
+  s.shapeWeights(shape);
+  const MainFilterShape main = blendMainFilterShapeAudio(shape, kShapeTolerance);
+  out.mainStage = main.stage;
+  out.mainFb = main.fb;
+  for (size_t g = 0; g < kPreFilterGroups.size(); ++g)
+    out.pre[g] = blendPreFilterShapeAudio(kPreFilterGroups[g], shape);
+  return true;
+}
+
+} // namespace yarvo::morph

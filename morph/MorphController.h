@@ -1,0 +1,253 @@
+// The morph's owner object, one per plug-in instance: the UI thread's rig, the audio thread's copy
+// and the snapshot between them, the morph switch and position mirrored from the three morph
+// parameters, the selection and the edit point, per-point sound identities, the bookkeeping of one
+// morph period against the preset manager's undo history, the filter-shape blends and the look of
+// the field view.
+//
+// Threads: everything is UI-thread work except processAudioBlock (audio thread) and
+// onMorphParamChange, which runs on the thread of the parameter change. The morph switch and
+// position are atomics; the rig reaches the audio thread only through MorphState::published, which
+// only the UI thread writes.
+#pragma once
+
+#include "dsp/PatchRandomizer.h"
+#include "framework/plugin/IByteChunk.h"
+#include "morph/MorphShapes.h"
+#include "morph/MorphState.h"
+#include "presets/PatchIdentity.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <thread>
+
+class Korvel;
+
+namespace yarvo::morph
+{
+
+/// Where a preset's sound is written into points.
+class IMorphPointSink
+{
+public:
+  virtual ~IMorphPointSink() = default;
+  virtual MorphState& state() = 0;
+  virtual const MorphState& state() const = 0;
+  /// True while the morph is on, at least one point is selected and sounds may be edited.
+  virtual bool acceptsPoints() const = 0;
+  /// Writes the values into the selected points of mask (see MorphController::writePoints).
+  virtual void receivePoints(unsigned mask, const Values& values, unsigned anchorMask, PatchIdentity identity) = 0;
+};
+
+/// What the audio thread plays in a block while the morph is on.
+struct MorphAudioBlend
+{
+  std::array<double, 5> mainStage{}; ///< u, y1, y2, y3, y4
+  double mainFb = 0.0;
+  std::array<PreWeights, 2> pre{};   ///< pre-filter A and B (lp, hp, bp)
+};
+
+class alignas(64) MorphController : public IMorphPointSink
+{
+public:
+  explicit MorphController(Korvel& plugin);
+  ~MorphController() override;
+  MorphController(const MorphController&) = delete;
+  MorphController& operator=(const MorphController&) = delete;
+
+  // ---- IMorphPointSink ----
+  MorphState& state() override { return mState; }
+  const MorphState& state() const override { return mState; }
+  bool acceptsPoints() const override;
+  void receivePoints(unsigned mask, const Values& values, unsigned anchorMask, PatchIdentity identity) override;
+
+  // ---- start layout ----
+  /// Every point holds the current sound and sits at its start position; the morph parameters are
+  /// mirrored and the rig is published (the plug-in constructor).
+  void placeStartPoints();
+
+  // ---- hand-off (UI thread) ----
+  /// Hands the UI rig to the audio thread. Only the UI thread calls it.
+  void publish();
+  /// The audio copy takes the UI rig; only while no audio runs (activation).
+  void prepareAudioCopy();
+
+  // ---- selection and point edits (UI thread) ----
+  /// Selects point i alone (0..16; other values do nothing): the plug-in's parameters take its
+  /// sound, without gestures opened or undo steps recorded for the pushes.
+  void selectPoint(int i);
+  /// Writes values (and the anchor mask when given) into the points of mask among 0 to 5 as one
+  /// undo step; a single written point becomes the selection.
+  void writePoints(unsigned mask, const Values& values, std::optional<uint32_t> anchorMask, PatchIdentity identity);
+  /// Runs edit as one undo step of the preset manager (or plainly without one).
+  void runUndoableEdit(const std::function<void()>& edit);
+  /// Sets the anchor bits of the point from the three note-anchor switches.
+  void captureAnchorMask(MorphPoint& point) const;
+
+  // ---- hooks of the plug-in ----
+  /// Parameters 56 to 58 after they took value; the thread of the change. True when handled.
+  bool onMorphParamChange(int param, double value, int source);
+  /// Every other parameter change: an editor edit of a morphable parameter or an anchor switch goes
+  /// into the selected points.
+  void onParamEdited(int param, int source);
+  /// The idle routine's tick: publishes while the morph is on, runs the morph period's start and
+  /// end, and carries out switches of "morph active" that came from the audio thread.
+  void onIdle();
+  /// Stores the three morph parameters without notification and publishes.
+  void setMorphParams(double active, double x, double y);
+  /// After a state restore (not by the preset manager): the morph parameters mirrored again, the
+  /// selection cleared unless the settings row is open, the rig published.
+  void onStateRestored();
+  /// The plug-in's gesture hooks on a parameter; begin answers whether this gesture edits points.
+  bool beginParamGesture(int param);
+  void endParamGesture(int param);
+  /// True while the controller pushes values into the parameters itself: such pushes write no
+  /// point, open no gesture capture and record no undo step.
+  bool applyingParams() const { return suppressEdits; }
+  /// True when the morph blend drives a morphable parameter, so edits of it are not points' edits.
+  bool drivesParam(int param) const;
+  /// True while the morph is on and has a point to play (an active point or the edit point).
+  bool playsRig() const;
+  void setLookListener(std::function<void(float, int, float)> listener) { lookListener = std::move(listener); }
+
+  // ---- audio thread ----
+  /// One block while the morph is on: the latest rig, the weights at the morph position, the blend
+  /// of the 60 values into state().blend and the filter shapes into out. False when the rig has no
+  /// active point: then nothing is played from the morph and the parameters keep sounding.
+  bool processAudioBlock(MorphAudioBlend& out);
+
+  // ---- filter shapes ----
+  bool pointFilterShape(const MorphPoint& point, std::array<double, 5>& stage, double& fb, int& passType,
+                        double& depth, double& tilt) const;
+  bool pointPreFilterShape(const MorphPoint& point, const PreFilterGroup& group, PreWeights& weights,
+                           int& passType) const;
+  /// The blended main shape of weights on the audio rig (audio thread).
+  MainFilterShape blendMainFilterShapeAudio(const Weights& weights, double tolerance) const;
+  /// The blended pre-filter weights of group on the audio rig (audio thread).
+  PreWeights blendPreFilterShapeAudio(const PreFilterGroup& group, const Weights& weights) const;
+  /// The blends on the UI rig at the current morph position (UI thread).
+  MainFilterShape blendMainFilterShape(double tolerance) const;
+  MainFilterShape mainFilterShapeMix(std::array<ClassMix, kNumMainClasses>& mix, double tolerance) const;
+  MainFilterShape mainFilterShape(double tolerance) const;
+  PreFilterShape blendPreFilterShape(const PreFilterGroup& group, double tolerance,
+                                     std::array<double, kNumPrePassTypes>* passTypeWeights = nullptr) const;
+  PreFilterShape preFilterShape(const PreFilterGroup& group, double tolerance) const;
+  bool isAnchoredInBlend(int cutoffParam) const;
+  /// The editor's controls of morphed parameters follow the blend while the morph plays.
+  void syncUI();
+  /// Bakes the blend into the parameters (switching the morph off from the editor).
+  void commitBlendToParams();
+  /// The identity of the point that dominates the position, or the empty identity.
+  PatchIdentity nearestPointIdentity() const;
+  /// The idle sync's bake of an editor switch-off; true when one was pending.
+  bool finishPendingExit();
+
+  // ---- point sounds (start sounds, randomize, mutate, presets into points) ----
+  /// The start sounds of the points (the plug-in constructor, once).
+  void seedInitialPoints();
+
+  // ---- persistence (morph block of the state chunk, morph-only chunk) ----
+  bool serializeMorph(IByteChunk& chunk) const;
+  int unserializeMorph(const IByteChunk& chunk, int startPos);
+
+  // ---- shared values (any thread) ----
+  bool isActive() const { return morphActive.load(std::memory_order_acquire); }
+  /// The morph position the parameters give (the UI's view; not the audio thread's last block).
+  double positionX() const;
+  double positionY() const;
+
+  Korvel* plugin;
+
+  /// Mirror of "morph active": the audio thread blends only while it is true.
+  std::atomic<bool> morphActive{false};
+  std::atomic<double> morphX{0.5};
+  std::atomic<double> morphY{0.5};
+  /// A switch-off from the editor waits for the idle sync to bake the blend.
+  std::atomic<bool> exitPending{false};
+  /// The position was moved during this period (or came from a restore or a non-editor switch-on).
+  std::atomic<bool> positionMoved{false};
+
+  std::array<MutationHistory, kNumPoints> pointHistories{};
+  std::array<PatchIdentity, kNumPoints> pointIdentities{};
+  PatchIdentity copiedIdentity;
+  std::mt19937 rng{std::random_device{}()};
+
+  bool periodActive = false;
+  bool entryCaptured = false;
+  bool pointSoundPushed = false;
+  size_t undoMark = 0;
+  IByteChunk entryChunk;
+  PatchIdentity entryIdentity;
+  int32_t xyLearnState = 0;
+  bool suppressEdits = false;
+  bool gestureActive = false;
+  bool gestureSinglePoint = false;
+  IByteChunk gestureChunk;
+  bool editGestureActive = false;
+  IByteChunk editChunk;
+
+  float lineBrightness = 0.42f;
+  int32_t isoLevels = 6;
+  float gridStep = 1.0f / 11.0f;
+  float fieldContrast = 0.0f;
+  std::function<void(float, int, float)> lookListener;
+
+  /// Tolerance of the shape blends when they decide whether one pass type describes a blend.
+  static constexpr double kShapeTolerance = 0.001;
+
+private:
+  /// Raises suppressEdits for its lifetime and restores the previous value, also on an exception.
+  class EditSuppression
+  {
+  public:
+    explicit EditSuppression(MorphController& c) : mFlag(c.suppressEdits), mOld(c.suppressEdits) { mFlag = true; }
+    ~EditSuppression() { mFlag = mOld; }
+    EditSuppression(const EditSuppression&) = delete;
+    EditSuppression& operator=(const EditSuppression&) = delete;
+
+  private:
+    bool& mFlag;
+    bool mOld;
+  };
+
+  bool onUiThread() const;
+  void mirrorMorphParams();
+  /// The current normalised values of the 60 parameters and the anchor switches into point.
+  void captureCurrentSound(MorphPoint& point) const;
+  /// A value into a parameter as an editor edit (inside a gesture when asked).
+  void pushNormalized(int param, double normalized, bool gesture);
+  void pushPlain(int param, double plain);
+  /// The switch path of "morph active" (UI thread).
+  void switchMorph(bool on, int source);
+  /// An editor switch-on: the period begins and the current sound becomes point 0.
+  void beginCapturedPeriod();
+  void startUndoPeriod();
+  void endPeriod();
+  /// True when a blended filter shape at the position needs user-blend weights.
+  bool blendNeedsUserBlend() const;
+  /// The shape blends over a rig with the given weights; false when no weight is positive.
+  bool blendMainShape(const MorphRig& rig, const Weights& weights, double tolerance, MainFilterShape& shape,
+                      std::array<ClassMix, kNumMainClasses>* mix) const;
+  bool blendPreShape(const MorphRig& rig, const PreFilterGroup& group, const Weights& weights, double tolerance,
+                     PreFilterShape& shape, std::array<double, kNumPrePassTypes>* passTypeWeights) const;
+  /// The weighted sum of the points' pre-filter shapes (the weight per pass type when asked).
+  PreWeights sumPreShapes(const MorphRig& rig, const PreFilterGroup& group, const Weights& weights,
+                          std::array<double, kNumPrePassTypes>* passTypeWeights) const;
+  /// The UI rig's shape weights at the current position.
+  void uiShapeWeights(Weights& weights) const;
+  MainFilterShape liveMainShape() const;
+  PreFilterShape livePreShape(const PreFilterGroup& group) const;
+  double plainValue(const MorphPoint& point, int param) const;
+
+  MorphState mState;
+  std::thread::id mUiThread = std::this_thread::get_id();
+  /// A switch of "morph active" made on another thread: -1 none, 0 off, 1 on.
+  std::atomic<int> mRequestedSwitch{-1};
+  /// The editor's controls show blended values.
+  bool mControlsShowBlend = false;
+};
+
+} // namespace yarvo::morph

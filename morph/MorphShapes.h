@@ -1,0 +1,78 @@
+// Filter shapes of morph points: what a point's filter settings make of the filter's output
+// weights, so that points with different pass types or user blends can be blended without jumps.
+#pragma once
+
+#include "core/Params.h"
+
+#include <array>
+#include <cstdint>
+
+namespace yarvo::morph
+{
+
+/// The main filter's shape: five ladder output weights and a feedback, with the single pass type
+/// that describes it when userBlend is false.
+struct MainFilterShape
+{
+  std::array<double, 5> stage{}; ///< u, y1, y2, y3, y4
+  double fb = 0.0;
+  bool userBlend = false; ///< only the user-blend weights can express the shape
+  int32_t passType = 0;   ///< 0 to 5
+  double depth = 0.0;
+  double tilt = 0.0;
+};
+
+/// A pre-filter's shape: three output weights, with its pass type when userBlend is false.
+struct PreFilterShape
+{
+  double lp = 0.0;
+  double hp = 0.0;
+  double bp = 0.0;
+  bool userBlend = false;
+  int32_t passType = 0; ///< the pre-filter's own index 0 to 4
+};
+
+/// A pre-filter's parameters: user-blend weights, user-blend switch and pass type.
+struct PreFilterGroup
+{
+  int32_t lp, hp, bp, on, passType;
+};
+inline constexpr std::array<PreFilterGroup, 2> kPreFilterGroups = {{
+  {par_preFlt_A_ub_lp, par_preFlt_A_ub_hp, par_preFlt_A_ub_bp, par_preFlt_A_ub_on, par_preFlt_A_pt},
+  {par_preFlt_B_ub_lp, par_preFlt_B_ub_hp, par_preFlt_B_ub_bp, par_preFlt_B_ub_on, par_preFlt_B_pt},
+}};
+inline constexpr int kNumMainClasses = 6;
+inline constexpr int kNumPrePassTypes = 5;
+/// The class (main numbering LP 0, HP 1, AP 2, BP 3, BR 4, P 5) of a pre-filter pass type.
+inline constexpr std::array<int, kNumPrePassTypes> kPrePassTypeClass = {0, 1, 3, 4, 5};
+
+/// The feedback a main pass type implies: 1 for LP, BR and P, 0 for HP, AP and BP.
+constexpr double impliedFeedback(int mainClass) { return mainClass == 0 || mainClass == 4 || mainClass == 5 ? 1.0 : 0.0; }
+
+/// A pre-filter's (lp, hp, bp) output weights for a main-numbered class.
+struct PreWeights
+{
+  double lp, hp, bp;
+};
+constexpr PreWeights preClassWeights(int mainClass)
+{
+  switch (mainClass)
+  {
+    case 0: return {1.0, 0.0, 0.0};
+    case 1: return {0.0, 1.0, 0.0};
+    case 3: return {0.0, 0.0, 1.0};
+    case 4: return {1.0, 1.0, 0.0};
+    case 5: return {1.0, -1.0, 0.0};
+    default: return {0.0, 0.0, 0.0};
+  }
+}
+
+/// Per main class: its summed weight and mean depth and tilt in a blended shape.
+struct ClassMix
+{
+  double weight = 0.0;
+  double depth = 0.0;
+  double tilt = 0.0;
+};
+
+} // namespace yarvo::morph

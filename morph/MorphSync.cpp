@@ -1,0 +1,136 @@
+// See MorphController.h: the editor's controls while the morph plays, and the blend baked into the
+// parameters when the morph is switched off from the editor. UI thread.
+#include "morph/MorphController.h"
+
+#include "core/Korvel.h"
+#include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphics.h"
+
+namespace yarvo::morph
+{
+namespace
+{
+
+constexpr size_t at(int i) { return static_cast<size_t>(i); }
+
+constexpr float kDrivenAlpha = 0.6f;
+
+bool isCutoff(int param)
+{
+  return param == par_main_cutoff_hz || param == par_preFlt_A_hz || param == par_preFlt_B_hz;
+}
+
+} // namespace
+
+void MorphController::syncUI()
+{
+  auto* graphics = dynamic_cast<IGraphics*>(plugin->GetEditorView());
+  if (!graphics)
+    return;
+  const MorphRig& rig = mState.rig;
+  const bool on = playsRig();
+  const bool editing = on && mState.soundsEditable() && mState.selection != 0;
+  const bool showBlend = on && rig.editPoint < 0 && !gestureActive;
+  Values values{};
+  if (showBlend)
+  {
+    const double x = positionX(), y = positionY();
+    rig.blendAt(x, y, values);
+    for (const int param : {par_main_pt_depth, par_main_pt_tilt})
+    {
+      const int row = morphRowOf(param);
+      values[at(row)] = rig.blendedValueAt(row, x, y);
+    }
+  }
+
+  graphics->ForAllControls([&](IControl& control) {
+    int valIdx = -1, param = -1;
+    for (int v = 0; v < control.NVals(); ++v)
+      if (const int p = control.GetParamIdx(v); p >= 0 && morphRowOf(p) >= 0)
+      {
+        valIdx = v;
+        param = p;
+        break;
+      }
+    if (valIdx < 0)
+      return;
+    const bool ccOwned = plugin->ccAbsolute(param);
+    const bool noteTracked = isCutoff(param) && plugin->cutoffTracked(param);
+    const bool show = showBlend && !noteTracked && !ccOwned;
+    const bool driven = on && !editing && !ccOwned;
+    if (control.GetDisabledAlpha() != kDrivenAlpha)
+    {
+      control.SetDisabledAlpha(kDrivenAlpha);
+      if (control.IsDisabled())
+        control.SetDirty(false);
+    }
+    // The control shows the blend; the parameter (what the host sees) keeps its value.
+    if (show)
+      control.SetValueFromDelegate(values[at(morphRowOf(param))], valIdx);
+    if (param != par_main_pt_depth && control.IsDisabled() != driven)
+      control.SetDisabled(driven);
+  });
+
+  // Controls that showed the blend show their parameters again.
+  if (mControlsShowBlend && !showBlend)
+    plugin->SendCurrentParamValuesFromDelegate();
+  mControlsShowBlend = showBlend;
+}
+
+void MorphController::commitBlendToParams()
+{
+  const EditSuppression suppress(*this);
+  const MorphRig& rig = mState.rig;
+  // An edited point's sound is in the parameters already; with no point there is no blend to bake.
+  if (rig.editPoint >= 0 || !rig.anyActive())
+  {
+    plugin->SendCurrentParamValuesFromDelegate();
+    return;
+  }
+  // Parameters an absolute CC binding owns keep the value their controller gave them.
+  const auto owned = [this](int param) { return plugin->ccAbsolute(param); };
+  const auto push = [&](int param, double plain) {
+    if (!owned(param))
+      pushPlain(param, plain);
+  };
+
+  Values values{};
+  rig.blendAt(positionX(), positionY(), values);
+  for (int r = 0; r < kNumValues; ++r)
+    if (const int param = kMorphParams[at(r)].param; !owned(param))
+      pushNormalized(param, values[at(r)], true);
+
+  const MainFilterShape main = blendMainFilterShape(kShapeTolerance);
+  push(par_main_ub_on, main.userBlend ? 1.0 : 0.0);
+  if (main.userBlend)
+  {
+    const std::array<int, 5> stageParams = {par_main_ub_u, par_main_ub_y1, par_main_ub_y2, par_main_ub_y3, par_main_ub_y4};
+    for (size_t k = 0; k < stageParams.size(); ++k)
+      push(stageParams[k], main.stage[k]);
+    push(par_main_ub_fb, main.fb);
+  }
+  else
+  {
+    push(par_main_pass_type, main.passType);
+    push(par_main_pt_depth, main.depth);
+    push(par_main_pt_tilt, main.tilt);
+  }
+
+  for (const PreFilterGroup& group : kPreFilterGroups)
+  {
+    const PreFilterShape pre = blendPreFilterShape(group, kShapeTolerance);
+    push(group.on, pre.userBlend ? 1.0 : 0.0);
+    if (pre.userBlend)
+    {
+      push(group.lp, pre.lp);
+      push(group.hp, pre.hp);
+      push(group.bp, pre.bp);
+    }
+  }
+
+  for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
+    pushNormalized(pair.anchorSwitch, isAnchoredInBlend(pair.cutoff) ? 1.0 : 0.0, false);
+  plugin->SendCurrentParamValuesFromDelegate();
+}
+
+} // namespace yarvo::morph

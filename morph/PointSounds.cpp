@@ -1,0 +1,361 @@
+// See PointSounds.h.
+#include "morph/PointSounds.h"
+
+#include "core/Korvel.h"
+#include "framework/graphics/IGraphics.h"
+#include "morph/MorphPersistence.h"
+#include "framework/plugin/WDL_String.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+namespace yarvo::morph
+{
+namespace
+{
+
+constexpr double kShapeTolerance = 0.001;
+
+IGraphics* editorOf(const Korvel& plugin) { return dynamic_cast<IGraphics*>(plugin.GetEditorView()); }
+
+void markControlsDirty(const Korvel& plugin)
+{
+  if (IGraphics* editor = editorOf(plugin))
+    editor->SetAllControlsDirty();
+}
+
+/// Reads a point's current sound: its own rows, the plug-in's live values for everything else.
+ParamGetter pointCurrent(const Korvel& plugin, const MorphPoint& point)
+{
+  return [&plugin, &point](int param) {
+    const IParam* p = plugin.GetParam(param);
+    const int row = morphRowOf(param);
+    return row >= 0 ? p->Constrain(p->FromNormalized(point.values[static_cast<size_t>(row)])) : p->Value();
+  };
+}
+
+/// A patch (plain values by parameter) into a point: its rows and the anchor bits of the switches
+/// it names; everything else in the point stays.
+template <class Patch>
+void applyPatchToPoint(const Korvel& plugin, MorphPoint& point, const Patch& patch)
+{
+  for (const MorphParam& row : kMorphParams)
+    if (const auto found = patch.find(row.param); found != patch.end())
+      point.values[static_cast<size_t>(morphRowOf(row.param))] =
+        std::clamp(plugin.GetParam(row.param)->ToNormalized(found->second), 0.0, 1.0);
+  for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
+    if (const auto found = patch.find(pair.anchorSwitch); found != patch.end())
+    {
+      if (found->second > 0.5)
+        point.anchorMask |= anchorBit(pair.cutoff);
+      else
+        point.anchorMask &= ~anchorBit(pair.cutoff);
+    }
+}
+
+MorphPoint& pointAt(MorphController& controller, int i) { return controller.state().rig.points[static_cast<size_t>(i)]; }
+
+void resetHistory(MorphController& controller, int i)
+{
+  resetMutationHistory(controller.pointHistories[static_cast<size_t>(i)], pointCurrent(*controller.plugin, pointAt(controller, i)));
+}
+
+void randomizePoint(MorphController& controller, int i)
+{
+  controller.pointIdentities[static_cast<size_t>(i)] = {};
+  applyPatchToPoint(*controller.plugin, pointAt(controller, i), controller.plugin->mPatchRandomizer.randomPatch());
+  resetHistory(controller, i);
+}
+
+void mutatePoint(MorphController& controller, int i)
+{
+  Korvel& plugin = *controller.plugin;
+  controller.pointIdentities[static_cast<size_t>(i)].modified = true;
+  MutationHistory& history = controller.pointHistories[static_cast<size_t>(i)];
+  MorphPoint& point = pointAt(controller, i);
+  applyPatchToPoint(plugin, point, plugin.mPatchRandomizer.mutatePatch(history, pointCurrent(plugin, point)));
+  history.steps.push_back(capturePatch(pointCurrent(plugin, point)));
+}
+
+/// The list index of a factory slot, or -1: the list leaves out empty slots, so slots and list
+/// positions differ.
+int listIndexOfSlot(const PresetManager& manager, int slot)
+{
+  const auto found = std::find(manager.factorySlots.begin(), manager.factorySlots.end(), slot);
+  return found == manager.factorySlots.end() ? -1 : static_cast<int>(found - manager.factorySlots.begin());
+}
+
+void loadFactoryPresetIntoPoint(MorphController& controller, int i, size_t seed)
+{
+  Korvel& plugin = *controller.plugin;
+  applyPatchToPoint(plugin, pointAt(controller, i), plugin.seedPresetValues[seed]);
+  resetHistory(controller, i);
+  PatchIdentity identity;
+  if (const PresetManager* manager = plugin.presetManager(); manager && seed < plugin.seedPresetIndices.size())
+    if (const int index = listIndexOfSlot(*manager, plugin.seedPresetIndices[seed]); index >= 0)
+      identity = manager->identityAt(index);
+  controller.pointIdentities[static_cast<size_t>(i)] = identity;
+}
+
+/// The active points among 0 to 5 that the selection names (all active ones when none is selected).
+std::vector<int> eligiblePoints(const MorphController& controller)
+{
+  const MorphState& state = controller.state();
+  std::vector<int> points;
+  for (int i = 0; i < kNumEditablePoints; ++i)
+    if (state.rig.points[static_cast<size_t>(i)].active && (state.selection == 0 || (state.selection >> i) & 1u))
+      points.push_back(i);
+  return points;
+}
+
+bool soundsLocked(const MorphController& controller) { return !controller.state().soundsEditable(); }
+
+/// The first point the mask lets take a sound, or -1.
+int firstWritablePoint(unsigned mask)
+{
+  const unsigned writable = mask & kEditablePointMask;
+  return writable == 0 ? -1 : std::countr_zero(writable);
+}
+
+/// Reads a preset into the first writable point's sound and hands it to the sink.
+template <class Read>
+bool writePresetSound(IMorphPointSink& sink, unsigned mask, const PatchIdentity& identity, Read read)
+{
+  const int first = firstWritablePoint(mask);
+  if (first < 0)
+    return false;
+  const MorphPoint& base = sink.state().rig.points[static_cast<size_t>(first)];
+  PointValues values = base.values;
+  uint32_t anchorMask = base.anchorMask;
+  if (!read(values, anchorMask))
+    return false;
+  sink.receivePoints(mask & kEditablePointMask, values, anchorMask, identity);
+  return true;
+}
+
+/// Leaves the parameters a CC binding owns at their live values.
+void keepCcOwned(const Korvel& plugin, PresetOverrides& overrides)
+{
+  for (int param = 0; param < kNumParams; ++param)
+    if (plugin.ccAbsolute(param))
+      overrides[static_cast<size_t>(param)].reset();
+}
+
+void promptForPreset(Korvel& plugin, EFileAction action, std::function<void(const std::string&)> done)
+{
+  IGraphics* editor = editorOf(plugin);
+  if (!editor)
+    return;
+  WDL_String fileName("");
+  WDL_String folder(dialogFolder(plugin.presetManager()).c_str());
+  editor->PromptForFile(fileName, folder, action, "fxp", [done = std::move(done)](const WDL_String& path, const WDL_String&) {
+    if (path.GetLength() > 0)
+      done(path.Get());
+  });
+}
+
+} // namespace
+
+void MorphController::seedInitialPoints()
+{
+  enum Kind
+  {
+    Factory,
+    Random
+  };
+  std::array<Kind, 5> kinds = {Factory, Factory, Factory, Random, Random};
+  std::shuffle(kinds.begin(), kinds.end(), rng);
+  const size_t seeds = plugin->seedPresetValues.size();
+  std::vector<size_t> order(seeds);
+  for (size_t k = 0; k < seeds; ++k)
+    order[k] = k;
+  std::shuffle(order.begin(), order.end(), rng);
+  size_t next = 0;
+  for (int i = 1; i <= 5; ++i)
+  {
+    if (kinds[static_cast<size_t>(i - 1)] == Factory && seeds > 0)
+      loadFactoryPresetIntoPoint(*this, i, order[next++ % seeds]);
+    else
+      randomizePoint(*this, i);
+  }
+  for (int i = 6; i < kNumPoints; ++i)
+    randomizePoint(*this, i);
+  publish();
+}
+
+namespace
+{
+
+/// The common start of randomize and mutate: true when they are done, because the sounds are
+/// locked or the edited point took the new sound (one undo step, then its sound is played).
+bool handledByEditPoint(MorphController& controller, void (*change)(MorphController&, int))
+{
+  if (soundsLocked(controller))
+    return true;
+  const int edit = controller.state().rig.editPoint;
+  if (edit < 0)
+    return false;
+  controller.runUndoableEdit([&] { change(controller, edit); });
+  controller.selectPoint(edit);
+  return true;
+}
+
+} // namespace
+
+void randomizePoints(MorphController& controller)
+{
+  if (handledByEditPoint(controller, randomizePoint))
+    return;
+  const std::vector<int> points = eligiblePoints(controller);
+  controller.runUndoableEdit([&] {
+    for (int i : points)
+      randomizePoint(controller, i);
+  });
+  markControlsDirty(*controller.plugin);
+}
+
+void mutatePoints(MorphController& controller)
+{
+  if (handledByEditPoint(controller, mutatePoint))
+    return;
+  std::vector<int> points = eligiblePoints(controller);
+  if (points.empty())
+    return;
+  controller.runUndoableEdit([&] {
+    const size_t total = points.size();
+    std::uniform_int_distribution<size_t> draw(std::min<size_t>(total, 2), total);
+    const size_t count = draw(controller.rng);
+    std::shuffle(points.begin(), points.end(), controller.rng);
+    for (size_t k = 0; k < count; ++k)
+      mutatePoint(controller, points[k]);
+  });
+  markControlsDirty(*controller.plugin);
+}
+
+bool MorphFileRouter::routePresetToPoints(const PresetManager::PresetSource& source)
+{
+  PresetManager* manager = plugin->presetManager();
+  if (!sink->acceptsPoints() || !manager)
+    return false;
+  const unsigned mask = sink->state().selection;
+  bool written = false;
+  if (source.kind == 0)
+  {
+    const int index = source.index;
+    const int user = index - manager->factoryCount();
+    const PatchIdentity identity = manager->identityAt(index);
+    if (user >= 0 && user < manager->userCount())
+    {
+      const std::string path = manager->userPresets[static_cast<size_t>(user)].path;
+      written = writePresetSound(*sink, mask, identity, [&](PointValues& values, uint32_t& anchors) {
+        return readPresetFile(*plugin, path, values, anchors);
+      });
+    }
+    else if (index >= 0 && index < manager->factoryCount())
+    {
+      const IPreset* slot = plugin->GetPreset(manager->factorySlots[static_cast<size_t>(index)]);
+      written = slot && writePresetSound(*sink, mask, identity, [&](PointValues& values, uint32_t& anchors) {
+        return readPresetChunk(*plugin, slot->mChunk, 0, values, anchors);
+      });
+    }
+  }
+  else if (source.kind == 1)
+  {
+    written = writePresetSound(*sink, mask, PresetManager::identityForFile(source.path),
+                               [&](PointValues& values, uint32_t& anchors) {
+                                 return readPresetFile(*plugin, source.path, values, anchors);
+                               });
+  }
+  if (written)
+    markControlsDirty(*plugin);
+  return written;
+}
+
+bool MorphFileRouter::loadPointsFromFile(unsigned mask, const std::string& path)
+{
+  const bool written = writePresetSound(*sink, mask, PresetManager::identityForFile(path),
+                                        [&](PointValues& values, uint32_t& anchors) {
+                                          return readPresetFile(*plugin, path, values, anchors);
+                                        });
+  if (written)
+    markControlsDirty(*plugin);
+  return written;
+}
+
+bool MorphFileRouter::savePointSoundToFile(const MorphPoint& point, const std::string& path)
+{
+  PresetOverrides overrides = pointSoundOverrides(*plugin, point.values, point.anchorMask);
+  keepCcOwned(*plugin, overrides);
+  return writePresetWith(*plugin, overrides, path);
+}
+
+bool MorphFileRouter::saveBlendToFile(const std::string& path)
+{
+  MorphController& controller = *plugin->mMorphController;
+  PresetOverrides overrides;
+  // While a point is edited the user hears that point, which the parameters hold already.
+  if (controller.state().rig.editPoint < 0)
+  {
+    Values blend{};
+    controller.state().rig.blendAt(controller.positionX(), controller.positionY(), blend);
+    overrides = pointSoundOverrides(*plugin, blend, 0);
+    const MainFilterShape main = controller.blendMainFilterShape(kShapeTolerance);
+    overrides[par_main_ub_on] = main.userBlend ? 1.0 : 0.0;
+    if (main.userBlend)
+    {
+      for (size_t k = 0; k < main.stage.size(); ++k)
+        overrides[par_main_ub_u + k] = main.stage[k];
+      overrides[par_main_ub_fb] = main.fb;
+    }
+    else
+    {
+      overrides[par_main_pass_type] = main.passType;
+      overrides[par_main_pt_depth] = main.depth;
+      overrides[par_main_pt_tilt] = main.tilt;
+    }
+    for (const PreFilterGroup& group : kPreFilterGroups)
+    {
+      const PreFilterShape pre = controller.blendPreFilterShape(group, kShapeTolerance);
+      overrides[static_cast<size_t>(group.on)] = pre.userBlend ? 1.0 : 0.0;
+      if (pre.userBlend)
+      {
+        overrides[static_cast<size_t>(group.lp)] = pre.lp;
+        overrides[static_cast<size_t>(group.hp)] = pre.hp;
+        overrides[static_cast<size_t>(group.bp)] = pre.bp;
+      }
+    }
+    for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
+      overrides[static_cast<size_t>(pair.anchorSwitch)] = controller.isAnchoredInBlend(pair.cutoff) ? 1.0 : 0.0;
+  }
+  keepCcOwned(*plugin, overrides);
+  return writePresetWith(*plugin, overrides, path);
+}
+
+void MorphFileRouter::promptSaveBlendToFile()
+{
+  MorphFileRouter router = *this;
+  promptForPreset(*plugin, EFileAction::Save, [router](const std::string& path) mutable { router.saveBlendToFile(path); });
+}
+
+void MorphFileRouter::promptLoadPointsFromFile(unsigned mask)
+{
+  if (mask == 0)
+    return;
+  MorphFileRouter router = *this;
+  promptForPreset(*plugin, EFileAction::Open,
+                  [router, mask](const std::string& path) mutable { router.loadPointsFromFile(mask, path); });
+}
+
+void MorphFileRouter::promptSavePointToFile(int point)
+{
+  if (point < 0 || point >= kNumPoints)
+    return;
+  // The sound as it is now: later edits do not reach a dialog that is still open.
+  const MorphPoint sound = sink->state().rig.points[static_cast<size_t>(point)];
+  MorphFileRouter router = *this;
+  promptForPreset(*plugin, EFileAction::Save,
+                  [router, sound](const std::string& path) mutable { router.savePointSoundToFile(sound, path); });
+}
+
+} // namespace yarvo::morph

@@ -1,0 +1,197 @@
+// See PresetSound.h.
+#include "morph/PresetSound.h"
+
+#include "core/Params.h"
+#include "core/StatePieces.h"
+#include "dsp/StageCoeffs.h"
+#include "files/TextFileIo.h"
+#include "framework/os/AtomicFileWrite.h"
+#include "framework/plugin/FxpProgram.h"
+#include "framework/plugin/PluginBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace yarvo::morph
+{
+namespace
+{
+
+constexpr double kMaxPresetParamCount = 4096.0;
+constexpr int kParamPairBytes = 12;
+
+size_t rowIndex(int param) { return static_cast<size_t>(morphRowOf(param)); }
+
+uint32_t bigEndianAt(const std::string& bytes, size_t pos)
+{
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i)
+    value = (value << 8) | static_cast<uint8_t>(bytes[pos + i]);
+  return value;
+}
+
+/// The plain values a preset's parameter piece names, constrained to their parameters.
+struct PresetParams
+{
+  std::array<double, kNumParams> value{};
+  std::array<bool, kNumParams> has{};
+
+  bool contains(int param) const { return has[static_cast<size_t>(param)]; }
+  double at(int param) const { return value[static_cast<size_t>(param)]; }
+};
+
+/// Where the parameter pairs of a state chunk start and how many the count announces; no value when
+/// the front of the chunk does not read.
+struct ParamPiece
+{
+  int pos;
+  int count;
+};
+
+std::optional<ParamPiece> findParamPiece(const IByteChunk& chunk, int start)
+{
+  int32_t version = 0;
+  int pos = start >= 0 ? chunk.Get(&version, start) : -1;
+  // Both CC pieces are stepped over with their counts bounded by the bytes left.
+  pos = korvel::state::skipCcMap(chunk, pos, version);
+  pos = korvel::state::skipCcModTable(chunk, pos);
+  double stored = 0.0;
+  pos = pos >= 0 ? chunk.Get(&stored, pos) : -1;
+  // Checked on the double: a count that is not a number or beyond any int never gets converted.
+  if (pos < 0 || !std::isfinite(stored))
+    return std::nullopt;
+  const double count = std::trunc(stored);
+  if (count < 0.0 || count > kMaxPresetParamCount)
+    return std::nullopt;
+  return ParamPiece{pos, static_cast<int>(count)};
+}
+
+} // namespace
+
+bool readPresetChunk(const PluginBase& plugin, const IByteChunk& chunk, int start, PointValues& values,
+                     uint32_t& anchorMask)
+{
+  const std::optional<ParamPiece> piece = findParamPiece(chunk, start);
+  if (!piece)
+    return false;
+  PresetParams preset;
+  int pos = piece->pos;
+  // A list cut short counts with the pairs read so far.
+  for (int k = 0; k < piece->count && korvel::state::bytesLeft(chunk, pos) >= kParamPairBytes; ++k)
+  {
+    uint32_t id = 0;
+    double value = 0.0;
+    pos = chunk.Get(&id, pos);
+    pos = chunk.Get(&value, pos);
+    const int param = paramIndexFromId(id);
+    if (param < 0)
+      continue;
+    preset.value[static_cast<size_t>(param)] = plugin.GetParam(param)->Constrain(value);
+    preset.has[static_cast<size_t>(param)] = true;
+  }
+
+  PointValues out = values;
+  const auto normalized = [&](int param, double plain) {
+    return std::clamp(plugin.GetParam(param)->ToNormalized(plain), 0.0, 1.0);
+  };
+  for (const MorphParam& row : kMorphParams)
+    if (preset.contains(row.param))
+      out[rowIndex(row.param)] = normalized(row.param, preset.at(row.param));
+  if (!preset.contains(par_gain_on_dry))
+    out[rowIndex(par_gain_on_dry)] = normalized(par_gain_on_dry, 1.0);
+  if (!preset.contains(par_main_pt_depth))
+  {
+    const IParam* passType = plugin.GetParam(par_main_pass_type);
+    const double type = preset.contains(par_main_pass_type) ? preset.at(par_main_pass_type) : passType->GetDefault();
+    const double variation = preset.contains(par_main_pt_variation) ? preset.at(par_main_pt_variation) : 0.0;
+    double depth = 1.0;
+    double tilt = 0.0;
+    ptVariationToDepthTilt(static_cast<int>(std::round(type)), variation, depth, tilt);
+    out[rowIndex(par_main_pt_depth)] = normalized(par_main_pt_depth, depth);
+    out[rowIndex(par_main_pt_tilt)] = normalized(par_main_pt_tilt, tilt);
+  }
+
+  uint32_t mask = anchorMask;
+  for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
+  {
+    if (preset.contains(pair.anchorSwitch) && preset.at(pair.anchorSwitch) > 0.5)
+      mask |= anchorBit(pair.cutoff);
+    else
+      mask &= ~anchorBit(pair.cutoff);
+  }
+  values = out;
+  anchorMask = mask;
+  return true;
+}
+
+bool readPresetFile(const PluginBase& plugin, const std::string& path, PointValues& values, uint32_t& anchorMask)
+{
+  if (path.empty())
+    return false;
+  // Capped before anything is read into memory: no preset of ours comes near the cap.
+  const std::optional<std::string> bytes = readWholeFile(path, static_cast<size_t>(kMaxFxpFileBytes));
+  if (!bytes || bytes->size() < static_cast<size_t>(kFxpHeaderSize))
+    return false;
+  constexpr uint32_t kChunkMagic = 0x43636E4B;  // "CcnK"
+  constexpr uint32_t kChunkPreset = 0x46504368; // "FPCh"
+  if (bigEndianAt(*bytes, 0) != kChunkMagic || bigEndianAt(*bytes, 8) != kChunkPreset ||
+      bigEndianAt(*bytes, 16) != static_cast<uint32_t>(plugin.GetUniqueID()))
+    return false;
+  IByteChunk chunk;
+  chunk.PutBytes(bytes->data() + kFxpHeaderSize, static_cast<int>(bytes->size()) - kFxpHeaderSize);
+  // The framework's chunk header, when there, is skipped; a chunk without it starts right away.
+  int32_t magic = 0;
+  const int start = chunk.Get(&magic, 0) >= 0 && magic == kChunkHeaderMagic ? 8 : 0;
+  return readPresetChunk(plugin, chunk, start, values, anchorMask);
+}
+
+PresetOverrides pointSoundOverrides(const PluginBase& plugin, const PointValues& values, uint32_t anchorMask)
+{
+  PresetOverrides overrides;
+  for (const MorphParam& row : kMorphParams)
+    overrides[static_cast<size_t>(row.param)] =
+      plugin.GetParam(row.param)->FromNormalized(values[static_cast<size_t>(morphRowOf(row.param))]);
+  for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
+    overrides[static_cast<size_t>(pair.anchorSwitch)] = (anchorMask & anchorBit(pair.cutoff)) != 0 ? 1.0 : 0.0;
+  return overrides;
+}
+
+bool writePresetWith(const PluginBase& plugin, const PresetOverrides& overrides, const std::string& path)
+{
+  if (path.empty())
+    return false;
+  IByteChunk state;
+  if (!plugin.SerializeState(state))
+    return false;
+  const std::optional<ParamPiece> piece = findParamPiece(state, 0);
+  if (!piece)
+    return false;
+  // The sound goes into the written parameter pairs only.
+  int pos = piece->pos;
+  for (int k = 0; k < piece->count && korvel::state::bytesLeft(state, pos) >= kParamPairBytes; ++k)
+  {
+    uint32_t id = 0;
+    const int valuePos = state.Get(&id, pos);
+    pos = valuePos + static_cast<int>(sizeof(double));
+    const int param = paramIndexFromId(id);
+    if (param < 0)
+      continue;
+    const std::optional<double> given = param == par_morph_active ? std::optional<double>(0.0)
+                                                                   : overrides[static_cast<size_t>(param)];
+    if (!given)
+      continue;
+    const double plain = plugin.GetParam(param)->Constrain(*given);
+    IByteChunk number;
+    number.Put(&plain);
+    std::memcpy(state.GetData() + valuePos, number.GetData(), sizeof(double));
+  }
+
+  std::string name;
+  const std::u8string stem = pathFromUtf8(path).stem().u8string();
+  name.assign(stem.begin(), stem.end());
+  return WriteFileAtomically(path, MakeFxpProgram(plugin.GetUniqueID(), plugin.GetPluginVersion(), name, state));
+}
+
+} // namespace yarvo::morph

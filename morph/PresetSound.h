@@ -1,0 +1,47 @@
+// The sound of a preset as the 60 normalised values of a morph point: read from a ".fxp" file or a
+// state chunk without applying anything to the plug-in, and written back as an ordinary preset with
+// the morph off. UI thread.
+#pragma once
+
+#include "framework/plugin/IByteChunk.h"
+#include "morph/MorphRig.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class PluginBase;
+
+namespace yarvo::morph
+{
+
+/// One point's sound: normalised values (0 to 1) in kMorphParams row order.
+using PointValues = Values;
+
+/// Reads the front of a state chunk at `start` (version, CC pieces stepped over, parameter pairs)
+/// into `values` and `anchorMask`. Rows whose parameter the preset lacks keep what `values` held
+/// (gain on dry becomes 1.0 and depth and tilt follow the legacy pass-type rule, as for states);
+/// the anchor bits follow the preset's switches. Values are constrained to their parameter before
+/// they are normalised; a value that is not a number counts as the parameter's default. False, with
+/// both outputs untouched, when the chunk does not read as a state.
+bool readPresetChunk(const PluginBase& plugin, const IByteChunk& chunk, int start, PointValues& values,
+                     uint32_t& anchorMask);
+
+/// The same for a ".fxp" program file of this plug-in: header words checked (size first, then the
+/// magic words and the id), the framework's chunk header skipped when present, files above the
+/// preset size cap refused unread.
+bool readPresetFile(const PluginBase& plugin, const std::string& path, PointValues& values, uint32_t& anchorMask);
+
+/// Plain values, by parameter, that a preset is written with instead of the live ones.
+using PresetOverrides = std::array<std::optional<double>, kNumParams>;
+
+/// The plain values of a point's sound: its 60 rows and the note-anchor switches of its mask.
+PresetOverrides pointSoundOverrides(const PluginBase& plugin, const PointValues& values, uint32_t anchorMask);
+
+/// Writes the current state as an ordinary ".fxp" preset with the morph off, the overridden
+/// parameters holding their given values (constrained). The live parameters never change: neither
+/// the host nor the audio thread sees the written sound, and a failed save leaves nothing behind.
+/// True when the whole file was written.
+bool writePresetWith(const PluginBase& plugin, const PresetOverrides& overrides, const std::string& path);
+
+} // namespace yarvo::morph
