@@ -43,8 +43,9 @@ public:
   /// (0..1) or is null for none.
   void process(double* io, std::size_t n, const double* decay) noexcept;
 
-  /// Filters two channels in place at once (left through a, right through b), interleaving the
-  /// two recursions; same results as two process calls.
+  /// Filters two channels in place at once (left through a, right through b), stepping the two
+  /// recursions side by side (in the lanes of vector registers where the target has them); same
+  /// results as two process calls.
   static void processStereo(StateVariableFilter& a, StateVariableFilter& b, double* ioA, double* ioB,
                             std::size_t n, const double* decayA, const double* decayB) noexcept;
 
