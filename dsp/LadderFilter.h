@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dsp/BreakShapes.h"
+#include "dsp/Saturation.h"
 #include "dsp/StageCoeffs.h"
 
 #include <cstddef>
@@ -51,7 +52,12 @@ public:
   /// Break character 0..10: whole numbers (within 0.1) pick one shape, values between blend two.
   void setBreakCharacter(double character) noexcept;
   /// Break variation 0..1, handed to the shapes.
-  void setBreakVariation(double variation) noexcept { mBreakVariation = variation; }
+  void setBreakVariation(double variation) noexcept
+  {
+    mBreakVariation = variation;
+    mBreakRaise = 3.0 * variation + 1.0;
+    mBreakRaise16 = mBreakRaise * 16.0;
+  }
   /// Break doubling 0..1: share of the shape applied a second time.
   void setBreakDouble(double amount) noexcept { mBreakDouble = amount; }
   /// Inverts and saturates the break output ("fb +").
@@ -101,16 +107,18 @@ private:
   double tickModel0(double x, double d) noexcept;
   double tickModel1(double x, double d) noexcept;
   double feedbackHighpass(double s) noexcept;
-  double integrate(double in, double& s, double gain) const noexcept;
-  double stageInput(double u) const noexcept;
+  double integrate(double in, double& s, double gain16) const noexcept;
+  double stageInput(double num, double denom) const noexcept;
   double breakStage(double m) const noexcept;
   double breakShape(double x) const noexcept;
+  double shape(int index, double x) const noexcept;
   double output(double mIn, double y1, double y2, double y3, double y4) noexcept;
   void updateCoefficients() noexcept;
   void updateOutputNorm() noexcept;
 
   StageCoeffs mStageMix{0, 0, 0, 0, 1};
   double mSaturationType = 0.0;
+  SaturationCurve mCurve{0.0};  // the saturation type, resolved
   double mFbHighpass = 1.0;
   double mInputLinearBlend = 1.0;
   double mSampleRate = 44100.0;
@@ -132,6 +140,8 @@ private:
   double mBreakIntensity = 0.0;
   double mBreakBlend = 0.0;
   double mBreakVariation = 0.0;
+  double mBreakRaise = 1.0;     // 3 variation + 1, the arithmetic shapes' gain
+  double mBreakRaise16 = 16.0;  // the same times 16
   int mBreakShapeA = 0;  // shape indices (0..10)
   int mBreakShapeB = 0;
   double mBreakDouble = 0.0;
@@ -151,4 +161,8 @@ private:
   double mOnePlusG2 = 1.0;  // 1 + g2
   double mC354 = 0.0;       // c3 c5 c4
   double mC54 = 0.0;        // c5 c4
+  // Gains times 16 (exact): the saturation's table position is 16 x (see SaturationCurve::at16).
+  double mG16 = 0.0;
+  double mC1x16 = 0.0;
+  double mK1Comp16 = 0.0;
 };

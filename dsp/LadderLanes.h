@@ -33,17 +33,15 @@ public:
 
   /// The curve at x16 = 16 x (a position scaled by 16 is exact, so callers fold the 16 into
   /// their gains).
-  //
-  // Adding 2^52 - 1/2 to the position p rounds p - 1/2 to a whole number r in the low bits of the
-  // sum, faster than a conversion to an integer and back. r is floor(p) whenever p - r lies in
-  // [0, 1), which fails only for odd whole positions; those and the table's ends (|16 x| of 2047
-  // and more) take the scalar read.
+  // The floor of the position as in SaturationCurve::at16; odd whole positions and the table's
+  // ends take the scalar read.
   V at16(V x16) const noexcept
   {
     const V p = add(x16, splat(kSaturationCentre));
-    const V shifted = add(p, splat(4503599627370495.5));
-    const V f = sub(p, sub(shifted, splat(4503599627370496.0)));
-    const V inside = _mm_and_pd(_mm_cmplt_pd(abs(x16), splat(2047.0)), _mm_cmplt_pd(f, splat(1.0)));
+    const V shifted = add(p, splat(kSaturationFloorShift));
+    const V f = sub(p, sub(shifted, splat(kSaturationFloorBase)));
+    const V inside = _mm_and_pd(_mm_cmplt_pd(abs(x16), splat(kSaturationFastRange)),
+                                _mm_cmplt_pd(f, splat(1.0)));
     if (_mm_movemask_pd(inside) != 3) [[unlikely]]
       return pair(mCurve.atPoint(lane0(p)), mCurve.atPoint(lane1(p)));
     const __m128i bits = _mm_castpd_si128(shifted);
@@ -85,7 +83,6 @@ public:
   {
     const auto both = [&](double LadderFilter::*m) { return pair(a.*m, b.*m); };
     const auto oneMinus = [&](double LadderFilter::*m) { return pair(1.0 - a.*m, 1.0 - b.*m); };
-    const V sixteen = splat(16.0);
     mDrive = both(&LadderFilter::mDriveGain);
     mK = both(&LadderFilter::mK);
     mOnePlusK = pair(1.0 + a.mK, 1.0 + b.mK);
@@ -110,8 +107,8 @@ public:
     mDouble = both(&LadderFilter::mBreakDouble);
     mSingle = oneMinus(&LadderFilter::mBreakDouble);
     mVariation = both(&LadderFilter::mBreakVariation);
-    mRaise = pair(3.0 * a.mBreakVariation + 1.0, 3.0 * b.mBreakVariation + 1.0);
-    mRaise16 = mul(mRaise, sixteen);
+    mRaise = both(&LadderFilter::mBreakRaise);
+    mRaise16 = both(&LadderFilter::mBreakRaise16);
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
     mMix2 = pair(a.mStageMix.y2, b.mStageMix.y2);
@@ -119,7 +116,7 @@ public:
     mMix4 = pair(a.mStageMix.y4, b.mStageMix.y4);
     mOutputNorm = both(&LadderFilter::mOutputNorm);
     mDcCoeff = both(&LadderFilter::mDcCoeff);
-    mK1Comp16 = mul(both(&LadderFilter::mK1Comp), sixteen);
+    mK1Comp16 = both(&LadderFilter::mK1Comp16);
     mOnePlusG2 = both(&LadderFilter::mOnePlusG2);
     mQ = both(&LadderFilter::mQ);
     mCoupledG = both(&LadderFilter::mCoupledG);
@@ -129,7 +126,7 @@ public:
     mC5 = both(&LadderFilter::mC5);
     mC354 = both(&LadderFilter::mC354);
     mC54 = both(&LadderFilter::mC54);
-    mGain16 = mul(mCoupled ? both(&LadderFilter::mC1) : mG, sixteen);
+    mGain16 = both(mCoupled ? &LadderFilter::mC1x16 : &LadderFilter::mG16);
     mS1 = both(&LadderFilter::mS1);
     mS2 = both(&LadderFilter::mS2);
     mS3 = both(&LadderFilter::mS3);

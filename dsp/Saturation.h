@@ -6,8 +6,10 @@
 #include "dsp/Lut.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 /// The three curves: 0 "TANH" tanh(x), 1 "ASINH" asinh(x), 2 "TASSYM" tanh for x > 0, else asinh.
 /// Range 128, 16 points per unit.
@@ -33,6 +35,12 @@ inline constexpr double kSaturationPointsPerUnit = 16.0;
 inline constexpr double kSaturationCentre = 2048.0;
 inline constexpr double kSaturationLast = 4095.0;
 
+/// The quadratic of segment s at the fraction f.
+inline double evaluateSegment(const SaturationSegment& s, double f) noexcept
+{
+  return (s.curve * f + s.slope) * f + s.base;
+}
+
 /// Reads prepared segments at table position p (= 16 x + 2048): below the table the first point,
 /// above it the last, NaN the centre (the curve at 0).
 inline double readSaturationSegments(const SaturationSegment* segments, double p) noexcept
@@ -42,10 +50,17 @@ inline double readSaturationSegments(const SaturationSegment* segments, double p
   if (!(p < kSaturationLast))
     return std::isnan(p) ? segments[2048].base : segments[4095].base;
   const auto i = static_cast<std::size_t>(p);
-  const double f = p - static_cast<double>(i);
-  const SaturationSegment& s = segments[i];
-  return (s.curve * f + s.slope) * f + s.base;
+  return evaluateSegment(segments[i], p - static_cast<double>(i));
 }
+
+/// Adding this to a table position p of at least 1 rounds p - 1/2 to a whole number r in the low
+/// bits of the sum (2^52 - 1/2: the sum lies where doubles are whole numbers). Faster than a
+/// conversion to an integer and back; r is floor(p) whenever p - r lies in [0, 1), which fails
+/// only for odd whole positions.
+inline constexpr double kSaturationFloorShift = 4503599627370495.5;
+inline constexpr double kSaturationFloorBase = 4503599627370496.0;
+/// Largest |16 x| read through the shifted floor; beyond it the table's ends hold.
+inline constexpr double kSaturationFastRange = 2047.0;
 
 /// Reads saturation curve t (0..2) at x; same result as saturationTables[t].lookup(x).
 inline double saturationLookup(unsigned t, double x) noexcept
@@ -91,6 +106,22 @@ struct SaturationCurve
     if (!blends)
       return a;
     return a + (readSaturationSegments(second, p) - a) * weight;
+  }
+
+  /// The curve at x16 = 16 x, the same value as atPoint(16 x + 2048). Scaling by 16 is exact, so
+  /// callers fold the 16 into their gains; the floor of the position comes from the shifted sum.
+  double at16(double x16) const noexcept
+  {
+    const double p = x16 + kSaturationCentre;
+    const double shifted = p + kSaturationFloorShift;
+    const double f = p - (shifted - kSaturationFloorBase);
+    if (!(std::abs(x16) < kSaturationFastRange && f < 1.0)) [[unlikely]]
+      return atPoint(p);
+    const std::size_t i = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted));
+    const double a = evaluateSegment(first[i], f);
+    if (!blends)
+      return a;
+    return a + (evaluateSegment(second[i], f) - a) * weight;
   }
 };
 
