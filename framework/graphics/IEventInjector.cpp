@@ -80,7 +80,14 @@ void IEventInjector::Type(const std::string& text)
       ++len;
     const std::string cp = text.substr(i, len);
     const unsigned char c = static_cast<unsigned char>(cp[0]);
-    const int vk = (c >= 'a' && c <= 'z') ? c - 32 : (c < 0x80 ? static_cast<int>(c) : static_cast<int>(kVK_NONE));
+    // As the window reports typed characters: letters, digits and the space bar carry their key
+    // code; punctuation has none (its ASCII code would read as a navigation key: '.' as delete,
+    // '-' as insert, '%' as left).
+    int vk = kVK_NONE;
+    if (c >= 'a' && c <= 'z')
+      vk = c - 32;
+    else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ')
+      vk = c;
     Key(vk, cp.c_str());
     i += len;
   }
