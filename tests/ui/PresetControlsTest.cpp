@@ -305,6 +305,9 @@ TEST_F(PresetControls, SaveWritesTheFileAndMakesItTheCleanCurrentPreset)
   const int current = manager().currentIndex;
   clickZone(Strip::kSaveZone);
   EXPECT_EQ(manager().currentIndex, current);
+  clickZone(Strip::kLoadZone);
+  EXPECT_EQ(platform.askedDir, manager().currentFolder) << "prompts start where the last file went";
+  EXPECT_EQ(std::filesystem::path(platform.askedDir), presetFolder());
 
   // A folder that cannot be made (a file is in the way): refused, shown, nothing changes.
   savePreset(home.path() / "blocker");
@@ -530,6 +533,18 @@ TEST_F(PresetControls, ARowWhoseFileIsGoneIsRefusedAndDropped)
   EXPECT_EQ(manager().userCount(), 0);
   openBrowser();
   EXPECT_EQ(rowOf(gone), -1);
+  input->Key(27);
+
+  // The same through the strip's next button: refused, told, nothing loaded.
+  const std::string next = savePreset(presetFolder() / "next.fxp");
+  manager().rescan();
+  manager().currentIndex = gone - 1;
+  const IByteChunk still = manager().snapshot();
+  std::filesystem::remove(next);
+  clickZone(Strip::kNextZone);
+  EXPECT_TRUE(sameState(still, manager().snapshot()));
+  EXPECT_EQ(manager().currentIndex, gone - 1);
+  EXPECT_EQ(strip->notice(), "preset file missing");
 }
 
 TEST_F(PresetControls, TheOpenListPaintsTheCurrentAndTheHoveredRow)
