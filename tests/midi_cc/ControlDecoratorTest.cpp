@@ -1,0 +1,380 @@
+// Learnable controls on an offscreen editor of a real Korvel, driven by injected mouse events: the
+// "MIDI CC" submenu and what its entries do to the CC map and the modulation rows, the badge click,
+// the depth drag, the learn blink and presses on a disabled control.
+#include "../graphics/PixelProbe.h"
+
+#include "core/Korvel.h"
+#include "core/Params.h"
+#include "framework/graphics/IBubbleControl.h"
+#include "framework/graphics/IEventInjector.h"
+#include "framework/graphics/IPopupMenuControl.h"
+#include "midi_cc/ControlDecorator.h"
+#include "presets/PresetManager.h"
+#include "ui/KnobControls.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace yarvo;
+using namespace yarvo::midi_cc;
+using korvel::ui::ControlValueKnobControl;
+using korvel::ui::FreqKnobControl;
+
+namespace
+{
+
+/// Submenu item numbers.
+enum Item
+{
+  kLearn = 0,
+  kClear = 1,
+  kInvert = 3,
+  kSetMin = 4,
+  kSetMax = 5,
+  kSetDepth = 6,
+  kBipolar = 7,
+  kAbsolute = 9,
+  kModulate = 10,
+};
+
+class LearnableControls : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    plugin.SetParameterValueFromHost(par_morph_active, 0.0, -1);
+    plugin.OnIdle();
+    graphics.reset(plugin.mMakeGraphicsFunc());
+    input = std::make_unique<IEventInjector>(*graphics);
+    graphics->OpenEditor();
+    graphics->AttachBubbleControl(new IBubbleControl());
+    const CCMediator<Korvel>& mediator = plugin.mCCMediator;
+    oversampling = mediator.createLearnable<IVSwitchControl>(IRECT(10, 10, 90, 60), par_oversampling, "", DEFAULT_STYLE);
+    resonance = mediator.createLearnable<ControlValueKnobControl>(IRECT(100, 10, 180, 110), par_main_resonance, "res",
+                                                                  DEFAULT_STYLE);
+    cutoff = mediator.createLearnable<FreqKnobControl>(IRECT(200, 10, 280, 110), par_main_cutoff_hz,
+                                                       par_main_cutoff_note_anchored, "cutoff", DEFAULT_STYLE);
+    for (IControl* c : {static_cast<IControl*>(oversampling), static_cast<IControl*>(resonance),
+                        static_cast<IControl*>(cutoff)})
+      graphics->AttachControl(c);
+    plugin.mCCMediator.refreshUI();
+  }
+  void TearDown() override { graphics->CloseEditor(); }
+
+  /// The CC state of a control made by createLearnable.
+  template <class C>
+  static LearnableState& state(C* c)
+  {
+    return static_cast<ControlDecorator<C>*>(c)->cc;
+  }
+  static IRECT widget(IControl* c) { return dynamic_cast<IVectorBase*>(c)->GetWidgetBounds(); }
+
+  /// The "MIDI CC" submenu the control offers now.
+  std::unique_ptr<IPopupMenu> contextMenu(IControl* c)
+  {
+    auto menu = std::make_unique<IPopupMenu>();
+    c->CreateContextMenu(*menu);
+    return menu;
+  }
+  static std::vector<std::string> texts(const IPopupMenu& sub, int flag)
+  {
+    std::vector<std::string> out;
+    for (int i = 0; i < sub.NItems(); ++i)
+      out.push_back(sub.GetItem(i)->GetIsSeparator() ? "-"
+                                                       : std::string(sub.GetItem(i)->GetFlags() & flag ? "*" : "") +
+                                                           sub.GetItem(i)->GetText());
+    return out;
+  }
+
+  /// Right-clicks the control, opens "MIDI CC" and clicks the item, as a user would.
+  void choose(IControl* c, int item)
+  {
+    input->Advance(1000.);
+    const IRECT w = widget(c);
+    input->RightClick(w.L + 5.f, w.T + 5.f);
+    IPopupMenuControl& menu = *graphics->GetPopupMenuControl();
+    ASSERT_TRUE(menu.IsOpen());
+    const IRECT entry = menu.GetItemBounds(0, 2);
+    input->MoveTo(entry.MW(), entry.MH());
+    ASSERT_EQ(menu.NPanels(), 2);
+    const IRECT chosen = menu.GetItemBounds(1, item);
+    input->Click(chosen.MW(), chosen.MH());
+    ASSERT_FALSE(menu.IsOpen());
+  }
+  /// Learns controller for the control's parameter through its menu.
+  void learn(IControl* c, int controller)
+  {
+    choose(c, kLearn);
+    const IMidiMsg msg(0, 0xB0, static_cast<uint8_t>(controller), 64);
+    plugin.mCCMediator.applyMidiCCWhileLearning(msg);
+    plugin.OnIdle();
+  }
+  const CCBinding* binding(int param) { return plugin.mCCMediator.map().findEntry(param); }
+  size_t undoDepth() const { return plugin.presetManager()->undoSteps.size(); }
+  int row(int param) const { return ccModRow(param); }
+  template <class C>
+  void clickBadge(C* c)
+  {
+    const BadgePoint b = badgeCentre(state(c), widget(c));
+    input->Advance(1000.);
+    input->Click(b.x, b.y);
+  }
+
+  Korvel plugin{InstanceInfo{}};
+  std::unique_ptr<IGraphics> graphics;
+  std::unique_ptr<IEventInjector> input;
+  IVSwitchControl* oversampling = nullptr;
+  ControlValueKnobControl* resonance = nullptr;
+  FreqKnobControl* cutoff = nullptr;
+};
+
+} // namespace
+
+TEST_F(LearnableControls, SubmenuFollowsTheCcState)
+{
+  auto menu = contextMenu(oversampling);
+  ASSERT_EQ(menu->NItems(), 3);
+  EXPECT_TRUE(menu->GetItem(0)->GetIsTitle());
+  EXPECT_STREQ(menu->GetItem(0)->GetText(), plugin.GetParam(par_oversampling)->GetName());
+  const IPopupMenu* sub = menu->GetItem(2)->GetSubmenu();
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled),
+            (std::vector<std::string>{"Learn", "*Clear", "-", "*Invert", "*Set Min", "*Set Max"}));
+
+  learn(oversampling, 7);
+  learn(resonance, 9);
+  ASSERT_EQ(binding(par_oversampling)->cc, 7);
+  sub = (menu = contextMenu(oversampling))->GetItem(2)->GetSubmenu();
+  const std::string lo = paramDisplay(*plugin.GetParam(par_oversampling), 0.0, true);
+  const std::string hi = paramDisplay(*plugin.GetParam(par_oversampling), 1.0, true);
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled),
+            (std::vector<std::string>{"Learn", "Clear (7)", "-", "Invert", "Set Min (" + lo + ")",
+                                      "Set Max (" + hi + ")"}))
+    << "a parameter without a modulation row offers no depth or mode";
+
+  sub = (menu = contextMenu(resonance))->GetItem(2)->GetSubmenu();
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled).size(), 11u);
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kChecked)[kAbsolute], "*Absolute");
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kSetDepth], "*Set Depth") << "depth only in modulate use";
+
+  choose(resonance, kModulate);
+  plugin.OnIdle();
+  sub = (menu = contextMenu(resonance))->GetItem(2)->GetSubmenu();
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled),
+            (std::vector<std::string>{"Learn", "Clear (9)", "-", "Invert", "*Set Min (" + state(resonance).rangeMinText + ")",
+                                      "*Set Max (" + state(resonance).rangeMaxText + ")", "Set Depth", "Bipolar", "-",
+                                      "Absolute", "Modulate"}));
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kChecked)[kModulate], "*Modulate");
+
+  // A tracked cutoff holds its mode: "Absolute" is disabled.
+  learn(cutoff, 11);
+  cutoff->SetDisabled(true);
+  EXPECT_EQ(contextMenu(cutoff)->NItems(), 0) << "a disabled control offers no menu";
+  cutoff->SetDisabled(false);
+  dynamic_cast<IControllable*>(cutoff)->setModeLocked(true);
+  sub = (menu = contextMenu(cutoff))->GetItem(2)->GetSubmenu();
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kAbsolute], "*Absolute");
+}
+
+TEST_F(LearnableControls, SubmenuEntriesReachTheCcMapWithUndoForLearnAndClear)
+{
+  const size_t start = undoDepth();
+  choose(resonance, kLearn);
+  EXPECT_TRUE(plugin.mCCMediator.map().isLearnArmed());
+  EXPECT_EQ(plugin.mCCMediator.map().learnParam(), par_main_resonance);
+  EXPECT_EQ(undoDepth(), start + 1);
+  EXPECT_TRUE(state(resonance).learning) << "the plug-in's refresh reaches the control";
+
+  choose(resonance, kLearn); // "Learning" cancels
+  EXPECT_FALSE(plugin.mCCMediator.map().isLearnArmed());
+  EXPECT_FALSE(state(resonance).learning);
+
+  learn(resonance, 21);
+  ASSERT_NE(binding(par_main_resonance), nullptr);
+  EXPECT_EQ(binding(par_main_resonance)->cc, 21);
+  EXPECT_EQ(state(resonance).cc, 21);
+  EXPECT_FALSE(state(resonance).learning);
+  const size_t learnt = undoDepth();
+
+  plugin.GetParam(par_main_resonance)->SetNormalized(0.7);
+  choose(resonance, kSetMax);
+  plugin.GetParam(par_main_resonance)->SetNormalized(0.2);
+  choose(resonance, kSetMin);
+  EXPECT_NEAR(binding(par_main_resonance)->min, 0.2, 1e-9);
+  EXPECT_NEAR(binding(par_main_resonance)->max, 0.7, 1e-9);
+  EXPECT_EQ(state(resonance).rangeMaxText, paramDisplay(*plugin.GetParam(par_main_resonance), 0.7, true));
+  choose(resonance, kInvert);
+  EXPECT_NEAR(binding(par_main_resonance)->min, 0.7, 1e-9);
+  EXPECT_NEAR(binding(par_main_resonance)->max, 0.2, 1e-9);
+  EXPECT_NEAR(state(resonance).rangeMin, 0.7, 1e-9) << "the control's copy follows at once";
+
+  const int r = row(par_main_resonance);
+  choose(resonance, kModulate);
+  EXPECT_EQ(plugin.ccMode(par_main_resonance), 1);
+  choose(resonance, kBipolar);
+  EXPECT_TRUE(plugin.modBipolar(r));
+  choose(resonance, kBipolar);
+  EXPECT_FALSE(plugin.modBipolar(r));
+  plugin.setModDepth(r, 0.25);
+  choose(resonance, kInvert); // in modulate use: the depth's sign
+  EXPECT_DOUBLE_EQ(plugin.modDepth(r), -0.25);
+  EXPECT_NEAR(binding(par_main_resonance)->min, 0.7, 1e-9) << "the range stays";
+  choose(resonance, kAbsolute);
+  EXPECT_EQ(plugin.ccMode(par_main_resonance), 0);
+  EXPECT_EQ(undoDepth(), learnt) << "range, invert, mode and bipolar record no undo step";
+
+  choose(resonance, kClear);
+  EXPECT_EQ(binding(par_main_resonance), nullptr);
+  EXPECT_EQ(state(resonance).cc, -1);
+  EXPECT_EQ(undoDepth(), learnt + 1);
+  plugin.presetManager()->undo();
+  ASSERT_NE(binding(par_main_resonance), nullptr) << "the clear is undone";
+  EXPECT_EQ(binding(par_main_resonance)->cc, 21);
+}
+
+TEST_F(LearnableControls, BadgeClickSwitchesModeUnlessLocked)
+{
+  learn(oversampling, 7);
+  learn(resonance, 9);
+  EXPECT_EQ(plugin.ccMode(par_main_resonance), 0);
+  const double value = plugin.GetParam(par_main_resonance)->Value();
+  clickBadge(resonance);
+  EXPECT_EQ(plugin.ccMode(par_main_resonance), 1);
+  EXPECT_EQ(state(resonance).mode, 1);
+  clickBadge(resonance);
+  EXPECT_EQ(plugin.ccMode(par_main_resonance), 0);
+  EXPECT_EQ(plugin.GetParam(par_main_resonance)->Value(), value) << "the knob under the badge did not move";
+
+  dynamic_cast<IControllable*>(resonance)->setModeLocked(true);
+  clickBadge(resonance);
+  EXPECT_EQ(plugin.ccMode(par_main_resonance), 0);
+
+  // Without a modulation row the press goes to the switch.
+  const double before = oversampling->GetValue();
+  clickBadge(oversampling);
+  EXPECT_NE(oversampling->GetValue(), before);
+}
+
+TEST_F(LearnableControls, DepthDragPreviewsThenSendsTheDepth)
+{
+  learn(resonance, 9);
+  choose(resonance, kModulate);
+  plugin.OnIdle();
+  plugin.GetParam(par_main_resonance)->SetNormalized(0.4);
+  plugin.SendCurrentParamValuesFromDelegate();
+  const size_t depth = undoDepth();
+  const int r = row(par_main_resonance);
+
+  struct Case
+  {
+    float up;
+    bool shift;
+    double expected;
+  };
+  const Case cases[] = {
+    {40.f, false, 0.2},   // 200 px cover the whole range
+    {40.f, true, 0.02},   // ten times finer with shift
+    {300.f, false, 0.6},  // the preview stops at 1
+    {-20.f, false, -0.1}, // down lowers it
+  };
+  for (const Case& c : cases)
+  {
+    choose(resonance, kSetDepth);
+    EXPECT_TRUE(state(resonance).depthEditArmed);
+    const IRECT w = widget(resonance);
+    input->Advance(1000.);
+    const IMouseMod mod(true, false, c.shift);
+    input->Press(w.MW(), w.MH(), mod);
+    graphics->OnMouseDrag(w.MW(), w.MH() - c.up / 2.f, 0.f, -c.up / 2.f, mod);
+    EXPECT_TRUE(dynamic_cast<IControllable*>(resonance)->isDepthDragging());
+    graphics->OnMouseDrag(w.MW(), w.MH() - c.up, 0.f, -c.up / 2.f, mod);
+    EXPECT_NEAR(resonance->GetValue(), std::clamp(0.4 + c.expected, 0.0, 1.0), 1e-6) << "the knob previews";
+    EXPECT_NEAR(plugin.GetParam(par_main_resonance)->GetNormalized(), 0.4, 1e-9) << "the parameter stays";
+    input->Release(w.MW(), w.MH() - c.up, mod);
+    EXPECT_NEAR(plugin.modDepth(r), c.expected, 1e-6) << c.up;
+    EXPECT_FALSE(plugin.modBipolar(r));
+    EXPECT_NEAR(resonance->GetValue(), 0.4, 1e-9) << "back at the parameter's value";
+    EXPECT_FALSE(state(resonance).depthEditArmed);
+  }
+  EXPECT_EQ(undoDepth(), depth) << "a depth drag records no undo step";
+
+  // Armed, a press on the badge disarms it and sets nothing; a plain drag moves the knob.
+  choose(resonance, kSetDepth);
+  clickBadge(resonance);
+  EXPECT_FALSE(state(resonance).depthEditArmed);
+  EXPECT_NEAR(plugin.modDepth(r), -0.1, 1e-6);
+}
+
+TEST_F(LearnableControls, FrequencyDepthDragShowsOctavesTheCutoffWillGet)
+{
+  learn(cutoff, 11);
+  choose(cutoff, kModulate);
+  plugin.GetParam(par_main_cutoff_hz)->Set(1000.0);
+  plugin.SendCurrentParamValuesFromDelegate();
+  choose(cutoff, kSetDepth);
+  const IRECT w = widget(cutoff);
+  input->Advance(1000.);
+  input->Press(w.MW(), w.MH());
+  graphics->OnMouseDrag(w.MW(), w.MH() - 30.f, 0.f, -30.f, IMouseMod(true));
+  const IBubbleControl& bubble = *graphics->GetBubbleControl();
+  const std::string shown = bubble.GetStr();
+  input->Release(w.MW(), w.MH() - 30.f);
+  const double octaves = plugin.modDepth(row(par_main_cutoff_hz));
+  EXPECT_GT(octaves, 0.5);
+  EXPECT_EQ(shown, formatOctaves(octaves)) << "the bubble shows the depth the plug-in stores";
+}
+
+TEST_F(LearnableControls, FormatOctaves)
+{
+  const std::pair<double, const char*> cases[] = {
+    {1.0, "+1oct 0st 0ct"}, {-0.5, "-6st 0ct"}, {0.01, "+12ct"}, {2.5, "+2oct 6st 0ct"},
+    {0.0004, "0"},          {-0.0004, "0"},     {-1.0 / 1200.0, "-1ct"},
+  };
+  for (const auto& [octaves, text] : cases)
+    EXPECT_EQ(formatOctaves(octaves), text) << octaves;
+}
+
+TEST_F(LearnableControls, LearnBlinksUntilTheCcArrives)
+{
+  choose(resonance, kLearn);
+  ASSERT_TRUE(state(resonance).blinkOn);
+  const BadgePoint b = badgeCentre(state(resonance), widget(resonance));
+  const IRECT badge(b.x - 4.f, b.y - 4.f, b.x + 4.f, b.y + 4.f);
+  // The blink runs on the editor's clock: shown for the first half of each 500 ms, hidden after.
+  const double begun = input->NowMs() - resonance->GetAnimationProgress() * kBlinkPeriodMs;
+  const auto at = [&](double sinceStart) {
+    input->Advance(begun + sinceStart - input->NowMs());
+    input->Frame();
+    return !InkBounds(*graphics, badge, 120).Empty();
+  };
+  EXPECT_TRUE(at(100.));
+  EXPECT_FALSE(at(300.));
+  EXPECT_TRUE(at(1100.)) << "still blinking after the first period";
+  EXPECT_FALSE(at(1400.));
+
+  plugin.mCCMediator.applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 30, 64));
+  plugin.OnIdle();
+  EXPECT_FALSE(state(resonance).blinkOn);
+  EXPECT_EQ(resonance->GetAnimationFunction(), nullptr);
+  EXPECT_TRUE(at(1700.)) << "a bound badge stays";
+}
+
+TEST_F(LearnableControls, DisabledControlOnlyCallsItsHook)
+{
+  std::vector<int> hooked;
+  state(resonance).clickHook = [&](int p) { hooked.push_back(p); };
+  resonance->SetDisabled(true);
+  const double before = resonance->GetValue();
+  const IRECT w = widget(resonance);
+  input->Drag(w.MW(), w.MH(), w.MW(), w.MH() - 40.f);
+  input->Advance(1000.);
+  input->DoubleClick(w.MW(), w.MH());
+  input->Wheel(w.MW(), w.MH(), 1.f);
+  EXPECT_EQ(hooked.size(), 4u); // drag press, double click (two presses), wheel
+  EXPECT_EQ(resonance->GetValue(), before);
+  for (int p : hooked)
+    EXPECT_EQ(p, par_main_resonance);
+}
