@@ -237,7 +237,10 @@ public:
   void OnMouseUp(float x, float y, const IMouseMod& mod) override
   {
     if (this->IsDisabled())
+    {
+      abandonGesture(); // disabled while pressed: nothing is sent, nothing stays half done
       return;
+    }
     if (cc.badgePressed)
     {
       cc.badgePressed = false;
@@ -478,6 +481,18 @@ private:
     if (field == value)
       return;
     field = value;
+    redraw();
+  }
+
+  /// Ends a badge press or a depth drag without effect: the value returns to where the drag began.
+  void abandonGesture()
+  {
+    if (!cc.badgePressed && !cc.depthDragActive)
+      return;
+    if (cc.depthDragActive)
+      this->SetValue(cc.dragStartValue);
+    cc.badgePressed = false;
+    cc.depthDragActive = false;
     redraw();
   }
 

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -301,10 +303,22 @@ TEST_F(LearnableControls, DepthDragPreviewsThenSendsTheDepth)
   }
   EXPECT_EQ(undoDepth(), depth) << "a depth drag records no undo step";
 
-  // Armed, a press on the badge disarms it and sets nothing; a plain drag moves the knob.
+  // Armed, a press on the badge disarms it and sets nothing.
   choose(resonance, kSetDepth);
   clickBadge(resonance);
   EXPECT_FALSE(state(resonance).depthEditArmed);
+  EXPECT_NEAR(plugin.modDepth(r), -0.1, 1e-6);
+
+  // A control disabled during the drag ends it without a depth and with its value back.
+  choose(resonance, kSetDepth);
+  const IRECT w = widget(resonance);
+  input->Advance(1000.);
+  input->Press(w.MW(), w.MH());
+  graphics->OnMouseDrag(w.MW(), w.MH() - 40.f, 0.f, -40.f, IMouseMod(true));
+  resonance->SetDisabled(true);
+  input->Release(w.MW(), w.MH() - 40.f);
+  EXPECT_FALSE(dynamic_cast<IControllable*>(resonance)->isDepthDragging());
+  EXPECT_NEAR(resonance->GetValue(), 0.4, 1e-9);
   EXPECT_NEAR(plugin.modDepth(r), -0.1, 1e-6);
 }
 
@@ -377,4 +391,114 @@ TEST_F(LearnableControls, DisabledControlOnlyCallsItsHook)
   EXPECT_EQ(resonance->GetValue(), before);
   for (int p : hooked)
     EXPECT_EQ(p, par_main_resonance);
+}
+
+TEST_F(LearnableControls, CreateLearnableSetsUpForTheParameterAndTheEditorColours)
+{
+  EXPECT_TRUE(state(cutoff).modulatable && state(cutoff).frequencyRow);
+  EXPECT_TRUE(state(resonance).modulatable && !state(resonance).frequencyRow);
+  EXPECT_FALSE(state(oversampling).modulatable);
+  EXPECT_TRUE(state(oversampling).badgeEnabled);
+  EXPECT_TRUE(oversampling->GetMouseEventsWhenDisabled());
+  EXPECT_EQ(state(resonance).overlayColour, IColor(220, 110, 170, 230)) << "no editor colours yet";
+  EXPECT_EQ(state(resonance).badgePressedColour, IColor(255, 95, 55, 200));
+
+  const IColor accent(255, 1, 2, 3), modulation(255, 4, 5, 6);
+  plugin.mCCMediator.accentColour = accent;
+  plugin.mCCMediator.modulationColour = modulation;
+  const CCMediator<Korvel>& mediator = plugin.mCCMediator;
+  std::unique_ptr<IVSwitchControl> sw(
+    mediator.createLearnable<IVSwitchControl>(IRECT(0, 0, 50, 50), par_oversampling, "", DEFAULT_STYLE));
+  std::unique_ptr<ControlValueKnobControl> knob(
+    mediator.createLearnable<ControlValueKnobControl>(IRECT(0, 0, 50, 50), par_main_drive, "", DEFAULT_STYLE));
+  EXPECT_EQ(state(sw.get()).badgePressedColour, accent);
+  EXPECT_EQ(state(sw.get()).overlayColour, IColor(220, 110, 170, 230)) << "no modulation row";
+  EXPECT_EQ(state(knob.get()).badgePressedColour, accent);
+  EXPECT_EQ(state(knob.get()).overlayColour, modulation);
+}
+
+namespace
+{
+/// Overlay ink (the default overlay colour is blue) at angle degrees and radius from the knob's centre.
+bool overlayAt(const IGraphics& g, const IRECT& widget, float degrees, float radius)
+{
+  const float a = degrees * std::numbers::pi_v<float> / 180.f;
+  const IColor c = g.GetPixel(widget.MW() + radius * std::sin(a), widget.MH() - radius * std::cos(a));
+  return c.B - c.R > 60;
+}
+} // namespace
+
+TEST_F(LearnableControls, KnobOverlayDrawsOnTheSweepOnly)
+{
+  auto* wrap = plugin.mCCMediator.createLearnable<yarvo::ui::WrapKnobControl>(
+    IRECT(300, 20, 380, 100), par_main_drive, "", DEFAULT_STYLE, std::vector<std::string>{});
+  graphics->AttachControl(wrap);
+
+  struct Case
+  {
+    bool wrapKnob;
+    int mode;
+    double value, depth;
+    bool bipolar;
+    double rangeMin, rangeMax;
+    std::vector<std::pair<double, bool>> inkAt; // normalised position on the modulation radius
+  };
+  const Case cases[] = {
+    {false, 1, 0.5, 0.3, false, 0, 1, {{0.65, true}, {0.35, false}}},
+    {false, 1, 0.5, -0.2, false, 0, 1, {{0.4, true}, {0.6, false}}},
+    {false, 1, 0.5, -0.2, true, 0, 1, {{0.35, true}, {0.65, true}}},
+    {false, 1, 0.5, 0.0, false, 0, 1, {{0.6, false}}},
+    {true, 1, 0.95, 0.1, false, 0, 1, {{0.98, true}, {0.02, false}}}, // stops at the wrap point
+  };
+  for (const Case& c : cases)
+  {
+    IVKnobControl* knob = c.wrapKnob ? static_cast<IVKnobControl*>(wrap) : resonance;
+    auto& learnable = *dynamic_cast<IControllable*>(knob);
+    learnable.setCC(5);
+    learnable.setMode(c.mode);
+    learnable.setDepth(c.depth);
+    learnable.setBipolar(c.bipolar);
+    learnable.setRange(c.rangeMin, c.rangeMax);
+    knob->SetValue(c.value);
+    knob->SetDirty(false);
+    input->Frame();
+    const IRECT w = knob->GetWidgetBounds();
+    const float rm = 0.8f * (std::min(w.W(), w.H()) / 2.f - 1.f);
+    const float a1 = c.wrapKnob ? -180.f : -135.f, a2 = -a1;
+    for (const auto& [at, ink] : c.inkAt)
+      EXPECT_EQ(overlayAt(*graphics, w, a1 + static_cast<float>(at) * (a2 - a1), rm), ink)
+        << "value " << c.value << " depth " << c.depth << " at " << at;
+  }
+}
+
+TEST_F(LearnableControls, BarOverlayMarksTheRangeAndTheDepthAlongTheBottom)
+{
+  // A switch of a modulatable parameter draws the bar form along its bottom edge.
+  auto* bar = plugin.mCCMediator.createLearnable<IVSwitchControl>(IRECT(20, 150, 220, 190), par_main_drive, "",
+                                                                  DEFAULT_STYLE);
+  graphics->AttachControl(bar);
+  auto& learnable = *dynamic_cast<IControllable*>(bar);
+  learnable.setCC(5);
+  const IRECT r = bar->GetRECT();
+  const auto inkAt = [&](double x, float above) {
+    input->Frame();
+    const IColor c = graphics->GetPixel(r.L + static_cast<float>(x) * r.W(), r.B - 4.f - above);
+    return c.B - c.R > 60;
+  };
+
+  learnable.setRange(0.25, 0.75);
+  const double tick = (1.0 + 0.25 * (r.W() - 2.f)) / r.W(); // a tick's x as a fraction of the width
+  EXPECT_TRUE(inkAt(tick, 3.f));
+  EXPECT_FALSE(inkAt(0.5, 3.f));
+  learnable.setRange(0.00005, 0.99995);
+  EXPECT_FALSE(inkAt(tick, 3.f)) << "a full range shows no ticks";
+
+  learnable.setMode(1);
+  learnable.setDepth(0.3);
+  bar->SetValue(0.2);
+  bar->SetDirty(false);
+  EXPECT_TRUE(inkAt(0.4, 0.f));
+  EXPECT_FALSE(inkAt(0.1, 0.f)) << "a unipolar depth runs one way";
+  learnable.setDepth(0.0);
+  EXPECT_FALSE(inkAt(0.4, 0.f));
 }
