@@ -11,6 +11,7 @@
 #include "midi_cc/ControlDecorator.h"
 #include "presets/PresetManager.h"
 #include "ui/KnobControls.h"
+#include "ui/ParamControls.h"
 
 #include <gtest/gtest.h>
 
@@ -91,12 +92,24 @@ protected:
     return out;
   }
 
+  /// The first point, row by row, where the control takes the mouse.
+  static std::pair<float, float> hitPoint(const IControl* c)
+  {
+    const IRECT& r = c->GetRECT();
+    for (float y = r.T + 0.5f; y < r.B; y += 1.f)
+      for (float x = r.L + 0.5f; x < r.R; x += 1.f)
+        if (c->IsHit(x, y))
+          return {x, y};
+    ADD_FAILURE() << "the control takes the mouse nowhere";
+    return {r.MW(), r.MH()};
+  }
+
   /// Right-clicks the control, opens "MIDI CC" and clicks the item, as a user would.
   void choose(IControl* c, int item)
   {
     input->Advance(1000.);
-    const IRECT w = widget(c);
-    input->RightClick(w.L + 5.f, w.T + 5.f);
+    const auto [x, y] = hitPoint(c);
+    input->RightClick(x + 2.f, y + 2.f);
     IPopupMenuControl& menu = *graphics->GetPopupMenuControl();
     ASSERT_TRUE(menu.IsOpen());
     const IRECT entry = menu.GetItemBounds(0, 2);
@@ -249,6 +262,19 @@ TEST_F(LearnableControls, BadgeClickSwitchesModeUnlessLocked)
   clickBadge(resonance);
   EXPECT_EQ(plugin.ccMode(par_main_resonance), 0);
   EXPECT_EQ(plugin.GetParam(par_main_resonance)->Value(), value) << "the knob under the badge did not move";
+
+  // Hover: on the badge the knob drops its own hover look.
+  const IRECT w = widget(resonance);
+  const BadgePoint b = badgeCentre(state(resonance), w);
+  graphics->EnableMouseOver(true);
+  input->MoveTo(w.MW(), w.MH());
+  EXPECT_TRUE(resonance->GetMouseIsOver());
+  input->MoveTo(b.x, b.y);
+  EXPECT_TRUE(state(resonance).badgeHovered);
+  EXPECT_FALSE(resonance->GetMouseIsOver());
+  input->MoveTo(w.MW(), w.MH());
+  EXPECT_FALSE(state(resonance).badgeHovered);
+  EXPECT_TRUE(resonance->GetMouseIsOver());
 
   dynamic_cast<IControllable*>(resonance)->setModeLocked(true);
   clickBadge(resonance);
@@ -501,4 +527,32 @@ TEST_F(LearnableControls, BarOverlayMarksTheRangeAndTheDepthAlongTheBottom)
   EXPECT_FALSE(inkAt(0.1, 0.f)) << "a unipolar depth runs one way";
   learnable.setDepth(0.0);
   EXPECT_FALSE(inkAt(0.4, 0.f));
+}
+
+TEST_F(LearnableControls, EveryKindOffersTheLearnMenu)
+{
+  const CCMediator<Korvel>& m = plugin.mCCMediator;
+  const IText text;
+  const std::vector<IControl*> kinds = {
+    m.createLearnable<korvel::ui::ControlValueSwitchControl>(IRECT(400, 10, 460, 50), par_main_pass_type, "",
+                                                             DEFAULT_STYLE),
+    m.createLearnable<IVToggleControl>(IRECT(470, 10, 530, 50), par_main_midi_note_on, "", DEFAULT_STYLE, "off", "on"),
+    m.createLearnable<yarvo::ui::IntDragControl>(IRECT(540, 10, 600, 50), par_main_note_oct_shift, DEFAULT_STYLE),
+    m.createLearnable<yarvo::ui::FillSliderControl>(IRECT(610, 10, 700, 50), par_main_drive, COLOR_GRAY, COLOR_BLUE,
+                                                    COLOR_LIGHT_GRAY, text, ""),
+    m.createLearnable<yarvo::ui::SelectControl>(IRECT(400, 60, 600, 100), par_main_pass_type,
+                                                std::vector<std::string>{"a", "b", "c", "d", "e"}, "", DEFAULT_STYLE),
+    m.createLearnable<IVKnobControl>(IRECT(610, 60, 670, 130), par_main_glide_ms, "", DEFAULT_STYLE),
+    m.createLearnable<yarvo::ui::WrapKnobControl>(IRECT(700, 60, 760, 120), par_main_pt_variation, "", DEFAULT_STYLE,
+                                                  std::vector<std::string>{"a", "b"}, 10.f, -60.f, 300.f),
+  };
+  for (IControl* c : kinds)
+    graphics->AttachControl(c);
+  for (IControl* c : kinds)
+  {
+    choose(c, kLearn);
+    EXPECT_EQ(plugin.mCCMediator.map().learnParam(), c->GetParamIdx()) << plugin.GetParam(c->GetParamIdx())->GetName();
+    EXPECT_TRUE(plugin.mCCMediator.map().isLearnArmed());
+    input->Frame(); // every kind draws with its badge
+  }
 }
