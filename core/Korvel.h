@@ -20,6 +20,7 @@
 #include "midi_cc/CcModState.h"
 #include "morph/MorphController.h"
 #include "presets/FactoryPresets.h"
+#include "ui/ParamTooltips.h"
 #include "ui/UserTabSlots.h"
 
 #include <array>
@@ -279,6 +280,13 @@ private:
   void initializeParams();
   /// Installs the editor's graphics factory, layout function and window.
   void installEditor();
+
+public:
+  // ---- hover help (KorvelTooltips.cpp) ----
+  /// Fills mParamTooltips and sets the tooltips of the CC map buttons; run by every layout.
+  void initializeTooltips(IGraphics* graphics);
+  /// The hover help of each parameter by index, for controls without a tooltip of their own.
+  korvel::ui::ParamTooltips mParamTooltips;
 
 public:
   // ---- the state chunk (StateChunk.cpp) ----
