@@ -20,13 +20,17 @@
 #include "midi_cc/CcModState.h"
 #include "morph/MorphController.h"
 #include "presets/FactoryPresets.h"
+#include "ui/ControlRegistry.h"
+#include "ui/EditorLayout.h"
 #include "ui/ParamTooltips.h"
+#include "ui/PresetStripControl.h"
 #include "ui/UserTabSlots.h"
 
 #include <array>
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -287,6 +291,39 @@ public:
   void initializeTooltips(IGraphics* graphics);
   /// The hover help of each parameter by index, for controls without a tooltip of their own.
   korvel::ui::ParamTooltips mParamTooltips;
+
+public:
+  // ---- the editor's layout and its callbacks (KorvelLayout.cpp; UI thread) ----
+  /// Installs the layout function: every run removes all controls and builds the editor again.
+  void initializeLayout();
+  void buildEditor(IGraphics* graphics);
+  /// The tab switch's action: leaves the user tab's edit mode, then shows the chosen page.
+  void switchTab(IControl* tabSwitch);
+  /// The user tab panel's change handler: keeps its columns; entering edit mode collapses the
+  /// strip, leaving it restores the strip and writes the default layout file.
+  void userTabChanged(const std::vector<yarvo::ui::UserTabSlot>& slots, bool editing);
+  /// The strip cannot be expanded while the user tab is being edited.
+  void updateStripCollapsible();
+  /// The strip was collapsed or expanded by the user: its buttons follow.
+  void stripCollapseChanged(bool collapsed);
+  /// While the morph is on the strip names the sound of the edited or dominating point.
+  std::optional<yarvo::ui::PresetStripControl::NameOverride> stripNameOverride() const;
+  /// The clear-CC button: every binding gone as one undo step, learns ended, editor refreshed.
+  void clearCcMapPressed(IControl* button);
+  /// The CC map's save and load buttons: a file prompt, then the CC file object.
+  void promptCcMapFile(IGraphics* graphics, bool save);
+
+  bool mStripCollapsedBeforeEdit = false;
+  /// Room kept empty between the strip row's right-hand buttons and the row's right edge.
+  float mStripRightMargin = 34.f;
+
+private:
+  void attachStripRow(IGraphics& g, const korvel::ui::EditorGeometry& geo, const IVStyle& framelessStyle);
+  void wrapStageReadouts(yarvo::ui::ControlRegistry& registry);
+  void attachAllPage(IGraphics& g, const korvel::ui::EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry);
+  void attachUserTab(IGraphics& g, const korvel::ui::EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry,
+                     const IVStyle& framelessStyle);
+  void attachMorphPad(IGraphics& g, const korvel::ui::EditorGeometry& geo);
 
 public:
   // ---- the state chunk (StateChunk.cpp) ----

@@ -29,10 +29,7 @@ void Korvel::installEditor()
     return new IGraphics(*this, kEditorWidth, morphOn ? kEditorHeightMorph : kEditorHeight, kEditorFps,
                          mUiScale);
   };
-  mLayoutFunc = [](IGraphics* g) {
-    g->RemoveAllControls();
-    g->AttachPanelBackground(IColor(255, 60, 60, 60));
-  };
+  initializeLayout();
   mMakeWindowFunc = [this] { return X11EditorWindow::Make(*this); };
 }
 

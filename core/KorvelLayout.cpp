@@ -1,0 +1,539 @@
+// Korvel's editor layout: every run removes all controls and builds the whole editor again from
+// what the plug-in keeps (tab, user-tab columns and edit mode, strip collapse, CC map, morph), then
+// the tab switch, the user tab's change handler and the strip's collapse keep the pages in step.
+// UI thread only.
+#include "core/HoverHelp.h"
+#include "core/Korvel.h"
+#include "core/KorvelLogo.h"
+#include "core/Params.h"
+#include "files/ControlKeys.h"
+#include "files/DefaultLayoutFile.h"
+#include "files/Preferences.h"
+#include "framework/graphics/IAboutBoxControl.h"
+#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/IPanelControl.h"
+#include "framework/graphics/IVButtonControls.h"
+#include "midi_cc/ControlDecorator.h"
+#include "presets/PresetManager.h"
+#include "ui/AboutBox.h"
+#include "ui/EAltControls.h"
+#include "ui/ControlRegistry.h"
+#include "ui/EditorLayout.h"
+#include "ui/EditorLook.h"
+#include "ui/GlyphControls.h"
+#include "ui/PresetBrowserControl.h"
+#include "ui/PresetStripControl.h"
+#include "ui/Readouts.h"
+#include "ui/TooltipBubbleControl.h"
+#include "ui/TooltipTabSwitchControl.h"
+#include "ui/UIResizeNotifier.h"
+
+// Controls that are being built beside the layout join it as their headers arrive.
+#if __has_include("ui/ControlCatalogue.h")
+#include "ui/ControlCatalogue.h"
+#define KORVEL_LAYOUT_HAS_CATALOGUE 1
+#endif
+#if __has_include("ui/UserTabPanel.h")
+#include "ui/UserTabPanel.h"
+#define KORVEL_LAYOUT_HAS_USER_TAB 1
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+using namespace korvel::ui;
+
+namespace
+{
+constexpr float kStripCollapsedWidth = 55.f;
+
+IGraphics* openEditor(const Korvel& plugin)
+{
+  auto* g = dynamic_cast<IGraphics*>(plugin.GetEditorView());
+  return g && g->IsOpen() ? g : nullptr;
+}
+
+void markAllDirty(IGraphics* g)
+{
+  if (g)
+    g->ForAllControls([](IControl& c) { c.SetDirty(false); });
+}
+
+/// Hides the controls of the strip row's buttons that exist (or shows them).
+void hidePresetButtons(IGraphics& g, bool hide)
+{
+  for (int tag : kPresetButtonTags)
+    if (IControl* c = g.GetControlWithTag(tag))
+      c->Hide(hide);
+}
+
+/// Shows the page of tab and hides the others; randomize and mutate live on "ALL " and "USER ".
+void showTabGroups(IGraphics& g, int tab, bool stripCollapsed)
+{
+  for (int i = 0; i < kNumTabs; ++i)
+    g.ForControlInGroup(kTabGroups[i], [hide = i != tab](IControl* c) { c->Hide(hide); });
+  const bool randMut = tab == 0 || tab == kUserTab;
+  g.ForControlInGroup(kRandMutGroup, [randMut](IControl* c) { c->Hide(!randMut); });
+  g.ForControlInGroup(kPresetGroup, [](IControl* c) { c->Hide(false); });
+  if (stripCollapsed)
+    hidePresetButtons(g, true);
+}
+
+/// A stored tab comes from states and preset files: only the three tabs are taken.
+int validTab(int tab) { return tab >= 0 && tab < kNumTabs ? tab : kUserTab; }
+
+yarvo::ui::GlyphText icon(const char* utf8) { return iconGlyph(utf8); }
+
+/// The hover-help toggle: one flag for the process, stored at once.
+void setHoverHelp(bool enabled)
+{
+  korvel::hoverHelpEnabled = enabled;
+  yarvo::Preferences::instance().storeHoverHelp(enabled);
+}
+} // namespace
+
+void Korvel::initializeLayout()
+{
+  mLayoutFunc = [this](IGraphics* g) { buildEditor(g); };
+}
+
+void Korvel::buildEditor(IGraphics* gp)
+{
+  IGraphics& g = *gp;
+  const EditorGeometry geo{static_cast<float>(g.Width()), static_cast<float>(g.Height())};
+  mCurrentTab = validTab(mCurrentTab);
+
+  // Framework set-up: fonts, hover bubble, CC colours, resizer, background, resize notifier.
+  g.RemoveAllControls();
+  loadEditorFonts(g);
+  g.AttachBubbleControl(makeTooltipBubble());
+  mCCMediator.accentColour = kAccentColor;
+  mCCMediator.modulationColour = kAccentLightColor;
+  g.AttachCornerResizer(30.f, EUIResizerMode::Scale, false);
+  g.AttachPanelBackground(kPanelColor);
+  g.EnableMouseOver(true);
+  g.EnableTooltips(false);
+  g.AttachControl(new yarvo::ui::UIResizeNotifier([this](int, int, float scale, bool) { mUiScale = scale; }));
+  g.SetStrictDrawing(true);
+
+  const IVStyle baseStyle = makeBaseStyle();
+  const IVStyle noLabelStyle = makeNoLabelStyle();
+  const IVStyle centredStyle = makeCentredStyle();
+  const IVStyle framelessStyle = makeFramelessStyle();
+
+  // Logo.
+  const ISVG logo = g.LoadSVGFromData(kKorvelLogoSvg.data(), kKorvelLogoSvg.size());
+  if (logo.IsValid())
+  {
+    auto* logoControl = new ISVGControl(geo.logo(), logo);
+    logoControl->SetTooltip("Korvel: resonant filter and distortion");
+    g.AttachControl(logoControl);
+  }
+
+  // The tab column.
+  auto* tabs = makeEditorTabSwitch(geo.tabSwitch(), [this](IControl* c) { switchTab(c); });
+  g.AttachControl(tabs);
+  if (mCurrentTab != 0)
+  {
+    tabs->SetValue(static_cast<double>(mCurrentTab) / (kNumTabs - 1));
+    tabs->SetDirty(false);
+  }
+  g.AttachControl(new IVToggleControl(geo.morphSwitch(), yarvo::par_morph_active, "", centredStyle, "MORPH", "MORPH"));
+  g.AttachControl(mCCMediator.createLearnable<IVSwitchControl>(geo.oversampling(), yarvo::par_oversampling, "",
+                                                                centredStyle));
+  const IVStyle iconStyle = makeIconLabelStyle();
+  auto* randomizeButton = new IVButtonControl(geo.randomize(), [this](IControl*) { randomize(); }, "\U000F01CE",
+                                              iconStyle, true);
+  randomizeButton->SetTooltip("randomize all\n\nNB: different patches can have vastly different perceived volume");
+  g.AttachControl(randomizeButton, kTagRandomize, kRandMutGroup);
+  auto* mutateButton = new IVButtonControl(geo.mutate(), [this](IControl*) { mutate(); }, "\U000F0684", iconStyle,
+                                           true);
+  mutateButton->SetTooltip(
+    "mutate\n\nvaries a few parameters of the current patch;\nrepeated presses explore one baseline");
+  g.AttachControl(mutateButton, kTagMutate, kRandMutGroup);
+
+  // The strip row.
+  attachStripRow(g, geo, framelessStyle);
+
+  // The pages.
+#ifdef KORVEL_LAYOUT_HAS_CATALOGUE
+  yarvo::ui::ControlRegistry registry =
+    buildControlRegistry(mCCMediator, baseStyle, noLabelStyle, centredStyle, kAccentLightColor, kPanelColor,
+                         IColor{0, 0, 0, 0}, kMidGreyColor, kAccentColor);
+#else
+  (void)noLabelStyle;
+  yarvo::ui::ControlRegistry registry;
+#endif
+  wrapStageReadouts(registry);
+  attachAllPage(g, geo, registry);
+  for (const PlacedControl& placed : geo.freqsPage())
+    if (IControl* c = registry.create(placed.id, placed.rect))
+      g.AttachControl(c, kNoTag, kTabGroups[1]);
+  attachUserTab(g, geo, registry, framelessStyle);
+
+  // About button, hover-help toggle and the about box.
+  auto* aboutButton = new IVButtonControl(
+    geo.aboutButton(),
+    [](IControl* c) {
+      if (IGraphics* ui = c->GetUI())
+        if (auto* box = dynamic_cast<IAboutBoxControl*>(ui->GetControlWithTag(kTagAboutBox)))
+          box->Show(true);
+    },
+    "i", framelessStyle, true);
+  g.AttachControl(aboutButton);
+  auto* help = new IVToggleControl(
+    geo.hoverHelpToggle(), [](IControl* c) { setHoverHelp(c->GetValue() > 0.5); }, "", framelessStyle, "?", "?");
+  help->SetValue(korvel::hoverHelpEnabled ? 1.0 : 0.0);
+  help->SetTooltip("hover help\n\nwhen on, hovering a control shows its description");
+  g.AttachControl(help, kTagHoverHelp);
+  IAboutBoxControl* about = makeAboutBox(geo.top(), "CLAP");
+  g.AttachControl(about, kTagAboutBox);
+  about->Hide(true);
+
+  // Visibility, then the state every build starts from.
+  showTabGroups(g, mCurrentTab, mStripCollapsed);
+  updateStripCollapsible();
+  markAllDirty(&g);
+  for (const auto& [noteOn, cutoff] : {std::pair{yarvo::par_main_midi_note_on, yarvo::par_main_cutoff_hz},
+                                       std::pair{yarvo::par_preA_midi_note_on, yarvo::par_preFlt_A_hz},
+                                       std::pair{yarvo::par_preB_midi_note_on, yarvo::par_preFlt_B_hz}})
+  {
+    const bool tracked = GetParam(noteOn)->Value() > 0.5;
+    g.ForControlWithParam(cutoff, [tracked](IControl* c) { c->SetDisabled(tracked); });
+  }
+
+  if (mMorphController && mMorphController->isActive() && geo.hasMorphRegion())
+  {
+    g.AttachControl(new IPanelControl(geo.morphRegion()), kNoTag, kMorphGroup);
+    attachMorphPad(g, geo);
+  }
+
+  // The preset browser opens from the strip's name, below it.
+  auto* browser = new yarvo::ui::PresetBrowserControl(presetManager(), baseStyle);
+  browser->backgroundColor = IColor{255, 45, 45, 45};
+  browser->borderColor = kMidGreyColor;
+  browser->folderRowColor = IColor{255, 58, 58, 58};
+  browser->hoverColor = kMidGreyColor;
+  browser->currentRowColor = kAccentColor;
+  browser->currentTextColor = COLOR_WHITE;
+  browser->trackColor = IColor{255, 40, 40, 40};
+  browser->thumbColor = kMidGreyColor;
+  IText rowText = kLightText16;
+  rowText.mAlign = EAlign::Near;
+  rowText.mVAlign = EVAlign::Middle;
+  browser->folderText = rowText;
+  browser->presetText = rowText;
+  browser->openFolderGlyph = icon("\U000F035D");
+  browser->closedFolderGlyph = icon("\U000F035F");
+  browser->currentMarkerGlyph = icon("\U000F09DF");
+  browser->showNumbers = true;
+  browser->numberSeparator = " : ";
+  if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(g.GetControlWithTag(kTagPresetStrip)))
+  {
+    browser->anchor = strip->nameRect();
+    browser->anchorSource = [strip] { return strip->nameRect(); };
+    strip->setNameClickHandler([browser] { browser->refresh(); });
+  }
+  g.AttachControl(browser, kTagPresetBrowser);
+  browser->Hide(true);
+
+  g.ForAllControls([](IControl& c) { c.SetMouseOverWhenDisabled(true); });
+  initializeTooltips(&g);
+  mCCMediator.refreshUI();
+  updateTrackerCcRecords();
+}
+
+void Korvel::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVStyle& framelessStyle)
+{
+  auto* strip = new yarvo::ui::PresetStripControl(geo.presetStrip(mStripRightMargin), presetManager(), framelessStyle);
+  const float buttonWidth = 1.9f * geo.stripRow().H();
+  strip->collapsedWidth = kStripCollapsedWidth;
+  strip->collapsed = mStripCollapsed;
+  strip->showRedo = true;
+  strip->buttonWidth = buttonWidth;
+  strip->showNumber = true;
+  strip->setNumberSeparator(" : ");
+  strip->setUndoFace(icon("\U000F054C"))
+    .setRedoFace(icon("\U000F044E"))
+    .setSaveFace(kSaveGlyph)
+    .setLoadFace(kLoadGlyph)
+    .setOpenFolderFace(icon("\U000F0969"))
+    .setScanFolderFace(icon("\U000F0B9D"))
+    .setCollapsedFace(icon("\U000F013E"))
+    .setExpandedFace(icon("\U000F013D"))
+    .setNextFace(icon("\U000F0142"))
+    .setPreviousFace(icon("\U000F0141"));
+  const char* swapsSound = "\n\nswaps the sound only — morph field, user layout and cc map stay";
+  strip->setCollapseTooltip("collapse/expand the strip")
+    .setPreviousTooltip(std::string("load previous preset") + swapsSound)
+    .setNextTooltip(std::string("load next preset") + swapsSound)
+    .setUndoTooltip("undo")
+    .setRedoTooltip("redo")
+    .setSaveTooltip("save preset to file\n\nstores everything: sound, morph field, user layout, cc map")
+    .setLoadTooltip("load preset from file\n\nthe whole patch: sound + morph field + user layout (your cc map "
+                    "stays)\nwhile morphing: goes into the selected point instead")
+    .setOpenFolderTooltip("open preset folder")
+    .setScanFolderTooltip("add all presets from a folder to the strip");
+  strip->setNameOverrideProvider([this] { return stripNameOverride(); });
+  strip->setCollapseHandler([this](bool collapsed) { stripCollapseChanged(collapsed); });
+
+  // The CC map's file buttons: a label, then save and load.
+  const IRECT area = geo.ccFileArea(mStripRightMargin);
+  const float labelWidth = geo.ccFileLabelWidth();
+  const float fileButtonWidth = (area.W() - labelWidth) / 2.f;
+  auto* label = new yarvo::ui::GlyphLabelControl(area.GetFromLeft(labelWidth),
+                                                 icon("\U000F08F2") + yarvo::ui::makeGlyphText(":"), framelessStyle);
+  label->gap = 3.f;
+  auto* save = new yarvo::ui::GlyphButtonControl(
+    area.GetReducedFromLeft(labelWidth).GetFromLeft(fileButtonWidth), kSaveGlyph,
+    [this](IControl* c) { promptCcMapFile(c->GetUI(), true); }, framelessStyle);
+  save->gap = 3.f;
+  auto* load = new yarvo::ui::GlyphButtonControl(
+    area.GetFromRight(fileButtonWidth), kLoadGlyph,
+    [this](IControl* c) { promptCcMapFile(c->GetUI(), false); }, framelessStyle);
+  load->gap = 3.f;
+  auto* clear = new yarvo::ui::GlyphButtonControl(
+    geo.clearCcButton(mStripRightMargin), icon("\U000F062A"), [this](IControl* c) { clearCcMapPressed(c); },
+    framelessStyle);
+  clear->gap = 3.f;
+  for (IControl* c : std::array<IControl*, 4>{label, save, load, clear})
+    c->Hide(mStripCollapsed);
+
+  g.AttachControl(strip, kTagPresetStrip, kPresetGroup);
+  g.AttachControl(label, kTagCcFileLabel, kPresetGroup);
+  g.AttachControl(save, kTagSaveCcMap, kPresetGroup);
+  g.AttachControl(load, kTagLoadCcMap, kPresetGroup);
+  g.AttachControl(clear, kTagClearCcMap, kPresetGroup);
+}
+
+void Korvel::wrapStageReadouts(yarvo::ui::ControlRegistry& registry)
+{
+  // The pass-type snaps become the click actions once the plug-in offers them; until then a
+  // readout has no action and lets the mouse through.
+  const std::pair<int, std::function<void()>> readouts[] = {
+    {yarvo::kAlt_MainStageCoeffs, nullptr},
+    {yarvo::kAlt_PreAStageCoeffs, nullptr},
+    {yarvo::kAlt_PreBStageCoeffs, nullptr},
+  };
+  for (const auto& [id, onClick] : readouts)
+  {
+    const yarvo::ui::ControlRegistry::Entry* entry = registry.find(id);
+    if (!entry)
+      continue;
+    registry.setFactory(id, [inner = entry->factory, onClick](const IRECT& r) -> IControl* {
+      IControl* c = inner(r);
+      if (auto* readout = dynamic_cast<StageCoeffsReadout*>(c))
+      {
+        readout->clickAction = onClick;
+        readout->SetIgnoreMouse(!readout->clickAction);
+      }
+      return c;
+    });
+  }
+}
+
+void Korvel::attachAllPage(IGraphics& g, const EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry)
+{
+  static constexpr const char* kReadoutTooltip = "a filter shape with no single name\n\nclick to snap to the "
+                                                 "nearest pass type";
+  for (const PlacedControl& placed : geo.allPage())
+  {
+    if (placed.id == yarvo::par_damping_thresh)
+    {
+      IText labelText = kLightText16;
+      labelText.mAlign = EAlign::Center;
+      labelText.mVAlign = EVAlign::Middle;
+      g.AttachControl(new SectionLabelControl(geo.dampingLabel(), "damping", labelText), kNoTag, kTabGroups[0]);
+    }
+    IControl* c = registry.create(placed.id, placed.rect);
+    if (!c)
+      continue;
+    g.AttachControl(c, placed.tag, kTabGroups[0]);
+    if (auto* readout = dynamic_cast<StageCoeffsReadout*>(c))
+    {
+      readout->Hide(true);
+      readout->SetTooltip(kReadoutTooltip);
+      readout->clear();
+    }
+  }
+}
+
+void Korvel::attachUserTab(IGraphics& g, const EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry,
+                           const IVStyle& framelessStyle)
+{
+#ifdef KORVEL_LAYOUT_HAS_USER_TAB
+  using yarvo::ui::UserTabPanel;
+  yarvo::ui::ControlRegistry userRegistry = registry;
+  for (int id : {yarvo::par_main_saturation_type, yarvo::par_break_character})
+    if (const auto* entry = userRegistry.find(id))
+      userRegistry.setFactory(id, [inner = entry->factory](const IRECT& r) {
+        IControl* c = inner(r);
+        if (auto* knob = dynamic_cast<WrapKnobControl*>(c))
+          knob->setCompact(true);
+        return c;
+      });
+  auto* panel = new UserTabPanel(geo.page(), std::move(userRegistry), mUserTabSlots, mUserTabEditing, framelessStyle,
+                                 kAccentColor,
+                                 [this](const UserTabPanel::Slots& slots, bool editing) {
+                                   userTabChanged(slots, editing);
+                                 },
+                                 "Korvel", "1.3.0", "yarvo");
+  panel->setKeyMapping(yarvo::controlIdOf, yarvo::controlKeyOf);
+  panel->setEditGlyph(icon("\U000F090C"));
+  panel->setLockGlyph(icon("\U000F0135"));
+  panel->setPlusGlyph(icon("\U000F0416"));
+  panel->setRemoveGlyph(icon("\U000F0157"));
+  panel->setMoveGlyph(icon("\U000F01BE"));
+  panel->setSaveGlyph(kSaveGlyph);
+  panel->setLoadGlyph(kLoadGlyph);
+  panel->setCopyGlyph(kCopyGlyph);
+  panel->setPasteGlyph(kPasteGlyph);
+  panel->setClearGlyph(icon("\U000F062A"));
+  panel->setUndoGlyph(icon("\U000F054C"));
+  panel->setWidthGlyph(icon("\U000F0E5E"));
+  panel->setShiftHint("hold shift to move whole column");
+  panel->setAfterRebuild([this] {
+    if (mMorphController)
+      mMorphController->syncUI();
+  });
+  panel->setHoverTextColor(IColor{255, 200, 200, 200});
+  panel->setUseHoverTextColor(true);
+  panel->setEditTooltip("edit user layout");
+  panel->setExitEditTooltip("exit edit mode");
+  panel->setSaveTooltip("save layout to file\n\nwhich controls sit where — no sound");
+  panel->setLoadTooltip("load layout from file\n\nrearranges this tab only — the sound stays");
+  panel->setCopyTooltip("copy layout to clipboard");
+  panel->setPasteTooltip("paste layout from clipboard");
+  panel->setClearTooltip("clear the layout");
+  panel->setUndoTooltip("undo");
+  panel->setAddControlTooltip("add a control");
+  panel->setAddColumnTooltip("add a column");
+  panel->setDragTooltip("drag to move,\nhold shift to move the whole column,\nclick X to remove");
+  panel->setToolbarButtonSize(18.f);
+  panel->setClipboardButtons(false);
+  panel->setEditTopMargin(20.f);
+  panel->setEditBottomMargin(18.f);
+  panel->setPlusColumnWidth(50.f);
+  g.AttachControl(panel, kTagUserTabPanel, kTabGroups[kUserTab]);
+#else
+  (void)g;
+  (void)geo;
+  (void)registry;
+  (void)framelessStyle;
+#endif
+}
+
+void Korvel::attachMorphPad(IGraphics& g, const EditorGeometry& geo)
+{
+  // The pad control joins here once it exists; the region's panel already marks its place.
+  (void)g;
+  (void)geo;
+}
+
+void Korvel::switchTab(IControl* tabSwitch)
+{
+  IGraphics* g = tabSwitch ? tabSwitch->GetUI() : nullptr;
+  if (!g)
+    return;
+  const double value = std::clamp(tabSwitch->GetValue(), 0.0, 1.0);
+  const int tab = static_cast<int>((kNumTabs - 1) * value + 0.5);
+#ifdef KORVEL_LAYOUT_HAS_USER_TAB
+  if (mCurrentTab == kUserTab && tab != kUserTab)
+    if (auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(g->GetControlWithTag(kTagUserTabPanel));
+        panel && panel->editing())
+      panel->setEditing(false);
+#endif
+  mCurrentTab = tab;
+  showTabGroups(*g, tab, mStripCollapsed);
+  updateStripCollapsible();
+  markAllDirty(g);
+}
+
+void Korvel::userTabChanged(const std::vector<yarvo::ui::UserTabSlot>& slots, bool editing)
+{
+  mUserTabSlots.clear();
+  mUserTabSlots.shrink_to_fit();
+  mUserTabSlots.reserve(slots.size());
+  mUserTabSlots.assign(slots.begin(), slots.end());
+  if (editing == mUserTabEditing)
+    return;
+  const bool leftEditMode = mUserTabEditing && !editing;
+  mUserTabEditing = editing;
+  if (IGraphics* g = openEditor(*this))
+  {
+    if (editing)
+      mStripCollapsedBeforeEdit = mStripCollapsed;
+    const bool collapsed = editing ? true : mStripCollapsedBeforeEdit;
+    if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(g->GetControlWithTag(kTagPresetStrip)))
+      strip->collapsed = collapsed;
+    mStripCollapsed = collapsed;
+    hidePresetButtons(*g, collapsed);
+    updateStripCollapsible();
+    markAllDirty(g);
+  }
+  if (leftEditMode)
+    yarvo::saveDefaultLayout(mUserTabSlots);
+}
+
+void Korvel::updateStripCollapsible()
+{
+  IGraphics* g = openEditor(*this);
+  if (!g)
+    return;
+  if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(g->GetControlWithTag(kTagPresetStrip)))
+  {
+    strip->collapsible = !(mCurrentTab == kUserTab && mUserTabEditing);
+    strip->SetDirty(false);
+  }
+}
+
+void Korvel::stripCollapseChanged(bool collapsed)
+{
+  mStripCollapsed = collapsed;
+  if (IGraphics* g = openEditor(*this))
+    hidePresetButtons(*g, collapsed);
+}
+
+std::optional<yarvo::ui::PresetStripControl::NameOverride> Korvel::stripNameOverride() const
+{
+  if (!mMorphController || !mMorphController->isActive() || !mPresetManager)
+    return std::nullopt;
+  const int editPoint = mMorphController->state().rig.editPoint;
+  const yarvo::PresetManager::PatchIdentity identity =
+    editPoint >= 0 && editPoint < static_cast<int>(mMorphController->pointIdentities.size())
+      ? mMorphController->pointIdentities[static_cast<size_t>(editPoint)]
+      : mMorphController->nearestPointIdentity();
+  return yarvo::ui::PresetStripControl::NameOverride{mPresetManager->displayName(identity), identity.modified};
+}
+
+void Korvel::clearCcMapPressed(IControl* button)
+{
+  if (button)
+  {
+    button->SetValue(0.0);
+    button->SetDirty(false);
+  }
+  clearCcMap();
+  // The pad's X/Y learn waits for a binding that can no longer come.
+  if (mMorphController)
+    mMorphController->xyLearnState = 0;
+  mEditorSyncRequest.store(true);
+}
+
+void Korvel::promptCcMapFile(IGraphics* g, bool save)
+{
+  if (!g || !mCCFileOrchestrator)
+    return;
+  WDL_String file(mCCFileOrchestrator->defaultFileName().c_str());
+  WDL_String dir(mCCFileOrchestrator->folder ? mCCFileOrchestrator->folder().c_str() : "");
+  const EFileAction action = save ? EFileAction::Save : EFileAction::Open;
+  g->PromptForFile(file, dir, action, "yarvo", [this, save](const WDL_String& fileName, const WDL_String&) {
+    if (fileName.GetLength() == 0 || !mCCFileOrchestrator)
+      return;
+    if (save)
+      mCCFileOrchestrator->saveToFile(fileName.Get());
+    else
+      mCCFileOrchestrator->loadFromFile(fileName.Get());
+  });
+}
