@@ -156,7 +156,7 @@ IRECT noteBlockChildRect(NoteBlockKind kind, const IRECT& b, int index, bool atA
 {
   if (index < 0 || index >= childCount(kind))
     return {};
-  const float h = b.H();
+  const float h = std::max(0.f, b.H()); // an inverted block gives flat children, never inverted ones
   const float w = controlWidth(kind, h);
   const float x0 = atAttach ? b.L : b.L + std::max(0.f, (b.W() - kControlOffset - w) / 2.f);
   const IRECT names{x0, 0.f, x0 + kNameWidth, 0.f};

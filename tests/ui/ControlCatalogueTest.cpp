@@ -414,6 +414,13 @@ TEST(NoteBlockGeometry, ColumnsCentredInTheBlock)
   // Too narrow for the columns: they start at the left edge and reach past the right one.
   EXPECT_EQ(noteBlockChildRect(NoteBlockKind::kGlide, IRECT(10, 0, 100, 100), 1), IRECT(65, 0, 165, 100));
   EXPECT_TRUE(noteBlockChildRect(NoteBlockKind::kGlide, r, 3).Empty());
+  // A block squeezed upside down (too many cells in a column) lays out flat children.
+  for (int i = 0; i < 5; ++i)
+  {
+    const IRECT c = noteBlockChildRect(NoteBlockKind::kCC, IRECT(0, 50, 200, 20), i);
+    EXPECT_GE(c.W(), 0.f);
+    EXPECT_EQ(c.H(), 0.f);
+  }
 }
 
 TEST_F(Catalogue, ResizingABlockMovesEveryChildAndDropsItsHover)
