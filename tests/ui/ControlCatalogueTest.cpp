@@ -6,6 +6,7 @@
 #include "framework/graphics/IVButtonControls.h"
 #include "framework/graphics/IVKnobControl.h"
 #include "midi_cc/CCDisplayControl.h"
+#include "midi_cc/ControlDecorator.h"
 #include "tests/ui/KorvelEditorFixture.h"
 #include "ui/ControlCatalogue.h"
 #include "ui/EAltControls.h"
@@ -223,6 +224,10 @@ std::vector<Row> catalogueRows()
          EXPECT_EQ(k->startAngle(), -156.f);
          EXPECT_EQ(k->endAngle(), 156.f);
          EXPECT_EQ(k->GetStyle().labelText.mSize, 13.f);
+         auto* d = dynamic_cast<yarvo::midi_cc::ControlDecorator<WrapKnobControl>*>(k);
+         ASSERT_NE(d, nullptr);
+         EXPECT_EQ(d->cc.badgeAnchorX, 1.5f) << "the badge sits clear of the position labels";
+         EXPECT_EQ(d->cc.badgeAnchorY, 0.f);
        }
      }},
     {par_break_param, "b var", 0.33f, knob(20.0)},
@@ -284,6 +289,8 @@ TEST_F(Catalogue, EveryIdMakesItsControlOnItsParameterWithItsSettings)
     IControl* control = make<IControl>(row.id);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->GetParamIdx(), row.id < yarvo::kNumParams ? row.id : kNoParameter);
+    EXPECT_EQ(dynamic_cast<yarvo::midi_cc::IControllable*>(control) != nullptr, row.id < yarvo::kNumParams)
+      << "parameter controls, and only they, are learnable";
     row.check(control);
     auto* knob = dynamic_cast<IVKnobControl*>(control);
     if (knob && !dynamic_cast<WrapKnobControl*>(control))
@@ -334,6 +341,7 @@ struct ChildSpec
   const char* name; ///< a name text, or nullptr for a control
   int param;        ///< the control's parameter (kNoParameter for a name or the depth readout)
   std::function<bool(IControl*)> isKind;
+  bool learnable = false; ///< offers the MIDI CC menu
 };
 
 template <class C>
@@ -348,16 +356,16 @@ std::vector<ChildSpec> blockChildren(NoteBlockKind k, const NoteModePIds& ids)
   switch (k)
   {
   case NoteBlockKind::kNotes:
-    return {name("NOTE"), {nullptr, ids.noteOn, kind<IVToggleControl>()},
+    return {name("NOTE"), {nullptr, ids.noteOn, kind<IVToggleControl>(), true},
             name("ch"),   {nullptr, ids.noteChannel, kind<IntDragControl>()},
-            name("oct"),  {nullptr, ids.octShift, kind<IntDragControl>()},
-            name("semi"), {nullptr, ids.semiShift, kind<IntDragControl>()},
-            name("cent"), {nullptr, ids.centShift, kind<IntDragControl>()}};
+            name("oct"),  {nullptr, ids.octShift, kind<IntDragControl>(), true},
+            name("semi"), {nullptr, ids.semiShift, kind<IntDragControl>(), true},
+            name("cent"), {nullptr, ids.centShift, kind<IntDragControl>(), true}};
   case NoteBlockKind::kGlide:
-    return {name("glide"), {nullptr, ids.glideMs, kind<IVKnobControl>()},
-            {nullptr, ids.glideAlways, kind<IVToggleControl>()}};
+    return {name("glide"), {nullptr, ids.glideMs, kind<IVKnobControl>(), true},
+            {nullptr, ids.glideAlways, kind<IVToggleControl>(), true}};
   case NoteBlockKind::kCC:
-    return {name("CC"), {nullptr, ids.cutoff, kind<yarvo::midi_cc::CCDisplayControl>()},
+    return {name("CC"), {nullptr, ids.cutoff, kind<yarvo::midi_cc::CCDisplayControl>(), true},
             name("ch"), {nullptr, ids.ccChannel, kind<IntDragControl>()},
             {nullptr, kNoParameter, kind<yarvo::ui::FreqModDepthReadout>()}};
   }
@@ -386,6 +394,9 @@ TEST_F(Catalogue, BlocksBindTheirTrackersParameters)
         IControl* child = b->GetChild(i);
         EXPECT_TRUE(specs[static_cast<size_t>(i)].isKind(child)) << "child " << i;
         EXPECT_EQ(child->GetParamIdx(), specs[static_cast<size_t>(i)].param) << "child " << i;
+        EXPECT_EQ(dynamic_cast<yarvo::midi_cc::IControllable*>(child) != nullptr,
+                  specs[static_cast<size_t>(i)].learnable)
+          << "child " << i;
         EXPECT_EQ(child->GetParent(), b);
         EXPECT_EQ(child->GetUI(), graphics.get()) << "children are controls of the editor";
         EXPECT_EQ(child->GetRECT(), noteBlockChildRect(k, b->GetRECT(), i));
@@ -427,13 +438,17 @@ TEST_F(Catalogue, ResizingABlockMovesEveryChildAndDropsItsHover)
 {
   auto* b = make<IContainerBase>(yarvo::kAlt_BlockPreACutoffNotes, {0, 0, 200, 100});
   ASSERT_NE(b, nullptr);
-  IControl* drag = b->GetChild(5);
-  drag->SetMouseIsOver(true);
+  IControl* channel = b->GetChild(3);
+  IControl* octave = b->GetChild(5);
+  channel->SetMouseIsOver(true);
+  octave->SetMouseIsOver(true);
   b->SetTargetAndDrawRECTs({300, 50, 500, 250});
   for (int i = 0; i < b->NChildren(); ++i)
     EXPECT_EQ(b->GetChild(i)->GetRECT(), noteBlockChildRect(NoteBlockKind::kNotes, {300, 50, 500, 250}, i));
-  EXPECT_EQ(drag->GetTargetRECT(), drag->GetRECT());
-  EXPECT_FALSE(drag->GetMouseIsOver());
+  EXPECT_EQ(channel->GetTargetRECT(), channel->GetRECT());
+  EXPECT_TRUE(octave->GetTargetRECT().Contains(octave->GetRECT())) << "the learnable one adds its CC badge";
+  EXPECT_FALSE(channel->GetMouseIsOver());
+  EXPECT_FALSE(octave->GetMouseIsOver());
 }
 
 TEST_F(Catalogue, NoteSwitchDrivesTheTrackerAndFollowsTheHost)
