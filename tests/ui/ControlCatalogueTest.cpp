@@ -298,14 +298,18 @@ TEST_F(Catalogue, EveryIdMakesItsControlOnItsParameterWithItsSettings)
       EXPECT_STREQ(knob->GetLabelStr(), row.label) << "a knob shows its entry's label";
     }
   }
-  // Each call makes a new control, also from a copy of the registry.
-  const ControlRegistry copy = registry;
-  EXPECT_NE(registry.create(yarvo::par_main_drive, {0, 0, 50, 50}), nullptr);
+  // Each call makes a new control, also from a copy that outlives the registry it came from.
   IControl* a = make<IControl>(yarvo::par_main_drive);
-  IControl* b = copy.create(yarvo::par_main_drive, {0, 0, 50, 50});
-  ASSERT_NE(b, nullptr);
-  graphics->AttachControl(b);
-  EXPECT_NE(a, b);
+  const ControlRegistry copy = registry;
+  registry = ControlRegistry();
+  for (int id : {int(yarvo::par_main_drive), int(yarvo::kAlt_BlockPreBCutoffCC)})
+  {
+    IControl* b = copy.create(id, {0, 0, 150, 100});
+    ASSERT_NE(b, nullptr);
+    graphics->AttachControl(b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b->GetUI(), graphics.get());
+  }
 }
 
 TEST_F(Catalogue, GroupsOrderTheMenu)
