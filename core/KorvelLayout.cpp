@@ -68,6 +68,15 @@ void hidePresetButtons(IGraphics& g, bool hide)
       c->Hide(hide);
 }
 
+/// The stage readouts show only while their filter's shape is a user blend; a page shown again
+/// starts them hidden until the readout sync shows them.
+void hideStageReadouts(IGraphics& g)
+{
+  for (int tag : {kTagMainStageReadout, kTagPreAStageReadout, kTagPreBStageReadout})
+    if (IControl* c = g.GetControlWithTag(tag))
+      c->Hide(true);
+}
+
 /// Shows the page of tab and hides the others; randomize and mutate live on "ALL " and "USER ".
 void showTabGroups(IGraphics& g, int tab, bool stripCollapsed)
 {
@@ -78,6 +87,7 @@ void showTabGroups(IGraphics& g, int tab, bool stripCollapsed)
   g.ForControlInGroup(kPresetGroup, [](IControl* c) { c->Hide(false); });
   if (stripCollapsed)
     hidePresetButtons(g, true);
+  hideStageReadouts(g);
 }
 
 /// A stored tab comes from states and preset files: only the three tabs are taken.

@@ -84,7 +84,7 @@ TEST_F(KorvelEditorTest, LayoutFillsTheEditorWithThePanelColour)
   auto g = Open();
   g->OpenEditor();
   g->OnFrame();
-  const IColor c = g->GetPixel(470.f, 300.f);
+  const IColor c = g->GetPixel(720.f, 9.f); // the empty room between the strip and the CC buttons
   EXPECT_EQ(c.R, 60);
   EXPECT_EQ(c.G, 60);
   EXPECT_EQ(c.B, 60);

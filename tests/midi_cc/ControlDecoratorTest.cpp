@@ -53,6 +53,11 @@ protected:
     graphics.reset(plugin.mMakeGraphicsFunc());
     input = std::make_unique<IEventInjector>(*graphics);
     graphics->OpenEditor();
+    // These cases place their own controls on an empty editor, with the mediator's own colours.
+    graphics->RemoveAllControls();
+    graphics->AttachPanelBackground(IColor(255, 60, 60, 60));
+    plugin.mCCMediator.accentColour.reset();
+    plugin.mCCMediator.modulationColour.reset();
     graphics->AttachBubbleControl(new IBubbleControl());
     const CCMediator<Korvel>& mediator = plugin.mCCMediator;
     oversampling = mediator.createLearnable<IVSwitchControl>(IRECT(10, 10, 90, 60), par_oversampling, "", DEFAULT_STYLE);

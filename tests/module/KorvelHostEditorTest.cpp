@@ -23,7 +23,7 @@ class KorvelHostEditor : public TempDataHome
 {
 };
 
-TEST_F(KorvelHostEditor, ScreenshotRendersThePanelWithoutADisplay)
+TEST_F(KorvelHostEditor, ScreenshotRendersTheEditorWithoutADisplay)
 {
   const ScopedEnv noDisplay("DISPLAY", std::nullopt);
   const std::string png = home.file("editor shot.png");
@@ -37,8 +37,10 @@ TEST_F(KorvelHostEditor, ScreenshotRendersThePanelWithoutADisplay)
   EXPECT_EQ(cairo_image_surface_get_height(image), 620);
   const unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
-  const auto* pixel = reinterpret_cast<const uint32_t*>(data + 300 * stride + 400 * 4);
-  EXPECT_EQ(*pixel & 0xFFFFFFu, 0x3C3C3Cu) << "the panel background {60, 60, 60}";
+  const auto pixel = [&](int x, int y) { return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu; };
+  EXPECT_EQ(pixel(720, 9), 0x3C3C3Cu) << "the panel background {60, 60, 60}";
+  EXPECT_EQ(pixel(79, 65), 0x5F37C8u) << "the selected tab (USER) in the accent colour";
+  EXPECT_EQ(pixel(400, 300), 0x3A3A3Au) << "the morph region's panel darkens the background";
   cairo_surface_destroy(image);
 }
 

@@ -101,7 +101,7 @@ TEST_F(ClapGuiTest, EmbeddedEditorDrawsThePanelInTheHostWindow)
   EXPECT_EQ(mPlugin->NFds(), 1) << "the X connection is watched through posix-fd-support";
   mLoop.Run(300.);
   host.Drain();
-  for (auto [x, y] : {std::pair{5, 5}, {470, 300}, {935, 615}})
+  for (auto [x, y] : {std::pair{5, 5}, {720, 9}, {150, 190}}) // places the editor leaves empty
   {
     const IColor c = host.PixelAt(x, y);
     EXPECT_EQ(c.R, 60) << x << "," << y;

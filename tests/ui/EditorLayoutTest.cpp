@@ -1,0 +1,344 @@
+// The editor's layout over a real Korvel: where the tagged controls sit, the pages by tab, the
+// strip's collapse and the user tab's edit mode, the morph region, and what the buttons do.
+#include "files/DefaultLayoutFile.h"
+#include "files/Preferences.h"
+#include "framework/graphics/IAboutBoxControl.h"
+#include "core/HoverHelp.h"
+#include "presets/PresetManager.h"
+#include "tests/ui/KorvelEditorFixture.h"
+#include "ui/ControlTags.h"
+#include "ui/EAltControls.h"
+#include "ui/EditorLayout.h"
+#include "ui/KnobControls.h"
+#include "ui/PresetStripControl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace korvel::ui;
+
+void expectRect(const IRECT& actual, const IRECT& expected, const std::string& what)
+{
+  EXPECT_NEAR(actual.L, expected.L, 0.01) << what;
+  EXPECT_NEAR(actual.T, expected.T, 0.01) << what;
+  EXPECT_NEAR(actual.R, expected.R, 0.01) << what;
+  EXPECT_NEAR(actual.B, expected.B, 0.01) << what;
+}
+
+TEST(EditorGeometry, PagesAndRowsAtTheirPixels)
+{
+  const EditorGeometry geo{940.f, 620.f};
+  EXPECT_NEAR(geo.col(0).W(), 68.91, 0.01);
+  expectRect(geo.col(10), {152.f + 10.f * 758.f / 11.f, 20.f, 910.f, 180.f}, "last column ends at the page");
+  expectRect(geo.pcol(3), geo.col(3).GetPadded(4.f, 0.f, -4.f, 0.f), "padded column");
+  const std::vector<PlacedControl> freqs = geo.freqsPage();
+  ASSERT_EQ(freqs.size(), 12u);
+  const float starts[] = {168.f, 420.667f, 673.333f};
+  for (int group = 0; group < 3; ++group)
+  {
+    const IRECT caption = freqs[static_cast<size_t>(4 * group)].rect;
+    EXPECT_NEAR(caption.L, starts[group], 0.01) << group;
+    EXPECT_NEAR(caption.W(), 220.667, 0.01) << group;
+  }
+  expectRect(geo.morphPad(), {16.f, 200.f, 924.f, 604.f}, "pad");
+  expectRect(geo.presetStrip(34.f), {77.f, 0.f, 696.f, 18.f}, "strip");
+  EXPECT_FALSE((EditorGeometry{940.f, 200.f}.hasMorphRegion()));
+}
+
+class EditorLayout : public KorvelEditorTest
+{
+protected:
+  void rebuild() { plugin.mLayoutFunc(graphics.get()); }
+
+  int countTag(int tag) const
+  {
+    int n = 0;
+    graphics->ForAllControls([&](IControl& c) { n += c.GetTag() == tag ? 1 : 0; });
+    return n;
+  }
+  std::vector<IControl*> group(const char* name) const
+  {
+    std::vector<IControl*> members;
+    graphics->ForControlInGroup(name, [&](IControl* c) { members.push_back(c); });
+    return members;
+  }
+  /// Every member hidden (true) or every member shown (false); a group must have members.
+  void expectGroupHidden(const char* name, bool hidden, const std::string& when) const
+  {
+    const auto members = group(name);
+    ASSERT_FALSE(members.empty()) << name;
+    for (IControl* c : members)
+    {
+      if (!hidden && isStageReadout(c))
+        continue; // the readouts show only for a user blend
+      EXPECT_EQ(c->IsHidden(), hidden) << name << " " << when;
+    }
+  }
+  IControl* tagged(int tag) const { return graphics->GetControlWithTag(tag); }
+  static bool isStageReadout(const IControl* c)
+  {
+    return c->GetTag() == kTagMainStageReadout || c->GetTag() == kTagPreAStageReadout ||
+           c->GetTag() == kTagPreBStageReadout;
+  }
+  void pickTab(int tab)
+  {
+    const IRECT tabs = EditorGeometry{940.f, 200.f}.tabSwitch();
+    input->Click(tabs.MW(), tabs.T + 18.f * static_cast<float>(tab) + 9.f);
+    input->Frame();
+  }
+  void click(int tag)
+  {
+    IControl* c = tagged(tag);
+    ASSERT_NE(c, nullptr) << tag;
+    input->Click(*c);
+    input->RunFor(200.);
+  }
+  std::vector<double> values() const
+  {
+    std::vector<double> v;
+    for (int i = 0; i < yarvo::kNumParams; ++i)
+      v.push_back(value(i));
+    return v;
+  }
+};
+
+TEST_F(EditorLayout, EveryTaggedControlSitsOnceAtItsPlace)
+{
+  const EditorGeometry geo{940.f, 200.f};
+  const struct
+  {
+    int tag;
+    IRECT rect;
+    bool hidden;
+  } placed[] = {
+    {kTagRandomize, {77.f, 142.f, 107.f, 160.f}, false},
+    {kTagMutate, {102.f, 142.f, 132.f, 160.f}, false},
+    {kTagPresetStrip, {77.f, 0.f, 696.f, 18.f}, false},
+    {kTagCcFileLabel, {748.2f, 0.f, 773.4f, 18.f}, false},
+    {kTagSaveCcMap, {773.4f, 0.f, 807.6f, 18.f}, false},
+    {kTagLoadCcMap, {807.6f, 0.f, 841.8f, 18.f}, false},
+    {kTagClearCcMap, {841.8f, 0.f, 876.f, 18.f}, false},
+    {kTagHoverHelp, {920.f, 100.f, 940.f, 118.f}, false},
+    {kTagAboutBox, {0.f, 0.f, 940.f, 200.f}, true},
+    {kTagPreAStageReadout, geo.col(1).GetFromTop(80.f).SubRectVertical(4, 3), true},
+    {kTagPreBStageReadout, geo.col(1).GetFromBottom(80.f).SubRectVertical(4, 3), true},
+    {kTagMainStageReadout, {geo.col(9).L, 20.f + 160.f / 3.f, geo.col(9).R, 20.f + 160.f / 3.f + 160.f / 9.f}, true},
+  };
+  for (const auto& p : placed)
+  {
+    ASSERT_EQ(countTag(p.tag), 1) << p.tag;
+    expectRect(tagged(p.tag)->GetRECT(), p.rect, std::to_string(p.tag));
+    EXPECT_EQ(tagged(p.tag)->IsHidden(), p.hidden) << p.tag;
+  }
+  EXPECT_EQ(countTag(kTagHostInfo), 1) << "inside the about box";
+  EXPECT_EQ(countTag(kTagPresetBrowser), 1);
+  EXPECT_TRUE(tagged(kTagPresetBrowser)->IsHidden());
+  for (int absent : {kTagHostTimeLine, kTagSampleRateLine, kTagBufferSizeLine, kTagIoLine, kTagCopyCcMap,
+                     kTagPasteCcMap, kTagMorphPad})
+    EXPECT_EQ(countTag(absent), 0) << absent;
+
+  // The "ALL " page: every control once, made in its rectangle.
+  for (const PlacedControl& p : geo.allPage())
+  {
+    if (p.id >= yarvo::kNumParams)
+      continue;
+    int made = 0;
+    graphics->ForControlWithParam(p.id, [&](IControl* c) {
+      if (std::string(c->GetGroup()) != kTabGroups[0])
+        return;
+      ++made;
+      if (dynamic_cast<yarvo::ui::WrapKnobControl*>(c))
+        EXPECT_TRUE(c->GetRECT().Contains(p.rect)) << p.id << ": labels widen a wrap knob";
+      else
+        expectRect(c->GetRECT(), p.rect, "parameter " + std::to_string(p.id));
+    });
+    EXPECT_EQ(made, 1) << p.id;
+  }
+}
+
+TEST_F(EditorLayout, TabsShowTheirPagesAndRandomizeOnlyBesideAllAndUser)
+{
+  EXPECT_EQ(plugin.mCurrentTab, kUserTab) << "a new instance opens on the user tab";
+  expectGroupHidden(kTabGroups[0], true, "at the start");
+  expectGroupHidden(kTabGroups[1], true, "at the start");
+  expectGroupHidden(kRandMutGroup, false, "at the start");
+  for (int tab : {0, 1, 2, 1, 0})
+  {
+    pickTab(tab);
+    const std::string when = "on tab " + std::to_string(tab);
+    EXPECT_EQ(plugin.mCurrentTab, tab) << when;
+    for (int i = 0; i < 2; ++i) // the user tab's page joins once its panel exists
+      expectGroupHidden(kTabGroups[i], i != tab, when);
+    expectGroupHidden(kRandMutGroup, tab == 1, when);
+    for (int readout : {kTagMainStageReadout, kTagPreAStageReadout, kTagPreBStageReadout})
+      EXPECT_TRUE(tagged(readout)->IsHidden()) << "no user blend: " << when;
+  }
+  pickTab(0);
+  rebuild();
+  EXPECT_EQ(plugin.mCurrentTab, 0) << "a rebuild keeps the tab";
+  expectGroupHidden(kTabGroups[0], false, "after a rebuild");
+
+  plugin.mCurrentTab = 8; // from a damaged state
+  rebuild();
+  EXPECT_EQ(plugin.mCurrentTab, kUserTab);
+  expectGroupHidden(kTabGroups[0], true, "after an unknown tab");
+}
+
+TEST_F(EditorLayout, ACollapsedStripHidesItsButtonsThroughRebuildsAndTabs)
+{
+  const int buttons[] = {kTagCcFileLabel, kTagSaveCcMap, kTagLoadCcMap, kTagClearCcMap};
+  const auto expectButtonsHidden = [&](bool hidden, const char* when) {
+    for (int tag : buttons)
+      EXPECT_EQ(tagged(tag)->IsHidden(), hidden) << tag << " " << when;
+  };
+  auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
+  ASSERT_NE(strip, nullptr);
+  input->Click(strip->zoneRect(yarvo::ui::PresetStripControl::kCollapseZone).MW(), 9.f);
+  EXPECT_TRUE(plugin.mStripCollapsed);
+  expectButtonsHidden(true, "after the collapse click");
+  rebuild();
+  expectButtonsHidden(true, "after a rebuild");
+  pickTab(0);
+  expectButtonsHidden(true, "after a tab switch");
+  strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
+  EXPECT_TRUE(strip->collapsed);
+  input->Click(strip->zoneRect(yarvo::ui::PresetStripControl::kCollapseZone).MW(), 9.f);
+  EXPECT_FALSE(plugin.mStripCollapsed);
+  expectButtonsHidden(false, "after expanding");
+}
+
+TEST_F(EditorLayout, EditingTheUserTabCollapsesTheStripAndLeavingRestoresItAndSavesTheLayout)
+{
+  const std::filesystem::path file =
+    std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Korvel" / yarvo::kDefaultLayoutFileName;
+  std::filesystem::remove(file);
+  const std::vector<yarvo::ui::UserTabSlot> columns = plugin.mUserTabSlots;
+  auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
+
+  plugin.userTabChanged(columns, true);
+  EXPECT_TRUE(plugin.mUserTabEditing);
+  EXPECT_TRUE(strip->collapsed && plugin.mStripCollapsed);
+  EXPECT_FALSE(strip->collapsible) << "no expanding while the user tab is edited";
+  EXPECT_TRUE(tagged(kTagClearCcMap)->IsHidden());
+  plugin.userTabChanged(columns, true); // column changes in edit mode write nothing
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  plugin.userTabChanged(columns, false);
+  EXPECT_FALSE(strip->collapsed || plugin.mStripCollapsed) << "the state from before edit mode";
+  EXPECT_TRUE(strip->collapsible);
+  EXPECT_FALSE(tagged(kTagClearCcMap)->IsHidden());
+  EXPECT_TRUE(std::filesystem::exists(file)) << "leaving edit mode writes the default layout";
+  EXPECT_EQ(yarvo::loadDefaultLayout().size(), columns.size());
+}
+
+TEST_F(EditorLayout, TrackedCutoffsAreBuiltDisabled)
+{
+  const std::pair<int, int> trackers[] = {{yarvo::par_main_midi_note_on, yarvo::par_main_cutoff_hz},
+                                          {yarvo::par_preA_midi_note_on, yarvo::par_preFlt_A_hz},
+                                          {yarvo::par_preB_midi_note_on, yarvo::par_preFlt_B_hz}};
+  for (const auto& [noteOn, cutoff] : trackers)
+  {
+    plugin.SetParameterValueFromHost(noteOn, 1.0, -1);
+    rebuild();
+    int controls = 0;
+    graphics->ForControlWithParam(cutoff, [&](IControl* c) {
+      ++controls;
+      EXPECT_TRUE(c->IsDisabled()) << cutoff;
+    });
+    EXPECT_GT(controls, 0) << cutoff;
+    plugin.SetParameterValueFromHost(noteOn, 0.0, -1);
+    rebuild();
+    graphics->ForControlWithParam(cutoff, [&](IControl* c) { EXPECT_FALSE(c->IsDisabled()) << cutoff; });
+  }
+}
+
+TEST_F(EditorLayout, TheMorphRegionComesAndGoesWithTheEditorHeight)
+{
+  EXPECT_TRUE(group(kMorphGroup).empty()) << "the morph is off";
+  plugin.SendParameterValueFromUI(yarvo::par_morph_active, 1.0);
+  plugin.OnIdle();
+  ASSERT_EQ(graphics->Height(), 620);
+  const auto region = group(kMorphGroup);
+  ASSERT_FALSE(region.empty());
+  expectRect(region.front()->GetRECT(), {0.f, 200.f, 940.f, 620.f}, "morph region");
+  EXPECT_EQ(countTag(kTagPresetStrip), 1) << "the rest is built again once";
+  plugin.SendParameterValueFromUI(yarvo::par_morph_active, 0.0);
+  plugin.OnIdle();
+  EXPECT_EQ(graphics->Height(), 200);
+  EXPECT_TRUE(group(kMorphGroup).empty());
+}
+
+TEST_F(EditorLayout, ButtonsActOnThePlugin)
+{
+  const struct
+  {
+    const char* what;
+    std::function<void()> arrange;
+    std::function<void()> act;
+    std::function<void(const std::vector<double>& before)> check;
+  } cases[] = {
+    {"randomize changes the sound",
+     [] {},
+     [&] { click(kTagRandomize); },
+     [&](const std::vector<double>& before) { EXPECT_NE(values(), before); }},
+    {"mutate changes the sound", [] {}, [&] { click(kTagMutate); },
+     [&](const std::vector<double>& before) { EXPECT_NE(values(), before); }},
+    {"clear-CC forgets every binding as one undo step",
+     [&] {
+       plugin.mCCMediator.map().startLearn(yarvo::par_main_resonance, 0);
+       plugin.mCCMediator.applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 30, 64));
+       plugin.OnIdle();
+       ASSERT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_resonance), 30);
+       plugin.mCCMediator.map().startLearn(yarvo::par_main_drive, 0); // a learn still armed
+     },
+     [&] { click(kTagClearCcMap); },
+     [&](const std::vector<double>&) {
+       EXPECT_TRUE(plugin.mCCMediator.map().bindings().empty());
+       EXPECT_FALSE(plugin.mCCMediator.map().isLearnArmed());
+       EXPECT_TRUE(plugin.mEditorSyncRequest.load());
+       plugin.presetManager()->undo();
+       EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_resonance), 30) << "undo brings it back";
+     }},
+    {"hover help off is stored at once",
+     [] { korvel::hoverHelpEnabled = true; },
+     [&] { click(kTagHoverHelp); },
+     [&](const std::vector<double>&) {
+       EXPECT_FALSE(korvel::hoverHelpEnabled);
+       EXPECT_EQ(yarvo::Preferences::instance().getString(yarvo::pref::kHoverHelp), "0");
+       click(kTagHoverHelp);
+       EXPECT_TRUE(korvel::hoverHelpEnabled);
+     }},
+    {"the about button shows the about box", [] {},
+     [&] {
+       const IRECT r = EditorGeometry{940.f, 200.f}.aboutButton();
+       input->Click(r.MW(), r.MH());
+       input->RunFor(200.);
+     },
+     [&](const std::vector<double>&) { EXPECT_FALSE(tagged(kTagAboutBox)->IsHidden()); }},
+    {"the strip's name opens the browser", [] {},
+     [&] {
+       auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
+       input->Click(strip->zoneRect(yarvo::ui::PresetStripControl::kNameZone).MW(), 9.f);
+     },
+     [&](const std::vector<double>&) { EXPECT_FALSE(tagged(kTagPresetBrowser)->IsHidden()); }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    rebuild();
+    pickTab(0);
+    c.arrange();
+    const std::vector<double> before = values();
+    c.act();
+    c.check(before);
+  }
+}
+
+} // namespace
