@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <vector>
 
 using namespace yarvo;
@@ -304,7 +305,7 @@ void Korvel::pulseMorphPadForParam(int param)
   IGraphics* g = editorOf(*this);
   if (!g)
     return;
-  if (auto* pad = dynamic_cast<morph::IPadPulse*>(g->GetControlWithTag(morph::kMorphPadTag)))
+  if (auto* pad = dynamic_cast<morph::IPadPulse*>(g->GetControlWithTag(midi_cc::kMorphPadControlTag)))
   {
     const bool locked = !mMorphController->state().soundsEditable();
     pad->startPulse(locked ? morph::kPulseSoundLocked : morph::kPulseNoSelection, morph::kPadPulseMs);

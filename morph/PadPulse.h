@@ -1,12 +1,11 @@
-// What the morph pad offers the plug-in for drawing the eye to it: a short pulse, started when the
-// user clicks something that the morph drives. UI thread.
+// What the morph pad (the control tagged midi_cc::kMorphPadControlTag) offers the plug-in for
+// drawing the eye to it: a short pulse, started when the user clicks something that the morph
+// drives. UI thread.
 #pragma once
 
 namespace yarvo::morph
 {
 
-/// The pad's control tag in the editor.
-inline constexpr int kMorphPadTag = 1065;
 /// How long one pulse lasts.
 inline constexpr int kPadPulseMs = 900;
 

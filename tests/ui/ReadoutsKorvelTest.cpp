@@ -72,7 +72,7 @@ protected:
     cutoff = attach(g, new FreqKnobControl({100, 100, 150, 150}, par_main_cutoff_hz, par_main_cutoff_note_anchored));
     modDepth = attach(g, new ui::FreqModDepthReadout({150, 100, 200, 150}));
     modDepth->modParam = par_main_cutoff_hz;
-    pad = attach(g, new FakePad, morph::kMorphPadTag);
+    pad = attach(g, new FakePad, midi_cc::kMorphPadControlTag);
     plugin.OnIdle();
   }
 
@@ -167,6 +167,15 @@ TEST_F(Readouts, MainReadoutsEnableStatesAndSelectionFollowThePassType)
   plugin.OnIdle();
   EXPECT_FALSE(mainBlend->IsHidden());
   EXPECT_TRUE(mainPassType->selectionShown);
+
+  // A tick that changes nothing redraws nothing (the morph's dimming does not fight the tilt's).
+  fromUI(par_main_pass_type, kPassLP);
+  plugin.OnIdle();
+  graphics->OnFrame();
+  plugin.OnIdle();
+  EXPECT_TRUE(tilt->IsDisabled());
+  EXPECT_FALSE(tilt->IsDirty());
+  EXPECT_FALSE(mainCopy->IsDirty());
 }
 
 TEST_F(Readouts, PreFilterReadoutsFollowTheirShapes)
@@ -204,6 +213,13 @@ TEST_F(Readouts, ASnapPicksThePassTypeWhoseResponseMatchesTheBlend)
     EXPECT_EQ(value(par_main_pt_tilt), 0.0);
     EXPECT_EQ(mainPassType->GetValue(), plugin.GetParam(par_main_pass_type)->GetNormalized()) << "the selector follows";
   }
+
+  // The blend of the pass type that is still selected leaves the user blend as well.
+  fromUI(par_main_pass_type, kPassBP);
+  setUserBlend(stageOf(kPassBP));
+  plugin.snapMainPassType();
+  EXPECT_EQ(value(par_main_pass_type), kPassBP);
+  EXPECT_EQ(value(par_main_ub_on), 0.0);
 
   // A pass type that is not a user blend stays as it is.
   fromUI(par_main_pass_type, kPassHP);
