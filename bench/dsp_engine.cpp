@@ -157,10 +157,9 @@ void BM_EngineSilenceAfterLoud(benchmark::State& state)
 }
 BENCHMARK(BM_EngineSilenceAfterLoud)->MinTime(0.3);
 
-// One ladder, one channel (per_frame is then per mono sample).
-void BM_Ladder(benchmark::State& state)
+// The ladder of the typical patch.
+void setUpLadder(LadderFilter& ladder)
 {
-  LadderFilter ladder;
   ladder.setSampleRate(kHostRate);
   ladder.setCutoff(1200.0);
   ladder.setResonance(0.7);
@@ -170,6 +169,13 @@ void BM_Ladder(benchmark::State& state)
   ladder.setBreakIntensity(0.3);
   ladder.setBreakCharacter(4.0);
   ladder.setBreakVariation(0.5);
+}
+
+// One ladder, one channel (per_frame is then per mono sample).
+void BM_Ladder(benchmark::State& state)
+{
+  LadderFilter ladder;
+  setUpLadder(ladder);
   const MultiChannelBuffer input = makeInput(1.0);
   std::vector<double> out(kBlock);
   for (auto _ : state)
@@ -180,6 +186,25 @@ void BM_Ladder(benchmark::State& state)
   setCounters(state);
 }
 BENCHMARK(BM_Ladder)->MinTime(0.3);
+
+// Two ladders stepped together, as the engine runs them (per stereo frame).
+void BM_LadderStereo(benchmark::State& state)
+{
+  LadderFilter left;
+  LadderFilter right;
+  setUpLadder(left);
+  setUpLadder(right);
+  const MultiChannelBuffer input = makeInput(1.0);
+  MultiChannelBuffer out(2, kBlock);
+  for (auto _ : state)
+  {
+    LadderFilter::processStereo(left, right, input.channel(0), input.channel(1), out.channel(0),
+                                out.channel(1), kBlock, nullptr, nullptr);
+    benchmark::DoNotOptimize(out.channel(0)[0]);
+  }
+  setCounters(state);
+}
+BENCHMARK(BM_LadderStereo)->MinTime(0.3);
 
 // The two pre-filters of both channels, stepped side by side as the engine runs them.
 void BM_PreFilters(benchmark::State& state)

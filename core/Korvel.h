@@ -20,6 +20,7 @@
 #include "midi_cc/CcModState.h"
 #include "morph/MorphController.h"
 #include "presets/FactoryPresets.h"
+#include "ui/ParamTooltips.h"
 #include "ui/UserTabSlots.h"
 
 #include <array>
@@ -321,6 +322,13 @@ public:
   /// row or no point is selected.
   bool morphDrivesSound() const;
 
+  // ---- hover help (KorvelTooltips.cpp) ----
+  /// Fills mParamTooltips and sets the tooltips of the CC map buttons; run by every layout.
+  void initializeTooltips(IGraphics* graphics);
+  /// The hover help of each parameter by index, for controls without a tooltip of their own.
+  korvel::ui::ParamTooltips mParamTooltips;
+
+public:
   // ---- the state chunk (StateChunk.cpp) ----
   bool SerializeState(IByteChunk& chunk) const override;
   int UnserializeState(const IByteChunk& chunk, int startPos) override;

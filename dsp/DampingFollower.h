@@ -3,6 +3,10 @@
 
 #include <cmath>
 
+namespace lanes {
+class FollowerLanes;
+}
+
 class DampingFollower
 {
 public:
@@ -38,6 +42,7 @@ public:
   double releaseCoeff() const noexcept { return mReleaseCoeff; }
 
 private:
+  friend class lanes::FollowerLanes;
   static double coefficient(double rate, double ms) noexcept
   {
     return 1.0 - std::exp(-1.0 / (rate * ms / 1000.0));

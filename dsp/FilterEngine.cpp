@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kTinyState = 1e-15;
-
 // True when every sample of x is a finite number (x * 0 is NaN for infinities and NaN).
 bool allFinite(const double* x, std::size_t n) noexcept
 {
@@ -213,6 +211,9 @@ template <std::size_t C>
 void FilterEngine::processChannels(const std::array<std::size_t, kMaxChannels>& ch,
                                    const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept
 {
+  if constexpr (C == 2)
+    if (processStereoLanes(x, n))
+      return;
   followLevels<C>(ch, x, n);
   std::array<const double*, C> decay{};
   std::array<double*, C> p{};
@@ -339,7 +340,12 @@ void FilterEngine::postStage(std::size_t ch, double* x, std::size_t n) noexcept
       x[i] += r[i] * e;
   }
   mClipper.process(x, n);
+  finishChannel(ch, x, n);
+}
 
+// The fault check and the flush of inaudible states after a pass over channel ch (output in x).
+void FilterEngine::finishChannel(std::size_t ch, double* x, std::size_t n) noexcept
+{
   if (!channelStateIsFinite(ch))
   {
     silenceChannel(ch, x, n);

@@ -125,7 +125,13 @@ private:
   void runPreFilters(std::array<StateVariableFilter, kMaxChannels>& filters,
                      const std::array<std::size_t, kMaxChannels>& ch, const std::array<double*, C>& io,
                      const std::array<const double*, C>& decay, std::size_t n) noexcept;
+  // Both channels through the whole path in the lanes of vector registers, one sample at a time;
+  // false where the target has no lanes or the two ladders take different paths.
+  bool processStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
+  template <bool Coupled, bool Damping>
+  void runStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
   void postStage(std::size_t ch, double* x, std::size_t n) noexcept;
+  void finishChannel(std::size_t ch, double* x, std::size_t n) noexcept;
   void silenceChannel(std::size_t ch, double* x, std::size_t n) noexcept;
   const double* ladderDamping(std::size_t ch) const noexcept;
   void resetChannel(std::size_t ch) noexcept;
@@ -133,6 +139,8 @@ private:
   void updateDampingRecovery() noexcept;
 
   using Chunk = std::array<double, kChunkFrames>;
+  // Feedback multipliers below this are set to 0 after a pass.
+  static constexpr double kTinyState = 1e-15;
 
   std::array<StateVariableFilter, kMaxChannels> mPreA{};
   std::array<StateVariableFilter, kMaxChannels> mPreB{};

@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstddef>
 
+namespace lanes {
+template <std::size_t N>
+class HalfBandLanes;
+}
+
 template <std::size_t N>
 class HalfBandStage
 {
@@ -61,6 +66,8 @@ public:
   }
 
 private:
+  friend class lanes::HalfBandLanes<N>;
+
   // Runs a through the even sections and b through the odd ones, interleaved in coefficient order
   // (the two chains are independent, so the order between them does not matter).
   void runChains(double& a, double& b) noexcept

@@ -74,6 +74,8 @@ void LadderFilter::updateCoefficients() noexcept
   mOnePlusG2 = 1.0 + g2;
   mC354 = mC3 * mC5 * mC4;
   mC54 = mC5 * mC4;
+  mG16 = mG * 16.0;
+  mC1x16 = mC1 * 16.0;
 }
 
 void LadderFilter::updateGainCompensation() noexcept
@@ -82,6 +84,7 @@ void LadderFilter::updateGainCompensation() noexcept
   const double w = 2.0 * mClampedCutoff / mSampleRate;
   mK1Comp = (1.0 - 0.14 * (w * w)) * (1.4 - 0.6 * std::sqrt(w)) * mK1;
   mDenom1 = 1.0 + mK1Comp * mC2 * mC3 * mC5 * mC4;
+  mK1Comp16 = mK1Comp * 16.0;
 }
 
 void LadderFilter::setResonance(double r) noexcept
@@ -103,6 +106,7 @@ void LadderFilter::setDrive(double drive) noexcept
 void LadderFilter::setSaturationType(double type) noexcept
 {
   mSaturationType = wrapSaturationType(type);
+  mCurve = SaturationCurve(mSaturationType);
   updateOutputNorm();
 }
 
@@ -168,28 +172,47 @@ inline double LadderFilter::feedbackHighpass(double s) noexcept
   return full ? s - lp : s - lp * mFbHighpass;
 }
 
-// One saturating trapezoidal integrator: state s moves towards in with gain; returns the output.
-inline double LadderFilter::integrate(double in, double& s, double gain) const noexcept
+// One saturating trapezoidal integrator: state s moves towards in with the gain (held times 16);
+// returns the output.
+inline double LadderFilter::integrate(double in, double& s, double gain16) const noexcept
 {
-  const double t = saturate((in - s) * gain, mSaturationType);
+  const double t = mCurve.at16((in - s) * gain16);
   const double y = s + t;
   s = y + t;
   return y;
 }
 
-inline double LadderFilter::stageInput(double u) const noexcept
+// The stage input u = num / denom, saturated and blended. Dividing by a sixteenth of the
+// denominator gives 16 u exactly, beside u rather than after it.
+inline double LadderFilter::stageInput(double num, double denom) const noexcept
 {
-  return saturate(u, mSaturationType) * (1.0 - mInputLinearBlend) + u * mInputLinearBlend;
+  const double u = num / denom;
+  return mCurve.at16(num / (denom * 0.0625)) * (1.0 - mInputLinearBlend) + u * mInputLinearBlend;
+}
+
+// Break shape index at x: the saturated arithmetic shapes read the resolved curve at 16 times
+// their argument (the same values as breakshape::square, quintic and cubic), the others are
+// evaluated as they stand.
+inline double LadderFilter::shape(int index, double x) const noexcept
+{
+  switch (index)
+  {
+  case 2:
+    return mCurve.at16(x * x * 16.0) * mBreakRaise;
+  case 3:
+    return mCurve.at16((x - mBreakRaise * (x * x * x * x * x)) * 16.0);
+  case 4:
+    return mCurve.at16(mBreakRaise16 * (x * x * x));
+  default:
+    return evaluateBreakShape(index, x, mBreakVariation, mSaturationType);
+  }
 }
 
 inline double LadderFilter::breakShape(double x) const noexcept
 {
-  const double v = mBreakVariation;
-  const double t = mSaturationType;
   if (mBreakBlend > 0.0)
-    return evaluateBreakShape(mBreakShapeA, x, v, t) * (1.0 - mBreakBlend) +
-           evaluateBreakShape(mBreakShapeB, x, v, t) * mBreakBlend;
-  return evaluateBreakShape(mBreakShapeA, x, v, t);
+    return shape(mBreakShapeA, x) * (1.0 - mBreakBlend) + shape(mBreakShapeB, x) * mBreakBlend;
+  return shape(mBreakShapeA, x);
 }
 
 inline double LadderFilter::breakStage(double m) const noexcept
@@ -200,16 +223,16 @@ inline double LadderFilter::breakStage(double m) const noexcept
   if (mBreakDouble > 0.0)
     o = breakShape(o) * mBreakDouble + (1.0 - mBreakDouble) * o;
   if (mBreakInvert)
-    o = saturate(-o, mSaturationType);
+    o = mCurve.at16(o * -16.0);
   return (1.0 - mBreakIntensity) * m + mBreakIntensity * o;
 }
 
 inline double LadderFilter::output(double mIn, double y1, double y2, double y3, double y4) noexcept
 {
   const StageCoeffs& w = mStageMix;
+  // Half the mix, times 16 for the table position: 8.
   const double o =
-      saturate(0.5 * (w.u * mIn + w.y1 * y1 + w.y2 * y2 + w.y3 * y3 + w.y4 * y4), mSaturationType) *
-      mOutputNorm;
+      mCurve.at16((w.u * mIn + w.y1 * y1 + w.y2 * y2 + w.y3 * y3 + w.y4 * y4) * 8.0) * mOutputNorm;
   const double r = (o - mDcState) * mDcCoeff;
   const double p = mDcState + r;
   mDcState = p + r;
@@ -223,13 +246,12 @@ inline double LadderFilter::tickModel0(double x, double d) noexcept
     xin *= (1.0 + mK);
   const double s = (mG3 * mS1 + mG2 * mS2 + mG * mS3 + mS4) * mG0;
   const double f = feedbackHighpass(s);
-  const double u = (xin - mK * d * f) / mDenom0;
-  const double m = breakStage(stageInput(u));
+  const double m = breakStage(stageInput(xin - mK * d * f, mDenom0));
 
-  const double y1 = integrate(m, mS1, mG);
-  const double y2 = integrate(y1, mS2, mG);
-  const double y3 = integrate(y2, mS3, mG);
-  const double y4 = integrate(y3, mS4, mG);
+  const double y1 = integrate(m, mS1, mG16);
+  const double y2 = integrate(y1, mS2, mG16);
+  const double y3 = integrate(y2, mS3, mG16);
+  const double y4 = integrate(y3, mS4, mG16);
   return output(m, y1, y2, y3, y4);
 }
 
@@ -244,16 +266,15 @@ inline double LadderFilter::tickModel1(double x, double d) noexcept
   const double e = (mS1 / mCoupledG + r) * mC2;
   const double s = mC354 * e + mC5 * o + m0 + mC54 * r;
   const double f = feedbackHighpass(s);
-  const double u = (xin - saturate(f * d * mK1Comp, mSaturationType)) / mDenom1;
-  const double m = breakStage(stageInput(u));
+  const double m = breakStage(stageInput(xin - mCurve.at16(f * d * mK1Comp16), mDenom1));
 
   const double dd = (m * mC2 + e) * mC3 + r;
   const double ee = dd * mC4 + o;
   const double hh = ee * mC5 + m0;
-  const double y1 = integrate(dd + m, mS1, mC1);
-  const double y2 = integrate((ee + y1) * 0.5, mS2, mC1);
-  const double y3 = integrate((hh + y2) * 0.5, mS3, mC1);
-  const double y4 = integrate(y3 * 0.5, mS4, mC1);
+  const double y1 = integrate(dd + m, mS1, mC1x16);
+  const double y2 = integrate((ee + y1) * 0.5, mS2, mC1x16);
+  const double y3 = integrate((hh + y2) * 0.5, mS3, mC1x16);
+  const double y4 = integrate(y3 * 0.5, mS4, mC1x16);
   return output(m, y1, y2, y3, y4);
 }
 
@@ -284,6 +305,8 @@ void LadderFilter::processStereo(LadderFilter& a, LadderFilter& b, const double*
                                  const double* inB, double* outA, double* outB, std::size_t n,
                                  const double* dampA, const double* dampB) noexcept
 {
+  if (processStereoLanes(a, b, inA, inB, outA, outB, n, dampA, dampB))
+    return;
   if (a.mTopology1 != b.mTopology1)
   {
     a.processBuffer(inA, outA, n, dampA);

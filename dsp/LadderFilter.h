@@ -6,9 +6,14 @@
 #pragma once
 
 #include "dsp/BreakShapes.h"
+#include "dsp/Saturation.h"
 #include "dsp/StageCoeffs.h"
 
 #include <cstddef>
+
+namespace lanes {
+class LadderLanes;
+}
 
 class LadderFilter
 {
@@ -34,6 +39,7 @@ public:
   void setSaturationType(double type) noexcept;
   /// Topology: false four separate stages, true coupled stages.
   void setTopology1(bool coupled) noexcept { mTopology1 = coupled; }
+  bool topology1() const noexcept { return mTopology1; }
   /// Resonance compensation: 0 feedback high-passed by fbHighpass, 1 as 0 plus input make-up
   /// gain, 2 feedback fully high-passed. Other values count as 0.
   void setResonanceCompensation(int mode) noexcept;
@@ -46,7 +52,12 @@ public:
   /// Break character 0..10: whole numbers (within 0.1) pick one shape, values between blend two.
   void setBreakCharacter(double character) noexcept;
   /// Break variation 0..1, handed to the shapes.
-  void setBreakVariation(double variation) noexcept { mBreakVariation = variation; }
+  void setBreakVariation(double variation) noexcept
+  {
+    mBreakVariation = variation;
+    mBreakRaise = 3.0 * variation + 1.0;
+    mBreakRaise16 = mBreakRaise * 16.0;
+  }
   /// Break doubling 0..1: share of the shape applied a second time.
   void setBreakDouble(double amount) noexcept { mBreakDouble = amount; }
   /// Inverts and saturates the break output ("fb +").
@@ -62,9 +73,9 @@ public:
   /// multiplier (0..1) per sample, or is null for full feedback.
   void processBuffer(const double* in, double* out, std::size_t n, const double* damp) noexcept;
 
-  /// Filters two channels at once, left through a and right through b, interleaving the two
-  /// independent recursions so that the processor overlaps them. Same results as two
-  /// processBuffer calls.
+  /// Filters two channels at once, left through a and right through b, stepping the two
+  /// independent recursions side by side (in the two lanes of vector registers where the target
+  /// has them). Same results as two processBuffer calls.
   static void processStereo(LadderFilter& a, LadderFilter& b, const double* inA, const double* inB,
                             double* outA, double* outB, std::size_t n, const double* dampA,
                             const double* dampB) noexcept;
@@ -87,19 +98,27 @@ public:
   BreakShapeFn breakShapeB() const noexcept { return breakShapeFunction(mBreakShapeB); }
 
 private:
+  friend class lanes::LadderLanes;
+  // Both channels in the two lanes of vector registers, where the target has them and the two
+  // ladders share every setting that steers the tick; false when it did not run.
+  static bool processStereoLanes(LadderFilter& a, LadderFilter& b, const double* inA,
+                                 const double* inB, double* outA, double* outB, std::size_t n,
+                                 const double* dampA, const double* dampB) noexcept;
   double tickModel0(double x, double d) noexcept;
   double tickModel1(double x, double d) noexcept;
   double feedbackHighpass(double s) noexcept;
-  double integrate(double in, double& s, double gain) const noexcept;
-  double stageInput(double u) const noexcept;
+  double integrate(double in, double& s, double gain16) const noexcept;
+  double stageInput(double num, double denom) const noexcept;
   double breakStage(double m) const noexcept;
   double breakShape(double x) const noexcept;
+  double shape(int index, double x) const noexcept;
   double output(double mIn, double y1, double y2, double y3, double y4) noexcept;
   void updateCoefficients() noexcept;
   void updateOutputNorm() noexcept;
 
   StageCoeffs mStageMix{0, 0, 0, 0, 1};
   double mSaturationType = 0.0;
+  SaturationCurve mCurve{0.0};  // the saturation type, resolved
   double mFbHighpass = 1.0;
   double mInputLinearBlend = 1.0;
   double mSampleRate = 44100.0;
@@ -121,6 +140,8 @@ private:
   double mBreakIntensity = 0.0;
   double mBreakBlend = 0.0;
   double mBreakVariation = 0.0;
+  double mBreakRaise = 1.0;     // 3 variation + 1, the arithmetic shapes' gain
+  double mBreakRaise16 = 16.0;  // the same times 16
   int mBreakShapeA = 0;  // shape indices (0..10)
   int mBreakShapeB = 0;
   double mBreakDouble = 0.0;
@@ -140,4 +161,8 @@ private:
   double mOnePlusG2 = 1.0;  // 1 + g2
   double mC354 = 0.0;       // c3 c5 c4
   double mC54 = 0.0;        // c5 c4
+  // Gains times 16 (exact): the saturation's table position is 16 x (see SaturationCurve::at16).
+  double mG16 = 0.0;
+  double mC1x16 = 0.0;
+  double mK1Comp16 = 0.0;
 };

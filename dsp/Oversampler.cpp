@@ -85,8 +85,11 @@ void Oversampler::upsample(const MultiChannelBuffer& in, MultiChannelBuffer& out
     return;
   }
   const std::size_t n = std::min(in.numFrames(), out.numFrames() / mFactor);
-  forEachChannel(in, out, n * mFactor, &ChannelStages::up,
-                 [&](ChannelStages& st, const double* x, double* y) { upsampleChannel(st, x, y, n); });
+  forEachChannel(
+      in, out, n * mFactor, &ChannelStages::up,
+      [&](ChannelStages& st, const double* x, double* y) { upsampleChannel(st, x, y, n); },
+      [&](ChannelStages& l, ChannelStages& r, const double* xl, const double* xr, double* yl,
+          double* yr) { return upsamplePair(l, r, xl, xr, yl, yr, n); });
 }
 
 void Oversampler::downsample(const MultiChannelBuffer& in, MultiChannelBuffer& out) noexcept
@@ -97,29 +100,47 @@ void Oversampler::downsample(const MultiChannelBuffer& in, MultiChannelBuffer& o
     return;
   }
   const std::size_t n = std::min(out.numFrames(), in.numFrames() / mFactor);
-  forEachChannel(in, out, n, &ChannelStages::down,
-                 [&](ChannelStages& st, const double* x, double* y) { downsampleChannel(st, x, y, n); });
+  forEachChannel(
+      in, out, n, &ChannelStages::down,
+      [&](ChannelStages& st, const double* x, double* y) { downsampleChannel(st, x, y, n); },
+      [&](ChannelStages& l, ChannelStages& r, const double* xl, const double* xr, double* yl,
+          double* yr) { return downsamplePair(l, r, xl, xr, yl, yr, n); });
 }
 
-// Runs fn over each common channel; a chain that ends in a non-finite state is reset and its
-// output for this call (outFrames samples) silenced.
-template <class Fn>
+// Runs the common channels through pairFn two at a time where it can, else one at a time
+// through fn; a chain that ends in a non-finite state is reset and its output for this call
+// (outFrames samples) silenced.
+template <class Fn, class PairFn>
 void Oversampler::forEachChannel(const MultiChannelBuffer& in, MultiChannelBuffer& out,
-                                 std::size_t outFrames, Chain ChannelStages::*chain, Fn fn) noexcept
+                                 std::size_t outFrames, Chain ChannelStages::*chain, Fn fn,
+                                 PairFn pairFn) noexcept
 {
   const std::size_t channels = std::min(in.numChannels(), out.numChannels());
-  for (std::size_t c = 0; c < channels; ++c)
+  std::size_t c = 0;
+  while (c < channels)
   {
-    ChannelStages& st = mStages[c];
-    fn(st, in.channel(c), out.channel(c));
-    Chain& used = st.*chain;
-    if (!used.stateIsFinite())
+    if (c + 1 < channels && pairFn(mStages[c], mStages[c + 1], in.channel(c), in.channel(c + 1),
+                                   out.channel(c), out.channel(c + 1)))
     {
-      used.reset();
-      std::fill_n(out.channel(c), outFrames, 0.0);
+      checkChain(mStages[c].*chain, out.channel(c), outFrames);
+      checkChain(mStages[c + 1].*chain, out.channel(c + 1), outFrames);
+      c += 2;
+      continue;
     }
-    used.flushTinyStates();
+    fn(mStages[c], in.channel(c), out.channel(c));
+    checkChain(mStages[c].*chain, out.channel(c), outFrames);
+    ++c;
   }
+}
+
+void Oversampler::checkChain(Chain& chain, double* out, std::size_t outFrames) noexcept
+{
+  if (!chain.stateIsFinite())
+  {
+    chain.reset();
+    std::fill_n(out, outFrames, 0.0);
+  }
+  chain.flushTinyStates();
 }
 
 // The stages run sample by sample through the chain. Each stage sees its input in the same order

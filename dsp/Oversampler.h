@@ -49,9 +49,15 @@ private:
     Chain down;
   };
 
-  template <class Fn>
+  template <class Fn, class PairFn>
   void forEachChannel(const MultiChannelBuffer& in, MultiChannelBuffer& out, std::size_t outFrames,
-                      Chain ChannelStages::*chain, Fn fn) noexcept;
+                      Chain ChannelStages::*chain, Fn fn, PairFn pairFn) noexcept;
+  void checkChain(Chain& chain, double* out, std::size_t outFrames) noexcept;
+  // Two channels at once in the lanes of vector registers; false where the target has none.
+  bool upsamplePair(ChannelStages& l, ChannelStages& r, const double* inL, const double* inR,
+                    double* outL, double* outR, std::size_t n) noexcept;
+  bool downsamplePair(ChannelStages& l, ChannelStages& r, const double* inL, const double* inR,
+                      double* outL, double* outR, std::size_t n) noexcept;
   void upsampleChannel(ChannelStages& st, const double* in, double* out, std::size_t n) noexcept;
   void downsampleChannel(ChannelStages& st, const double* in, double* out, std::size_t n) noexcept;
 

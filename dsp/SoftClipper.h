@@ -32,6 +32,7 @@ public:
   double ceiling() const noexcept { return mCeiling; }
   double kneeStart() const noexcept { return mKneeStart; }
   double kneeTop() const noexcept { return mKneeTop; }
+  double curve() const noexcept { return mCurve; }
 
 private:
   void updateCurve() noexcept;

@@ -1,6 +1,8 @@
 // Audio thread.
 #include "dsp/StateVariableFilter.h"
 
+#include "dsp/EngineLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -75,6 +77,20 @@ void StateVariableFilter::processStereo(StateVariableFilter& a, StateVariableFil
                                         double* ioB, std::size_t n, const double* decayA,
                                         const double* decayB) noexcept
 {
+#if defined(KORVEL_HAS_LANES)
+  if ((decayA == nullptr) == (decayB == nullptr))
+  {
+    lanes::PreFilterLanes both(a, b);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      const lanes::V x = lanes::pair(ioA[i], ioB[i]);
+      lanes::store(decayA ? both.processDecayed(x, lanes::pair(decayA[i], decayB[i])) : both.process(x),
+                   ioA[i], ioB[i]);
+    }
+    both.store();
+    return;
+  }
+#endif
   if (decayA && decayB)
   {
     for (std::size_t i = 0; i < n; ++i)

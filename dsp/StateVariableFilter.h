@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+namespace lanes {
+class PreFilterLanes;
+}
+
 /// Output weights of a pre-filter: low-pass, high-pass and band-pass.
 struct PreFilterShape
 {
@@ -39,8 +43,9 @@ public:
   /// (0..1) or is null for none.
   void process(double* io, std::size_t n, const double* decay) noexcept;
 
-  /// Filters two channels in place at once (left through a, right through b), interleaving the
-  /// two recursions; same results as two process calls.
+  /// Filters two channels in place at once (left through a, right through b), stepping the two
+  /// recursions side by side (in the lanes of vector registers where the target has them); same
+  /// results as two process calls.
   static void processStereo(StateVariableFilter& a, StateVariableFilter& b, double* ioA, double* ioB,
                             std::size_t n, const double* decayA, const double* decayB) noexcept;
 
@@ -53,6 +58,7 @@ public:
   const PreFilterShape& shape() const noexcept { return mShape; }
 
 private:
+  friend class lanes::PreFilterLanes;
   double processDecayed(double x, double decay) noexcept
   {
     mIc1 = mIc1 * decay;

@@ -70,15 +70,7 @@ void IBubbleControl::ShowBubble(IControl* caller, float x, float y, const char* 
       body = IRECT(body.L, y - mArrowSize - bh, body.R, y - mArrowSize);
     }
   }
-  // Keep inside the max bounds.
-  if (body.R > max.R)
-    body = body.GetHShifted(max.R - body.R);
-  if (body.L < max.L)
-    body = body.GetHShifted(max.L - body.L);
-  if (body.B > max.B)
-    body = body.GetVShifted(max.B - body.B);
-  if (body.T < max.T)
-    body = body.GetVShifted(max.T - body.T);
+  body = body.GetShiftedInto(max);
 
   mArrowX = x;
   mArrowY = y;

@@ -51,6 +51,17 @@ struct IRECT
     return {std::max(L, r.L), std::max(T, r.T), std::min(R, r.R), std::min(B, r.B)};
   }
 
+  /// Moved (not resized) to lie inside outer: past its right or bottom edge it is moved back; then
+  /// its left and top edges win when it is larger than outer.
+  constexpr IRECT GetShiftedInto(const IRECT& outer) const
+  {
+    IRECT r = *this;
+    if (r.R > outer.R) r = r.GetHShifted(outer.R - r.R);
+    if (r.L < outer.L) r = r.GetHShifted(outer.L - r.L);
+    if (r.B > outer.B) r = r.GetVShifted(outer.B - r.B);
+    if (r.T < outer.T) r = r.GetVShifted(outer.T - r.T);
+    return r;
+  }
   constexpr IRECT GetPadded(float p) const { return {L - p, T - p, R + p, B + p}; }
   constexpr IRECT GetPadded(float l, float t, float r, float b) const { return {L + l, T + t, R + r, B + b}; }
   constexpr IRECT GetHPadded(float p) const { return {L - p, T, R + p, B}; }

@@ -59,7 +59,8 @@ struct IText
   void SetFont(const char* font)
   {
     std::memset(mFont, 0, sizeof(mFont));
-    std::strncpy(mFont, font ? font : "", sizeof(mFont) - 1);
+    const char* from = font ? font : "";
+    std::memcpy(mFont, from, strnlen(from, sizeof(mFont) - 1));
   }
 
   IText WithFGColor(const IColor& c) const { IText t = *this; t.mFGColor = c; return t; }

@@ -1,0 +1,142 @@
+// Audio thread. The stereo pass of the filter engine in one loop over the samples, both channels
+// in the lanes of SSE2 registers: follower, pre-filters, band mode, ladder, negative band mix and
+// clipper per sample. The ladder's recursion is long and serial; the rest of the path runs in its
+// shadow instead of in passes of its own. Each stage performs the operations of the scalar
+// passes (FilterEngine.cpp) in their order, so the output has the same bits.
+#include "dsp/FilterEngine.h"
+
+#include "dsp/EngineLanes.h"
+#include "dsp/LadderLanes.h"
+
+#if defined(KORVEL_HAS_LANES)
+
+bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x,
+                                      std::size_t n) noexcept
+{
+  if (!lanes::LadderLanes::compatible(mLadders[0], mLadders[1]))
+    return false;
+  const bool coupled = mLadders[0].topology1();
+  if (coupled)
+  {
+    if (mDampingEnabled)
+      runStereoLanes<true, true>(x, n);
+    else
+      runStereoLanes<true, false>(x, n);
+  }
+  else
+  {
+    if (mDampingEnabled)
+      runStereoLanes<false, true>(x, n);
+    else
+      runStereoLanes<false, false>(x, n);
+  }
+  return true;
+}
+
+template <bool Coupled, bool Damping>
+void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept
+{
+  using namespace lanes;
+  FollowerLanes followers(mFollowers[0], mFollowers[1]);
+  PreFilterLanes preA(mPreA[0], mPreA[1]);
+  PreFilterLanes preB(mPreB[0], mPreB[1]);
+  LadderLanes ladder(mLadders[0], mLadders[1]);
+  const ClipperLanes clipper(mClipper);
+
+  const V threshold = splat(mDampingThreshold);
+  const V decay = splat(mDampingDecay);
+  const V recovery = splat(mDampingRecovery);
+  const V one = splat(1.0);
+  V ladderState = pair(mLadderDampingState[0], mLadderDampingState[1]);
+
+  const double order = mProcessingOrder;
+  const V serial = splat(order);
+  const V parallel = splat(1.0 - order);
+  const V invOrder = splat(1.0 / (2.0 - order));
+  const double d = mBandMode;
+  const V bandKeep = splat(d > 0.0 ? 1.0 - d : 1.0 + d);
+  const double e = mNegBandMix;
+  const V negMix = splat(e);
+
+  // Everything before the ladder for sample i: the ladder's input, what band mode removed and
+  // the ladder's feedback multiplier.
+  struct Front
+  {
+    V p, r, damp;
+  };
+  double* left = x[0];
+  double* right = x[1];
+  const auto front = [&](std::size_t i) noexcept {
+    const V in = pair(left[i], right[i]);
+    const V level = followers.process(in);
+    V a;
+    V p;
+    if constexpr (Damping)
+    {
+      const V below = _mm_cmplt_pd(level, threshold);
+      const V preDamp = select(below, one, decay);
+      ladderState = select(below, add(ladderState, mul(sub(one, ladderState), recovery)),
+                           mul(decay, ladderState));
+      a = preA.processDecayed(in, preDamp);
+      p = preB.processDecayed(add(mul(a, serial), mul(in, parallel)), preDamp);
+    }
+    else
+    {
+      a = preA.process(in);
+      p = preB.process(add(mul(a, serial), mul(in, parallel)));
+    }
+    p = mul(add(p, mul(a, parallel)), invOrder);
+
+    // Band mode: v = p (1 + min(d, 0)) + (x - p)(1 - max(d, 0)).
+    V r = sub(in, p);
+    if (d > 0.0)
+      p = add(p, mul(r, bandKeep));
+    else if (d < 0.0)
+      p = add(mul(p, bandKeep), r);
+    else
+      p = add(p, r);
+    r = sub(in, p);
+    return Front{p, r, Damping ? ladderState : one};
+  };
+
+  // The front of sample i + 1 is issued before the ladder of sample i: its short recursions run
+  // while the ladder's long one does, and its result is waiting when the ladder needs it.
+  Front next = front(0);
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const Front now = next;
+    if (i + 1 < n)
+      next = front(i + 1);
+    V y = ladder.tick<Coupled>(now.p, now.damp);
+    if (e > 0.0)
+      y = add(y, mul(now.r, negMix));
+    store(clipper.process(y), left[i], right[i]);
+  }
+
+  followers.store();
+  preA.store();
+  preB.store();
+  ladder.store();
+  if constexpr (Damping)
+  {
+    store(ladderState, mLadderDampingState[0], mLadderDampingState[1]);
+    for (double& state : mLadderDampingState)
+      if (state < kTinyState)
+        state = 0.0;
+  }
+  else
+  {
+    mLadderDampingState = {1.0, 1.0};
+  }
+  finishChannel(0, left, n);
+  finishChannel(1, right, n);
+}
+
+#else
+
+bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>&, std::size_t) noexcept
+{
+  return false;
+}
+
+#endif

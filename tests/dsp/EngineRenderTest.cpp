@@ -1,0 +1,285 @@
+// Guards the exact output of the filter engine while its processing is reworked for speed: a
+// fixed input is rendered through the oversampler and the engine with many patches (every
+// topology, main and pre-filter pass type, break shape, saturation blend, compensation mode,
+// arrangement and oversampling factor), and each render's samples must match the recorded
+// fingerprint bit for bit. Set KORVEL_PRINT_RENDER_HASHES=1 to print the fingerprints of the
+// current build (only after a deliberate change of the sound).
+#include "dsp/FilterEngine.h"
+#include "dsp/Oversampler.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kHostRate = 48000.0;
+constexpr std::size_t kFrames = 1536;
+constexpr std::uint64_t kFactors[] = {1, 2, 4, 8};
+
+// Deterministic without the maths library: a saw, a triangle an octave and a fifth up, noise from
+// a linear congruential generator, a loud passage and a silent tail (so that states decay).
+std::vector<double> makeInput(std::size_t channel)
+{
+  std::vector<double> v(kFrames);
+  std::uint64_t seed = 0x9E3779B97F4A7C15ULL + channel;
+  double saw = 0.0;
+  double tri = 0.25;
+  double triStep = 0.0125;
+  for (std::size_t i = 0; i < kFrames; ++i)
+  {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double noise = static_cast<double>(seed >> 11) / 9007199254740992.0 - 0.5;
+    saw += 0.0091 + 0.0007 * static_cast<double>(channel);
+    if (saw > 1.0)
+      saw -= 2.0;
+    tri += triStep;
+    if (tri > 1.0 || tri < -1.0)
+      triStep = -triStep;
+    double x = 0.5 * saw + 0.3 * tri + 0.1 * noise;
+    if (i >= 600 && i < 760)
+      x *= 5.0;
+    if (i >= 1200)
+      x = 0.0;
+    v[i] = x;
+  }
+  return v;
+}
+
+struct Patch
+{
+  int topology;
+  int passType;
+  double depth;
+  double tilt;
+  double cutoff;
+  double detune;
+  double resonance;
+  double drive;
+  double saturation;
+  int compensation;
+  double fbHighpass;
+  double breakIntensity;
+  double breakCharacter;
+  double breakVariation;
+  double breakDouble;
+  bool breakInvert;
+  int preTypeA;
+  int preTypeB;
+  double preCutoffA;
+  double preCutoffB;
+  double preResonance;
+  double order;
+  double bandMode;
+  double negBandMix;
+  double dampingRelease;
+  double dampingThreshold;
+  double dampingHold;
+  std::uint64_t factor;
+  bool modulate;   // cutoff and resonance move every span
+  int fault;       // 0 none, 1 a NaN in the left input, 2 an overflowing burst in the right
+  std::size_t span;
+};
+
+// Case i walks every combination of topology, main pass type and factor; the other settings
+// cycle with strides that share no factor, so that their combinations vary from case to case.
+Patch patchFor(int i)
+{
+  static constexpr double kSaturations[] = {0.0, 1.0, 2.0, 0.5, 1.75, 2.5, 3.0};
+  static constexpr double kResonances[] = {0.0, 0.35, 0.7, 0.8, 0.95, 1.0};
+  static constexpr double kOrders[] = {1.0, 0.0, 0.5};
+  static constexpr double kBandModes[] = {1.0, -1.0, 0.0, 0.6, -0.4};
+  static constexpr double kBreakIntensities[] = {0.3, 0.0, 1.0, 0.65};
+  static constexpr std::size_t kSpans[] = {16, 16, 7, 300};
+  Patch p{};
+  p.topology = i % 2;
+  p.passType = (i / 2) % kNumMainPassTypes;
+  p.factor = kFactors[(i / 12) % 4];
+  p.depth = (i % 5) / 4.0;
+  p.tilt = (i % 7 == 3) ? 0.0 : ((i % 9) - 4) / 4.0;
+  p.cutoff = 150.0 * (1 + (i * 7) % 19) + (i % 3 == 0 ? 20000.0 : 0.0);
+  p.detune = (i % 4) * 9.0 - 12.0;
+  p.resonance = kResonances[i % 6];
+  p.drive = (i % 5) / 4.0;
+  p.saturation = kSaturations[i % 7];
+  p.compensation = i % 3;
+  p.fbHighpass = (i % 4) / 3.0;
+  p.breakIntensity = kBreakIntensities[i % 4];
+  p.breakCharacter = (i % 11) + ((i / 11) % 3 == 1 ? 0.45 : ((i / 11) % 3 == 2 ? 0.05 : 0.0));
+  p.breakVariation = (i % 6) / 5.0;
+  p.breakDouble = (i % 3 == 1) ? 0.5 : 0.0;
+  p.breakInvert = i % 5 == 2;
+  p.preTypeA = i % 5;
+  p.preTypeB = (i + 2) % 5;
+  p.preCutoffA = 400.0 + 700.0 * (i % 13);
+  p.preCutoffB = 40.0 + 90.0 * (i % 7);
+  p.preResonance = (i % 4) / 4.0 + 0.1;
+  p.order = kOrders[i % 3];
+  p.bandMode = kBandModes[i % 5];
+  p.negBandMix = (i % 4 == 1) ? 1.5 : 0.0;
+  p.dampingRelease = (i % 2 == 0) ? 50.0 : 2000.0;
+  p.dampingThreshold = (i % 3 == 0) ? -40.0 : -80.0;
+  p.dampingHold = (i % 4) * 2.5;
+  p.modulate = i % 3 == 0;
+  p.fault = (i % 8 == 5) ? 1 : ((i % 8 == 6) ? 2 : 0);
+  p.span = kSpans[(i / 3) % 4];
+  return p;
+}
+
+void applyPatch(FilterEngine& e, const Patch& p)
+{
+  e.setSampleRate(kHostRate * static_cast<double>(p.factor));
+  e.setFilterModel(p.topology);
+  e.setMainCutoff(p.cutoff, p.detune);
+  e.setMainResonance(p.resonance);
+  e.setMainDrive(p.drive);
+  e.setSaturationType(p.saturation);
+  e.setResonanceCompensation(p.compensation);
+  e.setMainStageCoeffs(computeStageCoeffs(p.passType, p.depth, p.tilt), p.fbHighpass);
+  e.setBreakIntensity(p.breakIntensity);
+  e.setBreakCharacter(p.breakCharacter);
+  e.setBreakVariation(p.breakVariation);
+  e.setBreakDouble(p.breakDouble);
+  e.setBreakFeedbackInvert(p.breakInvert);
+  e.setPreFilterShape(0, preFilterShapeForPassType(p.preTypeA));
+  e.setPreFilterShape(1, preFilterShapeForPassType(p.preTypeB));
+  e.setPreFilterCutoff(p.preCutoffA, p.detune * 0.5, 0);
+  e.setPreFilterCutoff(p.preCutoffB, -p.detune, 1);
+  e.setPreFilterResonance(p.preResonance, 0);
+  e.setPreFilterResonance(1.0 - p.preResonance, 1);
+  e.setProcessingOrder(p.order);
+  e.setBandMode(p.bandMode);
+  e.setNegativeBandMix(p.negBandMix);
+  e.setDampingRelease(p.dampingRelease);
+  e.setDampingThreshold(p.dampingThreshold);
+  e.setDampingHold(p.dampingHold);
+}
+
+// Renders channels (1 or 2) of the fixed input as the driver does: upsample each host block, run
+// the engine over spans, downsample.
+std::vector<std::vector<double>> render(const Patch& p, std::size_t channels)
+{
+  auto engine = std::make_unique<FilterEngine>();
+  applyPatch(*engine, p);
+  engine->reset();
+  Oversampler oversampler;
+  oversampler.setFactor(p.factor);
+
+  std::vector<std::vector<double>> out;
+  for (std::size_t c = 0; c < channels; ++c)
+    out.push_back(makeInput(c));
+  if (p.fault == 1)
+    out[0][421] = std::numeric_limits<double>::quiet_NaN();
+  if (p.fault == 2 && channels == 2)
+    for (std::size_t i = 500; i < 520; ++i)
+      out[1][i] = (i % 2 ? 1.0 : -1.0) * 1e300;
+
+  constexpr std::size_t kHostBlock = 256;
+  MultiChannelBuffer high(channels, kHostBlock * p.factor);
+  double phase = 0.0;
+  for (std::size_t pos = 0; pos < kFrames; pos += kHostBlock)
+  {
+    std::array<double*, 2> ptr{};
+    for (std::size_t c = 0; c < channels; ++c)
+      ptr[c] = out[c].data() + pos;
+    MultiChannelBuffer io = MultiChannelBuffer::view(ptr.data(), channels, kHostBlock);
+    MultiChannelBuffer& work = p.factor == 1 ? io : high;
+    if (p.factor != 1)
+      oversampler.upsample(io, high);
+    for (std::size_t at = 0; at < work.numFrames(); at += p.span)
+    {
+      if (p.modulate)
+      {
+        phase += 0.05;
+        engine->setMainCutoff(p.cutoff * (1.0 + 0.5 * (phase - static_cast<int>(phase))), p.detune);
+        engine->setMainResonance(p.resonance * (0.75 + 0.25 * (phase - static_cast<int>(phase))));
+      }
+      MultiChannelBuffer span = work.span(at, std::min(p.span, work.numFrames() - at));
+      engine->processBlock(span);
+    }
+    if (p.factor != 1)
+      oversampler.downsample(high, io);
+  }
+  return out;
+}
+
+std::uint64_t fingerprint(const std::vector<double>& v)
+{
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (double x : v)
+  {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    for (int b = 0; b < 64; b += 8)
+    {
+      h ^= (bits >> b) & 0xFF;
+      h *= 0x100000001b3ULL;
+    }
+  }
+  return h;
+}
+
+// Fingerprints of the left and right stereo outputs of each case.
+constexpr std::uint64_t kRecorded[][2] = {
+#include "EngineRenderHashes.inc"
+};
+constexpr int kCases = static_cast<int>(std::size(kRecorded));
+
+TEST(EngineRender, EveryPatchRendersExactlyTheRecordedSamples)
+{
+  const bool print = std::getenv("KORVEL_PRINT_RENDER_HASHES") != nullptr;
+  for (int i = 0; i < kCases; ++i)
+  {
+    const auto out = render(patchFor(i), 2);
+    const std::uint64_t left = fingerprint(out[0]);
+    const std::uint64_t right = fingerprint(out[1]);
+    if (print)
+      std::printf("    {0x%016llxULL, 0x%016llxULL},\n", static_cast<unsigned long long>(left),
+                  static_cast<unsigned long long>(right));
+    EXPECT_EQ(left, kRecorded[i][0]) << "case " << i << " left";
+    EXPECT_EQ(right, kRecorded[i][1]) << "case " << i << " right";
+  }
+}
+
+TEST(EngineRender, MonoRenderEqualsTheLeftChannelOfTheStereoRender)
+{
+  for (int i = 0; i < kCases; ++i)
+  {
+    Patch p = patchFor(i);
+    if (p.fault == 2)
+      p.fault = 0;  // the right channel's burst must not differ between the two renders
+    const auto stereo = render(p, 2);
+    const auto mono = render(p, 1);
+    for (std::size_t k = 0; k < kFrames; ++k)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(stereo[0][k]), std::bit_cast<std::uint64_t>(mono[0][k]))
+          << "case " << i << " frame " << k;
+  }
+}
+
+TEST(EngineRender, CasesCoverEveryTopologyPassTypeShapeAndFactor)
+{
+  std::array<std::array<std::array<bool, 4>, kNumMainPassTypes>, 2> seen{};
+  std::array<bool, kNumBreakShapes> shapes{};
+  for (int i = 0; i < kCases; ++i)
+  {
+    const Patch p = patchFor(i);
+    const int f = p.factor == 1 ? 0 : p.factor == 2 ? 1 : p.factor == 4 ? 2 : 3;
+    seen[p.topology][p.passType][f] = true;
+    if (p.breakIntensity > 0.0)
+      shapes[static_cast<std::size_t>(p.breakCharacter)] = true;
+  }
+  for (const auto& types : seen)
+    for (const auto& factors : types)
+      for (bool s : factors)
+        EXPECT_TRUE(s);
+  for (bool s : shapes)
+    EXPECT_TRUE(s);
+}
+
+} // namespace

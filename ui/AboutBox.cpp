@@ -1,0 +1,93 @@
+// The about box's content and layout. UI thread only.
+#include "ui/AboutBox.h"
+
+#include "core/KorvelIdentity.h"
+#include "framework/graphics/IAboutBoxControl.h"
+#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/ITextControl.h"
+#include "ui/ControlTags.h"
+#include "ui/EditorLook.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <string>
+
+namespace korvel::ui
+{
+
+namespace
+{
+constexpr const char* kMakerLinkLabel = "yarvo.audio";
+constexpr const char* kEditionLabel = "standard";
+constexpr const char* kArchitecture = "x64";
+constexpr const char* kBuildKind = "release";
+constexpr const char* kSourceBranch = "master";
+constexpr const char* kSourceRevision = "3f974fb";
+constexpr const char* kBuildDate = "2026.08.31";
+constexpr const char* kFrameworkLinkLabel = "built with iPlug2";
+constexpr const char* kFrameworkUrl = "https://github.com/iPlug2/iPlug2";
+constexpr const char* kNoHostInfo = "no info";
+constexpr float kLineSpacing = 1.2f;
+constexpr float kLinkPadding = 4.f;
+
+std::string upper(std::string text)
+{
+  for (char& c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void addLine(IContainerBase* box, const IRECT& r, const std::string& text, int tag = kNoTag)
+{
+  box->AddChildControl(new ITextControl(r, text.c_str(), aboutLineText()), tag);
+}
+
+void addLink(IContainerBase* box, const IRECT& r, const char* label, const char* url)
+{
+  box->AddChildControl(new IURLControl(r, label, url, aboutLineText(), COLOR_TRANSPARENT, kAccentColor, kAccentColor));
+}
+} // namespace
+
+IText aboutLineText() { return kLightText16.WithAlign(EAlign::Center).WithVAlign(EVAlign::Middle); }
+
+IAboutBoxControl* makeAboutBox(const IRECT& bounds, const char* formatWord)
+{
+  const std::string format = formatWord ? formatWord : "";
+  auto build = [format](IContainerBase* box, const IRECT& r) {
+    addLink(box, r, kMakerLinkLabel, korvel::kUrl);
+    addLine(box, r, fmt::format("{} v{} {}", upper(korvel::kProductName), korvel::kVersionText, kEditionLabel));
+    addLine(box, r, fmt::format("{} {} {}", format, kArchitecture, kBuildKind));
+    addLine(box, r, fmt::format("{} {}", kSourceBranch, kSourceRevision));
+    addLine(box, r, kBuildDate);
+    addLink(box, r, kFrameworkLinkLabel, kFrameworkUrl);
+    addLine(box, r, kNoHostInfo, kTagHostInfo);
+    box->Hide(true);
+  };
+  return new IAboutBoxControl(bounds, kPanelColor, build, layoutAboutBox);
+}
+
+void layoutAboutBox(IContainerBase* box, const IRECT& r)
+{
+  const int n = box->NChildren();
+  if (n == 0)
+    return;
+  const IText text = aboutLineText();
+  const float rowHeight = kLineSpacing * text.mSize;
+  const float top = (r.T + r.B) / 2.f - static_cast<float>(n) * rowHeight / 2.f;
+  IGraphics* g = box->GetUI();
+  box->ForAllChildrenFunc([&](int i, IControl* child) {
+    const float t = top + static_cast<float>(i) * rowHeight;
+    IRECT row(r.L, t, r.R, t + rowHeight);
+    if (auto* link = dynamic_cast<IURLControl*>(child); link && g)
+    {
+      IRECT measured = row;
+      const float w = g->MeasureText(text, link->GetStr(), measured);
+      const float mid = r.MW();
+      row = IRECT(mid - w / 2.f - kLinkPadding, row.T, mid + w / 2.f + kLinkPadding, row.B);
+    }
+    child->SetTargetAndDrawRECTs(row);
+  });
+}
+
+} // namespace korvel::ui

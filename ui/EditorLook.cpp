@@ -1,0 +1,67 @@
+// The editor's look: fonts and the vector styles. UI thread.
+#include "ui/EditorLook.h"
+
+#include "framework/graphics/IGraphics.h"
+
+namespace korvel::ui
+{
+
+bool loadEditorFonts(IGraphics& g)
+{
+  const bool text = g.LoadFont(kTextFontId, kTextFontId);
+  const bool icons = g.LoadFont(kIconFontId, kIconFontId);
+  return text && icons;
+}
+
+yarvo::ui::GlyphText iconGlyph(const char* utf8) { return yarvo::ui::makeGlyphText(utf8, kIconFontId); }
+
+IVStyle makeBaseStyle()
+{
+  IVStyle s;
+  s.hideCursor = true;
+  s.showLabel = true;
+  s.showValue = true;
+  s.drawFrame = true;
+  s.drawShadows = false;
+  s.emboss = false;
+  s.roundness = 0.f;
+  s.frameThickness = 0.5f;
+  s.shadowOffset = 3.f;
+  s.widgetFrac = 1.f;
+  s.angle = 0.f;
+  s.colorSpec.SetColor(kBG, COLOR_TRANSPARENT);
+  s.colorSpec.SetColor(kFG, COLOR_TRANSPARENT);
+  s.colorSpec.SetColor(kPR, kAccentColor);
+  s.colorSpec.SetColor(kFR, kLightTextColor);
+  s.colorSpec.SetColor(kHL, kMidGreyColor);
+  s.colorSpec.SetColor(kX1, kLightTextColor);
+  const IText text{16.f, COLOR_WHITE, kTextFontId, EAlign::Center, EVAlign::Bottom};
+  s.labelText = text;
+  s.valueText = text;
+  return s;
+}
+
+IVStyle makeNoLabelStyle() { return makeBaseStyle().WithShowLabel(false).WithColor(kFR, COLOR_TRANSPARENT); }
+
+IVStyle makeCentredStyle()
+{
+  IVStyle s = makeNoLabelStyle().WithColor(kX1, COLOR_TRANSPARENT);
+  s.valueText = s.valueText.WithAlign(EAlign::Center).WithVAlign(EVAlign::Middle);
+  return s;
+}
+
+IVStyle makeTabStyle()
+{
+  IVStyle s = makeCentredStyle().WithShowLabel(false);
+  s.labelText = s.labelText.WithAlign(EAlign::Far);
+  s.valueText = s.valueText.WithAlign(EAlign::Far).WithVAlign(EVAlign::Middle);
+  return s;
+}
+
+IVStyle makeIconLabelStyle() { return makeCentredStyle().WithShowLabel(true).WithLabelText(kIconText18); }
+
+IVStyle makeFramelessStyle() { return makeBaseStyle().WithColor(kFR, COLOR_TRANSPARENT); }
+
+IVStyle makeMorphPadStyle() { return makeBaseStyle().WithColor(kBG, IColor(255, 45, 45, 45)); }
+
+} // namespace korvel::ui
