@@ -1,0 +1,596 @@
+// The preset strip and browser over a real Korvel editor, driven by injected events: stepping with
+// wrap, the label and its modified mark, saving and loading through (replaced) file prompts,
+// browsing, undo after a load, and refused files that leave everything as it was.
+#include "core/Korvel.h"
+#include "core/Params.h"
+#include "framework/graphics/IEventInjector.h"
+#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/IGraphicsPlatform.h"
+#include "morph/MorphController.h"
+#include "presets/PresetManager.h"
+#include "tests/common/TempFolder.h"
+#include "ui/ControlTags.h"
+#include "ui/EditorLook.h"
+#include "ui/PresetBrowserControl.h"
+#include "ui/PresetStripControl.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using yarvo::PresetManager;
+using yarvo::ui::PresetBrowserControl;
+using yarvo::ui::PresetStripControl;
+using Strip = PresetStripControl;
+
+namespace
+{
+
+/// Answers every prompt at once with `answer` and remembers what it was asked.
+class PromptAnswers : public IGraphicsPlatform
+{
+public:
+  void PromptForFile(const std::string&, const std::string& dir, EFileAction action, const std::string& extensions,
+                     FileCompletion completion) override
+  {
+    asked = std::string(action == EFileAction::Save ? "save" : "open") + "|" + extensions;
+    askedDir = dir;
+    completion(answer, "");
+  }
+  void PromptForDirectory(const std::string& dir, DirCompletion completion) override
+  {
+    asked = "folder";
+    askedDir = dir;
+    completion(answer);
+  }
+  bool OpenURL(const std::string& url) override
+  {
+    IGraphicsPlatform::OpenURL(url);
+    return true;
+  }
+  std::string answer, asked, askedDir;
+};
+
+bool sameState(const IByteChunk& a, const IByteChunk& b)
+{
+  return a.Size() == b.Size() && std::equal(a.GetData(), a.GetData() + a.Size(), b.GetData());
+}
+
+class PresetControls : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    plugin = std::make_unique<Korvel>(InstanceInfo{});
+    // Without the morph loads reach the sound itself. The switch is set before the editor opens,
+    // since switching it rebuilds the editor.
+    plugin->SetParameterValueFromHost(yarvo::par_morph_active, morphOn ? 1.0 : 0.0, -1);
+    plugin->OnIdle();
+    graphics.reset(plugin->mMakeGraphicsFunc());
+    input = std::make_unique<IEventInjector>(*graphics);
+    graphics->OpenEditor();
+    graphics->SetPlatform(&platform);
+    graphics->EnableMouseOver(true);
+    const IVStyle style = korvel::ui::makeFramelessStyle();
+    strip = new Strip({0, 0, static_cast<float>(graphics->Width()), 24}, &manager(), style);
+    strip->collapsed = false;
+    strip->showRedo = true;
+    strip->showNumber = true;
+    graphics->AttachControl(strip, korvel::ui::kTagPresetStrip, "PRESET");
+    browser = new PresetBrowserControl(&manager(), style);
+    browser->anchorSource = [this] { return strip->nameRect(); };
+    browser->showNumbers = true;
+    graphics->AttachControl(browser, korvel::ui::kTagPresetBrowser);
+    strip->setNameClickHandler([this] { browser->refresh(); });
+    input->Frame();
+  }
+  void TearDown() override
+  {
+    graphics->SetPlatform(nullptr);
+    graphics->CloseEditor();
+  }
+
+  PresetManager& manager() { return *plugin->presetManager(); }
+  double cutoff() const { return plugin->GetParam(yarvo::par_main_cutoff_hz)->Value(); }
+  std::filesystem::path presetFolder() { return std::filesystem::path(manager().defaultFolder); }
+  void clickZone(int zone)
+  {
+    const IRECT r = strip->zoneRect(zone);
+    input->Click(r.MW(), r.MH());
+    input->Frame();
+  }
+  /// An edit made in the editor: pending until committed.
+  void editCutoff(double hz)
+  {
+    const IParam* p = plugin->GetParam(yarvo::par_main_cutoff_hz);
+    plugin->SendParameterValueFromUI(yarvo::par_main_cutoff_hz, p->ToNormalized(hz));
+  }
+  std::string savePreset(const std::filesystem::path& path)
+  {
+    std::filesystem::create_directories(path.parent_path());
+    EXPECT_TRUE(plugin->SavePresetAsFXP(path.string().c_str()));
+    return path.string();
+  }
+  /// Opens the browser from the strip's name area.
+  void openBrowser()
+  {
+    clickZone(Strip::kNameZone);
+    ASSERT_TRUE(browser->isOpen());
+  }
+  int rowOf(int listIndex)
+  {
+    for (size_t i = 0; i < browser->rows().size(); ++i)
+    {
+      const auto& row = browser->rows()[i];
+      if (!row.isFolder && browser->entries()[static_cast<size_t>(row.entry)].index == listIndex)
+        return static_cast<int>(i);
+    }
+    return -1;
+  }
+  /// The row's rectangle on screen, scrolled into view with the wheel first.
+  IRECT rowOnScreen(int rowIndex)
+  {
+    const auto& row = browser->rows()[static_cast<size_t>(rowIndex)];
+    const IRECT inner = browser->innerRect();
+    for (int guard = 0; guard < 200; ++guard)
+    {
+      const float top = inner.T - browser->scroll() + row.y;
+      if (top < inner.T)
+        input->Wheel(inner.MW(), inner.MH(), 1.f);
+      else if (const bool band = browser->scroll() < browser->contentHeight() - inner.H() - 0.5f;
+               top + row.height > inner.B - (band ? browser->rowHeight : 0.f)) // not under the "..." band
+        input->Wheel(inner.MW(), inner.MH(), -1.f);
+      else
+        return {inner.L, top, inner.R - browser->scrollbarWidth, top + row.height};
+      input->Frame();
+    }
+    ADD_FAILURE() << "row " << rowIndex << " never came into view";
+    return {};
+  }
+  void clickRow(int rowIndex)
+  {
+    const IRECT r = rowOnScreen(rowIndex);
+    input->Click(r.MW(), r.MH());
+    input->Frame();
+  }
+
+  bool morphOn = false;
+  korvel::test::TempFolder home;
+  korvel::test::ScopedEnv xdg{"XDG_DATA_HOME", home.path().string()};
+  std::unique_ptr<Korvel> plugin;
+  PromptAnswers platform;
+  std::unique_ptr<IGraphics> graphics;
+  std::unique_ptr<IEventInjector> input;
+  Strip* strip = nullptr;
+  PresetBrowserControl* browser = nullptr;
+};
+
+} // namespace
+
+// ---- the strip ----
+
+TEST_F(PresetControls, PreviousAndNextStepThroughTheListAndWrap)
+{
+  const int n = manager().listSize();
+  ASSERT_EQ(n, 73);
+  ASSERT_EQ(manager().currentIndex, -1) << "a new instance has no current preset";
+
+  struct Case
+  {
+    int from, zone, expected;
+  };
+  const Case cases[] = {
+    {-1, Strip::kPreviousZone, n - 1}, // no current preset: previous loads the last entry
+    {-1, Strip::kNextZone, 0},         // and next the first
+    {n - 1, Strip::kNextZone, 0},      // wraps forwards
+    {0, Strip::kPreviousZone, n - 1},  // and backwards
+    {4, Strip::kNextZone, 5},
+  };
+  for (const Case& c : cases)
+  {
+    manager().currentIndex = c.from;
+    clickZone(c.zone);
+    EXPECT_EQ(manager().currentIndex, c.expected) << c.from << " zone " << c.zone;
+  }
+  manager().currentIndex = 1;
+  clickZone(Strip::kPreviousZone);
+  EXPECT_EQ(manager().currentIndex, 0);
+  EXPECT_DOUBLE_EQ(cutoff(), 20000.0) << "CLEAN MOOG is heard";
+}
+
+TEST_F(PresetControls, TheLabelShowsTheCurrentSoundAndItsModifiedMark)
+{
+  editCutoff(500.0);
+  ASSERT_TRUE(manager().pending);
+  EXPECT_EQ(strip->labelText(), "custom preset") << "no mark without a current preset";
+  EXPECT_EQ(strip->numberText(), "");
+
+  manager().loadIndex(4);
+  EXPECT_EQ(strip->numberText(), "5 : ");
+  EXPECT_EQ(strip->labelText(), "CLAWS");
+  editCutoff(600.0);
+  EXPECT_EQ(strip->labelText(), "CLAWS *") << "a pending edit";
+  manager().commitPendingEdit();
+  EXPECT_EQ(strip->labelText(), "CLAWS *") << "a committed edit";
+
+  const std::string path = savePreset(presetFolder() / "drums" / "kicks" / "Big Kick.fxp");
+  ASSERT_TRUE(manager().loadFile(path));
+  EXPECT_EQ(strip->labelText(), "kicks/Big Kick") << "a file new to the list: its folder's name";
+  manager().rescan();
+  EXPECT_EQ(strip->labelText(), "drums/kicks/Big Kick");
+  EXPECT_EQ(strip->numberText(), "") << "user presets have no number";
+
+  strip->setNameOverrideProvider([] { return Strip::NameOverride{"", true}; });
+  EXPECT_EQ(strip->labelText(), "custom preset *");
+  strip->setNameOverrideProvider([] { return Strip::NameOverride{"pad/Glass", false}; });
+  EXPECT_EQ(strip->labelText(), "pad/Glass");
+}
+
+TEST_F(PresetControls, ALongLabelLosesLeadingFoldersThenLeadingCharacters)
+{
+  const auto bytes = [](const std::string& s) { return static_cast<float>(s.size()); };
+  const std::string label = "drums/kicks/Big Kick *";
+  struct Case
+  {
+    float width;
+    const char* expected;
+  };
+  const Case cases[] = {
+    {22.f, "drums/kicks/Big Kick *"},
+    {21.f, ".../kicks/Big Kick *"},
+    {15.f, ".../Big Kick *"},
+    {13.f, "...ig Kick *"},
+    {11.f, "...g Kick *"},
+    {2.f, "..."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Strip::shortenLabel(label, c.width, bytes), c.expected) << c.width;
+  // "é" is two bytes: a cut never lands between them, though "..." and its second byte would fit.
+  EXPECT_EQ(Strip::shortenLabel("aaaébc", 6.f, bytes), "...bc");
+  EXPECT_EQ(Strip::shortenLabel("", 0.f, bytes), "");
+}
+
+TEST_F(PresetControls, ZonesFollowTheShowFlagsAndTheCollapsedState)
+{
+  EXPECT_EQ(strip->zoneRect(Strip::kLoadZone).L, strip->zoneRect(Strip::kSaveZone).R) << "load right of save";
+  EXPECT_EQ(strip->zoneRect(Strip::kRedoZone).R, strip->zoneRect(Strip::kSaveZone).L);
+  strip->showRedo = false;
+  EXPECT_TRUE(strip->zoneRect(Strip::kRedoZone).Empty());
+  EXPECT_EQ(strip->zoneRect(Strip::kUndoZone).R, strip->zoneRect(Strip::kSaveZone).L) << "undo moves up to save";
+  EXPECT_EQ(strip->nameRect().L, strip->zoneRect(Strip::kPreviousZone).L);
+  EXPECT_EQ(strip->nameRect().R, strip->zoneRect(Strip::kNextZone).R);
+
+  std::vector<bool> told;
+  strip->setCollapseHandler([&](bool collapsed) { told.push_back(collapsed); });
+  strip->setNextTooltip("load next preset").setCollapseTooltip("collapse/expand the strip");
+  const IRECT next = strip->zoneRect(Strip::kNextZone);
+  input->MoveTo(next.MW(), next.MH());
+  EXPECT_STREQ(strip->tooltipText(), "load next preset");
+  EXPECT_EQ(strip->tooltipRect(), next);
+
+  clickZone(Strip::kCollapseZone);
+  EXPECT_TRUE(strip->collapsed);
+  EXPECT_EQ(told, std::vector<bool>{true});
+  input->Click(next.MW(), next.MH()); // where next was: nothing there now
+  EXPECT_EQ(manager().currentIndex, -1);
+  input->MoveTo(next.MW(), next.MH());
+  EXPECT_STREQ(strip->tooltipText(), "") << "no tooltip outside the collapse zone";
+
+  strip->collapsible = false;
+  clickZone(Strip::kCollapseZone);
+  EXPECT_TRUE(strip->collapsed) << "not collapsible: the click does nothing";
+  EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(PresetControls, SaveWritesTheFileAndMakesItTheCleanCurrentPreset)
+{
+  manager().loadIndex(2);
+  const double stored = cutoff();
+  editCutoff(700.0);
+  const size_t depth = manager().undoSteps.size();
+
+  platform.answer = (presetFolder() / "mine").string(); // typed without the extension
+  clickZone(Strip::kSaveZone);
+  EXPECT_EQ(platform.asked, "save|fxp");
+  EXPECT_TRUE(std::filesystem::exists(presetFolder() / "mine.fxp"));
+  EXPECT_EQ(manager().currentIndex, manager().factoryCount() + 0);
+  EXPECT_EQ(strip->labelText(), "mine") << "clean after the save";
+  EXPECT_EQ(manager().undoSteps.size(), depth + 1) << "the saved edit stays undoable";
+
+  manager().undo();
+  EXPECT_DOUBLE_EQ(cutoff(), stored) << "undo returns to the sound before the edit";
+
+  platform.answer.clear(); // cancelled
+  const int current = manager().currentIndex;
+  clickZone(Strip::kSaveZone);
+  EXPECT_EQ(manager().currentIndex, current);
+  clickZone(Strip::kLoadZone);
+  EXPECT_EQ(platform.askedDir, manager().currentFolder) << "prompts start where the last file went";
+  EXPECT_EQ(std::filesystem::path(platform.askedDir), presetFolder());
+
+  // A folder that cannot be made (a file is in the way): refused, shown, nothing changes.
+  savePreset(home.path() / "blocker");
+  platform.answer = (home.path() / "blocker" / "x.fxp").string();
+  clickZone(Strip::kSaveZone);
+  EXPECT_EQ(manager().currentIndex, current);
+  EXPECT_EQ(strip->notice(), "preset not saved");
+}
+
+TEST_F(PresetControls, LoadTakesAPresetFileAndRefusesOthersLeavingEverythingAsItWas)
+{
+  plugin->GetParam(yarvo::par_main_cutoff_hz)->Set(1234.0);
+  const std::string good = savePreset(presetFolder() / "bright.fxp");
+  manager().loadIndex(0);
+  manager().loadIndex(1);
+  manager().undo(); // something to redo
+  ASSERT_EQ(manager().redoSteps.size(), 1u);
+
+  const std::string garbage = presetFolder() / "garbage.fxp";
+  korvel::test::writeBytes(garbage, "not a preset at all");
+  std::string foreign = korvel::test::readBytes(good);
+  foreign[16] = 'X'; // another plug-in's id
+  const std::string other = presetFolder() / "other.fxp";
+  korvel::test::writeBytes(other, foreign);
+  std::string truncatedBytes = korvel::test::readBytes(good);
+  truncatedBytes.resize(truncatedBytes.size() / 2);
+  const std::string truncated = presetFolder() / "truncated.fxp";
+  korvel::test::writeBytes(truncated, truncatedBytes);
+
+  for (const std::string& bad : {garbage, other, truncated, (presetFolder() / "missing.fxp").string()})
+  {
+    const IByteChunk before = manager().snapshot();
+    const size_t undo = manager().undoSteps.size();
+    platform.answer = bad;
+    clickZone(Strip::kLoadZone);
+    EXPECT_EQ(platform.asked, "open|fxp");
+    EXPECT_TRUE(sameState(before, manager().snapshot())) << bad;
+    EXPECT_EQ(manager().currentIndex, 0) << bad;
+    EXPECT_EQ(manager().undoSteps.size(), undo) << bad;
+    EXPECT_EQ(manager().redoSteps.size(), 1u) << "redo survives a refused file: " << bad;
+    EXPECT_EQ(strip->notice(), "cannot load this file") << bad;
+    EXPECT_EQ(strip->labelText(), "CLEAN MOOG");
+  }
+
+  platform.answer = good;
+  clickZone(Strip::kLoadZone);
+  EXPECT_DOUBLE_EQ(cutoff(), 1234.0);
+  EXPECT_EQ(strip->labelText(), "bright");
+  EXPECT_EQ(strip->notice(), "") << "a press clears the notice";
+  clickZone(Strip::kUndoZone);
+  EXPECT_DOUBLE_EQ(cutoff(), 20000.0);
+  EXPECT_EQ(strip->labelText(), "CLEAN MOOG");
+  clickZone(Strip::kRedoZone);
+  EXPECT_DOUBLE_EQ(cutoff(), 1234.0);
+}
+
+TEST_F(PresetControls, OpenFolderAndScanFolderGoThroughThePlatform)
+{
+  clickZone(Strip::kOpenFolderZone);
+  EXPECT_TRUE(std::filesystem::is_directory(presetFolder())) << "made before it is opened";
+  EXPECT_EQ(platform.GetLastURL(), manager().defaultFolder);
+
+  korvel::test::TempFolder elsewhere;
+  savePreset(elsewhere.path() / "sub" / "deep.fxp");
+  platform.answer = elsewhere.path().string();
+  clickZone(Strip::kScanFolderZone);
+  EXPECT_EQ(platform.asked, "folder");
+  EXPECT_EQ(manager().userCount(), 1);
+  clickZone(Strip::kScanFolderZone);
+  EXPECT_EQ(strip->notice(), "no new presets found");
+
+  // A preset folder that cannot be made: told, nothing opened, nothing thrown.
+  std::filesystem::remove_all(presetFolder());
+  korvel::test::writeBytes(presetFolder().string(), "a file in the way");
+  manager().currentFolder.clear();
+  platform.answer.clear();
+  const std::string opened = platform.GetLastURL();
+  clickZone(Strip::kOpenFolderZone);
+  EXPECT_EQ(strip->notice(), "cannot create the preset folder");
+  EXPECT_EQ(platform.GetLastURL(), opened);
+}
+
+class PresetControlsMorphing : public PresetControls
+{
+protected:
+  PresetControlsMorphing() { morphOn = true; }
+};
+
+TEST_F(PresetControlsMorphing, LoadsGoToTheSelectedPoint)
+{
+  ASSERT_TRUE(manager().navigationLocked());
+  auto& state = plugin->mMorphController->state();
+  const double live = cutoff();
+
+  state.selection = 0;
+  state.updateEditPoint();
+  clickZone(Strip::kNextZone);
+  EXPECT_EQ(manager().currentIndex, -1) << "no point to take it: refused";
+
+  state.selection = 0b1;
+  state.updateEditPoint();
+  const auto before = state.rig.points[0].values;
+  clickZone(Strip::kNextZone); // drawn disabled, yet the click reaches the manager
+  EXPECT_EQ(manager().currentIndex, 0);
+  EXPECT_NE(state.rig.points[0].values, before) << "the preset went into point 0";
+  EXPECT_DOUBLE_EQ(plugin->GetParam(yarvo::par_main_cutoff_hz)->Value(), live) << "the sound was not replaced";
+
+  clickZone(Strip::kNameZone);
+  EXPECT_FALSE(browser->isOpen()) << "the name area does not open the list while locked";
+}
+
+// ---- the browser ----
+
+TEST_F(PresetControls, TheBrowserShowsFactoryAndUserFoldersAsATree)
+{
+  savePreset(presetFolder() / "Plain.fxp");
+  savePreset(presetFolder() / "drums" / "Snare.fxp");
+  savePreset(presetFolder() / "drums" / "kicks" / "Big Kick.fxp");
+  strip->collapsed = true; // the editor opened with the strip collapsed; the user expands it
+  clickZone(Strip::kCollapseZone);
+  openBrowser();
+  EXPECT_EQ(browser->GetRECT(), graphics->GetBounds()) << "covers the editor";
+  EXPECT_EQ(browser->panelRect().T, strip->nameRect().B);
+  EXPECT_EQ(browser->panelRect().L, strip->nameRect().L) << "below the name area of the expanded strip";
+  EXPECT_GT(browser->panelRect().L, 0.f);
+
+  std::vector<std::string> texts;
+  for (const auto& row : browser->rows())
+    if (row.isFolder)
+      texts.push_back("[" + browser->nodes()[static_cast<size_t>(row.node)].name + "]");
+    else if (!browser->entries()[static_cast<size_t>(row.entry)].isFactory)
+      texts.push_back(browser->entries()[static_cast<size_t>(row.entry)].name);
+  EXPECT_EQ(texts, (std::vector<std::string>{"[FACTORY]", "[USER]", "Plain", "[drums]", "Snare", "[kicks]", "Big Kick"}));
+  EXPECT_EQ(browser->rows().size(), 1u + 73u + 6u);
+  EXPECT_EQ(browser->rowLabel(browser->entries()[0]), "1 : CLEAN MOOG");
+  EXPECT_EQ(PresetBrowserControl::splitCategoryPath("a//b/"), (std::vector<std::string>{"a", "b"}));
+
+  // A folder click collapses it and keeps the list open; the next opening shows it expanded.
+  clickRow(0);
+  EXPECT_TRUE(browser->isOpen());
+  EXPECT_EQ(browser->rows().size(), 1u + 6u);
+  input->Key(27);
+  EXPECT_FALSE(browser->isOpen());
+  EXPECT_FALSE(input->Key(27)) << "Esc is not taken while closed";
+  openBrowser();
+  EXPECT_EQ(browser->rows().size(), 1u + 73u + 6u);
+}
+
+TEST_F(PresetControls, ARowLoadsItsPresetClosesTheListAndUndoReturns)
+{
+  // A control attached after the browser (as a rebuilt user tab's are) lies under the open list.
+  struct Cover : IControl
+  {
+    using IControl::IControl;
+    void Draw(IGraphics&) override {}
+    void OnMouseDown(float, float, const IMouseMod&) override { ++presses; }
+    int presses = 0;
+  };
+  auto* cover = new Cover(graphics->GetBounds().GetReducedFromTop(strip->GetRECT().B));
+  graphics->AttachControl(cover);
+
+  manager().loadIndex(40);
+  openBrowser();
+  input->Frame();
+  // Opened with the current preset centred.
+  const auto& current = browser->rows()[static_cast<size_t>(rowOf(40))];
+  const IRECT inner = browser->innerRect();
+  EXPECT_FLOAT_EQ(inner.T - browser->scroll() + current.y + current.height / 2, inner.MH());
+
+  const double before = cutoff();
+  clickRow(rowOf(0));
+  EXPECT_FALSE(browser->isOpen());
+  EXPECT_EQ(cover->presses, 0);
+  EXPECT_EQ(manager().currentIndex, 0);
+  EXPECT_DOUBLE_EQ(cutoff(), 20000.0);
+  EXPECT_EQ(strip->labelText(), "CLEAN MOOG");
+
+  clickZone(Strip::kUndoZone);
+  EXPECT_EQ(manager().currentIndex, 40);
+  EXPECT_DOUBLE_EQ(cutoff(), before);
+
+  // With no current preset the list opens at the top.
+  manager().currentIndex = -1;
+  openBrowser();
+  EXPECT_EQ(browser->scroll(), 0.f);
+}
+
+TEST_F(PresetControls, ClicksOutsideOnlyCloseAndTheThumbScrollsTheList)
+{
+  openBrowser();
+  input->Frame();
+  const IRECT thumb = browser->thumbRect();
+  ASSERT_FALSE(thumb.Empty()) << "73 presets do not fit";
+  const IRECT inner = browser->innerRect();
+  input->Drag(thumb.MW(), thumb.MH(), thumb.MW(), thumb.MH() + (inner.H() - thumb.H()), 6);
+  input->Frame();
+  EXPECT_FLOAT_EQ(browser->scroll(), browser->contentHeight() - inner.H()) << "dragged to the end";
+  EXPECT_TRUE(browser->isOpen());
+
+  // The next button lies outside the panel: the click closes the list and goes no further.
+  const IRECT next = strip->zoneRect(Strip::kNextZone);
+  input->Advance(1000.);
+  input->Click(next.MW(), next.MH());
+  EXPECT_FALSE(browser->isOpen());
+  EXPECT_EQ(manager().currentIndex, -1);
+  EXPECT_LE(browser->panelRect().B, static_cast<float>(graphics->Height())) << "the panel stays inside the editor";
+}
+
+TEST_F(PresetControls, ARowWhoseFileIsGoneIsRefusedAndDropped)
+{
+  const std::string path = savePreset(presetFolder() / "gone.fxp");
+  manager().loadIndex(3);
+  openBrowser();
+  const int gone = manager().factoryCount();
+  const IByteChunk before = manager().snapshot();
+  const size_t undo = manager().undoSteps.size();
+  std::filesystem::remove(path);
+
+  clickRow(rowOf(gone));
+  EXPECT_TRUE(sameState(before, manager().snapshot()));
+  EXPECT_EQ(manager().currentIndex, 3) << "the current preset stays current";
+  EXPECT_EQ(manager().undoSteps.size(), undo);
+  EXPECT_EQ(manager().userCount(), 0);
+  openBrowser();
+  EXPECT_EQ(rowOf(gone), -1);
+  input->Key(27);
+
+  // The same through the strip's next button: refused, told, nothing loaded.
+  const std::string next = savePreset(presetFolder() / "next.fxp");
+  manager().rescan();
+  manager().currentIndex = gone - 1;
+  const IByteChunk still = manager().snapshot();
+  std::filesystem::remove(next);
+  clickZone(Strip::kNextZone);
+  EXPECT_TRUE(sameState(still, manager().snapshot()));
+  EXPECT_EQ(manager().currentIndex, gone - 1);
+  EXPECT_EQ(strip->notice(), "preset file missing");
+}
+
+TEST_F(PresetControls, TheOpenListPaintsTheCurrentAndTheHoveredRow)
+{
+  const auto rgb = [this](float x, float y) {
+    const IColor c = graphics->GetPixel(x, y);
+    return std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B);
+  };
+  manager().loadIndex(40);
+  input->Frame();
+  const IRECT name = strip->zoneRect(Strip::kNameZone);
+  int brightest = 0;
+  for (float x = name.L; x < name.R; x += 1.f)
+    for (float y = name.T; y < name.B; y += 1.f)
+      brightest = std::max(brightest, static_cast<int>(graphics->GetPixel(x, y).R));
+  EXPECT_GT(brightest, 200) << "the label is drawn in white";
+
+  openBrowser();
+  input->Frame();
+  const IRECT current = rowOnScreen(rowOf(40));
+  const IRECT other = rowOnScreen(rowOf(41));
+  input->MoveTo(other.MW(), other.MH());
+  input->Frame();
+  EXPECT_EQ(rgb(current.L + 2, current.MH()), "95,55,200");
+  EXPECT_EQ(rgb(other.L + 2, other.MH()), "70,70,70");
+  input->MoveTo(current.MW(), current.MH());
+  input->Frame();
+  EXPECT_EQ(rgb(current.L + 2, current.MH()), "95,55,200") << "the current row keeps its colour while hovered";
+
+  input->Key(27);
+  input->Frame();
+  EXPECT_NE(rgb(current.L + 2, current.MH()), "95,55,200") << "the closed list leaves nothing behind";
+}
+
+TEST_F(PresetControls, AListShownWholeThanksToItsRowOfSlackStaysInsideTheEditor)
+{
+  for (const char* name : {"a", "b", "c", "d", "e"})
+    savePreset(presetFolder() / (std::string(name) + ".fxp"));
+  browser->anchorSource = [] { return IRECT{0, 0, 300, 5}; };
+  browser->rowHeight = 30.f;
+  browser->refresh();
+  input->Frame();
+  clickRow(0); // FACTORY folds: its folder row, USER's and 5 rows of 30 remain
+  input->Frame();
+  const float height = static_cast<float>(graphics->Height());
+  ASSERT_FLOAT_EQ(browser->contentHeight(), 22.f + 22.f + 5 * 30.f);
+  EXPECT_LE(browser->panelRect().B, height);
+  EXPECT_FALSE(browser->thumbRect().Empty()) << "what does not fit scrolls";
+}
