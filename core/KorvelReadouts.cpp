@@ -7,6 +7,7 @@
 #include "dsp/StageCoeffs.h"
 #include "framework/graphics/IGraphics.h"
 #include "morph/PadPulse.h"
+#include "ui/ControlTags.h"
 #include "ui/KnobControls.h"
 #include "ui/ParamControls.h"
 #include "ui/PassTypeSnap.h"
@@ -27,11 +28,6 @@ namespace
 constexpr double kShapeTolerance = morph::MorphController::kShapeTolerance;
 /// How far (per weight) a morph mix may lie from a live user blend and still describe it.
 constexpr double kMixMatchTolerance = 0.01;
-
-/// The user-blend readouts of the first tab: main, pre A, pre B.
-constexpr int kMainUserBlendTag = 1062;
-constexpr int kPreAUserBlendTag = 1063;
-constexpr int kPreBUserBlendTag = 1064;
 
 IGraphics* editorOf(const Korvel& plugin) { return dynamic_cast<IGraphics*>(plugin.GetEditorView()); }
 
@@ -178,7 +174,7 @@ void Korvel::syncMainStageReadouts()
   g->ForControlWithParam(par_main_pt_tilt, [&](IControl* c) { setDisabledIfChanged(*c, !tiltMatters); });
   showPassTypeSelection(*g, par_main_pass_type, s.userBlend);
   if (mCurrentTab == 0)
-    showUserBlendReadout(*g, kMainUserBlendTag, s.userBlend);
+    showUserBlendReadout(*g, korvel::ui::kTagMainStageReadout, s.userBlend);
 }
 
 void Korvel::syncPreFilterReadouts()
@@ -198,8 +194,8 @@ void Korvel::syncPreFilterReadouts()
   showPassTypeSelection(*g, par_preFlt_B_pt, b.userBlend);
   if (mCurrentTab == 0)
   {
-    showUserBlendReadout(*g, kPreAUserBlendTag, a.userBlend);
-    showUserBlendReadout(*g, kPreBUserBlendTag, b.userBlend);
+    showUserBlendReadout(*g, korvel::ui::kTagPreAStageReadout, a.userBlend);
+    showUserBlendReadout(*g, korvel::ui::kTagPreBStageReadout, b.userBlend);
   }
 }
 
@@ -305,7 +301,7 @@ void Korvel::pulseMorphPadForParam(int param)
   IGraphics* g = editorOf(*this);
   if (!g)
     return;
-  if (auto* pad = dynamic_cast<morph::IPadPulse*>(g->GetControlWithTag(midi_cc::kMorphPadControlTag)))
+  if (auto* pad = dynamic_cast<morph::IPadPulse*>(g->GetControlWithTag(korvel::ui::kTagMorphPad)))
   {
     const bool locked = !mMorphController->state().soundsEditable();
     pad->startPulse(locked ? morph::kPulseSoundLocked : morph::kPulseNoSelection, morph::kPadPulseMs);

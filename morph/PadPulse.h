@@ -1,4 +1,4 @@
-// What the morph pad (the control tagged midi_cc::kMorphPadControlTag) offers the plug-in for
+// What the morph pad (the control tagged korvel::ui::kTagMorphPad) offers the plug-in for
 // drawing the eye to it: a short pulse, started when the user clicks something that the morph
 // drives. UI thread.
 #pragma once

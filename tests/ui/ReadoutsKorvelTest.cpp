@@ -7,6 +7,7 @@
 #include "dsp/StageCoeffs.h"
 #include "framework/graphics/IGraphics.h"
 #include "morph/PadPulse.h"
+#include "ui/ControlTags.h"
 #include "ui/KnobControls.h"
 #include "ui/ParamControls.h"
 #include "ui/Readouts.h"
@@ -59,9 +60,9 @@ protected:
   void attachControls()
   {
     IGraphics& g = *graphics;
-    mainBlend = attach(g, new StageCoeffsReadout({0, 0, 60, 60}), 1062);
+    mainBlend = attach(g, new StageCoeffsReadout({0, 0, 60, 60}), korvel::ui::kTagMainStageReadout);
     mainCopy = attach(g, new StageCoeffsReadout({60, 0, 120, 60})); // a user-tab copy, always shown
-    preABlend = attach(g, new StageCoeffsReadout({120, 0, 180, 60}), 1063);
+    preABlend = attach(g, new StageCoeffsReadout({120, 0, 180, 60}), korvel::ui::kTagPreAStageReadout);
     preABlend->shapeKind = StageCoeffsReadout::kPreA;
     preB = attach(g, new StageCoeffsReadout({180, 0, 240, 60}));
     preB->shapeKind = StageCoeffsReadout::kPreB;
@@ -72,7 +73,7 @@ protected:
     cutoff = attach(g, new FreqKnobControl({100, 100, 150, 150}, par_main_cutoff_hz, par_main_cutoff_note_anchored));
     modDepth = attach(g, new ui::FreqModDepthReadout({150, 100, 200, 150}));
     modDepth->modParam = par_main_cutoff_hz;
-    pad = attach(g, new FakePad, midi_cc::kMorphPadControlTag);
+    pad = attach(g, new FakePad, korvel::ui::kTagMorphPad);
     plugin.OnIdle();
   }
 
