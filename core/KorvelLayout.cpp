@@ -68,15 +68,6 @@ void hidePresetButtons(IGraphics& g, bool hide)
       c->Hide(hide);
 }
 
-/// The stage readouts show only while their filter's shape is a user blend; a page shown again
-/// starts them hidden until the readout sync shows them.
-void hideStageReadouts(IGraphics& g)
-{
-  for (int tag : {kTagMainStageReadout, kTagPreAStageReadout, kTagPreBStageReadout})
-    if (IControl* c = g.GetControlWithTag(tag))
-      c->Hide(true);
-}
-
 /// Shows the page of tab and hides the others; randomize and mutate live on "ALL " and "USER ".
 void showTabGroups(IGraphics& g, int tab, bool stripCollapsed)
 {
@@ -87,7 +78,6 @@ void showTabGroups(IGraphics& g, int tab, bool stripCollapsed)
   g.ForControlInGroup(kPresetGroup, [](IControl* c) { c->Hide(false); });
   if (stripCollapsed)
     hidePresetButtons(g, true);
-  hideStageReadouts(g);
 }
 
 /// A stored tab comes from states and preset files: only the three tabs are taken.
@@ -252,6 +242,8 @@ void Korvel::buildEditor(IGraphics* gp)
   initializeTooltips(&g);
   mCCMediator.refreshUI();
   updateTrackerCcRecords();
+  syncMainStageReadouts();
+  syncPreFilterReadouts();
 }
 
 void Korvel::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVStyle& framelessStyle)
@@ -319,12 +311,11 @@ void Korvel::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVSty
 
 void Korvel::wrapStageReadouts(yarvo::ui::ControlRegistry& registry)
 {
-  // The pass-type snaps become the click actions once the plug-in offers them; until then a
-  // readout has no action and lets the mouse through.
+  // A click on a user blend's readout snaps the filter to the nearest pass type.
   const std::pair<int, std::function<void()>> readouts[] = {
-    {yarvo::kAlt_MainStageCoeffs, nullptr},
-    {yarvo::kAlt_PreAStageCoeffs, nullptr},
-    {yarvo::kAlt_PreBStageCoeffs, nullptr},
+    {yarvo::kAlt_MainStageCoeffs, [this] { snapMainPassType(); }},
+    {yarvo::kAlt_PreAStageCoeffs, [this] { snapPreFilterPassType(yarvo::par_preFlt_A_pt); }},
+    {yarvo::kAlt_PreBStageCoeffs, [this] { snapPreFilterPassType(yarvo::par_preFlt_B_pt); }},
   };
   for (const auto& [id, onClick] : readouts)
   {
@@ -456,6 +447,8 @@ void Korvel::switchTab(IControl* tabSwitch)
 #endif
   mCurrentTab = tab;
   showTabGroups(*g, tab, mStripCollapsed);
+  syncMainStageReadouts(); // the page shown again brings the readouts of user blends only
+  syncPreFilterReadouts();
   updateStripCollapsible();
   markAllDirty(g);
 }

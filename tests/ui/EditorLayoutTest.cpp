@@ -322,6 +322,14 @@ TEST_F(EditorLayout, ButtonsActOnThePlugin)
        input->RunFor(200.);
      },
      [&](const std::vector<double>&) { EXPECT_FALSE(tagged(kTagAboutBox)->IsHidden()); }},
+    {"a user blend's readout snaps the main filter to a pass type",
+     [&] {
+       plugin.SendParameterValueFromUI(yarvo::par_main_ub_on, 1.0);
+       plugin.OnIdle();
+       ASSERT_FALSE(tagged(kTagMainStageReadout)->IsHidden());
+     },
+     [&] { click(kTagMainStageReadout); },
+     [&](const std::vector<double>&) { EXPECT_EQ(value(yarvo::par_main_ub_on), 0.0); }},
     {"the strip's name opens the browser", [] {},
      [&] {
        auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
