@@ -21,6 +21,7 @@
 #include "ui/EditorLayout.h"
 #include "ui/EditorLook.h"
 #include "ui/GlyphControls.h"
+#include "ui/KnobControls.h"
 #include "ui/PresetBrowserControl.h"
 #include "ui/PresetStripControl.h"
 #include "ui/Readouts.h"
@@ -84,6 +85,22 @@ void showTabGroups(IGraphics& g, int tab, bool stripCollapsed)
 int validTab(int tab) { return tab >= 0 && tab < kNumTabs ? tab : kUserTab; }
 
 yarvo::ui::GlyphText icon(const char* utf8) { return iconGlyph(utf8); }
+
+#ifdef KORVEL_LAYOUT_HAS_USER_TAB
+/// A wrap knob in a user-tab cell: its labels sit close round it, inside the cell it was made for.
+void makeCompact(yarvo::ui::WrapKnobControl& knob, const IRECT& r)
+{
+  size_t longest = 0;
+  for (const std::string& label : knob.positionLabels)
+    longest = std::max(longest, label.size());
+  const float s = knob.GetStyle().labelText.mSize;
+  const float n = static_cast<float>(longest);
+  knob.compact = true;
+  knob.knobWidth = std::max(4.f, r.W() - 2.f * (0.62f * s * n + 0.8f * s));
+  knob.knobHeight = std::max(4.f, r.H() - 2.f * (0.8f * s + s));
+  knob.SetTargetAndDrawRECTs(r);
+}
+#endif
 
 /// The hover-help toggle: one flag for the process, stored at once.
 void setHoverHelp(bool enabled)
@@ -370,8 +387,8 @@ void Korvel::attachUserTab(IGraphics& g, const EditorGeometry& geo, const yarvo:
     if (const auto* entry = userRegistry.find(id))
       userRegistry.setFactory(id, [inner = entry->factory](const IRECT& r) {
         IControl* c = inner(r);
-        if (auto* knob = dynamic_cast<WrapKnobControl*>(c))
-          knob->setCompact(true);
+        if (auto* knob = dynamic_cast<yarvo::ui::WrapKnobControl*>(c))
+          makeCompact(*knob, r);
         return c;
       });
   auto* panel = new UserTabPanel(geo.page(), std::move(userRegistry), mUserTabSlots, mUserTabEditing, framelessStyle,
