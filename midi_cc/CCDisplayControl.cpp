@@ -1,0 +1,76 @@
+// See CCDisplayControl.h.
+#include "midi_cc/CCDisplayControl.h"
+
+#include "framework/graphics/IGraphics.h"
+#include "midi_cc/CCMap.h"
+#include "midi_cc/CcModState.h"
+#include "midi_cc/ControlDecorator.h"
+
+#include <fmt/format.h>
+
+namespace yarvo::midi_cc
+{
+
+namespace
+{
+constexpr const char* kNoCcText = "--";
+}
+
+CCDisplayControl::CCDisplayControl(const IRECT& bounds, int paramIdx, const IText& textStyle)
+  : CCDisplayControl(bounds, paramIdx, kNoCcText, textStyle)
+{
+}
+
+CCDisplayControl::CCDisplayControl(const IRECT& bounds, int paramIdx, const char* initialText, const IText& textStyle)
+  : IControl(bounds, paramIdx), textStyle(textStyle), text(initialText)
+{
+}
+
+void CCDisplayControl::Draw(IGraphics& g)
+{
+  if (text.GetLength() > 0)
+    g.DrawText(textStyle, text.Get(), mRECT, &mBlend);
+}
+
+std::string ccDisplayText(int cc, bool absolute)
+{
+  if (cc < 0)
+    return kNoCcText;
+  return absolute ? fmt::format("#{} abs", cc) : fmt::format("#{}", cc);
+}
+
+void updateCCDisplays(IEditorView* editor, const CCMap& map, const CcModState& state)
+{
+  auto* ui = dynamic_cast<IGraphics*>(editor);
+  if (!ui)
+    return;
+  ui->ForAllControlsFunc([&](IControl* control) {
+    auto* display = dynamic_cast<CCDisplayControl*>(control);
+    const int param = display ? display->GetParamIdx(0) : -1;
+    if (param < 0 || param >= kNumParams)
+      return;
+    const CCBinding* binding = map.findEntry(param);
+    const int cc = binding ? map.ccForParam(param) : -1;
+    const std::string shown = ccDisplayText(cc, cc >= 0 && state.ccAbsolute(param));
+    if (shown != display->text.Get())
+    {
+      display->text.Set(shown.c_str());
+      display->SetDirty(false);
+    }
+    auto* learnable = dynamic_cast<ControlDecorator<CCDisplayControl>*>(display);
+    if (!learnable)
+      return;
+    if (!binding)
+    {
+      if (learnable->cc.cc != -1)
+        learnable->clearCC();
+      return;
+    }
+    // The range goes with the controller, so that "Set Min" and "Set Max" name the binding's ends.
+    if (learnable->cc.cc != cc)
+      learnable->setCC(cc);
+    learnable->setRange(binding->min, binding->max);
+  });
+}
+
+} // namespace yarvo::midi_cc
