@@ -150,3 +150,21 @@ TEST_F(CCDisplay, BadgeSwitchesTheModeAndOtherPressesLeaveTheCutoff)
   EXPECT_EQ(bubble, formatOctaves(octaves));
   EXPECT_EQ(plugin.GetParam(par_main_cutoff_hz)->Value(), before);
 }
+
+TEST_F(CCDisplay, StaysLiveWhileTheMorphDrivesTheCutoff)
+{
+  plugin.SetParameterValueFromHost(par_morph_active, 1.0, -1);
+  plugin.OnIdle(); // the editor is built again for the morph
+  knob = plugin.mCCMediator.createLearnable<korvel::ui::FreqKnobControl>(
+    IRECT(10, 210, 90, 310), par_main_cutoff_hz, par_main_cutoff_note_anchored, "cutoff", DEFAULT_STYLE);
+  display = plugin.mCCMediator.createLearnable<CCDisplayControl>(IRECT(120, 240, 200, 260), par_main_cutoff_hz,
+                                                                 IText(14.f, COLOR_WHITE));
+  graphics->AttachControl(knob);
+  graphics->AttachControl(display);
+  plugin.OnIdle();
+  ASSERT_TRUE(knob->IsDisabled()) << "the morph drives the cutoff";
+  EXPECT_FALSE(display->IsDisabled()) << "the display shows the binding, not the value";
+  learn(display, 40);
+  EXPECT_EQ(plugin.mCCMediator.map().ccForParam(par_main_cutoff_hz), 40);
+  EXPECT_EQ(shown(), "#40 abs");
+}
