@@ -11,31 +11,26 @@
 namespace yarvo::midi_cc
 {
 
-namespace
-{
-constexpr const char* kNoCcText = "--";
-}
-
-CCDisplayControl::CCDisplayControl(const IRECT& bounds, int paramIdx, const IText& textStyle)
-  : CCDisplayControl(bounds, paramIdx, kNoCcText, textStyle)
+CCDisplayControl::CCDisplayControl(const IRECT& bounds, int paramIdx, const IText& style)
+  : IControl(bounds, paramIdx), textStyle(style)
 {
 }
 
-CCDisplayControl::CCDisplayControl(const IRECT& bounds, int paramIdx, const char* initialText, const IText& textStyle)
-  : IControl(bounds, paramIdx), textStyle(textStyle), text(initialText)
+CCDisplayControl::CCDisplayControl(const IRECT& bounds, int paramIdx, const char* initialText, const IText& style)
+  : IControl(bounds, paramIdx), textStyle(style), text(initialText ? initialText : "")
 {
 }
 
 void CCDisplayControl::Draw(IGraphics& g)
 {
-  if (text.GetLength() > 0)
-    g.DrawText(textStyle, text.Get(), mRECT, &mBlend);
+  if (!text.empty())
+    g.DrawText(textStyle, text.c_str(), mRECT, &mBlend);
 }
 
 std::string ccDisplayText(int cc, bool absolute)
 {
   if (cc < 0)
-    return kNoCcText;
+    return "--";
   return absolute ? fmt::format("#{} abs", cc) : fmt::format("#{}", cc);
 }
 
@@ -51,10 +46,9 @@ void updateCCDisplays(IEditorView* editor, const CCMap& map, const CcModState& s
       return;
     const CCBinding* binding = map.findEntry(param);
     const int cc = binding ? map.ccForParam(param) : -1;
-    const std::string shown = ccDisplayText(cc, cc >= 0 && state.ccAbsolute(param));
-    if (shown != display->text.Get())
+    if (std::string shown = ccDisplayText(cc, cc >= 0 && state.ccAbsolute(param)); shown != display->text)
     {
-      display->text.Set(shown.c_str());
+      display->text = std::move(shown);
       display->SetDirty(false);
     }
     auto* learnable = dynamic_cast<ControlDecorator<CCDisplayControl>*>(display);
@@ -66,7 +60,6 @@ void updateCCDisplays(IEditorView* editor, const CCMap& map, const CcModState& s
         learnable->clearCC();
       return;
     }
-    // The range goes with the controller, so that "Set Min" and "Set Max" name the binding's ends.
     if (learnable->cc.cc != cc)
       learnable->setCC(cc);
     learnable->setRange(binding->min, binding->max);

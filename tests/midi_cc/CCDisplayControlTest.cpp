@@ -32,7 +32,7 @@ protected:
     plugin.mCCMediator.refreshUI();
   }
 
-  std::string shown() const { return display->text.Get(); }
+  std::string shown() const { return display->text; }
   std::vector<std::string> submenu(int flag)
   {
     const auto menu = contextMenu(display);
@@ -88,7 +88,7 @@ TEST_F(CCDisplay, ShowsTheControllerAndWhetherItSetsTheCutoffOutright)
   EXPECT_EQ(shown(), "--");
   EXPECT_EQ(state(display).cc, -1) << "the badge is gone";
 
-  display->text.Set("");
+  display->text.clear();
   display->SetDirty(false);
   EXPECT_FALSE(inked()) << "an empty text draws nothing";
 }

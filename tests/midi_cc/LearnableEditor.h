@@ -1,18 +1,15 @@
-// An offscreen editor of a real Korvel (morph off) with an event injector and a bubble, and what
+// The offscreen editor of a real Korvel (tests/ui/KorvelEditorFixture.h) with a bubble, and what
 // the learnable-control tests do through it: open a control's "MIDI CC" submenu and choose an
 // entry as a user would, learn a controller, read a control's CC state.
 #pragma once
 
-#include "core/Korvel.h"
-#include "core/Params.h"
 #include "framework/graphics/IBubbleControl.h"
-#include "framework/graphics/IEventInjector.h"
 #include "framework/graphics/IPopupMenuControl.h"
 #include "midi_cc/ControlDecorator.h"
+#include "tests/ui/KorvelEditorFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,19 +28,14 @@ enum LearnItem
   kModulate = 10,
 };
 
-class LearnableEditor : public ::testing::Test
+class LearnableEditor : public KorvelEditorTest
 {
 protected:
   void SetUp() override
   {
-    plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
-    plugin.OnIdle();
-    graphics.reset(plugin.mMakeGraphicsFunc());
-    input = std::make_unique<IEventInjector>(*graphics);
-    graphics->OpenEditor();
+    KorvelEditorTest::SetUp();
     graphics->AttachBubbleControl(new IBubbleControl());
   }
-  void TearDown() override { graphics->CloseEditor(); }
 
   /// The CC state of a control made by createLearnable.
   template <class C>
@@ -108,8 +100,4 @@ protected:
     plugin.mCCMediator.applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, static_cast<uint8_t>(controller), 64));
     plugin.OnIdle();
   }
-
-  Korvel plugin{InstanceInfo{}};
-  std::unique_ptr<IGraphics> graphics;
-  std::unique_ptr<IEventInjector> input;
 };
