@@ -110,6 +110,8 @@ void setHoverHelp(bool enabled)
 }
 } // namespace
 
+void Korvel::markEditorDirty() { markAllDirty(openEditor(*this)); }
+
 void Korvel::initializeLayout()
 {
   mLayoutFunc = [this](IGraphics* g) { buildEditor(g); };

@@ -297,12 +297,14 @@ TEST_F(EditorLayout, ButtonsActOnThePlugin)
        plugin.OnIdle();
        ASSERT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_resonance), 30);
        plugin.mCCMediator.map().startLearn(yarvo::par_main_drive, 0); // a learn still armed
+       plugin.mMorphController->xyLearnState = 1;                       // the pad waits for a CC
      },
      [&] { click(kTagClearCcMap); },
      [&](const std::vector<double>&) {
        EXPECT_TRUE(plugin.mCCMediator.map().bindings().empty());
        EXPECT_FALSE(plugin.mCCMediator.map().isLearnArmed());
        EXPECT_TRUE(plugin.mEditorSyncRequest.load());
+       EXPECT_EQ(plugin.mMorphController->xyLearnState, 0) << "no learn is left to wait for";
        plugin.presetManager()->undo();
        EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_resonance), 30) << "undo brings it back";
      }},
