@@ -351,4 +351,26 @@ TEST_F(EditorLayout, ButtonsActOnThePlugin)
   }
 }
 
+TEST_F(EditorLayout, WhileMorphingTheStripNamesTheEditedPointsSound)
+{
+  EXPECT_FALSE(plugin.stripNameOverride().has_value()) << "the morph is off: the manager's preset";
+  plugin.SendParameterValueFromUI(yarvo::par_morph_active, 1.0);
+  plugin.OnIdle();
+  yarvo::morph::MorphController& morph = *plugin.mMorphController;
+  yarvo::PresetManager::PatchIdentity identity;
+  identity.kind = yarvo::PresetManager::PatchIdentity::kFactory;
+  identity.name = "bass/Deep";
+  identity.modified = true;
+  morph.pointIdentities[3] = identity;
+  morph.state().rig.editPoint = 3;
+  const auto named = plugin.stripNameOverride();
+  ASSERT_TRUE(named.has_value());
+  EXPECT_EQ(named->text, "bass/Deep");
+  EXPECT_TRUE(named->modified);
+  morph.state().rig.editPoint = -1;
+  const auto blend = plugin.stripNameOverride();
+  ASSERT_TRUE(blend.has_value()) << "between points the strip shows the nearest point's sound, if any";
+  EXPECT_EQ(blend->text, plugin.presetManager()->displayName(morph.nearestPointIdentity()));
+}
+
 } // namespace
