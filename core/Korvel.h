@@ -353,42 +353,6 @@ public:
   /// The CC map's save and load buttons: a file prompt, then the CC file object.
   void promptCcMapFile(IGraphics* graphics, bool save);
 
-  /// Every control of an open editor is redrawn.
-  void markEditorDirty();
-
-  // ---- the morph pad's callbacks (KorvelPadCallbacks.cpp; UI thread) ----
-  /// A new selection; a non-empty one is ignored while both locks hold outside the settings row.
-  /// One selected point plays alone and becomes the preset manager's clean baseline.
-  void padSelectionChanged(unsigned mask);
-  /// Remembers the identity of point's sound for a later paste of that sound.
-  void padCopyPointSound(int point);
-  /// Values into the points of mask, named after the copied sound when they are that sound.
-  void padPointSound(unsigned mask, const yarvo::morph::Values& values, bool fromCopiedSound);
-  /// The host's gesture around a drag of the position (morph X and Y).
-  void padDragGesture(bool begin);
-  /// An edit of points as one undo step: the state at its begin against the state at its end.
-  void padEditGesture(bool begin);
-  /// Learns a CC for the position's axis (0 X, 1 Y); pressed again while learning, it cancels.
-  void padLearnPosition(int axis);
-  void padSwapPositionCcs();
-  /// Forgets the position's CC bindings (one mapping undo step) and ends their learn.
-  void padClearPositionCcs();
-  struct PositionLearnInfo
-  {
-    int learning = 0; ///< 0 none, 1 X, 2 Y
-    int ccX = -1;
-    int ccY = -1;
-  };
-  PositionLearnInfo padPositionLearnInfo() const;
-  /// The rig as text on the clipboard (open editor only).
-  void padCopyRig();
-  void padUndo(bool redo);
-  bool padCanUndo() const;
-  bool padCanRedo() const;
-  void padLookChanged(float brightness, int isoLevels, float gridStep);
-  /// The undo depth when the pad's edit gesture began.
-  size_t mPadEditUndoDepth = 0;
-
   bool mStripCollapsedBeforeEdit = false;
   /// Room kept empty between the strip row's right-hand buttons and the row's right edge.
   float mStripRightMargin = 34.f;

@@ -34,6 +34,11 @@
 #include "ui/ControlCatalogue.h"
 #define KORVEL_LAYOUT_HAS_CATALOGUE 1
 #endif
+#if __has_include("morph/MorphPadWiring.h")
+#include "morph/MorphPadControl.h"
+#include "morph/MorphPadWiring.h"
+#define KORVEL_LAYOUT_HAS_MORPH_PAD 1
+#endif
 #if __has_include("ui/UserTabPanel.h")
 #include "ui/UserTabPanel.h"
 #define KORVEL_LAYOUT_HAS_USER_TAB 1
@@ -109,8 +114,6 @@ void setHoverHelp(bool enabled)
   yarvo::Preferences::instance().storeHoverHelp(enabled);
 }
 } // namespace
-
-void Korvel::markEditorDirty() { markAllDirty(openEditor(*this)); }
 
 void Korvel::initializeLayout()
 {
@@ -446,9 +449,12 @@ void Korvel::attachUserTab(IGraphics& g, const EditorGeometry& geo, const yarvo:
 
 void Korvel::attachMorphPad(IGraphics& g, const EditorGeometry& geo)
 {
-  // The pad control joins here once it exists; the region's panel already marks its place.
+#ifdef KORVEL_LAYOUT_HAS_MORPH_PAD
+  g.AttachControl(yarvo::morph::makeMorphPad(*this, geo.morphPad()), kTagMorphPad, kMorphGroup);
+#else
   (void)g;
   (void)geo;
+#endif
 }
 
 void Korvel::switchTab(IControl* tabSwitch)
