@@ -166,11 +166,16 @@ void UserTabPanel::markAllDirty()
 
 void UserTabPanel::rebuild()
 {
+  IGraphics* ui = GetUI();
+  // Removed overlays hear no mouse-out: the cursor they set is put back here, and a drag whose
+  // overlay is gone cannot finish.
+  if (ui && (mHoveredOverlay || mDrag.active))
+    ui->SetMouseCursor(ECursor::ARROW);
   RemoveAllChildControls();
   mHoveredOverlay = nullptr;
+  mDrag = DragState{};
   mColumnRects.clear();
   mCellLists.clear();
-  IGraphics* ui = GetUI();
   if (!ui)
     return;
 

@@ -22,6 +22,7 @@ UserTabPanel::CellOverlay::CellOverlay(UserTabPanel& panel, const IRECT& bounds,
                                        bool isColumnOverlay)
   : IControl(bounds), mPanel(panel), mColumn(column), mIndex(index), mIsColumnOverlay(isColumnOverlay)
 {
+  mDblAsSingleClick = true; // a quick second press is a press of its own
 }
 
 void UserTabPanel::CellOverlay::OnMouseOver(float x, float y, const IMouseMod& mod)

@@ -75,7 +75,7 @@ protected:
   }
 
   /// A fresh panel in {0, 40, 400, 240} with the editor layout's metrics.
-  UserTabPanel& build(Slots slots, bool editing)
+  UserTabPanel& build(Slots slots, bool editing, bool glyphs = true)
   {
     if (panel)
       G().RemoveControl(panel);
@@ -96,7 +96,8 @@ protected:
                                 {&UserTabPanel::setLoadGlyph, "O"}, {&UserTabPanel::setClearGlyph, "C"},
                                 {&UserTabPanel::setUndoGlyph, "U"}, {&UserTabPanel::setWidthGlyph, "W"},
                                 {&UserTabPanel::setRemoveGlyph, "X"}, {&UserTabPanel::setMoveGlyph, "M"}})
-      (panel->*setter)(yarvo::ui::makeGlyphText(text));
+      if (glyphs)
+        (panel->*setter)(yarvo::ui::makeGlyphText(text));
     panel->setShiftHint("hold shift to move whole column");
     panel->setToolbarButtonSize(18);
     panel->setClipboardButtons(false);
@@ -182,6 +183,18 @@ TEST_F(UserTabPanelTest, LockButtonEntersAndLeavesEditMode)
   EXPECT_FALSE(changes.back().second);
   EXPECT_TRUE(all<UserTabPanel::CellOverlay>().empty());
   EXPECT_EQ(panel->GetRECT(), (IRECT{0, 40, 400, 240}));
+}
+
+TEST_F(UserTabPanelTest, WithoutIconsTheButtonsAreLabelledAndActAfterTheirClickSplash)
+{
+  build({{0}}, false, false);
+  click(lockButton());
+  EXPECT_FALSE(panel->editing());
+  Input().RunFor(kClickSplashMs + 20);
+  EXPECT_TRUE(panel->editing());
+  click(toolbarButton(kClear));
+  Input().RunFor(kClickSplashMs + 20);
+  EXPECT_TRUE(panel->slots().empty());
 }
 
 TEST_F(UserTabPanelTest, CellsAndColumnsMoveByDragging)
