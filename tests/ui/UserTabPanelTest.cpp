@@ -418,3 +418,25 @@ TEST_F(UserTabPanelTest, CellsStackByTheirSharesAndNeverLeaveTheColumn)
   ASSERT_EQ(cells[2].size(), 1u);
   EXPECT_FLOAT_EQ(cells[2][0].rect.H(), 200.f) << "a column holding only a gap shows it whole";
 }
+
+TEST_F(UserTabPanelTest, ClipboardButtonsCopyAndPasteTheLayoutText)
+{
+  build({{0, 1}, {-9, 2}}, true);
+  panel->setClipboardButtons(true);
+  panel->setCopyGlyph(yarvo::ui::makeGlyphText("c"));
+  panel->setPasteGlyph(yarvo::ui::makeGlyphText("p"));
+  panel->rebuild();
+  const float copy = 72, paste = 90, clear = 117;
+
+  click(toolbarButton(copy));
+  click(toolbarButton(clear));
+  ASSERT_TRUE(panel->slots().empty());
+  click(toolbarButton(paste));
+  EXPECT_EQ(panel->slots(), (Slots{{0, 1}, {-9, 2}}));
+
+  // A clipboard without a layout changes nothing.
+  G().SetTextInClipboard("slot gain");
+  click(toolbarButton(paste));
+  EXPECT_EQ(panel->slots(), (Slots{{0, 1}, {-9, 2}}));
+  EXPECT_EQ(panel->undoStack().size(), 2u);
+}
