@@ -323,8 +323,9 @@ void UserTabPanel::layoutColumns()
     x += width;
   }
 
-  // Without columns the new-column "+" takes the whole panel.
-  if (editingNow)
+  // Without columns the new-column "+" takes the whole panel; a layout at its column limit has
+  // none (the state chunk reads no more columns back).
+  if (editingNow && n < kMaxUserTabColumns)
     makePlusBtn(n == 0 ? base : IRECT{x, base.T, x + d - s, base.B}, -1);
 }
 

@@ -440,3 +440,16 @@ TEST_F(UserTabPanelTest, ClipboardButtonsCopyAndPasteTheLayoutText)
   EXPECT_EQ(panel->slots(), (Slots{{0, 1}, {-9, 2}}));
   EXPECT_EQ(panel->undoStack().size(), 2u);
 }
+
+TEST_F(UserTabPanelTest, ALayoutAtItsColumnLimitTakesNoNewColumn)
+{
+  Slots full(yarvo::ui::kMaxUserTabColumns, UserTabPanel::Slot{2});
+  full[0] = {0, 1};
+  build(full, true);
+  dragCell(0, 1, 345, 100);
+  EXPECT_EQ(panel->slots(), full) << "no control is lost to the limit";
+  EXPECT_TRUE(panel->undoStack().empty());
+  dragCell(1, 0, 345, 100);
+  EXPECT_EQ(panel->slots().size(), yarvo::ui::kMaxUserTabColumns) << "a lone cell still moves";
+  EXPECT_EQ(panel->undoStack().size(), 1u);
+}
