@@ -172,6 +172,12 @@ public:
     }
   }
 
+  /// A new learnable control: ControlDecorator<C> made with args, set up for its parameter (CC
+  /// modulation row, frequency row, colours, the hook for presses while it is disabled). The
+  /// caller attaches it. Defined in midi_cc/ControlDecorator.h.
+  template <class C, class... Args>
+  C* createLearnable(Args&&... args) const;
+
   /// The editor's accent and modulation colours for the learnable controls it builds; unset until
   /// the editor layout sets them.
   std::optional<IColor> accentColour;
