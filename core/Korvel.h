@@ -112,14 +112,16 @@ public:
   /// The host starts or stops processing (its calling thread): prepares the buffers and reports
   /// the latency of the oversampling parameter.
   void OnActivate(bool active) override;
-  /// UI thread, every 20 ms: reports a changed oversampling latency and, with the editor open,
-  /// shows the tracked cutoffs.
+  /// UI thread, every 20 ms: saves editor preferences, reports a changed oversampling latency,
+  /// commits edits made without a gesture and, with the editor open, brings its controls up to
+  /// date (host information, tracked cutoffs, enabled states, hover help).
   void OnIdle() override;
-  /// The idle routine's editor sync: bakes the morph when the editor switched it off, and sizes
-  /// the editor for the morph's state.
+  /// The idle routine's editor sync: bakes the morph when the editor switched it off, sizes the
+  /// editor for the morph's state and shows the host information.
   void syncMorphToHost();
-  /// An open editor takes the size of the morph's state (taller while the morph is on).
-  void resizeEditorForMorph();
+  /// An open editor takes the size of the morph's state (taller while the morph is on); when its
+  /// size or its layout's morph state differs, the controls are built again and sent every value.
+  void updateEditorSize();
   /// UI thread: for each tracker whose note mode is on and that has a readout, the cutoff
   /// parameter takes the tracked frequency (atomically, without the host or OnParamChange) and the
   /// editor's controls of that parameter show it. DspSettings keeps the last parameter change.

@@ -48,7 +48,7 @@ void Korvel::OnIdle()
 void Korvel::syncMorphToHost()
 {
   mMorphController->finishPendingExit();
-  resizeEditorForMorph();
+  updateEditorSize();
   updateHostInfo();
 }
 

@@ -37,7 +37,7 @@ void Korvel::installEditor()
   mMakeWindowFunc = [this] { return X11EditorWindow::Make(*this); };
 }
 
-void Korvel::resizeEditorForMorph()
+void Korvel::updateEditorSize()
 {
   auto* graphics = dynamic_cast<IGraphics*>(GetEditorView());
   if (!graphics)

@@ -31,7 +31,7 @@ void setDisabledIfChanged(IControl& control, bool disabled)
 void Korvel::OnUIOpen()
 {
   SendCurrentParamValuesFromDelegate();
-  resizeEditorForMorph();
+  updateEditorSize();
   mEditorSyncRequest.store(true);
 }
 
