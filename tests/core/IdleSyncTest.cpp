@@ -1,7 +1,7 @@
 // The editor side of Korvel's idle tick over an offscreen editor whose layout attaches controls by
-// tag: enabled states after host automation and state restores; the host-information text;
-// the commit of edits made without a gesture on an injected clock; the hover help for the control
-// under the mouse; and the preferences written once after a change.
+// tag: enabled states after host automation and state restores; the host-information text; the
+// commit of edits made without a gesture on an injected clock; latency reports; the hover help for
+// the control under the mouse; and the preferences written once after a change.
 #include "core/HoverHelp.h"
 #include "core/Korvel.h"
 #include "core/Params.h"
@@ -255,6 +255,30 @@ TEST_F(IdleSync, EditsWithoutAGestureAreCommittedTwoHundredMsAfterTheLast)
   input->Release(held.MW(), held.MH());
   tick();
   EXPECT_EQ(undoDepth(), depth + 1);
+}
+
+TEST_F(IdleSync, ALatencyChangeReachesTheHostOnceAtTheNextTick)
+{
+  struct LatencyHost : IPluginHost
+  {
+    std::vector<int> latencies;
+    void InformHostOfParamChange(int, double) override {}
+    void BeginInformHostOfParamChange(int) override {}
+    void EndInformHostOfParamChange(int) override {}
+    void InformHostOfLatencyChange(int latency) override { latencies.push_back(latency); }
+  } host;
+  plugin.SetHost(&host);
+  plugin.SetParameterValueFromHost(par_oversampling, 1.0, -1); // 2x
+  EXPECT_TRUE(host.latencies.empty()) << "never from the audio thread";
+  tick();
+  tick();
+  plugin.SetParameterValueFromHost(par_oversampling, 1.0, -1);
+  tick();
+  EXPECT_EQ(host.latencies, std::vector<int>{6});
+  plugin.SetParameterValueFromHost(par_oversampling, 0.0, -1);
+  tick();
+  EXPECT_EQ(host.latencies, (std::vector<int>{6, 0}));
+  plugin.SetHost(nullptr);
 }
 
 TEST_F(IdleSync, HoverHelpExplainsTheControlUnderTheMouse)
