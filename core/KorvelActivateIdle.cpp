@@ -1,8 +1,8 @@
 // Korvel's activation and idle duties of the audio path: latency reports on activation (host's
 // calling thread) and from the idle timer (UI thread), the idle commit of a waiting editor edit, the
-// morph's idle duties and the tracked cutoffs shown on the editor (UI thread). SetLatency tells the
-// host only when the value changed. The editor's own duties of the tick (preferences, host
-// information, enabled states, hover help) are in KorvelIdleSync.cpp.
+// morph's idle duties, the tracked cutoffs and the readouts shown on the editor (UI thread).
+// SetLatency tells the host only when the value changed. The editor's own duties of the tick
+// (preferences, host information, enabled states, hover help) are in KorvelIdleSync.cpp.
 #include "core/Korvel.h"
 
 #include <cmath>
@@ -41,7 +41,11 @@ void Korvel::OnIdle()
     updateHostInfo();
   if (GetEditorView())
     syncNoteTrackerReadouts();
+  syncFrequencyReadouts();
+  syncMainStageReadouts();
+  syncPreFilterReadouts();
   syncMorphDrivenControls();
+  syncFreqModDepthReadouts();
   updateTooltip();
 }
 

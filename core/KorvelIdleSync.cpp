@@ -8,24 +8,20 @@
 #include "core/Params.h"
 #include "files/Preferences.h"
 #include "framework/graphics/IGraphics.h"
+#include "ui/ControlState.h"
 #include "ui/ControlTags.h"
 #include "ui/Readouts.h"
 #include "ui/TooltipBubbleControl.h"
 
 #include <cmath>
 
+using korvel::ui::setDisabledIfChanged;
+
 namespace
 {
 constexpr float kMaxUiScale = 20.f;
 
 IGraphics* editorGraphics(const Korvel& plugin) { return dynamic_cast<IGraphics*>(plugin.GetEditorView()); }
-
-/// A control's disabled state is only touched when it changes, so an unchanged tick redraws nothing.
-void setDisabledIfChanged(IControl& control, bool disabled)
-{
-  if (control.IsDisabled() != disabled)
-    control.SetDisabled(disabled);
-}
 } // namespace
 
 void Korvel::OnUIOpen()
@@ -100,8 +96,7 @@ void Korvel::syncMorphDrivenControls()
   for (const int tag : {korvel::ui::kTagRandomize, korvel::ui::kTagMutate})
     if (IControl* c = g->GetControlWithTag(tag))
       setDisabledIfChanged(*c, soundLocked);
-  // The morph drives the sound exactly when it drives the morphed parameters.
-  const bool driven = mMorphController->drivesParam(yarvo::kMorphParams[0].param);
+  const bool driven = morphDrivesSound();
   g->ForMatchingControls<korvel::ui::SectionLabelControl>(
     [driven](korvel::ui::SectionLabelControl* label) { setDisabledIfChanged(*label, driven); });
 }
