@@ -33,15 +33,18 @@ void Korvel::installEditor()
   mMakeWindowFunc = [this] { return X11EditorWindow::Make(*this); };
 }
 
-void Korvel::resizeEditorForMorph()
+void Korvel::updateEditorSize()
 {
   auto* graphics = dynamic_cast<IGraphics*>(GetEditorView());
   if (!graphics)
     return;
-  const int height = morphActive() ? kEditorHeightMorph : kEditorHeight;
-  if (graphics->Height() == height)
+  const bool morphOn = morphActive();
+  const int height = morphOn ? kEditorHeightMorph : kEditorHeight;
+  if (graphics->Height() == height && mLayoutMorphActive == morphOn)
     return;
   graphics->Resize(kEditorWidth, height, graphics->GetDrawScale());
   if (mLayoutFunc)
     mLayoutFunc(graphics); // the controls are built again for the morph's state
+  SendCurrentParamValuesFromDelegate();
+  graphics->SetAllControlsDirty();
 }

@@ -107,12 +107,6 @@ void makeCompact(yarvo::ui::WrapKnobControl& knob, const IRECT& r)
 }
 #endif
 
-/// The hover-help toggle: one flag for the process, stored at once.
-void setHoverHelp(bool enabled)
-{
-  korvel::hoverHelpEnabled = enabled;
-  yarvo::Preferences::instance().storeHoverHelp(enabled);
-}
 } // namespace
 
 void Korvel::initializeLayout()
@@ -136,7 +130,7 @@ void Korvel::buildEditor(IGraphics* gp)
   g.AttachPanelBackground(kPanelColor);
   g.EnableMouseOver(true);
   g.EnableTooltips(false);
-  g.AttachControl(new yarvo::ui::UIResizeNotifier([this](int, int, float scale, bool) { mUiScale = scale; }));
+  g.AttachControl(new yarvo::ui::UIResizeNotifier([this](int, int, float scale, bool) { editorScaleChanged(scale); }));
   g.SetStrictDrawing(true);
 
   const IVStyle baseStyle = makeBaseStyle();
@@ -205,7 +199,7 @@ void Korvel::buildEditor(IGraphics* gp)
     "i", framelessStyle, true);
   g.AttachControl(aboutButton);
   auto* help = new IVToggleControl(
-    geo.hoverHelpToggle(), [](IControl* c) { setHoverHelp(c->GetValue() > 0.5); }, "", framelessStyle, "?", "?");
+    geo.hoverHelpToggle(), [this](IControl* c) { setHoverHelp(c->GetValue() > 0.5); }, "", framelessStyle, "?", "?");
   help->SetValue(korvel::hoverHelpEnabled ? 1.0 : 0.0);
   help->SetTooltip("hover help\n\nwhen on, hovering a control shows its description");
   g.AttachControl(help, kTagHoverHelp);
@@ -230,6 +224,7 @@ void Korvel::buildEditor(IGraphics* gp)
     g.AttachControl(new IPanelControl(geo.morphRegion()), kNoTag, kMorphGroup);
     attachMorphPad(g, geo);
   }
+  mLayoutMorphActive = morphActive();
 
   // The preset browser opens from the strip's name, below it.
   auto* browser = new yarvo::ui::PresetBrowserControl(presetManager(), baseStyle);

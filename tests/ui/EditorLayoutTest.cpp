@@ -11,6 +11,7 @@
 #include "ui/EditorLayout.h"
 #include "ui/KnobControls.h"
 #include "ui/PresetStripControl.h"
+#include "ui/UserTabPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,7 @@ TEST_F(EditorLayout, EveryTaggedControlSitsOnceAtItsPlace)
     {kTagLoadCcMap, {807.6f, 0.f, 841.8f, 18.f}, false},
     {kTagClearCcMap, {841.8f, 0.f, 876.f, 18.f}, false},
     {kTagHoverHelp, {920.f, 100.f, 940.f, 118.f}, false},
+    {kTagUserTabPanel, {152.f, 20.f, 910.f, 180.f}, false},
     {kTagAboutBox, {0.f, 0.f, 940.f, 200.f}, true},
     {kTagPreAStageReadout, geo.col(1).GetFromTop(80.f).SubRectVertical(4, 3), true},
     {kTagPreBStageReadout, geo.col(1).GetFromBottom(80.f).SubRectVertical(4, 3), true},
@@ -174,7 +176,7 @@ TEST_F(EditorLayout, TabsShowTheirPagesAndRandomizeOnlyBesideAllAndUser)
     pickTab(tab);
     const std::string when = "on tab " + std::to_string(tab);
     EXPECT_EQ(plugin.mCurrentTab, tab) << when;
-    for (int i = 0; i < 2; ++i) // the user tab's page joins once its panel exists
+    for (int i = 0; i < kNumTabs; ++i)
       expectGroupHidden(kTabGroups[i], i != tab, when);
     expectGroupHidden(kRandMutGroup, tab == 1, when);
     for (int readout : {kTagMainStageReadout, kTagPreAStageReadout, kTagPreBStageReadout})
@@ -236,6 +238,26 @@ TEST_F(EditorLayout, EditingTheUserTabCollapsesTheStripAndLeavingRestoresItAndSa
   EXPECT_FALSE(tagged(kTagClearCcMap)->IsHidden());
   EXPECT_TRUE(std::filesystem::exists(file)) << "leaving edit mode writes the default layout";
   EXPECT_EQ(yarvo::loadDefaultLayout().size(), columns.size());
+}
+
+TEST_F(EditorLayout, SwitchingAwayFromTheEditedUserTabLeavesEditModeFirst)
+{
+  const std::filesystem::path file =
+    std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Korvel" / yarvo::kDefaultLayoutFileName;
+  std::filesystem::remove(file);
+  auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(tagged(kTagUserTabPanel));
+  ASSERT_NE(panel, nullptr);
+  panel->setEditing(true);
+  EXPECT_TRUE(plugin.mUserTabEditing);
+  EXPECT_TRUE(plugin.mStripCollapsed);
+  pickTab(1);
+  EXPECT_FALSE(plugin.mUserTabEditing);
+  EXPECT_FALSE(plugin.mStripCollapsed);
+  EXPECT_FALSE(tagged(kTagSaveCcMap)->IsHidden());
+  EXPECT_TRUE(std::filesystem::exists(file));
+  expectGroupHidden(kTabGroups[kUserTab], true, "after leaving the user tab");
+  rebuild();
+  EXPECT_FALSE(dynamic_cast<yarvo::ui::UserTabPanel*>(tagged(kTagUserTabPanel))->editing());
 }
 
 TEST_F(EditorLayout, TrackedCutoffsAreBuiltDisabled)
