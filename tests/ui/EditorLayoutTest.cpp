@@ -395,4 +395,15 @@ TEST_F(EditorLayout, WhileMorphingTheStripNamesTheEditedPointsSound)
   EXPECT_EQ(blend->text, plugin.presetManager()->displayName(morph.nearestPointIdentity()));
 }
 
+TEST_F(EditorLayout, AUserResizeRecordsTheNewScale)
+{
+  input->Frame(); // the notifier reports only resizes after its first drawing
+  plugin.mUiScaleSavePending = false;
+  graphics->Resize(940, 200, plugin.mUiScale);
+  EXPECT_FALSE(plugin.mUiScaleSavePending) << "the same scale saves nothing";
+  graphics->Resize(940, 200, 1.5f);
+  EXPECT_FLOAT_EQ(plugin.mUiScale, 1.5f);
+  EXPECT_TRUE(plugin.mUiScaleSavePending);
+}
+
 } // namespace
