@@ -16,6 +16,7 @@
 #include "midi_cc/ControlDecorator.h"
 #include "presets/PresetManager.h"
 #include "ui/AboutBox.h"
+#include "ui/ControlCatalogue.h"
 #include "ui/EAltControls.h"
 #include "ui/ControlRegistry.h"
 #include "ui/EditorLayout.h"
@@ -28,20 +29,13 @@
 #include "ui/TooltipBubbleControl.h"
 #include "ui/TooltipTabSwitchControl.h"
 #include "ui/UIResizeNotifier.h"
+#include "ui/UserTabPanel.h"
 
-// Controls that are being built beside the layout join it as their headers arrive.
-#if __has_include("ui/ControlCatalogue.h")
-#include "ui/ControlCatalogue.h"
-#define KORVEL_LAYOUT_HAS_CATALOGUE 1
-#endif
+// The morph pad joins the morph region once its header is part of the tree.
 #if __has_include("morph/MorphPadWiring.h")
 #include "morph/MorphPadControl.h"
 #include "morph/MorphPadWiring.h"
 #define KORVEL_LAYOUT_HAS_MORPH_PAD 1
-#endif
-#if __has_include("ui/UserTabPanel.h")
-#include "ui/UserTabPanel.h"
-#define KORVEL_LAYOUT_HAS_USER_TAB 1
 #endif
 
 #include <algorithm>
@@ -91,7 +85,6 @@ int validTab(int tab) { return tab >= 0 && tab < kNumTabs ? tab : kUserTab; }
 
 yarvo::ui::GlyphText icon(const char* utf8) { return iconGlyph(utf8); }
 
-#ifdef KORVEL_LAYOUT_HAS_USER_TAB
 /// A wrap knob in a user-tab cell: its labels sit close round it, inside the cell it was made for.
 void makeCompact(yarvo::ui::WrapKnobControl& knob, const IRECT& r)
 {
@@ -105,7 +98,6 @@ void makeCompact(yarvo::ui::WrapKnobControl& knob, const IRECT& r)
   knob.knobHeight = std::max(4.f, r.H() - 2.f * (0.8f * s + s));
   knob.SetTargetAndDrawRECTs(r);
 }
-#endif
 
 } // namespace
 
@@ -173,14 +165,9 @@ void Korvel::buildEditor(IGraphics* gp)
   attachStripRow(g, geo, framelessStyle);
 
   // The pages.
-#ifdef KORVEL_LAYOUT_HAS_CATALOGUE
   yarvo::ui::ControlRegistry registry =
     buildControlRegistry(mCCMediator, baseStyle, noLabelStyle, centredStyle, kAccentLightColor, kPanelColor,
                          IColor{0, 0, 0, 0}, kMidGreyColor, kAccentColor);
-#else
-  (void)noLabelStyle;
-  yarvo::ui::ControlRegistry registry;
-#endif
   wrapStageReadouts(registry);
   attachAllPage(g, geo, registry);
   for (const PlacedControl& placed : geo.freqsPage())
@@ -380,7 +367,6 @@ void Korvel::attachAllPage(IGraphics& g, const EditorGeometry& geo, const yarvo:
 void Korvel::attachUserTab(IGraphics& g, const EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry,
                            const IVStyle& framelessStyle)
 {
-#ifdef KORVEL_LAYOUT_HAS_USER_TAB
   using yarvo::ui::UserTabPanel;
   yarvo::ui::ControlRegistry userRegistry = registry;
   for (int id : {yarvo::par_main_saturation_type, yarvo::par_break_character})
@@ -434,12 +420,6 @@ void Korvel::attachUserTab(IGraphics& g, const EditorGeometry& geo, const yarvo:
   panel->setEditBottomMargin(18.f);
   panel->setPlusColumnWidth(50.f);
   g.AttachControl(panel, kTagUserTabPanel, kTabGroups[kUserTab]);
-#else
-  (void)g;
-  (void)geo;
-  (void)registry;
-  (void)framelessStyle;
-#endif
 }
 
 void Korvel::attachMorphPad(IGraphics& g, const EditorGeometry& geo)
@@ -459,12 +439,10 @@ void Korvel::switchTab(IControl* tabSwitch)
     return;
   const double value = std::clamp(tabSwitch->GetValue(), 0.0, 1.0);
   const int tab = static_cast<int>((kNumTabs - 1) * value + 0.5);
-#ifdef KORVEL_LAYOUT_HAS_USER_TAB
   if (mCurrentTab == kUserTab && tab != kUserTab)
     if (auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(g->GetControlWithTag(kTagUserTabPanel));
         panel && panel->editing())
       panel->setEditing(false);
-#endif
   mCurrentTab = tab;
   showTabGroups(*g, tab, mStripCollapsed);
   syncMainStageReadouts(); // the page shown again brings the readouts of user blends only
