@@ -350,6 +350,10 @@ void MorphPadControl::Draw(IGraphics& g)
 
   g.FillRect(backgroundColor(), mRECT, &mBlend);
   g.DrawRect(frameRoleColor(), mRECT, &mBlend, 1.f);
+  // A point drag changes the field on every event: its frames sample the field more coarsely, and
+  // the full picture comes back with the first frame after the release.
+  const bool pointDragging = pressedPoint >= 0 && pressMoved && !morphDragging;
+  renderer.sampleSpacing = pointDragging ? kDragSampleSpacing : kSampleSpacing;
   renderer.update(*state, mRECT);
   renderer.draw(g, &mBlend);
   drawLevelLabels(g, textStyle);

@@ -65,6 +65,9 @@ public:
   static constexpr double kSelectDelayMs = 150.0;
   static constexpr int kFlashMs = 140;
   static constexpr int kPulseMs = 900;
+  /// Pixels between the field samples of the picture, and while a point is dragged.
+  static constexpr float kSampleSpacing = 2.f;
+  static constexpr float kDragSampleSpacing = 4.f;
   /// Pulse kinds: what a pulse highlights.
   static constexpr int32_t kPulseSoundLock = 1;
   static constexpr int32_t kPulsePositionLock = 2;

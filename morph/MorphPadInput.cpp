@@ -77,13 +77,22 @@ void MorphPadControl::notifySelectionIfChanged(uint32_t oldSelection, int32_t ol
 
 void MorphPadControl::hoverBookkeeping(float x, float y)
 {
-  if (!hoverValid || x != hoverX || y != hoverY)
-  {
-    hoverX = x;
-    hoverY = y;
-    hoverValid = true;
+  if (hoverValid && x == hoverX && y == hoverY)
+    return;
+  // The hover position shows only as the fill of the settings bar under the mouse: a move redraws
+  // the pad (its whole field) only when that bar changes.
+  const auto barUnder = [this](bool valid, float hx, float hy) {
+    if (!valid || !state->settingsMode)
+      return PadZoneHit{};
+    const PadZoneHit hit = mZones.zoneAt(hx, hy, true);
+    return hit.zone == PadZone::ContrastSlider || hit.zone == PadZone::LookSlider ? hit : PadZoneHit{};
+  };
+  const bool barChanged = !(barUnder(hoverValid, hoverX, hoverY) == barUnder(true, x, y));
+  hoverX = x;
+  hoverY = y;
+  hoverValid = true;
+  if (barChanged)
     SetDirty(false);
-  }
 }
 
 void MorphPadControl::stopPendingSelect()

@@ -327,3 +327,106 @@ TEST_F(MorphPad, TheLookSlidersSetTheControllersLookSavedAtTheNextIdleTick)
   input->DoubleClick(brightness.L + 10.f, brightness.MH());
   EXPECT_FLOAT_EQ(controller().lineBrightness, 0.42f);
 }
+
+TEST_F(MorphPad, ADoubleClickTogglesTheClickedGroupButNeverTheLastActivePoint)
+{
+  clickPoint(1);
+  clickPoint(2, true);
+  ASSERT_EQ(state().selection, 0b110u);
+  const PadPos c = pointPos(1);
+  input->DoubleClick(c.x, c.y);
+  input->RunFor(200.);
+  EXPECT_FALSE(state().rig.points[1].active);
+  EXPECT_FALSE(state().rig.points[2].active);
+  EXPECT_TRUE(state().rig.points[3].active);
+  EXPECT_EQ(state().selection, 0b110u) << "the group stays selected";
+
+  // Switch off 3, 4 and 5 one by one: the last one stays on.
+  for (int i : {3, 4, 5})
+  {
+    const PadPos p = pointPos(i);
+    input->DoubleClick(p.x, p.y);
+    input->RunFor(200.);
+  }
+  EXPECT_FALSE(state().rig.points[3].active);
+  EXPECT_FALSE(state().rig.points[4].active);
+  EXPECT_TRUE(state().rig.points[5].active) << "the last active point cannot be switched off";
+}
+
+TEST_F(MorphPad, ShiftAPicksTheActiveUserPointsAndEscapeClears)
+{
+  input->MoveTo(800.f, 300.f); // keys go to the control under the mouse
+  EXPECT_TRUE(input->Key(kVK_A, "A", true));
+  EXPECT_EQ(state().selection, 0b111110u);
+  EXPECT_EQ(pad->statusLines()[0], "editing 5 morph points");
+  EXPECT_TRUE(input->Key(kVK_A, "A", true)) << "all of them selected: the same keys clear";
+  EXPECT_EQ(state().selection, 0u);
+  EXPECT_FALSE(input->Key(kVK_ESCAPE)) << "nothing to clear";
+  EXPECT_TRUE(input->Key(0, "\u0424"));
+  EXPECT_TRUE(input->Key(kVK_ESCAPE));
+  EXPECT_EQ(state().selection, 0u);
+
+  // Both locks on: a performance surface where keys and clicks leave the selection alone and a click
+  // on a point jumps the morph there.
+  pressButton(pad->zones().lockButtonRect(0));
+  pressButton(pad->zones().lockButtonRect(1));
+  EXPECT_FALSE(input->Key(kVK_A, "A", true));
+  const PadPos c = pointPos(4);
+  input->Click(c.x, c.y);
+  input->RunFor(200.);
+  EXPECT_EQ(state().selection, 0u);
+  EXPECT_NEAR(param(par_morph_x), (c.x - 16.f) / 908.0, 1e-5);
+  EXPECT_EQ(pad->statusLines()[0], "click anywhere to move the morph");
+}
+
+TEST_F(MorphPad, HoverHelpNamesThePartUnderTheMouse)
+{
+  const auto hover = [this](const IRECT& r) {
+    input->MoveTo(r.MW(), r.MH());
+    return std::string(pad->tooltipText());
+  };
+  EXPECT_EQ(hover(pad->zones().settingsButtonRect()), "enter morph settings");
+  EXPECT_EQ(pad->tooltipRect(), pad->zones().settingsButtonRect());
+  EXPECT_EQ(hover(pad->zones().lockButtonRect(1)), "lock points sound");
+  enterSettings();
+  clickPoint(1);
+  EXPECT_EQ(hover(pad->zones().settingsButtonRect()), "exit morph settings");
+  EXPECT_EQ(hover(pad->zones().lookSliderRect(2)), "does not affect the sound");
+  EXPECT_EQ(hover(pad->zones().toolbarButtonRect(Undo)), "undo");
+  EXPECT_EQ(pad->hoveredButton, Undo);
+  EXPECT_EQ(hover(pad->zones().toolbarButtonRect(CopySound)).substr(0, 14), "copy this poin");
+  clickPoint(2, true);
+  EXPECT_EQ(hover(pad->zones().toolbarButtonRect(CopySound)).substr(0, 14), "copy a point's");
+  graphics->OnMouseOut();
+  EXPECT_STREQ(pad->tooltipText(), "");
+  EXPECT_EQ(pad->hoveredButton, -1);
+}
+
+TEST(MorphPadAlone, WorksWithoutAnyCallback)
+{
+  MorphState state;
+  for (int i = 1; i <= 3; ++i)
+    state.rig.points[static_cast<size_t>(i)].active = true;
+  state.rig.points[1].values.fill(0.2);
+  state.rig.points[2].values.fill(0.8);
+  MorphPadControl pad({0.f, 0.f, 400.f, 300.f}, {par_morph_x, par_morph_y}, &state, IVStyle());
+
+  IPopupMenu menu;
+  pad.CreateContextMenu(menu);
+  EXPECT_EQ(menu.NItems(), 0);
+  EXPECT_TRUE(pad.OnKeyDown(0.f, 0.f, IKeyPress("A", kVK_A, true)));
+  EXPECT_EQ(state.selection, 0b1110u) << "the selection is written straight into the state";
+  for (int action = 0; action < kNumToolbarActions; ++action)
+    EXPECT_EQ(pad.isActionEnabled(action), action == Bake) << action;
+
+  state.selection = 1u << 3;
+  state.updateEditPoint();
+  pad.SetValue(0.5, 0);
+  pad.SetValue(0.5, 1);
+  Values blend{};
+  state.rig.blendAt(0.5, 0.5, blend);
+  pad.startFlashAnimation(Bake);
+  EXPECT_EQ(state.rig.points[3].values, blend);
+  EXPECT_EQ(state.selection, 1u << 3);
+  EXPECT_EQ(pad.flashAction, Bake);
+}
