@@ -253,15 +253,6 @@ private:
   void morphParamEdited(int paramIdx, EParamSource source);
   /// Step 9 of a block while the morph is on: the blended values into the targets (audio thread).
   void applyMorphToBlock();
-  /// Per main pass type: whether the current shape mixes it in, and with which depth and tilt.
-  struct PassTypeMixEntry
-  {
-    double weight = 0.0;
-    double depth = 1.0;
-    double tilt = 0.0;
-  };
-  /// True when the main filter's current shape is a user blend; fills the per-pass-type table.
-  bool mainShapeIsUserBlend(std::array<PassTypeMixEntry, 6>& entries) const;
   /// What the morph plays in the current block (audio thread).
   yarvo::morph::MorphAudioBlend mMorphAudio;
   bool presetManagerExists() const;
@@ -282,6 +273,55 @@ private:
   void installEditor();
 
 public:
+  // ---- editor readouts and pass-type snapping (KorvelReadouts.cpp; UI thread) ----
+  /// A main filter shape: five stage weights, feedback, user-blend flag, pass type, depth, tilt.
+  using MainShapeInfo = yarvo::morph::MainFilterShape;
+  /// One pass type's share of the current shape with its depth and tilt; present when weight > 0.
+  struct PassTypeMixEntry
+  {
+    double weight = 0.0;
+    double depth = 0.0;
+    double tilt = 0.0;
+  };
+  using PassTypeMix = std::array<PassTypeMixEntry, yarvo::morph::kNumMainClasses>;
+  /// A pre-filter shape with the weight of each of its five pass types in the current mix.
+  struct PreShapeInfo
+  {
+    yarvo::morph::PreFilterShape shape;
+    std::array<double, yarvo::morph::kNumPrePassTypes> passTypeWeights{};
+  };
+
+  /// The main filter's shape as it sounds: the morph's blend while the morph is on without an
+  /// edit point (entries: its per-pass-type mix), else the live parameters (entries: the morph's
+  /// mix when the live user blend is that mix, within 0.01 per weight; else all zero).
+  MainShapeInfo blendedMainStageCoeffs(PassTypeMix& entries) const;
+  /// The same for the pre-filter whose pass type is passTypeParam (3 or 7).
+  PreShapeInfo blendedPreFilterShape(int passTypeParam) const;
+  /// The main readouts take the shape's five weights; on every tab pt depth and tilt are enabled
+  /// only where they change the sound and the pass-type selectors show no selection during a user
+  /// blend; on the first tab the user-blend readout shows exactly while the shape is one.
+  void syncMainStageReadouts();
+  /// The pre-filter readouts take their shapes; their selectors and user-blend readouts as above.
+  void syncPreFilterReadouts();
+  /// The cutoff knobs: the note-tracking mark, and a note name while a tracked note sounds or the
+  /// morph's blend anchors the cutoff to a note; the blend's plain value while it does not.
+  void syncFrequencyReadouts();
+  /// The modulation-depth readouts show their parameter's CC depth while a modulating CC is bound.
+  /// (The learnable controls get their CC state from the CC mediator's idle push.)
+  void syncFreqModDepthReadouts();
+  /// Click actions of the user-blend readouts: the pass type (3 or 7 for the pre-filters) whose
+  /// response is closest to the user blend replaces it; while the morph drives the sound the pad
+  /// pulses instead.
+  void snapMainPassType();
+  void snapPreFilterPassType(int passTypeParam);
+  /// While the morph drives the sound, a morphed parameter's click pulses the morph pad.
+  void pulseMorphPadForParam(int param);
+  /// An editor edit of param to a plain value (constrained), shown on the parameter's controls.
+  void sendParamValueFromUI(int param, int plainValue);
+  /// The morph is on with a point to play, and either the sounds are locked outside the settings
+  /// row or no point is selected.
+  bool morphDrivesSound() const;
+
   // ---- hover help (KorvelTooltips.cpp) ----
   /// Fills mParamTooltips and sets the tooltips of the CC map buttons; run by every layout.
   void initializeTooltips(IGraphics* graphics);

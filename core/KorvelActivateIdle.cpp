@@ -1,7 +1,7 @@
 // Korvel's activation and idle duties of the audio path: latency reports on activation (host's
 // calling thread) and from the idle timer (UI thread), the idle commit of a waiting editor edit, the
-// morph's idle duties and the tracked cutoffs shown on the editor (UI thread). SetLatency tells the
-// host only when the value changed.
+// morph's idle duties, the tracked cutoffs and the readouts shown on the editor (UI thread).
+// SetLatency tells the host only when the value changed.
 #include "core/Korvel.h"
 
 #include <cmath>
@@ -37,6 +37,10 @@ void Korvel::OnIdle()
     syncMorphToHost();
   if (GetEditorView())
     syncNoteTrackerReadouts();
+  syncFrequencyReadouts();
+  syncMainStageReadouts();
+  syncPreFilterReadouts();
+  syncFreqModDepthReadouts();
 }
 
 void Korvel::syncMorphToHost()

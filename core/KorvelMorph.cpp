@@ -20,18 +20,6 @@ void Korvel::morphParamEdited(int paramIdx, EParamSource source)
     mMorphController->onParamEdited(paramIdx, source);
 }
 
-bool Korvel::mainShapeIsUserBlend(std::array<PassTypeMixEntry, 6>& entries) const
-{
-  entries = {};
-  if (!morphActive() || mMorphController->state().rig.editPoint >= 0)
-    return GetParam(yarvo::par_main_ub_on)->Value() > 0.5;
-  std::array<yarvo::morph::ClassMix, yarvo::morph::kNumMainClasses> mix{};
-  const yarvo::morph::MainFilterShape shape = mMorphController->mainFilterShapeMix(mix, MorphController::kShapeTolerance);
-  for (size_t c = 0; c < entries.size(); ++c)
-    entries[c] = {mix[c].weight, mix[c].depth, mix[c].tilt};
-  return shape.userBlend;
-}
-
 void Korvel::applyMorphToBlock()
 {
   using namespace yarvo;

@@ -83,8 +83,8 @@ void Korvel::OnParamChange(int paramIdx, EParamSource source, int)
   // 5./6. Pass type, depth or tilt edited while the main filter is a user blend leaves the blend.
   const bool mainShapeEdit =
     paramIdx == par_main_pass_type || paramIdx == par_main_pt_depth || paramIdx == par_main_pt_tilt;
-  std::array<PassTypeMixEntry, 6> entries{};
-  if (source == kUI && !morphApplyingParams() && mainShapeEdit && mainShapeIsUserBlend(entries))
+  PassTypeMix entries{};
+  if (source == kUI && !morphApplyingParams() && mainShapeEdit && blendedMainStageCoeffs(entries).userBlend)
   {
     morphParamEdited(paramIdx, source);
     SendParameterValueFromUI(par_main_ub_on, 0.0);

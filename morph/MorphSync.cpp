@@ -67,7 +67,9 @@ void MorphController::syncUI()
     // The control shows the blend; the parameter (what the host sees) keeps its value.
     if (show)
       control.SetValueFromDelegate(values[at(morphRowOf(param))], valIdx);
-    if (param != par_main_pt_depth && control.IsDisabled() != driven)
+    // The stage readouts' sync owns the enable state of pt depth and tilt (they also go off where
+    // the pass type ignores them).
+    if (param != par_main_pt_depth && param != par_main_pt_tilt && control.IsDisabled() != driven)
       control.SetDisabled(driven);
   });
 

@@ -85,6 +85,14 @@ void SelectControl::setButtonFrameThickness(float thickness)
   SetDirty(false);
 }
 
+void SelectControl::setSelectionShown(bool shown)
+{
+  if (shown == selectionShown)
+    return;
+  selectionShown = shown;
+  SetDirty(false);
+}
+
 void SelectControl::layoutButtons()
 {
   SetTargetRECT(MakeRects(mRECT));
@@ -113,7 +121,9 @@ void SelectControl::DrawWidget(IGraphics& g)
   // As the tab switch draws its buttons, but a disabled select fades its texts itself: it is not
   // dimmed by the framework's blend, which would fade the faded buttons a second time.
   const int n = NButtons();
-  const int selected = n > 1 ? std::clamp(static_cast<int>(std::lround(GetValue() * (n - 1))), 0, n - 1) : 0;
+  int selected = n > 1 ? std::clamp(static_cast<int>(std::lround(GetValue() * (n - 1))), 0, n - 1) : 0;
+  if (!selectionShown)
+    selected = -1;
   const IText text = faded(mStyle.valueText);
   for (int i = 0; i < n; ++i)
   {

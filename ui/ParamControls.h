@@ -46,10 +46,14 @@ public:
   /// Sets the grid and lays the buttons out again.
   void setGrid(int columns, int rows);
   void setButtonFrameThickness(float thickness);
+  /// Without the selection shown no button is drawn pressed (the parameter's value may name no
+  /// button's sound, as for a user blend); redraws only on a change.
+  void setSelectionShown(bool shown);
 
   int gridColumns = 0;
   int gridRows = 0;
   float buttonFrameThickness = 1.0f;
+  bool selectionShown = true;
 
 private:
   void layoutButtons();

@@ -1,16 +1,11 @@
 // The parameter controls over a real Korvel editor: every gesture, typed value and snap is one
 // undo step through the plug-in's own paths, a refused text records none, and the controls follow
 // host automation at the idle tick.
-#include "core/Korvel.h"
-#include "core/Params.h"
-#include "framework/graphics/IEventInjector.h"
-#include "framework/graphics/IGraphics.h"
 #include "presets/PresetManager.h"
+#include "tests/ui/KorvelEditorFixture.h"
 #include "ui/KnobControls.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using korvel::ui::ControlValueKnobControl;
 using korvel::ui::FreqKnobControl;
@@ -18,25 +13,18 @@ using korvel::ui::FreqKnobControl;
 namespace
 {
 
-class KorvelControls : public ::testing::Test
+class KorvelControls : public KorvelEditorTest
 {
 protected:
   void SetUp() override
   {
-    plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1); // edits go to the sound itself
-    plugin.OnIdle();
-    graphics.reset(plugin.mMakeGraphicsFunc());
-    input = std::make_unique<IEventInjector>(*graphics);
-    graphics->OpenEditor();
+    KorvelEditorTest::SetUp();
     drive = new ControlValueKnobControl({10, 10, 110, 150}, yarvo::par_main_drive, "drive", DEFAULT_STYLE, true);
     graphics->AttachControl(drive);
     cutoff = new FreqKnobControl({120, 10, 220, 150}, yarvo::par_main_cutoff_hz,
                                  yarvo::par_main_cutoff_note_anchored, "cutoff", DEFAULT_STYLE, true);
     graphics->AttachControl(cutoff);
   }
-  void TearDown() override { graphics->CloseEditor(); }
-
-  double value(int param) const { return plugin.GetParam(param)->Value(); }
   size_t undoDepth() const { return plugin.presetManager()->undoSteps.size(); }
   void typeInto(IVKnobControl& knob, const char* text)
   {
@@ -48,9 +36,6 @@ protected:
     input->Key(kVK_RETURN);
   }
 
-  Korvel plugin{InstanceInfo{}};
-  std::unique_ptr<IGraphics> graphics;
-  std::unique_ptr<IEventInjector> input;
   ControlValueKnobControl* drive = nullptr;
   FreqKnobControl* cutoff = nullptr;
 };

@@ -1,0 +1,319 @@
+// Korvel's editor readouts: the filter shapes on the stage readouts with the enable states and
+// selections that follow from them, the cutoff knobs' note texts, the CC modulation depths, and
+// the pass-type snaps behind a click on a user-blend readout. UI thread; what the audio thread
+// publishes for them (tracked frequencies, CC amounts) is read from relaxed atomics.
+#include "core/Korvel.h"
+
+#include "dsp/StageCoeffs.h"
+#include "framework/graphics/IGraphics.h"
+#include "morph/PadPulse.h"
+#include "ui/ControlTags.h"
+#include "ui/KnobControls.h"
+#include "ui/ParamControls.h"
+#include "ui/PassTypeSnap.h"
+#include "ui/Readouts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <span>
+#include <vector>
+
+using namespace yarvo;
+using korvel::ui::StageCoeffsReadout;
+
+namespace
+{
+
+constexpr double kShapeTolerance = morph::MorphController::kShapeTolerance;
+/// How far (per weight) a morph mix may lie from a live user blend and still describe it.
+constexpr double kMixMatchTolerance = 0.01;
+
+IGraphics* editorOf(const Korvel& plugin) { return dynamic_cast<IGraphics*>(plugin.GetEditorView()); }
+
+const morph::PreFilterGroup* preGroupOf(int passTypeParam)
+{
+  for (const morph::PreFilterGroup& group : morph::kPreFilterGroups)
+    if (group.passType == passTypeParam)
+      return &group;
+  return nullptr;
+}
+
+bool withinMixTolerance(std::span<const double> a, std::span<const double> b)
+{
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(std::abs(a[i] - b[i]) <= kMixMatchTolerance))
+      return false;
+  return true;
+}
+
+void setDisabledIfChanged(IControl& control, bool disabled)
+{
+  if (control.IsDisabled() != disabled)
+    control.SetDisabled(disabled);
+}
+
+/// A readout of the first tab is shown exactly while its filter plays a user blend.
+void showUserBlendReadout(IGraphics& g, int tag, bool userBlend)
+{
+  if (IControl* readout = g.GetControlWithTag(tag))
+    readout->Hide(!userBlend);
+}
+
+/// A pass-type selector shows no selection while its filter plays a user blend.
+void showPassTypeSelection(IGraphics& g, int passTypeParam, bool userBlend)
+{
+  g.ForControlWithParam(passTypeParam, [userBlend](IControl* control) {
+    if (auto* select = dynamic_cast<yarvo::ui::SelectControl*>(control))
+      select->setSelectionShown(!userBlend);
+  });
+}
+
+void setMainRows(StageCoeffsReadout& readout, const std::array<double, 5>& weights)
+{
+  static constexpr const char* kLabels[5] = {"u", "y1", "y2", "y3", "y4"};
+  bool changed = readout.rowCount != 5;
+  for (size_t i = 0; i < 5; ++i)
+  {
+    StageCoeffsReadout::Row& row = readout.rows[i];
+    // A value that is not a number never equals anything, so it always counts as a change.
+    if (std::strcmp(row.label ? row.label : "", kLabels[i]) != 0 || !(row.value == weights[i]))
+      changed = true;
+    row = {kLabels[i], weights[i]};
+  }
+  if (changed)
+  {
+    readout.rowCount = 5;
+    readout.SetDirty(false);
+  }
+}
+
+} // namespace
+
+bool Korvel::morphDrivesSound() const
+{
+  if (!mMorphController || !mMorphController->playsRig())
+    return false;
+  const morph::MorphState& state = mMorphController->state();
+  return !state.soundsEditable() || state.selection == 0;
+}
+
+Korvel::MainShapeInfo Korvel::blendedMainStageCoeffs(PassTypeMix& entries) const
+{
+  entries = {};
+  if (!mMorphController)
+  {
+    MainShapeInfo live;
+    live.userBlend = GetParam(par_main_ub_on)->Value() > 0.5;
+    return live;
+  }
+  const morph::MorphController& m = *mMorphController;
+  std::array<morph::ClassMix, morph::kNumMainClasses> mix{};
+  const auto takeMix = [&] {
+    for (size_t c = 0; c < entries.size(); ++c)
+      entries[c] = {mix[c].weight, mix[c].depth, mix[c].tilt};
+  };
+  if (m.isActive() && m.state().rig.editPoint < 0)
+  {
+    const MainShapeInfo blended = m.mainFilterShapeMix(mix, kShapeTolerance);
+    takeMix();
+    return blended;
+  }
+  const MainShapeInfo live = m.mainFilterShape(kShapeTolerance);
+  if (live.userBlend)
+  {
+    const MainShapeInfo blended = m.mainFilterShapeMix(mix, kShapeTolerance);
+    if (blended.userBlend && withinMixTolerance(blended.stage, live.stage))
+      takeMix();
+  }
+  return live;
+}
+
+Korvel::PreShapeInfo Korvel::blendedPreFilterShape(int passTypeParam) const
+{
+  PreShapeInfo info;
+  const morph::PreFilterGroup* group = preGroupOf(passTypeParam);
+  if (!group || !mMorphController)
+    return info;
+  const morph::MorphController& m = *mMorphController;
+  if (m.isActive() && m.state().rig.editPoint < 0)
+  {
+    info.shape = m.blendPreFilterShape(*group, kShapeTolerance, &info.passTypeWeights);
+    return info;
+  }
+  info.shape = m.preFilterShape(*group, kShapeTolerance);
+  if (info.shape.userBlend)
+  {
+    std::array<double, morph::kNumPrePassTypes> weights{};
+    const morph::PreFilterShape blended = m.blendPreFilterShape(*group, kShapeTolerance, &weights);
+    const std::array<double, 3> live = {info.shape.lp, info.shape.hp, info.shape.bp};
+    if (withinMixTolerance(std::array<double, 3>{blended.lp, blended.hp, blended.bp}, live))
+      info.passTypeWeights = weights;
+  }
+  return info;
+}
+
+// ---- readouts ----
+
+void Korvel::syncMainStageReadouts()
+{
+  IGraphics* g = editorOf(*this);
+  if (!g)
+    return;
+  const MainShapeInfo s = mMorphController->mainFilterShape(kShapeTolerance);
+  g->ForMatchingControls<StageCoeffsReadout>([&](StageCoeffsReadout* readout) {
+    if (readout->shapeKind == StageCoeffsReadout::kMain)
+      setMainRows(*readout, s.stage);
+  });
+
+  const bool driven = morphDrivesSound();
+  const size_t type = static_cast<size_t>(std::clamp(s.passType, 0, kNumMainPassTypes - 1));
+  const bool depthMatters = !s.userBlend && !driven && stageRowTables[type].count > 1;
+  const bool tiltMatters = !s.userBlend && !driven && stageTiltTables[type].count > 0;
+  g->ForControlWithParam(par_main_pt_depth, [&](IControl* c) { setDisabledIfChanged(*c, !depthMatters); });
+  g->ForControlWithParam(par_main_pt_tilt, [&](IControl* c) { setDisabledIfChanged(*c, !tiltMatters); });
+  showPassTypeSelection(*g, par_main_pass_type, s.userBlend);
+  if (mCurrentTab == 0)
+    showUserBlendReadout(*g, korvel::ui::kTagMainStageReadout, s.userBlend);
+}
+
+void Korvel::syncPreFilterReadouts()
+{
+  IGraphics* g = editorOf(*this);
+  if (!g)
+    return;
+  const morph::PreFilterShape a = mMorphController->preFilterShape(morph::kPreFilterGroups[0], kShapeTolerance);
+  const morph::PreFilterShape b = mMorphController->preFilterShape(morph::kPreFilterGroups[1], kShapeTolerance);
+  g->ForMatchingControls<StageCoeffsReadout>([&](StageCoeffsReadout* readout) {
+    if (readout->shapeKind == StageCoeffsReadout::kPreA)
+      readout->setCoefficients(a.lp, a.hp, a.bp);
+    else if (readout->shapeKind == StageCoeffsReadout::kPreB)
+      readout->setCoefficients(b.lp, b.hp, b.bp);
+  });
+  showPassTypeSelection(*g, par_preFlt_A_pt, a.userBlend);
+  showPassTypeSelection(*g, par_preFlt_B_pt, b.userBlend);
+  if (mCurrentTab == 0)
+  {
+    showUserBlendReadout(*g, korvel::ui::kTagPreAStageReadout, a.userBlend);
+    showUserBlendReadout(*g, korvel::ui::kTagPreBStageReadout, b.userBlend);
+  }
+}
+
+void Korvel::syncFrequencyReadouts()
+{
+  IGraphics* g = editorOf(*this);
+  if (!g)
+    return;
+  const bool blendShown = mMorphController->playsRig() && mMorphController->state().rig.editPoint < 0;
+  for (int i = 0; i < NoteModeController::kNumTrackers; ++i)
+  {
+    const NoteTracker& tracker = mNoteModeController.tracker(i);
+    const int cutoff = NoteModeController::cutoffParam(i);
+    const bool noteMode = tracker.settings.noteModeOn;
+    const double trackedHz = tracker.readoutHz;
+    const bool noteSounds = noteMode && tracker.sounding && trackedHz > 0.0;
+    const bool anchoredInBlend = !noteMode && blendShown && mMorphController->isAnchoredInBlend(cutoff);
+    g->ForControlWithParam(cutoff, [&](IControl* control) {
+      auto* knob = dynamic_cast<korvel::ui::FreqKnobControl*>(control);
+      if (!knob || knob->GetParamIdx() != cutoff)
+        return;
+      knob->setNoteTrackingMark(noteMode);
+      if (noteSounds)
+        knob->setDisplayMode(korvel::ui::FreqKnobControl::kCustomText,
+                             korvel::ui::noteNameFromHz(trackedHz, 20.0).c_str());
+      else if (anchoredInBlend)
+      {
+        const double hz = GetParam(cutoff)->FromNormalized(knob->GetValue());
+        knob->setDisplayMode(korvel::ui::FreqKnobControl::kCustomText, korvel::ui::noteNameFromHz(hz, 5.0).c_str());
+      }
+      else
+        knob->setDisplayMode(!noteMode && blendShown ? korvel::ui::FreqKnobControl::kPlainDisplay
+                                                      : korvel::ui::FreqKnobControl::kNormal);
+    });
+  }
+}
+
+void Korvel::syncFreqModDepthReadouts()
+{
+  IGraphics* g = editorOf(*this);
+  if (!g)
+    return;
+  g->ForMatchingControls<yarvo::ui::FreqModDepthReadout>([this](yarvo::ui::FreqModDepthReadout* readout) {
+    const int param = readout->modParam;
+    const int row = midi_cc::ccModRow(param);
+    const bool modulates = row >= 0 && mCCMediator.ccForParam(param) != -1 && ccMode(param) == 1;
+    readout->setDepth(modulates ? modDepth(row) : 0.0, modulates);
+  });
+}
+
+// ---- snapping ----
+
+void Korvel::snapMainPassType()
+{
+  PassTypeMix entries{};
+  const MainShapeInfo s = blendedMainStageCoeffs(entries);
+  if (!s.userBlend)
+    return;
+  if (morphDrivesSound())
+  {
+    pulseMorphPadForParam(par_main_pass_type);
+    return;
+  }
+  std::vector<korvel::ui::MainSnapCandidate> candidates;
+  for (size_t t = 0; t < entries.size(); ++t)
+    if (entries[t].weight > 0.0)
+      candidates.push_back({static_cast<int>(t), entries[t].depth, entries[t].tilt});
+  if (candidates.empty())
+    for (int t = 0; t < kNumMainPassTypes; ++t)
+      candidates.push_back({t, 1.0, 0.0});
+  if (const int winner = korvel::ui::nearestMainPassType(s.stage, candidates); winner >= 0)
+    sendParamValueFromUI(par_main_pass_type, winner);
+}
+
+void Korvel::snapPreFilterPassType(int passTypeParam)
+{
+  if (!preGroupOf(passTypeParam))
+    return;
+  const PreShapeInfo info = blendedPreFilterShape(passTypeParam);
+  if (!info.shape.userBlend)
+    return;
+  if (morphDrivesSound())
+  {
+    pulseMorphPadForParam(passTypeParam);
+    return;
+  }
+  std::vector<int> candidates;
+  for (size_t t = 0; t < info.passTypeWeights.size(); ++t)
+    if (info.passTypeWeights[t] > 0.0)
+      candidates.push_back(static_cast<int>(t));
+  if (candidates.empty())
+    for (int t = 0; t < morph::kNumPrePassTypes; ++t)
+      candidates.push_back(t);
+  const std::array<double, 3> shape = {info.shape.lp, info.shape.hp, info.shape.bp};
+  if (const int winner = korvel::ui::nearestPrePassType(shape, candidates); winner >= 0)
+    sendParamValueFromUI(passTypeParam, winner);
+}
+
+void Korvel::pulseMorphPadForParam(int param)
+{
+  if (!morphDrivesSound() || morphRowOf(param) < 0)
+    return;
+  IGraphics* g = editorOf(*this);
+  if (!g)
+    return;
+  if (auto* pad = dynamic_cast<morph::IPadPulse*>(g->GetControlWithTag(korvel::ui::kTagMorphPad)))
+  {
+    const bool locked = !mMorphController->state().soundsEditable();
+    pad->startPulse(locked ? morph::kPulseSoundLocked : morph::kPulseNoSelection, morph::kPadPulseMs);
+  }
+}
+
+void Korvel::sendParamValueFromUI(int param, int plainValue)
+{
+  if (param < 0 || param >= kNumParams)
+    return;
+  const IParam* p = GetParam(param);
+  const double plain = p->Constrain(static_cast<double>(plainValue));
+  SendParameterValueFromUI(param, std::clamp(p->ToNormalized(plain), 0.0, 1.0));
+  SendParameterValueFromDelegate(param, plain, false);
+}
