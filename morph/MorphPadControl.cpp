@@ -494,29 +494,44 @@ void MorphPadControl::drawLockButtons(IGraphics& g, const IText& textStyle) cons
     return;
   IText glyphStyle = textStyle;
   glyphStyle.mSize = 15.f;
-  const std::string font = lockGlyphFont;
+  if (!lockGlyphFont.empty())
+    glyphStyle = yarvo::ui::glyphRunText(glyphStyle, {lockedGlyph, lockGlyphFont});
   for (int i = 0; i < 2; ++i)
   {
     const IRECT r = mZones.lockButtonRect(i);
+    if (r.Empty())
+      continue;
     const bool inert = i == 1 && state->settingsMode;
     const bool locked = i == 0 ? state->lockPosition : (!state->settingsMode && state->lockSound);
     if (!inert && hoveredLock == i)
       g.FillRect(hoverColor(), r, &mBlend);
     const bool flashing = pulseLevel > 0.f && ((i == 0 && pulseKind == kPulsePositionLock) ||
                                                (i == 1 && pulseKind == kPulseSoundLock));
-    IText style = glyphStyle;
+    const IBlend flash(EBlend::Default, std::min(1.f, pulseLevel));
     if (flashing)
-    {
-      const IBlend flash(EBlend::Default, std::min(1.f, pulseLevel));
       g.FillRect(glyphStyle.mFGColor, r, &flash);
-      style.mFGColor = buttonColor();
-    }
     IBlend blend = mBlend;
     if (inert)
       blend.mWeight *= 0.45f;
-    const GlyphText face = makeGlyphText(locked ? lockedGlyph : unlockedGlyph, font) +
-                           makeGlyphText(i == 0 ? positionMark : soundMark, font);
-    glyphs(g, face, r, style, &blend);
+    // The lock in the left 60 % of the button, its mark in the right 60 %.
+    const float w = r.W() * 0.6f;
+    const IRECT lockArea{r.L, r.T, r.L + w, r.B};
+    const IRECT markArea{r.R - w, r.T, r.R, r.B};
+    const std::string& lockGlyph = locked ? lockedGlyph : unlockedGlyph;
+    const std::string& mark = i == 0 ? positionMark : soundMark;
+    const auto drawGlyphs = [&](const IText& style, const IBlend* b) {
+      if (!lockGlyph.empty())
+        g.DrawText(style, lockGlyph.c_str(), lockArea, b);
+      if (!mark.empty())
+        g.DrawText(style, mark.c_str(), markArea, b);
+    };
+    drawGlyphs(glyphStyle, &blend);
+    if (flashing)
+    {
+      IText inverted = glyphStyle;
+      inverted.mFGColor = buttonColor();
+      drawGlyphs(inverted, &flash);
+    }
   }
 }
 

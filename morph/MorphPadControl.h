@@ -14,6 +14,7 @@
 #include "morph/MorphFieldRenderer.h"
 #include "morph/MorphPadGeometry.h"
 #include "morph/MorphPadZones.h"
+#include "morph/PadPulse.h"
 #include "morph/MorphRig.h"
 #include "ui/GlyphText.h"
 #include "ui/ITooltipHost.h"
@@ -35,7 +36,7 @@ struct MorphState;
 /// leading zero (0.25 gives ".25").
 std::string formatLevel(float v);
 
-class MorphPadControl : public IControl, public IVectorBase, public yarvo::ui::ITooltipHost
+class MorphPadControl : public IControl, public IVectorBase, public yarvo::ui::ITooltipHost, public IPadPulse
 {
 public:
   /// What the X/Y learn menu and the learn area show. learning: 0 none, 1 X, 2 Y; -1: no CC.
@@ -64,14 +65,15 @@ public:
 
   static constexpr double kSelectDelayMs = 150.0;
   static constexpr int kFlashMs = 140;
-  static constexpr int kPulseMs = 900;
+  static constexpr int kPulseMs = kPadPulseMs;
   /// Pixels between the field samples of the picture, and while a point is dragged.
   static constexpr float kSampleSpacing = 2.f;
   static constexpr float kDragSampleSpacing = 4.f;
-  /// Pulse kinds: what a pulse highlights.
-  static constexpr int32_t kPulseSoundLock = 1;
+  /// Pulse kinds: what a pulse highlights (the sound-lock button, the position-lock button, rings
+  /// around the active points 0 to 5).
+  static constexpr int32_t kPulseSoundLock = kPulseSoundLocked;
   static constexpr int32_t kPulsePositionLock = 2;
-  static constexpr int32_t kPulsePoints = 3;
+  static constexpr int32_t kPulsePoints = kPulseNoSelection;
 
   /// params: the morph x and y parameters; state: the controller's, never null, not owned.
   MorphPadControl(const IRECT& bounds, std::initializer_list<int> params, MorphState* state, const IVStyle& style);
@@ -154,7 +156,13 @@ public:
   void pasteIntoSelectedPoints(unsigned mask, const Values& values, PointSoundSource source);
 
   /// Starts the 900 ms pulse of pulseKind (the caller sets it first).
-  void startPulseAnimation();
+  void startPulseAnimation(int durationMs = kPulseMs);
+  /// The plug-in's pulse when a control of a parameter the morph drives is clicked.
+  void startPulse(int kind, int durationMs) override
+  {
+    pulseKind = kind;
+    startPulseAnimation(durationMs);
+  }
 
   // ---- what the pad shows (also read by tests) ----
   /// The selection as it will be once a waiting click takes effect.

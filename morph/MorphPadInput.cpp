@@ -614,13 +614,13 @@ void MorphPadControl::reportLook()
 
 // ---- animations ----
 
-void MorphPadControl::startPulseAnimation()
+void MorphPadControl::startPulseAnimation(int durationMs)
 {
   flashAction = -1;
   flashLevel = 0.f;
   startLevelAnimation(
     &MorphPadControl::pulseLevel,
-    [](double t) { return (0.5 - 0.5 * std::cos(4.0 * 3.14159265358979323846 * t)) * (1.0 - t); }, kPulseMs);
+    [](double t) { return (0.5 - 0.5 * std::cos(4.0 * 3.14159265358979323846 * t)) * (1.0 - t); }, durationMs);
 }
 
 void MorphPadControl::startLevelAnimation(float MorphPadControl::*level, double (*curve)(double), int durationMs)

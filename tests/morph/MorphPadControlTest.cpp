@@ -176,6 +176,18 @@ TEST_F(MorphPad, WithPositionsLockedAPointDragMovesTheMorphInstead)
   input->Drag(c.x, c.y, c.x + 60.f, c.y, 4);
   EXPECT_EQ(state().rig.points[1].x, x);
   EXPECT_NEAR(param(par_morph_x), (c.x + 60.f - 16.f) / 908.0, 1e-5);
+  EXPECT_EQ(pad->pulseKind, MorphPadControl::kPulsePositionLock) << "the lock that stopped the drag pulses";
+}
+
+TEST_F(MorphPad, AClickOnAParameterTheMorphDrivesPulsesThePointsUntilThePulseEnds)
+{
+  plugin->pulseMorphPadForParam(par_main_cutoff_hz);
+  EXPECT_EQ(pad->pulseKind, MorphPadControl::kPulsePoints);
+  input->RunFor(100.);
+  EXPECT_GT(pad->pulseLevel, 0.f);
+  input->RunFor(900.);
+  EXPECT_EQ(pad->pulseKind, 0);
+  EXPECT_EQ(pad->pulseLevel, 0.f);
 }
 
 TEST_F(MorphPad, DraggingTheMarkerMovesTheMorphPositionAndIgnoresTheHostMeanwhile)
