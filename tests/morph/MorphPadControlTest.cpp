@@ -397,7 +397,13 @@ TEST_F(MorphPad, HoverHelpNamesThePartUnderTheMouse)
     input->MoveTo(r.MW(), r.MH());
     return std::string(pad->tooltipText());
   };
+  // Moving over the field repaints nothing: the field is costly to draw.
+  input->MoveTo(700.f, 300.f);
+  input->Frame();
+  input->MoveTo(720.f, 310.f);
+  EXPECT_FALSE(pad->IsDirty());
   EXPECT_EQ(hover(pad->zones().settingsButtonRect()), "enter morph settings");
+  EXPECT_TRUE(pad->IsDirty()) << "the button's hover fill";
   EXPECT_EQ(pad->tooltipRect(), pad->zones().settingsButtonRect());
   EXPECT_EQ(hover(pad->zones().lockButtonRect(1)), "lock points sound");
   enterSettings();
