@@ -5,6 +5,7 @@
 
 #include "core/DryPathDelay.h"
 #include "core/DspRecords.h"
+#include "core/HostInfo.h"
 #include "core/MidiQueue.h"
 #include "core/ParamGroups.h"
 #include "core/StateExtras.h"
@@ -25,6 +26,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -64,6 +66,8 @@ public:
   /// An editor edit outside a gesture, waiting for the idle commit (UI thread).
   bool mEditPending = false;
   double mLastEditMs = 0.0;
+  /// The clock of the edit times and the idle commit (milliseconds, monotonic); tests replace it.
+  std::function<double()> mClockMs = nowMs;
   /// Set between the begin and end gesture hooks; set while a random patch is applied.
   bool mInGesture = false;
   bool mApplyingPatch = false;
@@ -108,14 +112,16 @@ public:
   /// The host starts or stops processing (its calling thread): prepares the buffers and reports
   /// the latency of the oversampling parameter.
   void OnActivate(bool active) override;
-  /// UI thread, every 20 ms: reports a changed oversampling latency and, with the editor open,
-  /// shows the tracked cutoffs.
+  /// UI thread, every 20 ms: saves editor preferences, reports a changed oversampling latency,
+  /// commits edits made without a gesture and, with the editor open, brings its controls up to
+  /// date (host information, tracked cutoffs, enabled states, hover help).
   void OnIdle() override;
-  /// The idle routine's editor sync: bakes the morph when the editor switched it off, and sizes
-  /// the editor for the morph's state.
+  /// The idle routine's editor sync: bakes the morph when the editor switched it off, sizes the
+  /// editor for the morph's state and shows the host information.
   void syncMorphToHost();
-  /// An open editor takes the size of the morph's state (taller while the morph is on).
-  void resizeEditorForMorph();
+  /// An open editor takes the size of the morph's state (taller while the morph is on); when its
+  /// size or its layout's morph state differs, the controls are built again and sent every value.
+  void updateEditorSize();
   /// UI thread: for each tracker whose note mode is on and that has a readout, the cutoff
   /// parameter takes the tracked frequency (atomically, without the host or OnParamChange) and the
   /// editor's controls of that parameter show it. DspSettings keeps the last parameter change.
@@ -327,6 +333,36 @@ public:
   void initializeTooltips(IGraphics* graphics);
   /// The hover help of each parameter by index, for controls without a tooltip of their own.
   korvel::ui::ParamTooltips mParamTooltips;
+
+  // ---- the editor following the plug-in at the idle tick (KorvelIdleSync.cpp; UI thread) ----
+  /// The editor was opened: every value to its controls, its size for the morph's state, and a
+  /// full editor sync at the next idle tick.
+  void OnUIOpen() override;
+  /// The host-information texts take what changed since the last call. False without an editor
+  /// (the changes then wait for it).
+  bool updateHostInfo();
+  /// Randomize and mutate, and the section labels, show whether the morph drives the sound.
+  void syncMorphDrivenControls();
+  /// The hover-help switch shows the process-wide flag; the bubble explains the control under the
+  /// mouse (unchanged during a drag, hidden with hover help off or over nothing to explain).
+  void updateTooltip();
+  /// Saves the editor scale and the morph view's look once the editor has settled on them.
+  void saveEditorPreferences();
+  /// The editor's scale after a user resize; a new scale is saved as a preference at idle.
+  void editorScaleChanged(float scale);
+  /// The hover-help switch: the flag of every instance, written to the preferences at once.
+  void setHoverHelp(bool enabled);
+
+  /// Kept by the driver at every block (audio thread) and by OnReset; read at the idle tick.
+  korvel::HostInfo mHostInfo;
+  korvel::HostInfoLines mHostInfoLines;
+  /// Raised when the host information changed; taken by the idle tick.
+  std::atomic<bool> mHostInfoChanged{false};
+  /// Requests to save the editor scale and the morph view's look (set by the editor's controls).
+  bool mUiScaleSavePending = false;
+  bool mMorphLookSavePending = false;
+  /// The morph's state for which the editor's controls were last built.
+  bool mLayoutMorphActive = false;
 
 public:
   // ---- the state chunk (StateChunk.cpp) ----

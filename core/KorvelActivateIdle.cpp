@@ -1,7 +1,8 @@
 // Korvel's activation and idle duties of the audio path: latency reports on activation (host's
 // calling thread) and from the idle timer (UI thread), the idle commit of a waiting editor edit, the
 // morph's idle duties, the tracked cutoffs and the readouts shown on the editor (UI thread).
-// SetLatency tells the host only when the value changed.
+// SetLatency tells the host only when the value changed. The editor's own duties of the tick
+// (preferences, host information, enabled states, hover help) are in KorvelIdleSync.cpp.
 #include "core/Korvel.h"
 
 #include <cmath>
@@ -18,9 +19,10 @@ void Korvel::OnActivate(bool active)
 
 void Korvel::OnIdle()
 {
+  saveEditorPreferences();
   ccIdle();
   SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mOversamplingFactor.load())));
-  idleCommitPendingEdit(nowMs());
+  idleCommitPendingEdit(mClockMs());
   mMorphController->onIdle();
   if (const int learn = mMorphController->xyLearnState; learn == 1 || learn == 2)
   {
@@ -35,18 +37,23 @@ void Korvel::OnIdle()
   mMorphController->syncUI();
   if (mEditorSyncRequest.exchange(false))
     syncMorphToHost();
+  if (mHostInfoChanged.exchange(false))
+    updateHostInfo();
   if (GetEditorView())
     syncNoteTrackerReadouts();
   syncFrequencyReadouts();
   syncMainStageReadouts();
   syncPreFilterReadouts();
+  syncMorphDrivenControls();
   syncFreqModDepthReadouts();
+  updateTooltip();
 }
 
 void Korvel::syncMorphToHost()
 {
   mMorphController->finishPendingExit();
-  resizeEditorForMorph();
+  updateEditorSize();
+  updateHostInfo();
 }
 
 void Korvel::syncNoteTrackerReadouts()

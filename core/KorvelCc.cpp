@@ -4,6 +4,7 @@
 #include "core/Korvel.h"
 #include "presets/PresetManager.h"
 
+#include "midi_cc/CCDisplayControl.h"
 #include "midi_cc/CCMessageTag.h"
 #include "midi_cc/CcModTable.h"
 
@@ -73,6 +74,7 @@ void Korvel::ccIdle()
 {
   mCCMediator.onIdle();
   updateTrackerCcRecords();
+  updateCCDisplays(GetEditorView(), mCCMediator.map(), *this);
 }
 
 void Korvel::forceCcModulate(int cutoffParam)

@@ -29,22 +29,26 @@ void Korvel::installEditor()
     return new IGraphics(*this, kEditorWidth, morphOn ? kEditorHeightMorph : kEditorHeight, kEditorFps,
                          mUiScale);
   };
-  mLayoutFunc = [](IGraphics* g) {
+  mLayoutFunc = [this](IGraphics* g) {
     g->RemoveAllControls();
     g->AttachPanelBackground(IColor(255, 60, 60, 60));
+    mLayoutMorphActive = morphActive();
   };
   mMakeWindowFunc = [this] { return X11EditorWindow::Make(*this); };
 }
 
-void Korvel::resizeEditorForMorph()
+void Korvel::updateEditorSize()
 {
   auto* graphics = dynamic_cast<IGraphics*>(GetEditorView());
   if (!graphics)
     return;
-  const int height = morphActive() ? kEditorHeightMorph : kEditorHeight;
-  if (graphics->Height() == height)
+  const bool morphOn = morphActive();
+  const int height = morphOn ? kEditorHeightMorph : kEditorHeight;
+  if (graphics->Height() == height && mLayoutMorphActive == morphOn)
     return;
   graphics->Resize(kEditorWidth, height, graphics->GetDrawScale());
   if (mLayoutFunc)
     mLayoutFunc(graphics); // the controls are built again for the morph's state
+  SendCurrentParamValuesFromDelegate();
+  graphics->SetAllControlsDirty();
 }

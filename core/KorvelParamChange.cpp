@@ -124,7 +124,7 @@ void Korvel::OnParamChange(int paramIdx, EParamSource source, int)
   if (!mInGesture && !mApplyingPatch && !isMorphXY && !morphApplyingParams() && presetManagerExists())
   {
     mEditPending = true;
-    mLastEditMs = nowMs();
+    mLastEditMs = mClockMs();
   }
 }
 

@@ -55,6 +55,9 @@ void Korvel::OnReset()
   mDryDelay.reset();
   mMidiQueue.clear();
   prepareBuffers(GetBlockSize()); // allocates only when the host's block size grew
+  mHostInfo.reset(GetSampleRate(), GetSamplePos());
+  mHostInfoChanged.store(true);
+  mEditorSyncRequest.store(true);
 }
 
 void Korvel::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
@@ -63,6 +66,8 @@ void Korvel::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
   const int nIn = NChannelsConnected(kInput);
   const int nOut = NChannelsConnected(kOutput);
   const int nCh = std::min({nIn, nOut, static_cast<int>(MultiChannelBuffer::kMaxChannels)});
+  if (mHostInfo.update(nFrames, GetSampleRate(), nIn, nOut, GetSamplePos()))
+    mHostInfoChanged.store(true, std::memory_order_relaxed);
 
   // Rate or factor change.
   const double sampleRate = GetSampleRate();

@@ -7,6 +7,7 @@
 #include "dsp/StageCoeffs.h"
 #include "framework/graphics/IGraphics.h"
 #include "morph/PadPulse.h"
+#include "ui/ControlState.h"
 #include "ui/ControlTags.h"
 #include "ui/KnobControls.h"
 #include "ui/ParamControls.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace yarvo;
+using korvel::ui::setDisabledIfChanged;
 using korvel::ui::StageCoeffsReadout;
 
 namespace
@@ -45,12 +47,6 @@ bool withinMixTolerance(std::span<const double> a, std::span<const double> b)
     if (!(std::abs(a[i] - b[i]) <= kMixMatchTolerance))
       return false;
   return true;
-}
-
-void setDisabledIfChanged(IControl& control, bool disabled)
-{
-  if (control.IsDisabled() != disabled)
-    control.SetDisabled(disabled);
 }
 
 /// A readout of the first tab is shown exactly while its filter plays a user blend.

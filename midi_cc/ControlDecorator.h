@@ -520,6 +520,8 @@ private:
       return this->GetStyle().valueText.mFGColor;
     else if constexpr (requires(const T& t) { t.valueText.mFGColor; })
       return T::valueText.mFGColor; // the control's own value-text style
+    else if constexpr (requires(const T& t) { t.textStyle.mFGColor; })
+      return T::textStyle.mFGColor; // a text control's style
     else
       return DEFAULT_TEXT_FGCOLOR;
   }

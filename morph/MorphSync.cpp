@@ -5,6 +5,7 @@
 #include "core/Korvel.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
+#include "midi_cc/CCDisplayControl.h"
 
 namespace yarvo::morph
 {
@@ -44,6 +45,8 @@ void MorphController::syncUI()
   }
 
   graphics->ForAllControls([&](IControl& control) {
+    if (dynamic_cast<const midi_cc::CCDisplayControl*>(&control))
+      return; // it shows the cutoff's binding, which the morph does not drive
     int valIdx = -1, param = -1;
     for (int v = 0; v < control.NVals(); ++v)
       if (const int p = control.GetParamIdx(v); p >= 0 && morphRowOf(p) >= 0)

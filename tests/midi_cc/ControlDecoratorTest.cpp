@@ -2,13 +2,8 @@
 // "MIDI CC" submenu and what its entries do to the CC map and the modulation rows, the badge click,
 // the depth drag, the learn blink and presses on a disabled control.
 #include "../graphics/PixelProbe.h"
+#include "LearnableEditor.h"
 
-#include "core/Korvel.h"
-#include "core/Params.h"
-#include "framework/graphics/IBubbleControl.h"
-#include "framework/graphics/IEventInjector.h"
-#include "framework/graphics/IPopupMenuControl.h"
-#include "midi_cc/ControlDecorator.h"
 #include "presets/PresetManager.h"
 #include "ui/KnobControls.h"
 #include "ui/ParamControls.h"
@@ -29,31 +24,12 @@ using korvel::ui::FreqKnobControl;
 namespace
 {
 
-/// Submenu item numbers.
-enum Item
-{
-  kLearn = 0,
-  kClear = 1,
-  kInvert = 3,
-  kSetMin = 4,
-  kSetMax = 5,
-  kSetDepth = 6,
-  kBipolar = 7,
-  kAbsolute = 9,
-  kModulate = 10,
-};
-
-class LearnableControls : public ::testing::Test
+class LearnableControls : public LearnableEditor
 {
 protected:
   void SetUp() override
   {
-    plugin.SetParameterValueFromHost(par_morph_active, 0.0, -1);
-    plugin.OnIdle();
-    graphics.reset(plugin.mMakeGraphicsFunc());
-    input = std::make_unique<IEventInjector>(*graphics);
-    graphics->OpenEditor();
-    graphics->AttachBubbleControl(new IBubbleControl());
+    LearnableEditor::SetUp();
     const CCMediator<Korvel>& mediator = plugin.mCCMediator;
     oversampling = mediator.createLearnable<IVSwitchControl>(IRECT(10, 10, 90, 60), par_oversampling, "", DEFAULT_STYLE);
     resonance = mediator.createLearnable<ControlValueKnobControl>(IRECT(100, 10, 180, 110), par_main_resonance, "res",
@@ -65,68 +41,8 @@ protected:
       graphics->AttachControl(c);
     plugin.mCCMediator.refreshUI();
   }
-  void TearDown() override { graphics->CloseEditor(); }
 
-  /// The CC state of a control made by createLearnable.
-  template <class C>
-  static LearnableState& state(C* c)
-  {
-    return static_cast<ControlDecorator<C>*>(c)->cc;
-  }
   static IRECT widget(IControl* c) { return dynamic_cast<IVectorBase*>(c)->GetWidgetBounds(); }
-
-  /// The "MIDI CC" submenu the control offers now.
-  std::unique_ptr<IPopupMenu> contextMenu(IControl* c)
-  {
-    auto menu = std::make_unique<IPopupMenu>();
-    c->CreateContextMenu(*menu);
-    return menu;
-  }
-  static std::vector<std::string> texts(const IPopupMenu& sub, int flag)
-  {
-    std::vector<std::string> out;
-    for (int i = 0; i < sub.NItems(); ++i)
-      out.push_back(sub.GetItem(i)->GetIsSeparator() ? "-"
-                                                       : std::string(sub.GetItem(i)->GetFlags() & flag ? "*" : "") +
-                                                           sub.GetItem(i)->GetText());
-    return out;
-  }
-
-  /// The first point, row by row, where the control takes the mouse.
-  static std::pair<float, float> hitPoint(const IControl* c)
-  {
-    const IRECT& r = c->GetRECT();
-    for (float y = r.T + 0.5f; y < r.B; y += 1.f)
-      for (float x = r.L + 0.5f; x < r.R; x += 1.f)
-        if (c->IsHit(x, y))
-          return {x, y};
-    ADD_FAILURE() << "the control takes the mouse nowhere";
-    return {r.MW(), r.MH()};
-  }
-
-  /// Right-clicks the control, opens "MIDI CC" and clicks the item, as a user would.
-  void choose(IControl* c, int item)
-  {
-    input->Advance(1000.);
-    const auto [x, y] = hitPoint(c);
-    input->RightClick(x + 2.f, y + 2.f);
-    IPopupMenuControl& menu = *graphics->GetPopupMenuControl();
-    ASSERT_TRUE(menu.IsOpen());
-    const IRECT entry = menu.GetItemBounds(0, 2);
-    input->MoveTo(entry.MW(), entry.MH());
-    ASSERT_EQ(menu.NPanels(), 2);
-    const IRECT chosen = menu.GetItemBounds(1, item);
-    input->Click(chosen.MW(), chosen.MH());
-    ASSERT_FALSE(menu.IsOpen());
-  }
-  /// Learns controller for the control's parameter through its menu.
-  void learn(IControl* c, int controller)
-  {
-    choose(c, kLearn);
-    const IMidiMsg msg(0, 0xB0, static_cast<uint8_t>(controller), 64);
-    plugin.mCCMediator.applyMidiCCWhileLearning(msg);
-    plugin.OnIdle();
-  }
   const CCBinding* binding(int param) { return plugin.mCCMediator.map().findEntry(param); }
   size_t undoDepth() const { return plugin.presetManager()->undoSteps.size(); }
   int row(int param) const { return ccModRow(param); }
@@ -138,9 +54,6 @@ protected:
     input->Click(b.x, b.y);
   }
 
-  Korvel plugin{InstanceInfo{}};
-  std::unique_ptr<IGraphics> graphics;
-  std::unique_ptr<IEventInjector> input;
   IVSwitchControl* oversampling = nullptr;
   ControlValueKnobControl* resonance = nullptr;
   FreqKnobControl* cutoff = nullptr;

@@ -1,0 +1,138 @@
+// Korvel's editor side of the idle tick: the editor follows the plug-in's state by control tag and
+// kind (host information, enabled states, the hover-help switch and bubble), and the editor's own
+// settings become preferences once the editor has settled on them. UI thread; every step does
+// nothing while no editor is open and skips controls that the editor does not carry.
+#include "core/Korvel.h"
+
+#include "core/HoverHelp.h"
+#include "core/Params.h"
+#include "files/Preferences.h"
+#include "framework/graphics/IGraphics.h"
+#include "ui/ControlState.h"
+#include "ui/ControlTags.h"
+#include "ui/Readouts.h"
+#include "ui/TooltipBubbleControl.h"
+
+#include <cmath>
+
+using korvel::ui::setDisabledIfChanged;
+
+namespace
+{
+constexpr float kMaxUiScale = 20.f;
+
+IGraphics* editorGraphics(const Korvel& plugin) { return dynamic_cast<IGraphics*>(plugin.GetEditorView()); }
+} // namespace
+
+void Korvel::OnUIOpen()
+{
+  SendCurrentParamValuesFromDelegate();
+  updateEditorSize();
+  mEditorSyncRequest.store(true);
+}
+
+// ---- preferences ----
+
+void Korvel::editorScaleChanged(float scale)
+{
+  if (!(scale > 0.f && scale <= kMaxUiScale))
+    return; // no scale the editor could be opened with again
+  if (scale != mUiScale)
+    mUiScaleSavePending = true;
+  mUiScale = scale;
+}
+
+void Korvel::setHoverHelp(bool enabled)
+{
+  korvel::hoverHelpEnabled = enabled;
+  yarvo::Preferences::instance().storeHoverHelp(enabled);
+}
+
+void Korvel::saveEditorPreferences()
+{
+  IGraphics* g = editorGraphics(*this);
+  if (!g)
+    return; // the requests wait for the editor
+  yarvo::Preferences& prefs = yarvo::Preferences::instance();
+  // The scale is saved once the user has let go of the window's corner.
+  if (mUiScaleSavePending && !g->IsUserResizing())
+  {
+    mUiScaleSavePending = false;
+    prefs.storeUiScale(g->GetDrawScale());
+  }
+  // The look is saved once no control holds the mouse (a slider drag saves once, at its end).
+  if (mMorphLookSavePending && !g->GetCapturedControl())
+  {
+    mMorphLookSavePending = false;
+    const yarvo::morph::MorphController& morph = *mMorphController;
+    prefs.storeMorphView({morph.lineBrightness, morph.isoLevels, morph.gridStep});
+  }
+}
+
+// ---- host information ----
+
+bool Korvel::updateHostInfo()
+{
+  IGraphics* g = editorGraphics(*this);
+  if (!g)
+    return false; // the changes stay raised until an editor shows them
+  mHostInfoLines.apply(mHostInfo.take());
+  // Written every time, so that an editor built again (a new opening, a morph switch) shows what
+  // is known even when nothing changed since.
+  mHostInfoLines.show(*g);
+  return true;
+}
+
+// ---- enabled states ----
+
+void Korvel::syncMorphDrivenControls()
+{
+  IGraphics* g = editorGraphics(*this);
+  if (!g)
+    return;
+  const yarvo::morph::MorphState& state = mMorphController->state();
+  // Randomize and mutate would change nothing while the morph plays locked sounds.
+  const bool soundLocked = morphActive() && !state.settingsMode && state.lockSound;
+  for (const int tag : {korvel::ui::kTagRandomize, korvel::ui::kTagMutate})
+    if (IControl* c = g->GetControlWithTag(tag))
+      setDisabledIfChanged(*c, soundLocked);
+  const bool driven = morphDrivesSound();
+  g->ForMatchingControls<korvel::ui::SectionLabelControl>(
+    [driven](korvel::ui::SectionLabelControl* label) { setDisabledIfChanged(*label, driven); });
+}
+
+// ---- hover help ----
+
+void Korvel::updateTooltip()
+{
+  IGraphics* g = editorGraphics(*this);
+  if (!g)
+    return;
+  const bool enabled = korvel::hoverHelpEnabled;
+  if (IControl* toggle = g->GetControlWithTag(korvel::ui::kTagHoverHelp))
+  {
+    const double shown = enabled ? 1.0 : 0.0;
+    if (toggle->GetValue() != shown)
+    {
+      toggle->SetValue(shown);
+      toggle->SetDirty(false);
+    }
+  }
+  auto* bubble = g->NBubbleControls() > 0 ? dynamic_cast<korvel::ui::TooltipBubbleControl*>(g->GetBubbleControl(0))
+                                          : nullptr;
+  if (!bubble)
+    return;
+  if (!enabled)
+  {
+    bubble->hide();
+    return;
+  }
+  if (g->GetCapturedControl())
+    return; // a drag keeps what the bubble shows
+  IControl* hovered = g->GetMouseOver();
+  const korvel::ui::TooltipChoice choice = korvel::ui::chooseTooltip(hovered, mParamTooltips);
+  if (choice.text.empty())
+    bubble->hide();
+  else
+    bubble->show(hovered, choice.anchor, choice.text.c_str());
+}

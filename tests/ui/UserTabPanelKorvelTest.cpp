@@ -1,0 +1,95 @@
+// The user tab panel over a real Korvel editor with the product's catalogue and key words: the
+// built-in layout is placed whole, and a control moved by dragging keeps showing its parameter
+// and is saved under its key.
+#include "files/ControlKeys.h"
+#include "framework/graphics/IGraphicsPlatform.h"
+#include "tests/common/TempFolder.h"
+#include "tests/ui/KorvelEditorFixture.h"
+#include "ui/ControlCatalogue.h"
+#include "ui/DefaultUserTabSlots.h"
+#include "ui/EditorLook.h"
+#include "ui/UserTabPanel.h"
+
+#include <gtest/gtest.h>
+
+using yarvo::ui::UserTabPanel;
+using Slots = UserTabPanel::Slots;
+
+namespace
+{
+
+class SaveAnswer : public IGraphicsPlatform
+{
+public:
+  void PromptForFile(const std::string&, const std::string&, EFileAction, const std::string&,
+                     FileCompletion completion) override
+  {
+    completion(answer, "");
+  }
+  std::string answer;
+};
+
+class UserTabPanelKorvel : public KorvelEditorTest
+{
+protected:
+  void SetUp() override
+  {
+    KorvelEditorTest::SetUp();
+    graphics->SetPlatform(&prompts);
+    graphics->EnableMouseOver(true);
+    using namespace korvel::ui;
+    auto registry = buildControlRegistry(plugin.mCCMediator, makeBaseStyle(), makeNoLabelStyle(), makeCentredStyle(),
+                                         kAccentColor, kLightTextColor, kMidGreyColor, kMidGreyColor, kAccentColor);
+    panel = new UserTabPanel({152, 20, 910, 180}, std::move(registry), defaultUserTabSlots(), false,
+                             makeFramelessStyle(), kAccentColor, [this](const Slots&, bool) { ++changes; }, "Korvel",
+                             "1.3.0", "yarvo");
+    panel->setKeyMapping(yarvo::controlIdOf, yarvo::controlKeyOf);
+    graphics->AttachControl(panel);
+    input->Frame();
+  }
+  void TearDown() override
+  {
+    graphics->SetPlatform(nullptr);
+    KorvelEditorTest::TearDown();
+  }
+
+  SaveAnswer prompts;
+  UserTabPanel* panel = nullptr;
+  int changes = 0;
+  korvel::test::TempFolder folder;
+};
+
+} // namespace
+
+TEST_F(UserTabPanelKorvel, TheBuiltInLayoutIsPlacedWhole)
+{
+  EXPECT_EQ(panel->slots(), korvel::ui::defaultUserTabSlots());
+  EXPECT_EQ(changes, 0) << "every id of the built-in layout is in the catalogue";
+  ASSERT_EQ(panel->columnRects().size(), 11u);
+  for (const int param : {0, 2, 4, 6, 9, 26, 25, 11, 13, 14, 20, 21, 29})
+    EXPECT_NE(graphics->GetControlWithParamIdx(param), nullptr) << param;
+}
+
+TEST_F(UserTabPanelKorvel, AMovedControlShowsItsParameterAndIsSavedByKey)
+{
+  const IParam* cutoff = plugin.GetParam(yarvo::par_main_cutoff_hz);
+  plugin.SendParameterValueFromUI(yarvo::par_main_cutoff_hz, cutoff->ToNormalized(440.0));
+  panel->setEditing(true);
+  input->Frame();
+
+  // The cutoff knob (column 5) out into a new last column.
+  const IRECT cell = panel->cellLists()[4][0].rect;
+  input->Drag(cell.MW(), cell.MH(), panel->columnRects().back().R + 10, 100);
+  input->Frame();
+  ASSERT_EQ(panel->slots().size(), 11u) << "its column held nothing else and is gone";
+  EXPECT_EQ(panel->slots().back(), (UserTabPanel::Slot{yarvo::par_main_cutoff_hz}));
+
+  IControl* knob = graphics->GetControlWithParamIdx(yarvo::par_main_cutoff_hz);
+  ASSERT_NE(knob, nullptr);
+  EXPECT_NEAR(knob->GetValue(), cutoff->ToNormalized(440.0), 1e-9) << "the rebuilt control shows the parameter";
+
+  prompts.answer = folder.file("moved.yarvo");
+  panel->promptSave();
+  const std::string saved = korvel::test::readBytes(prompts.answer);
+  EXPECT_NE(saved.find("\nslot par_main_cutoff_hz\n"), std::string::npos) << saved;
+}

@@ -1,0 +1,648 @@
+// The user tab panel: construction, the rebuild (columns, cells, edit-mode buttons and toolbar),
+// the "+" menu and the file and clipboard actions. UI thread only.
+#include "ui/UserTabPanel.h"
+
+#include "files/TextFileIo.h"
+#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/IVButtonControls.h"
+#include "framework/plugin/WDL_String.h"
+#include "ui/GlyphControls.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace yarvo::ui
+{
+
+namespace
+{
+
+/// Takes a spacer's place in a column: draws nothing, takes no mouse.
+class PaddingControl : public IControl
+{
+public:
+  explicit PaddingControl(const IRECT& bounds) : IControl(bounds) {}
+  void Draw(IGraphics&) override {}
+  bool IsHit(float, float) const override { return false; }
+};
+
+/// A 1-pixel outline of its bounds; takes no mouse.
+class BorderOverlay : public IControl
+{
+public:
+  BorderOverlay(const IRECT& bounds, IColor color) : IControl(bounds), mColor(color) {}
+  void Draw(IGraphics& g) override { g.DrawRect(mColor, mRECT, &mBlend, 1.f); }
+  bool IsHit(float, float) const override { return false; }
+
+private:
+  IColor mColor;
+};
+
+const SpacerKind* spacerKind(int id)
+{
+  const auto it = std::find_if(kSpacerKinds.begin(), kSpacerKinds.end(), [id](const SpacerKind& k) { return k.id == id; });
+  return it == kSpacerKinds.end() ? nullptr : &*it;
+}
+
+bool isGap(int id)
+{
+  const SpacerKind* kind = spacerKind(id);
+  return kind && kind->orientation == 0;
+}
+
+IVStyle glyphStyle(const IVStyle& style, float scale, const IColor& color)
+{
+  IText text = style.labelText;
+  text.mSize *= scale;
+  text.mAlign = EAlign::Center;
+  text.mVAlign = EVAlign::Middle;
+  text.mFGColor = color;
+  return style.WithLabelText(text);
+}
+
+bool validIndex(int i, std::size_t size) { return i >= 0 && static_cast<std::size_t>(i) < size; }
+
+} // namespace
+
+/// A short message (a failed save or load) over the hint line; draws nothing once it expired.
+class UserTabPanel::NoticeLabel : public IControl
+{
+public:
+  NoticeLabel(UserTabPanel& panel, const IRECT& bounds) : IControl(bounds), mPanel(panel) { SetIgnoreMouse(true); }
+  void Draw(IGraphics& g) override
+  {
+    mShown = mPanel.notice();
+    if (mShown.empty())
+      return;
+    IText text = mPanel.mStyle.labelText;
+    text.mFGColor = COLOR_WHITE;
+    drawGlyphText(g, makeGlyphText(mShown), mRECT, text, &mBlend, mPanel.mGlyphGap);
+  }
+  /// Redrawn while what it shows differs from what it should show.
+  bool IsDirty() override { return mShown != mPanel.notice() || IControl::IsDirty(); }
+  bool IsHit(float, float) const override { return false; }
+
+private:
+  UserTabPanel& mPanel;
+  std::string mShown;
+};
+
+UserTabPanel::UserTabPanel(const IRECT& bounds, ControlRegistry registry, Slots slots, bool editing,
+                           const IVStyle& style, IColor accent, ChangeHandler onChange, std::string pluginName,
+                           std::string version, std::string fileExtension)
+  : IContainerBase(bounds), mRegistry(std::move(registry)), mStyle(style),
+    mMediumGlyphStyle(glyphStyle(style, 1.5f, accent)), mLargeGlyphStyle(glyphStyle(style, 2.f, accent)),
+    mAccentColor(accent), mBaseRect(bounds), mAlive(std::make_shared<UserTabPanel*>(this))
+{
+  for (const SpacerKind& kind : kSpacerKinds)
+    mRegistry.add(kind.id, ControlRegistry::Entry{[](const IRECT& r) -> IControl* { return new PaddingControl(r); },
+                                                  kind.orientation == 0 ? kind.fraction : 0.f, std::string(kind.label)});
+
+  mLayout.slots = std::move(slots);
+  mLayout.editing = editing;
+  mLayout.onChange = std::move(onChange);
+  mLayout.onRebuild = [this] { rebuild(); };
+  mLayout.isKnownId = [this](int id) { return mRegistry.find(id) != nullptr; };
+  mLayout.pluginName = std::move(pluginName);
+  mLayout.version = std::move(version);
+  mLayout.fileExtension = std::move(fileExtension);
+  mLayout.validate();
+}
+
+UserTabPanel::~UserTabPanel() { *mAlive = nullptr; }
+
+void UserTabPanel::OnAttached()
+{
+  IContainerBase::OnAttached();
+  rebuild();
+}
+
+void UserTabPanel::setKeyMapping(std::function<int(std::string_view)> keyToId, std::function<std::string(int)> idToKey)
+{
+  mLayout.keyToId = std::move(keyToId);
+  mLayout.idToKey = std::move(idToKey);
+}
+
+void UserTabPanel::setEditing(bool on) { mLayout.setEditing(on); }
+
+float UserTabPanel::entrySize(int id) const
+{
+  const ControlRegistry::Entry* entry = mRegistry.find(id);
+  return entry ? entry->size : 1.f;
+}
+
+bool UserTabPanel::slotHasRoom(const Slot& column, float size) const
+{
+  float sum = size;
+  for (const int id : column)
+    sum += entrySize(id);
+  return sum <= kRoomTolerance;
+}
+
+std::string UserTabPanel::widthTooltip(int id)
+{
+  const SpacerKind* kind = spacerKind(id);
+  if (!kind || kind->orientation != 1)
+    return {};
+  std::string word;
+  if (kind->fraction >= 0.9999f)
+    word = "full";
+  else
+  {
+    const std::string_view label = kind->label;
+    const auto blank = label.find_last_of(' ');
+    word = std::string(blank == std::string_view::npos ? label : label.substr(blank + 1));
+  }
+  return word + " width. click to remove";
+}
+
+void UserTabPanel::markAllDirty()
+{
+  if (IGraphics* ui = GetUI())
+    ui->SetAllControlsDirty();
+}
+
+// ---- rebuild ----
+
+void UserTabPanel::rebuild()
+{
+  IGraphics* ui = GetUI();
+  // Removed overlays hear no mouse-out: the cursor they set is put back here, and a drag whose
+  // overlay is gone cannot finish.
+  if (ui && (mHoveredOverlay || mDrag.active))
+    ui->SetMouseCursor(ECursor::ARROW);
+  RemoveAllChildControls();
+  mHoveredOverlay = nullptr;
+  mDrag = DragState{};
+  mColumnRects.clear();
+  mCellLists.clear();
+  if (!ui)
+    return;
+
+  const bool editingNow = editing();
+  const float a = editingNow && mEditTopMargin > 0.f ? mEditTopMargin : 0.f;
+  const float b = editingNow && mEditBottomMargin > 0.f ? mEditBottomMargin : 0.f;
+  const IRECT& base = mBaseRect;
+  SetTargetAndDrawRECTs({base.L, base.T - a, base.R, base.B + b});
+  ClearMouseOver();
+
+  if (!editingNow && slots().empty())
+  {
+    IVStyle hintStyle = mStyle;
+    hintStyle.valueText = mStyle.labelText;
+    hintStyle.valueText.mSize = 22.f;
+    hintStyle.valueText.mFGColor = IColor(80, 255, 255, 255);
+    hintStyle.colorSpec.SetColor(kBG, COLOR_TRANSPARENT);
+    const GlyphText glyphs =
+      makeGlyphText("tap ") + (mEditGlyph.empty() ? makeGlyphText("'edit'") : mEditGlyph) + makeGlyphText(" to add your controls");
+    auto* hint = new GlyphLabelControl(base, glyphs, hintStyle);
+    hint->gap = mGlyphGap;
+    AddChildControl(hint);
+    makeLockBtn({base.R - mToolbarButtonSize, base.T, base.R, base.T + 18.f});
+    AddChildControl(new NoticeLabel(*this, base.GetFromBottom(18.f)));
+    markAllDirty();
+    return;
+  }
+
+  layoutColumns();
+  makeLockBtn({base.R - mToolbarButtonSize, base.T, base.R, base.T + 18.f});
+  if (editingNow)
+  {
+    addToolbar();
+    AddChildControl(new DragIndicator(*this, mRECT));
+  }
+  AddChildControl(new NoticeLabel(*this, b > 0.f ? IRECT{base.L, base.B, base.R, base.B + b} : base.GetFromBottom(18.f)));
+
+  if (IEditorDelegate* dlg = GetDelegate())
+    dlg->SendCurrentParamValuesFromDelegate();
+  if (mAfterRebuild)
+    mAfterRebuild();
+  markAllDirty();
+}
+
+void UserTabPanel::layoutColumns()
+{
+  const IRECT& base = mBaseRect;
+  const bool editingNow = editing();
+  const float s = mToolbarButtonSize;
+  const float mt = mEditTopMargin, mb = mEditBottomMargin;
+  const Slots& columns = slots();
+  const std::size_t n = columns.size();
+
+  std::vector<float> weights(n, 1.f);
+  float total = 0.f;
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    if (const int m = firstWidthModifier(columns[i]); m >= 0)
+      weights[i] = spacerKind(columns[i][static_cast<std::size_t>(m)])->fraction;
+    total += weights[i];
+  }
+  const float d = editingNow ? std::min(base.W(), mPlusColumnWidth + s) : 0.f;
+  const float room = base.W() - d;
+
+  mColumnRects.resize(n);
+  mCellLists.assign(n, {});
+  float x = base.L;
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const Slot& column = columns[i];
+    const float width = total > 0.f ? room * weights[i] / total : room;
+    const IRECT C{x, base.T, x + width, base.B};
+    mColumnRects[i] = C;
+    const int ci = static_cast<int>(i);
+    const bool hasModifier = firstWidthModifier(column) >= 0;
+
+    if (editingNow)
+    {
+      const bool anyFits = std::any_of(mRegistry.entries().begin(), mRegistry.entries().end(),
+                                       [&](const ControlRegistry::IdEntry& e) { return e.id >= 0 && slotHasRoom(column, e.entry.size); });
+      if (anyFits || !hasModifier)
+        makePlusBtn(mt > 0.f ? IRECT{x, base.T - mt, x + width, base.T} : IRECT{x, base.T, x + width, base.T + 18.f}, ci);
+      AddChildControl(new BorderOverlay(C, mAccentColor.WithAlpha(140)));
+    }
+
+    // The cells: known ids other than width modifiers, stacked with 2 pixels between them.
+    std::vector<int> cellPositions;
+    for (std::size_t k = 0; k < column.size(); ++k)
+      if (!isWidthModifier(column[k]) && mRegistry.find(column[k]))
+        cellPositions.push_back(static_cast<int>(k));
+    const float h = base.H();
+    const std::size_t j = cellPositions.size();
+    float gapShares = 0.f, controlShares = 0.f;
+    for (const int k : cellPositions)
+    {
+      const int id = column[static_cast<std::size_t>(k)];
+      if (isGap(id))
+        gapShares += entrySize(id);
+      else
+        controlShares += entrySize(id);
+    }
+    const bool onlyGaps = controlShares == 0.f && std::all_of(cellPositions.begin(), cellPositions.end(), [&](int k) {
+                            return isGap(column[static_cast<std::size_t>(k)]);
+                          });
+    if (controlShares < 0.0001f)
+      controlShares = 1.f;
+    // Layouts from files can ask for more than the column holds: the spacing shrinks to fit the
+    // column and the gaps are scaled down to what is left, so no cell leaves the column or gets a
+    // negative height.
+    const float spacing = j > 1 ? std::min(2.f, h / static_cast<float>(j - 1)) : 0.f;
+    const float free = std::max(0.f, h - spacing * static_cast<float>(j > 0 ? j - 1 : 0));
+    float gapTotal = 0.f;
+    for (const int k : cellPositions)
+      if (const int id = column[static_cast<std::size_t>(k)]; isGap(id))
+        gapTotal += onlyGaps ? h : h * entrySize(id);
+    const float gapScale = gapTotal > free && gapTotal > 0.f ? free / gapTotal : 1.f;
+    const float controlSpace = std::max(0.f, free - gapTotal * gapScale);
+
+    float y = base.T;
+    for (const int k : cellPositions)
+    {
+      const int id = column[static_cast<std::size_t>(k)];
+      const float cellH = isGap(id) ? (onlyGaps ? h : h * entrySize(id)) * gapScale
+                                    : controlSpace * entrySize(id) / controlShares;
+      const IRECT cell{x, y, x + width, y + std::max(0.f, cellH)};
+      if (IControl* control = mRegistry.create(id, cell))
+        AddChildControl(control);
+      if (editingNow)
+      {
+        mCellLists[i].push_back({k, cell});
+        auto* overlay = new CellOverlay(*this, cell, ci, k, false);
+        if (!mDragTooltip.empty())
+          overlay->SetTooltip(mDragTooltip.c_str());
+        AddChildControl(overlay);
+      }
+      y = cell.B + spacing;
+    }
+
+    if (editingNow && j == 0)
+      AddChildControl(new CellOverlay(*this, C, ci, std::max(0, firstWidthModifier(column)), true));
+    if (editingNow && hasModifier)
+      makeWidthModBtn(mb > 0.f ? IRECT{x, base.B, x + width, base.B + mb}
+                               : IRECT{x, base.B - std::min(40.f, h), x + width, base.B},
+                      ci);
+    x += width;
+  }
+
+  // Without columns the new-column "+" takes the whole panel; a layout at its column limit has
+  // none (the state chunk reads no more columns back).
+  if (editingNow && n < kMaxUserTabColumns)
+    makePlusBtn(n == 0 ? base : IRECT{x, base.T, x + d - s, base.B}, -1);
+}
+
+void UserTabPanel::addToolbar()
+{
+  const IRECT lock{mBaseRect.R - mToolbarButtonSize, mBaseRect.T, mBaseRect.R, mBaseRect.T + 18.f};
+  const auto at = [&lock](float down) { return IRECT{lock.L, lock.T + down, lock.R, lock.T + down + 18.f}; };
+  makeSaveBtn(at(27.f));
+  makeLoadBtn(at(45.f));
+  float next = 72.f;
+  if (mClipboardButtons)
+  {
+    makeCopyBtn(at(72.f));
+    makePasteBtn(at(90.f));
+    next = 117.f;
+  }
+  makeClearBtn(at(next));
+  makeUndoBtn(at(next + 27.f));
+}
+
+// ---- buttons ----
+
+IControl* UserTabPanel::makeButton(const IRECT& r, const GlyphText& glyphs, const char* label, const IVStyle& style,
+                                   std::function<void()> action, bool plain)
+{
+  if (glyphs.empty())
+  {
+    return AddChildControl(new IVButtonControl(r, [action](IControl*) { action(); }, label, style, true, true));
+  }
+  IVStyle face = style;
+  face.valueText = style.labelText;
+  if (mUseHoverTextColor && !plain)
+  {
+    face.colorSpec.SetColor(kPR, COLOR_TRANSPARENT);
+    face.colorSpec.SetColor(kHL, COLOR_TRANSPARENT);
+  }
+  auto* button = new GlyphButtonControl(r, glyphs, [action](IControl*) { action(); }, face);
+  button->gap = mGlyphGap;
+  if (mUseHoverTextColor && !plain)
+  {
+    button->useHoverTextColor = true;
+    button->hoverTextColor = mHoverTextColor;
+  }
+  return AddChildControl(button);
+}
+
+namespace
+{
+void setTooltipIfAny(IControl* control, const std::string& text)
+{
+  if (!text.empty())
+    control->SetTooltip(text.c_str());
+}
+} // namespace
+
+IControl* UserTabPanel::makeLockBtn(const IRECT& r)
+{
+  const bool on = editing();
+  IControl* button = makeButton(r, on ? mLockGlyph : mEditGlyph, on ? "lock" : "edit", mStyle,
+                                [this, on] { setEditing(!on); }, true);
+  setTooltipIfAny(button, on ? mExitEditTooltip : mEditTooltip);
+  return button;
+}
+
+IControl* UserTabPanel::makePlusBtn(const IRECT& r, int column)
+{
+  const float a = std::min({mMediumGlyphStyle.labelText.mSize, r.W(), r.H()});
+  const float w = std::max(1.f, a);
+  const float h = a > 0.f ? a : w;
+  const IRECT box = r.GetCentredInside(w, h);
+  IControl* button = makeButton(box, mPlusGlyph, "+", mMediumGlyphStyle, [this, column, box] { showAddMenu(column, box); }, false);
+  setTooltipIfAny(button, column < 0 ? mAddColumnTooltip : mAddControlTooltip);
+  return button;
+}
+
+IControl* UserTabPanel::makeWidthModBtn(const IRECT& r, int column)
+{
+  const float w = std::max(1.f, std::min(80.f, r.W()));
+  const float hh = std::min(40.f, r.H());
+  const IRECT box = r.GetCentredInside(w, hh > 0.f ? hh : w);
+  IControl* button = makeButton(box, mWidthGlyph, "\u25AD", mMediumGlyphStyle, [this, column] { removeWidthModifier(column); }, false);
+  if (validIndex(column, slots().size()))
+    if (const int m = firstWidthModifier(slots()[static_cast<std::size_t>(column)]); m >= 0)
+      setTooltipIfAny(button, widthTooltip(slots()[static_cast<std::size_t>(column)][static_cast<std::size_t>(m)]));
+  return button;
+}
+
+IControl* UserTabPanel::makeToolBtn(const IRECT& r, const GlyphText& glyphs, const char* label,
+                                    const std::string& tooltip, std::function<void()> action)
+{
+  IControl* button = makeButton(r, glyphs, label, mStyle, std::move(action), true);
+  setTooltipIfAny(button, tooltip);
+  return button;
+}
+
+IControl* UserTabPanel::makeSaveBtn(const IRECT& r)
+{
+  return makeToolBtn(r, mSaveGlyph, "save", mSaveTooltip, [this] { promptSave(); });
+}
+
+IControl* UserTabPanel::makeLoadBtn(const IRECT& r)
+{
+  return makeToolBtn(r, mLoadGlyph, "load", mLoadTooltip, [this] { promptLoad(); });
+}
+
+IControl* UserTabPanel::makeCopyBtn(const IRECT& r)
+{
+  return makeToolBtn(r, mCopyGlyph, "copy", mCopyTooltip, [this] { copyToClipboard(); });
+}
+
+IControl* UserTabPanel::makePasteBtn(const IRECT& r)
+{
+  return makeToolBtn(r, mPasteGlyph, "paste", mPasteTooltip, [this] { pasteFromClipboard(); });
+}
+
+namespace
+{
+/// A toolbar button that is off while its condition fails (the layout rebuilds after every
+/// change, so the state taken at the build holds until then).
+IControl* setEnabled(IControl* button, bool enabled)
+{
+  if (auto* glyphButton = dynamic_cast<GlyphButtonControl*>(button))
+    glyphButton->enabledQuery = [enabled] { return enabled; };
+  else
+    button->SetDisabled(!enabled);
+  return button;
+}
+} // namespace
+
+IControl* UserTabPanel::makeClearBtn(const IRECT& r)
+{
+  return setEnabled(makeToolBtn(r, mClearGlyph, "clear", mClearTooltip, [this] { clear(); }), !slots().empty());
+}
+
+IControl* UserTabPanel::makeUndoBtn(const IRECT& r)
+{
+  return setEnabled(makeToolBtn(r, mUndoGlyph, "undo", mUndoTooltip, [this] { undo(); }), !undoStack().empty());
+}
+
+// ---- the "+" menu ----
+
+namespace
+{
+void fillFromGroup(IPopupMenu& menu, const ControlRegistry::Node& node, const ControlRegistry& registry,
+                   const std::function<bool(int id, float size)>& enabled)
+{
+  for (const ControlRegistry::Node::Child& child : node.children)
+  {
+    if (child.kind == ControlRegistry::Node::Child::kGroup && child.group)
+    {
+      auto* sub = new IPopupMenu(child.group->name.c_str());
+      fillFromGroup(*sub, *child.group, registry, enabled);
+      menu.AddItem(child.group->name.c_str(), sub);
+    }
+    else if (child.kind == ControlRegistry::Node::Child::kControl && child.id >= 0)
+    {
+      if (const ControlRegistry::Entry* entry = registry.find(child.id))
+        menu.AddItem(new IPopupMenu::Item(entry->label.c_str(),
+                                          enabled(child.id, entry->size) ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled,
+                                          child.id + UserTabPanel::kMenuTagOffset));
+    }
+  }
+}
+} // namespace
+
+void UserTabPanel::showAddMenu(int column, const IRECT& anchor)
+{
+  mMenuColumn = column;
+  const bool valid = validIndex(column, slots().size());
+  const Slot none;
+  const Slot& target = valid ? slots()[static_cast<std::size_t>(column)] : none;
+
+  mAddMenu.Clear();
+  fillFromGroup(mAddMenu, mRegistry.root(), mRegistry, [&](int id, float size) {
+    return !valid || (std::find(target.begin(), target.end(), id) == target.end() && slotHasRoom(target, size));
+  });
+
+  mAddMenu.AddSeparator();
+  auto* spacers = new IPopupMenu("spacers");
+  const bool holdsControl = std::any_of(target.begin(), target.end(), [this](int id) { return id >= 0 && mRegistry.find(id); });
+  const bool holdsModifier = firstWidthModifier(target) >= 0;
+  bool separated = false;
+  for (const SpacerKind& kind : kSpacerKinds)
+  {
+    if (kind.orientation == 1 && !separated)
+    {
+      spacers->AddSeparator();
+      separated = true;
+    }
+    const bool enabled = kind.orientation == 0 ? valid && holdsControl && slotHasRoom(target, kind.fraction)
+                                               : !(valid && holdsModifier);
+    spacers->AddItem(new IPopupMenu::Item(std::string(kind.label).c_str(),
+                                          enabled ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled,
+                                          kind.id + kMenuTagOffset));
+  }
+  mAddMenu.AddItem("spacers", spacers);
+
+  if (IGraphics* ui = GetUI())
+    ui->CreatePopupMenu(*this, mAddMenu, anchor);
+}
+
+int UserTabPanel::chosenMenuTag(const IPopupMenu* menu)
+{
+  while (menu)
+  {
+    const IPopupMenu::Item* item = menu->GetChosenItem();
+    if (!item)
+      return -1;
+    if (!item->GetSubmenu())
+      return item->GetTag();
+    menu = item->GetSubmenu();
+  }
+  return -1;
+}
+
+void UserTabPanel::OnPopupMenuSelection(IPopupMenu* menu, int)
+{
+  const int tag = chosenMenuTag(menu);
+  const int id = tag - kMenuTagOffset;
+  const int column = mMenuColumn;
+  // The layout may have changed while the menu was open: a column that is gone takes nothing.
+  const bool columnGone = column >= 0 && !validIndex(column, slots().size());
+  if (tag >= 0 && mRegistry.find(id) && !columnGone)
+  {
+    mLayout.change([&](Slots& s) {
+      if (column < 0)
+        s.push_back({id});
+      else if (auto& target = s[static_cast<std::size_t>(column)]; isWidthModifier(id))
+        target.insert(target.begin(), id);
+      else
+        target.push_back(id);
+    }); // rebuilds
+    return;
+  }
+  rebuild();
+}
+
+// ---- files and clipboard ----
+
+std::string UserTabPanel::notice() const
+{
+  const IGraphics* ui = GetUI();
+  return ui && ui->GetTimeMs() < mNoticeUntilMs ? mNotice : std::string();
+}
+
+void UserTabPanel::showNotice(std::string text)
+{
+  mNotice = std::move(text);
+  mNoticeUntilMs = GetUI() ? GetUI()->GetTimeMs() + kNoticeMs : 0.;
+  markAllDirty();
+}
+
+std::function<void(const std::string&)> UserTabPanel::whileAlive(std::function<void(UserTabPanel&, const std::string&)> f)
+{
+  return [alive = std::weak_ptr<UserTabPanel*>(mAlive), f = std::move(f)](const std::string& path) {
+    if (const auto panel = alive.lock(); panel && *panel)
+      f(**panel, path);
+  };
+}
+
+void UserTabPanel::OnDrop(const char* path)
+{
+  if (path && *path && !loadFromFile(path))
+    showNotice("cannot load this file");
+}
+
+void UserTabPanel::promptLoad()
+{
+  IGraphics* ui = GetUI();
+  if (!ui)
+    return;
+  WDL_String file(""), dir("");
+  const auto done = whileAlive([](UserTabPanel& panel, const std::string& path) {
+    if (!path.empty() && !panel.loadFromFile(path))
+      panel.showNotice("cannot load this file");
+  });
+  ui->PromptForFile(file, dir, EFileAction::Open, mLayout.fileExtension.c_str(),
+                    [done](const WDL_String& fileName, const WDL_String&) { done(fileName.Get()); });
+}
+
+void UserTabPanel::promptSave()
+{
+  IGraphics* ui = GetUI();
+  if (!ui)
+    return;
+  WDL_String file("layout"), dir("");
+  // The layout as it is now is written even when the answer comes after the panel was rebuilt;
+  // only the notice of a failure needs the panel.
+  const std::string text = toText();
+  const std::string extension = mLayout.fileExtension;
+  const auto failed = whileAlive([](UserTabPanel& panel, const std::string&) { panel.showNotice("layout not saved"); });
+  ui->PromptForFile(file, dir, EFileAction::Save, extension.c_str(),
+                    [text, extension, failed](const WDL_String& fileName, const WDL_String&) {
+                      std::string path = fileName.Get();
+                      if (path.empty())
+                        return;
+                      // The open prompt lists files of the layout extension only.
+                      if (!extension.empty() && pathFromUtf8(path).extension().empty())
+                        path += "." + extension;
+                      if (!writeFileAtomically(path, text))
+                        failed(path);
+                    });
+}
+
+void UserTabPanel::copyToClipboard()
+{
+  if (IGraphics* ui = GetUI())
+    ui->SetTextInClipboard(toText().c_str());
+}
+
+bool UserTabPanel::pasteFromClipboard()
+{
+  IGraphics* ui = GetUI();
+  WDL_String text;
+  if (!ui || !ui->GetTextFromClipboard(text))
+    return false;
+  return mLayout.applyText(text.Get());
+}
+
+} // namespace yarvo::ui

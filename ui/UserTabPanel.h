@@ -1,0 +1,279 @@
+// The user tab panel: a page of columns in which the user stacks controls taken from a control
+// registry. It owns the layout (UserTabLayout), builds a real control for every id of it, and in
+// edit mode covers each cell with an overlay that removes it or drags it within its column, into
+// another column or out into a new one (with shift: the whole column), plus the "+" menus, the
+// width buttons and a toolbar (save, load, copy, paste, clear, undo). It never patches its
+// children: every change removes and rebuilds all of them. UI thread only.
+#pragma once
+
+#include "framework/graphics/IContainerBase.h"
+#include "framework/graphics/IPopupMenu.h"
+#include "framework/graphics/IVStyle.h"
+#include "ui/ControlRegistry.h"
+#include "ui/GlyphText.h"
+#include "ui/UserTabLayout.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yarvo::ui
+{
+
+class UserTabPanel : public IContainerBase
+{
+public:
+  using Slot = UserTabSlot;
+  using Slots = std::vector<Slot>;
+  using ChangeHandler = std::function<void(const Slots&, bool editing)>;
+
+  /// Menu tags of the "+" menu are control id + kMenuTagOffset, so the spacers get tags 0 to 8.
+  static constexpr int kMenuTagOffset = 9;
+  /// Pixels the pointer moves after a press on an overlay before a drag starts.
+  static constexpr float kDragThreshold = 6.f;
+  /// Largest sum of height shares a column may reach.
+  static constexpr float kRoomTolerance = 1.0001f;
+  /// How long a notice (a failed save or load) replaces the hint line.
+  static constexpr double kNoticeMs = 3000.;
+
+  /// One cell of the last rebuild: its position in its column's id list and its rectangle.
+  struct CellRecord
+  {
+    int index = -1;
+    IRECT rect;
+  };
+
+  struct DragState
+  {
+    bool active = false;
+    bool wholeColumn = false;       ///< the target is a column position (whole-column move)
+    bool fromColumnOverlay = false; ///< the drag started on a column without cells
+    bool asNewColumn = false;       ///< the target is a new column beside the columns
+    int column = -1;                ///< column of the dragged item
+    int index = -1;                 ///< position of the dragged id in its column's id list
+    IRECT rect;                     ///< the dragged overlay's rectangle
+    int dropColumn = -1;            ///< target column, -1 outside the columns
+    int dropIndex = -1;             ///< cell position in dropColumn, or a column position
+    bool valid = false;             ///< the target would change the layout
+  };
+
+  class CellOverlay;
+  class DragIndicator;
+
+  UserTabPanel(const IRECT& bounds, ControlRegistry registry, Slots slots, bool editing, const IVStyle& style,
+               IColor accent, ChangeHandler onChange, std::string pluginName, std::string version,
+               std::string fileExtension);
+  ~UserTabPanel() override;
+
+  // ---- framework ----
+  void OnAttached() override;
+  void OnPopupMenuSelection(IPopupMenu* menu, int valIdx) override;
+  /// A dropped file is loaded as a layout file.
+  void OnDrop(const char* path) override;
+
+  // ---- the panel ----
+  void setEditing(bool on);
+  bool editing() const { return mLayout.editing; }
+  const Slots& slots() const { return mLayout.slots; }
+  const std::vector<Slots>& undoStack() const { return mLayout.undoStack; }
+  const ControlRegistry& registry() const { return mRegistry; }
+  /// Removes every child and builds them again from the layout.
+  void rebuild();
+  /// Opens the "+" menu for a column (-1: a new column) at the anchor.
+  void showAddMenu(int column, const IRECT& anchor);
+  /// The "+" menu as last filled (for inspection; refilled at every opening).
+  const IPopupMenu& addMenu() const { return mAddMenu; }
+  /// Whether a control of `size` still fits the column (unknown ids count 1).
+  bool slotHasRoom(const Slot& column, float size) const;
+  /// "full width. click to remove", "3/4 width. click to remove", ... for a width modifier; ""
+  /// for any other id.
+  static std::string widthTooltip(int id);
+
+  // ---- layout operations (the toolbar's and the drop's) ----
+  bool undo() { return mLayout.undo(); }
+  bool clear() { return mLayout.clear(); }
+  bool removeWidthModifier(int column) { return mLayout.removeWidthModifier(column); }
+  bool applySlots(const std::vector<std::string>& lines) { return mLayout.applySlots(lines); }
+  bool loadFromFile(const std::string& path) { return mLayout.loadFromFile(path); }
+  bool saveToFile(const std::string& path) const { return mLayout.saveToFile(path); }
+  bool pasteFromClipboard();
+  void copyToClipboard();
+  std::string toText() const { return mLayout.toText(); }
+  /// Asks for a file and saves the layout there (the extension is added when the name has none).
+  void promptSave();
+  /// Asks for a layout file and loads it.
+  void promptLoad();
+  /// The notice shown in place of the hint line, empty when none is showing.
+  std::string notice() const;
+
+  /// The chosen item's tag, following chosen submenus; -1 for none.
+  static int chosenMenuTag(const IPopupMenu* menu);
+
+  // ---- edit-mode bookkeeping of the last rebuild ----
+  const DragState& drag() const { return mDrag; }
+  const std::vector<IRECT>& columnRects() const { return mColumnRects; }
+  const std::vector<std::vector<CellRecord>>& cellLists() const { return mCellLists; }
+  const CellOverlay* hoveredOverlay() const { return mHoveredOverlay; }
+  IRECT baseRect() const { return mBaseRect; }
+
+  /// Recomputes the drop target for the pointer while a drag is active.
+  void updateDropTarget(float x, float y, const IMouseMod& mods);
+  /// Ends a drag at the release point; a valid target changes the layout.
+  void finishDrag(float x, float y, const IMouseMod& mods);
+  void moveCellWithinSlot(int column, int index, int cellPos);
+  void moveCell(int column, int index, int toColumn, int cellPos);
+  void moveCellToNewSlot(int column, int index, int columnPos);
+
+  // ---- settings (before attaching) ----
+  void setKeyMapping(std::function<int(std::string_view)> keyToId, std::function<std::string(int)> idToKey);
+  void setEditGlyph(GlyphText g) { mEditGlyph = std::move(g); }
+  void setLockGlyph(GlyphText g) { mLockGlyph = std::move(g); }
+  void setPlusGlyph(GlyphText g) { mPlusGlyph = std::move(g); }
+  void setRemoveGlyph(GlyphText g) { mRemoveGlyph = std::move(g); }
+  void setMoveGlyph(GlyphText g) { mMoveGlyph = std::move(g); }
+  void setSaveGlyph(GlyphText g) { mSaveGlyph = std::move(g); }
+  void setLoadGlyph(GlyphText g) { mLoadGlyph = std::move(g); }
+  void setCopyGlyph(GlyphText g) { mCopyGlyph = std::move(g); }
+  void setPasteGlyph(GlyphText g) { mPasteGlyph = std::move(g); }
+  void setClearGlyph(GlyphText g) { mClearGlyph = std::move(g); }
+  void setUndoGlyph(GlyphText g) { mUndoGlyph = std::move(g); }
+  void setWidthGlyph(GlyphText g) { mWidthGlyph = std::move(g); }
+  void setGlyphGap(float gap) { mGlyphGap = gap; }
+  void setShiftHint(std::string text) { mShiftHint = std::move(text); }
+  void setAfterRebuild(std::function<void()> f) { mAfterRebuild = std::move(f); }
+  void setEditTooltip(std::string t) { mEditTooltip = std::move(t); }
+  void setExitEditTooltip(std::string t) { mExitEditTooltip = std::move(t); }
+  void setSaveTooltip(std::string t) { mSaveTooltip = std::move(t); }
+  void setLoadTooltip(std::string t) { mLoadTooltip = std::move(t); }
+  void setCopyTooltip(std::string t) { mCopyTooltip = std::move(t); }
+  void setPasteTooltip(std::string t) { mPasteTooltip = std::move(t); }
+  void setClearTooltip(std::string t) { mClearTooltip = std::move(t); }
+  void setUndoTooltip(std::string t) { mUndoTooltip = std::move(t); }
+  void setAddControlTooltip(std::string t) { mAddControlTooltip = std::move(t); }
+  void setAddColumnTooltip(std::string t) { mAddColumnTooltip = std::move(t); }
+  void setDragTooltip(std::string t) { mDragTooltip = std::move(t); }
+  void setToolbarButtonSize(float s) { mToolbarButtonSize = s; }
+  void setClipboardButtons(bool on) { mClipboardButtons = on; }
+  void setEditTopMargin(float m) { mEditTopMargin = m; }
+  void setEditBottomMargin(float m) { mEditBottomMargin = m; }
+  void setPlusColumnWidth(float w) { mPlusColumnWidth = w; }
+  void setHoverTextColor(IColor c) { mHoverTextColor = c; }
+  void setUseHoverTextColor(bool on) { mUseHoverTextColor = on; }
+
+  // ---- the child makers ----
+  IControl* makeButton(const IRECT& r, const GlyphText& glyphs, const char* label, const IVStyle& style,
+                       std::function<void()> action, bool plain);
+  IControl* makeLockBtn(const IRECT& r);
+  IControl* makePlusBtn(const IRECT& r, int column);
+  IControl* makeWidthModBtn(const IRECT& r, int column);
+  IControl* makeSaveBtn(const IRECT& r);
+  IControl* makeLoadBtn(const IRECT& r);
+  IControl* makeCopyBtn(const IRECT& r);
+  IControl* makePasteBtn(const IRECT& r);
+  IControl* makeClearBtn(const IRECT& r);
+  IControl* makeUndoBtn(const IRECT& r);
+
+private:
+  friend class CellOverlay;
+  friend class DragIndicator;
+  class NoticeLabel;
+
+  IControl* makeToolBtn(const IRECT& r, const GlyphText& glyphs, const char* label, const std::string& tooltip,
+                        std::function<void()> action);
+  void layoutColumns();
+  void addToolbar();
+  void markAllDirty();
+  float entrySize(int id) const;
+  /// The id position in `column` of cell position `cellPos` (the end of the list past the last
+  /// cell); -1 for an invalid column.
+  int idPositionOfCell(int column, int cellPos) const;
+  void showNotice(std::string text);
+  /// Runs the completion on this panel while it lives (prompt answers may come later).
+  std::function<void(const std::string&)> whileAlive(std::function<void(UserTabPanel&, const std::string&)> f);
+
+  ControlRegistry mRegistry;
+  UserTabLayout mLayout;
+  IVStyle mStyle;
+  IVStyle mMediumGlyphStyle;
+  IVStyle mLargeGlyphStyle;
+  IColor mAccentColor;
+  GlyphText mEditGlyph, mLockGlyph, mPlusGlyph, mRemoveGlyph, mMoveGlyph, mSaveGlyph, mLoadGlyph, mCopyGlyph,
+    mPasteGlyph, mClearGlyph, mUndoGlyph, mWidthGlyph;
+  float mGlyphGap = 0.f;
+  std::string mShiftHint;
+  std::function<void()> mAfterRebuild;
+  std::string mEditTooltip, mExitEditTooltip, mSaveTooltip, mLoadTooltip, mCopyTooltip, mPasteTooltip,
+    mClearTooltip, mUndoTooltip, mAddControlTooltip, mAddColumnTooltip, mDragTooltip;
+  float mToolbarButtonSize = 40.f;
+  bool mClipboardButtons = true;
+  float mEditTopMargin = 0.f;
+  float mEditBottomMargin = 0.f;
+  float mPlusColumnWidth = 20.f;
+  IRECT mBaseRect;
+  IColor mHoverTextColor{255, 0, 0, 0};
+  bool mUseHoverTextColor = false;
+  DragState mDrag;
+  CellOverlay* mHoveredOverlay = nullptr;
+  IRECT mHoverRect;
+  std::vector<IRECT> mColumnRects;
+  std::vector<std::vector<CellRecord>> mCellLists;
+  int mMenuColumn = -1;
+  IPopupMenu mAddMenu;
+  std::string mNotice;
+  double mNoticeUntilMs = 0.;
+  std::shared_ptr<UserTabPanel*> mAlive;
+};
+
+/// Transparent cover of one cell (or of a column without cells) in edit mode: outline, move and
+/// remove marks, removal on a click on the remove box, and the start of a drag.
+class UserTabPanel::CellOverlay : public IControl
+{
+public:
+  CellOverlay(UserTabPanel& panel, const IRECT& bounds, int column, int index, bool isColumnOverlay);
+
+  void Draw(IGraphics& g) override;
+  void OnMouseDown(float x, float y, const IMouseMod& mod) override;
+  void OnMouseUp(float x, float y, const IMouseMod& mod) override;
+  void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
+  void OnMouseOver(float x, float y, const IMouseMod& mod) override;
+  void OnMouseOut() override;
+  /// Files dropped on a cell in edit mode go to the panel.
+  void OnDrop(const char* path) override { mPanel.OnDrop(path); }
+
+  /// The box at the top right of the bounds that removes the cell.
+  IRECT removeBox() const { return {mRECT.R - 20.f, mRECT.T, mRECT.R, mRECT.T + 18.f}; }
+  int column() const { return mColumn; }
+  int index() const { return mIndex; }
+  bool isColumnOverlay() const { return mIsColumnOverlay; }
+  bool isHovered() const { return mHovered; }
+  bool isOverRemove() const { return mOverRemove; }
+
+private:
+  UserTabPanel& mPanel;
+  int mColumn;
+  int mIndex;
+  bool mHovered = false;
+  bool mOverRemove = false;
+  bool mDragging = false;
+  bool mPressedOnRemove = false;
+  bool mIsColumnOverlay;
+  float mPressX = 0.f, mPressY = 0.f;
+};
+
+/// Drawn over the whole panel in edit mode: the dragged item and its insertion line, the hovered
+/// overlay's outline and the hint line. Never takes the mouse.
+class UserTabPanel::DragIndicator : public IControl
+{
+public:
+  DragIndicator(UserTabPanel& panel, const IRECT& bounds);
+  void Draw(IGraphics& g) override;
+  bool IsDirty() override;
+  bool IsHit(float, float) const override { return false; }
+
+private:
+  UserTabPanel& mPanel;
+};
+
+} // namespace yarvo::ui
