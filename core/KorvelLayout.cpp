@@ -14,6 +14,8 @@
 #include "framework/graphics/IPanelControl.h"
 #include "framework/graphics/IVButtonControls.h"
 #include "midi_cc/ControlDecorator.h"
+#include "morph/MorphPadControl.h"
+#include "morph/MorphPadWiring.h"
 #include "presets/PresetManager.h"
 #include "ui/AboutBox.h"
 #include "ui/ControlCatalogue.h"
@@ -30,13 +32,6 @@
 #include "ui/TooltipTabSwitchControl.h"
 #include "ui/UIResizeNotifier.h"
 #include "ui/UserTabPanel.h"
-
-// The morph pad joins the morph region once its header is part of the tree.
-#if __has_include("morph/MorphPadWiring.h")
-#include "morph/MorphPadControl.h"
-#include "morph/MorphPadWiring.h"
-#define KORVEL_LAYOUT_HAS_MORPH_PAD 1
-#endif
 
 #include <algorithm>
 #include <array>
@@ -424,12 +419,7 @@ void Korvel::attachUserTab(IGraphics& g, const EditorGeometry& geo, const yarvo:
 
 void Korvel::attachMorphPad(IGraphics& g, const EditorGeometry& geo)
 {
-#ifdef KORVEL_LAYOUT_HAS_MORPH_PAD
   g.AttachControl(yarvo::morph::makeMorphPad(*this, geo.morphPad()), kTagMorphPad, kMorphGroup);
-#else
-  (void)g;
-  (void)geo;
-#endif
 }
 
 void Korvel::switchTab(IControl* tabSwitch)

@@ -40,7 +40,7 @@ TEST_F(KorvelHostEditor, ScreenshotRendersTheEditorWithoutADisplay)
   const auto pixel = [&](int x, int y) { return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu; };
   EXPECT_EQ(pixel(720, 9), 0x3C3C3Cu) << "the panel background {60, 60, 60}";
   EXPECT_EQ(pixel(79, 65), 0x5F37C8u) << "the selected tab (USER) in the accent colour";
-  EXPECT_EQ(pixel(400, 300), 0x3A3A3Au) << "the morph region's panel darkens the background";
+  EXPECT_EQ(pixel(8, 400), 0x3A3A3Au) << "the morph region's panel darkens the margin beside the pad";
   cairo_surface_destroy(image);
 }
 

@@ -290,11 +290,15 @@ TEST_F(EditorLayout, TheMorphRegionComesAndGoesWithTheEditorHeight)
   const auto region = group(kMorphGroup);
   ASSERT_FALSE(region.empty());
   expectRect(region.front()->GetRECT(), {0.f, 200.f, 940.f, 620.f}, "morph region");
+  ASSERT_EQ(countTag(kTagMorphPad), 1);
+  expectRect(tagged(kTagMorphPad)->GetRECT(), {16.f, 200.f, 924.f, 604.f}, "morph pad");
+  EXPECT_STREQ(tagged(kTagMorphPad)->GetGroup(), kMorphGroup);
   EXPECT_EQ(countTag(kTagPresetStrip), 1) << "the rest is built again once";
   plugin.SendParameterValueFromUI(yarvo::par_morph_active, 0.0);
   plugin.OnIdle();
   EXPECT_EQ(graphics->Height(), 200);
   EXPECT_TRUE(group(kMorphGroup).empty());
+  EXPECT_EQ(countTag(kTagMorphPad), 0);
 }
 
 TEST_F(EditorLayout, ButtonsActOnThePlugin)
