@@ -78,8 +78,6 @@ void showTabGroups(IGraphics& g, int tab, bool stripCollapsed)
 /// A stored tab comes from states and preset files: only the three tabs are taken.
 int validTab(int tab) { return tab >= 0 && tab < kNumTabs ? tab : kUserTab; }
 
-yarvo::ui::GlyphText icon(const char* utf8) { return iconGlyph(utf8); }
-
 /// A wrap knob in a user-tab cell: its labels sit close round it, inside the cell it was made for.
 void makeCompact(yarvo::ui::WrapKnobControl& knob, const IRECT& r)
 {
@@ -223,9 +221,9 @@ void Korvel::buildEditor(IGraphics* gp)
   rowText.mVAlign = EVAlign::Middle;
   browser->folderText = rowText;
   browser->presetText = rowText;
-  browser->openFolderGlyph = icon("\U000F035D");
-  browser->closedFolderGlyph = icon("\U000F035F");
-  browser->currentMarkerGlyph = icon("\U000F09DF");
+  browser->openFolderGlyph = iconGlyph("\U000F035D");
+  browser->closedFolderGlyph = iconGlyph("\U000F035F");
+  browser->currentMarkerGlyph = iconGlyph("\U000F09DF");
   browser->showNumbers = true;
   browser->numberSeparator = " : ";
   if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(g.GetControlWithTag(kTagPresetStrip)))
@@ -251,20 +249,21 @@ void Korvel::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVSty
   const float buttonWidth = 1.9f * geo.stripRow().H();
   strip->collapsedWidth = kStripCollapsedWidth;
   strip->collapsed = mStripCollapsed;
+  strip->collapsible = !(mCurrentTab == kUserTab && mUserTabEditing);
   strip->showRedo = true;
   strip->buttonWidth = buttonWidth;
   strip->showNumber = true;
   strip->setNumberSeparator(" : ");
-  strip->setUndoFace(icon("\U000F054C"))
-    .setRedoFace(icon("\U000F044E"))
+  strip->setUndoFace(iconGlyph("\U000F054C"))
+    .setRedoFace(iconGlyph("\U000F044E"))
     .setSaveFace(kSaveGlyph)
     .setLoadFace(kLoadGlyph)
-    .setOpenFolderFace(icon("\U000F0969"))
-    .setScanFolderFace(icon("\U000F0B9D"))
-    .setCollapsedFace(icon("\U000F013E"))
-    .setExpandedFace(icon("\U000F013D"))
-    .setNextFace(icon("\U000F0142"))
-    .setPreviousFace(icon("\U000F0141"));
+    .setOpenFolderFace(iconGlyph("\U000F0969"))
+    .setScanFolderFace(iconGlyph("\U000F0B9D"))
+    .setCollapsedFace(iconGlyph("\U000F013E"))
+    .setExpandedFace(iconGlyph("\U000F013D"))
+    .setNextFace(iconGlyph("\U000F0142"))
+    .setPreviousFace(iconGlyph("\U000F0141"));
   const char* swapsSound = "\n\nswaps the sound only — morph field, user layout and cc map stay";
   strip->setCollapseTooltip("collapse/expand the strip")
     .setPreviousTooltip(std::string("load previous preset") + swapsSound)
@@ -284,7 +283,7 @@ void Korvel::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVSty
   const float labelWidth = geo.ccFileLabelWidth();
   const float fileButtonWidth = (area.W() - labelWidth) / 2.f;
   auto* label = new yarvo::ui::GlyphLabelControl(area.GetFromLeft(labelWidth),
-                                                 icon("\U000F08F2") + yarvo::ui::makeGlyphText(":"), framelessStyle);
+                                                 iconGlyph("\U000F08F2") + yarvo::ui::makeGlyphText(":"), framelessStyle);
   label->gap = 3.f;
   auto* save = new yarvo::ui::GlyphButtonControl(
     area.GetReducedFromLeft(labelWidth).GetFromLeft(fileButtonWidth), kSaveGlyph,
@@ -295,7 +294,7 @@ void Korvel::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVSty
     [this](IControl* c) { promptCcMapFile(c->GetUI(), false); }, framelessStyle);
   load->gap = 3.f;
   auto* clear = new yarvo::ui::GlyphButtonControl(
-    geo.clearCcButton(mStripRightMargin), icon("\U000F062A"), [this](IControl* c) { clearCcMapPressed(c); },
+    geo.clearCcButton(mStripRightMargin), iconGlyph("\U000F062A"), [this](IControl* c) { clearCcMapPressed(c); },
     framelessStyle);
   clear->gap = 3.f;
   for (IControl* c : std::array<IControl*, 4>{label, save, load, clear})
@@ -379,18 +378,18 @@ void Korvel::attachUserTab(IGraphics& g, const EditorGeometry& geo, const yarvo:
                                  },
                                  "Korvel", "1.3.0", "yarvo");
   panel->setKeyMapping(yarvo::controlIdOf, yarvo::controlKeyOf);
-  panel->setEditGlyph(icon("\U000F090C"));
-  panel->setLockGlyph(icon("\U000F0135"));
-  panel->setPlusGlyph(icon("\U000F0416"));
-  panel->setRemoveGlyph(icon("\U000F0157"));
-  panel->setMoveGlyph(icon("\U000F01BE"));
+  panel->setEditGlyph(iconGlyph("\U000F090C"));
+  panel->setLockGlyph(iconGlyph("\U000F0135"));
+  panel->setPlusGlyph(iconGlyph("\U000F0416"));
+  panel->setRemoveGlyph(iconGlyph("\U000F0157"));
+  panel->setMoveGlyph(iconGlyph("\U000F01BE"));
   panel->setSaveGlyph(kSaveGlyph);
   panel->setLoadGlyph(kLoadGlyph);
   panel->setCopyGlyph(kCopyGlyph);
   panel->setPasteGlyph(kPasteGlyph);
-  panel->setClearGlyph(icon("\U000F062A"));
-  panel->setUndoGlyph(icon("\U000F054C"));
-  panel->setWidthGlyph(icon("\U000F0E5E"));
+  panel->setClearGlyph(iconGlyph("\U000F062A"));
+  panel->setUndoGlyph(iconGlyph("\U000F054C"));
+  panel->setWidthGlyph(iconGlyph("\U000F0E5E"));
   panel->setShiftHint("hold shift to move whole column");
   panel->setAfterRebuild([this] {
     if (mMorphController)
