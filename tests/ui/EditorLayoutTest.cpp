@@ -260,24 +260,29 @@ TEST_F(EditorLayout, SwitchingAwayFromTheEditedUserTabLeavesEditModeFirst)
   EXPECT_FALSE(dynamic_cast<yarvo::ui::UserTabPanel*>(tagged(kTagUserTabPanel))->editing());
 }
 
-TEST_F(EditorLayout, TrackedCutoffsAreBuiltDisabled)
+TEST_F(EditorLayout, TrackedCutoffKnobsAreBuiltDisabledOnEveryPage)
 {
   const std::pair<int, int> trackers[] = {{yarvo::par_main_midi_note_on, yarvo::par_main_cutoff_hz},
                                           {yarvo::par_preA_midi_note_on, yarvo::par_preFlt_A_hz},
                                           {yarvo::par_preB_midi_note_on, yarvo::par_preFlt_B_hz}};
+  // Knobs disabled exactly when tracked; the cutoff's other controls (its CC display) never.
+  const auto expectKnobsDisabled = [&](int cutoff, bool disabled, const char* when) {
+    int knobs = 0;
+    graphics->ForControlWithParam(cutoff, [&](IControl* c) {
+      const bool knob = dynamic_cast<FreqKnobControl*>(c) != nullptr;
+      knobs += knob ? 1 : 0;
+      EXPECT_EQ(c->IsDisabled(), knob && disabled) << cutoff << " " << when;
+    });
+    EXPECT_GT(knobs, 0) << cutoff;
+  };
   for (const auto& [noteOn, cutoff] : trackers)
   {
     plugin.SetParameterValueFromHost(noteOn, 1.0, -1);
     rebuild();
-    int controls = 0;
-    graphics->ForControlWithParam(cutoff, [&](IControl* c) {
-      ++controls;
-      EXPECT_TRUE(c->IsDisabled()) << cutoff;
-    });
-    EXPECT_GT(controls, 0) << cutoff;
+    expectKnobsDisabled(cutoff, true, "built while tracked");
     plugin.SetParameterValueFromHost(noteOn, 0.0, -1);
     rebuild();
-    graphics->ForControlWithParam(cutoff, [&](IControl* c) { EXPECT_FALSE(c->IsDisabled()) << cutoff; });
+    expectKnobsDisabled(cutoff, false, "built while not tracked");
   }
 }
 
