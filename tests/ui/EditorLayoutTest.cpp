@@ -5,6 +5,7 @@
 #include "framework/graphics/IAboutBoxControl.h"
 #include "core/HoverHelp.h"
 #include "presets/PresetManager.h"
+#include "tests/morph/AnsweringPlatform.h"
 #include "tests/ui/KorvelEditorFixture.h"
 #include "ui/ControlTags.h"
 #include "ui/EAltControls.h"
@@ -413,6 +414,33 @@ TEST_F(EditorLayout, AUserResizeRecordsTheNewScale)
   graphics->Resize(940, 200, 1.5f);
   EXPECT_FLOAT_EQ(plugin.mUiScale, 1.5f);
   EXPECT_TRUE(plugin.mUiScaleSavePending);
+}
+
+TEST_F(EditorLayout, TheCcMapButtonsSaveAndLoadThroughTheFilePrompt)
+{
+  korvel::test::AnsweringPlatform platform;
+  graphics->SetPlatform(&platform);
+  const std::string path = (std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "mapping.yarvo").string();
+  std::filesystem::remove(path);
+  plugin.mCCMediator.map().startLearn(yarvo::par_main_drive, 0);
+  plugin.mCCMediator.applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 33, 64));
+  plugin.OnIdle();
+  ASSERT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_drive), 33);
+
+  platform.answer = path;
+  click(kTagSaveCcMap);
+  EXPECT_NE(platform.asked.find("|save|yarvo"), std::string::npos) << platform.asked;
+  ASSERT_TRUE(std::filesystem::exists(path));
+  plugin.mCCMediator.map().clearAll();
+  click(kTagLoadCcMap);
+  EXPECT_NE(platform.asked.find("|open|yarvo"), std::string::npos) << platform.asked;
+  EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_drive), 33);
+
+  platform.answer.clear(); // a cancelled prompt changes nothing
+  plugin.mCCMediator.map().clearAll();
+  click(kTagLoadCcMap);
+  EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_drive), -1);
+  graphics->SetPlatform(nullptr);
 }
 
 } // namespace
