@@ -327,12 +327,13 @@ void Korvel::wrapStageReadouts(yarvo::ui::ControlRegistry& registry)
     {yarvo::kAlt_PreAStageCoeffs, [this] { snapPreFilterPassType(yarvo::par_preFlt_A_pt); }},
     {yarvo::kAlt_PreBStageCoeffs, [this] { snapPreFilterPassType(yarvo::par_preFlt_B_pt); }},
   };
-  for (const auto& [id, onClick] : readouts)
+  for (const auto& readoutEntry : readouts)
   {
+    const int id = readoutEntry.first;
     const yarvo::ui::ControlRegistry::Entry* entry = registry.find(id);
     if (!entry)
       continue;
-    registry.setFactory(id, [inner = entry->factory, onClick](const IRECT& r) -> IControl* {
+    registry.setFactory(id, [inner = entry->factory, onClick = readoutEntry.second](const IRECT& r) -> IControl* {
       IControl* c = inner(r);
       if (auto* readout = dynamic_cast<StageCoeffsReadout*>(c))
       {
