@@ -268,15 +268,10 @@ void UserTabPanel::layoutColumns()
         cellPositions.push_back(static_cast<int>(k));
     const float h = base.H();
     const std::size_t j = cellPositions.size();
-    float gapShares = 0.f, controlShares = 0.f;
+    float controlShares = 0.f;
     for (const int k : cellPositions)
-    {
-      const int id = column[static_cast<std::size_t>(k)];
-      if (isGap(id))
-        gapShares += entrySize(id);
-      else
+      if (const int id = column[static_cast<std::size_t>(k)]; !isGap(id))
         controlShares += entrySize(id);
-    }
     const bool onlyGaps = controlShares == 0.f && std::all_of(cellPositions.begin(), cellPositions.end(), [&](int k) {
                             return isGap(column[static_cast<std::size_t>(k)]);
                           });
