@@ -41,7 +41,8 @@ static_assert(sizeof(ParamInfo) == 792 && offsetof(ParamInfo, title) == 4 && off
 // An interface is one vtable pointer and nothing else.
 static_assert(sizeof(Unknown) == 8 && sizeof(PluginFactory2) == 8 && sizeof(Component) == 8 && sizeof(AudioProcessor) == 8 &&
               sizeof(EditController) == 8 && sizeof(Stream) == 8 && sizeof(ParamChanges) == 8 && sizeof(EventList) == 8 &&
-              sizeof(MidiMapping) == 8 && sizeof(RunLoop) == 8);
+              sizeof(MidiMapping) == 8 && sizeof(RunLoop) == 8 && sizeof(PlugView) == 8 && sizeof(PlugFrame) == 8);
+static_assert(sizeof(ViewRect) == 16);
 
 // Id bytes: the root interface's id ends in 0xC0 ... 0x46 as every host expects.
 static_assert(Unknown::kIid.bytes[8] == 0xC0 && Unknown::kIid.bytes[15] == 0x46);

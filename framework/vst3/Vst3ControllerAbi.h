@@ -76,6 +76,53 @@ protected:
   ~MidiMapping() = default;
 };
 
+// ---- the editor view ----
+
+struct ViewRect
+{
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
+
+/// The platform type of an X11 parent window handed to PlugView::attached.
+inline constexpr const char* kPlatformX11 = "X11EmbedWindowID";
+
+class PlugFrame;
+
+class PlugView : public Unknown
+{
+public:
+  virtual Result isPlatformTypeSupported(IdText type) = 0;
+  virtual Result attached(void* parent, IdText type) = 0;
+  virtual Result removed() = 0;
+  virtual Result onWheel(float distance) = 0;
+  virtual Result onKeyDown(Utf16 key, int16_t keyCode, int16_t modifiers) = 0;
+  virtual Result onKeyUp(Utf16 key, int16_t keyCode, int16_t modifiers) = 0;
+  virtual Result getSize(ViewRect* size) = 0;
+  virtual Result onSize(ViewRect* newSize) = 0;
+  virtual Result onFocus(Bool8 state) = 0;
+  virtual Result setFrame(PlugFrame* frame) = 0;
+  virtual Result canResize() = 0;
+  virtual Result checkSizeConstraint(ViewRect* rect) = 0;
+  static constexpr UidBytes kIid = UidBytes::FromWords(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
+
+protected:
+  ~PlugView() = default;
+};
+
+/// The host's side of a view: resizes the host window that holds it.
+class PlugFrame : public Unknown
+{
+public:
+  virtual Result resizeView(PlugView* view, ViewRect* newSize) = 0;
+  static constexpr UidBytes kIid = UidBytes::FromWords(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
+
+protected:
+  ~PlugFrame() = default;
+};
+
 // ---- Linux run loop (offered by hosts through the editor's frame or the host context) ----
 
 class TimerHandler : public Unknown

@@ -182,12 +182,16 @@ vst3::Result Vst3PluginWrapper::setActive(vst3::Bool8 state)
     mPlugin->SetSampleRateAndBlockSize(mSampleRate, mMaxFrames);
     mPlugin->SetChannelConnections(std::min(channels, mPlugin->MaxNChannels(kInput)), channels);
     mActive = true;
+    mInSetActive = true;
     mPlugin->OnActivate(true);
+    mInSetActive = false;
   }
   else
   {
     mActive = false;
+    mInSetActive = true;
     mPlugin->OnActivate(false);
+    mInSetActive = false;
   }
   return vst3::kOk;
 }
@@ -505,8 +509,10 @@ void Vst3PluginWrapper::EndInformHostOfParamChange(int paramIdx)
 
 void Vst3PluginWrapper::InformHostOfLatencyChange(int)
 {
+  // A restart asked for from inside setActive would re-enter the host's activation; it waits for
+  // the next idle tick, as does one asked for off the UI thread.
   mRestartPending.store(true, std::memory_order_relaxed);
-  if (OnUiThread())
+  if (OnUiThread() && !mInSetActive)
     DeliverPendingRestart();
 }
 

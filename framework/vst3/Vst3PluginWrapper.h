@@ -64,6 +64,8 @@ public:
   Vst3PluginWrapper& operator=(const Vst3PluginWrapper&) = delete;
 
   PluginBase& GetPlugin() { return *mPlugin; }
+  /// True when the host context's run loop drives the idle tick.
+  bool HasIdleTimer() const { return mRunLoop != nullptr; }
 
   static constexpr int kMaxChannels = 2;
   static constexpr int kMidiChannels = 16;
@@ -177,6 +179,7 @@ private:
 
   bool mInitialised = false;
   bool mActive = false;
+  bool mInSetActive = false;
   double mSampleRate = 44100.0;
   int mMaxFrames = 1024;
   vst3::Speakers mArrangement = vst3::kSpeakersStereo;

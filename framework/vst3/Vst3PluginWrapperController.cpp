@@ -3,9 +3,11 @@
 #include "framework/vst3/Vst3PluginWrapper.h"
 
 #include "framework/plugin/WrapperSupport.h"
+#include "framework/vst3/Vst3PlugView.h"
 #include "framework/vst3/Vst3Text.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include <fmt/format.h>
@@ -128,9 +130,11 @@ vst3::Result Vst3PluginWrapper::setComponentHandler(vst3::ComponentHandler* hand
   return vst3::kOk;
 }
 
-vst3::PlugView* Vst3PluginWrapper::createView(vst3::IdText)
+vst3::PlugView* Vst3PluginWrapper::createView(vst3::IdText name)
 {
-  return nullptr;
+  if (!name || std::strcmp(name, "editor") != 0)
+    return nullptr;
+  return Vst3PlugView::Create(*this, *mPlugin);
 }
 
 vst3::Result Vst3PluginWrapper::getMidiControllerAssignment(int32_t busIndex, int16_t channel, int16_t controller, vst3::ParamId& id)

@@ -8,6 +8,7 @@
 #include "tests/module/KorvelModuleTest.h"
 #include "tests/module/Vst3TestHost.h"
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,7 +158,8 @@ TEST_F(Vst3Module, AnInstanceIsComponentProcessorAndControllerWithStereoBusesAnd
   vst3::Uid controllerId{};
   EXPECT_NE(component.getControllerClassId(controllerId), vst3::kOk); // the host asks the component itself
   EXPECT_EQ(instance->controller->initialize(&context), vst3::kOk); // a second initialise as controller is harmless
-  EXPECT_EQ(context.intervalMs, 20u);
+  ASSERT_EQ(context.timers.size(), 1u); // the idle tick on the host's run loop
+  EXPECT_EQ(context.timers[0].second, 20u);
 
   EXPECT_EQ(component.getBusCount(vst3::kMediaAudio, vst3::kBusInput), 1);
   EXPECT_EQ(component.getBusCount(vst3::kMediaAudio, vst3::kBusOutput), 1);
@@ -431,4 +433,44 @@ TEST(Vst3Wrapper, EditorGesturesReachTheComponentHandler)
   EXPECT_NEAR(wrapper->getParamNormalized(idOf(idx)), 0.6, 1e-9);
   wrapper->terminate();
   wrapper->release();
+}
+
+TEST_F(Vst3Module, TheEditorViewEmbedsInAnX11WindowAndRunsOnTheFramesRunLoop)
+{
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    GTEST_SKIP() << "no X display";
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1000, 700, 0, 0, 0);
+  XSync(display, False);
+
+  std::string error;
+  auto instance = Instance::Create(*vst3->Factory(), nullptr, error); // a context without a run loop
+  ASSERT_TRUE(instance) << error;
+  EXPECT_EQ(instance->controller->createView("something else"), nullptr);
+  vst3::PlugView* view = instance->controller->createView("editor");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->isPlatformTypeSupported(vst3::kPlatformX11), vst3::kTrue);
+  EXPECT_EQ(view->isPlatformTypeSupported("HWND"), vst3::kFalse);
+  vst3::ViewRect size{};
+  ASSERT_EQ(view->getSize(&size), vst3::kOk);
+  EXPECT_EQ(size.right, 940);
+  EXPECT_GE(size.bottom, 200);
+  EXPECT_EQ(view->canResize(), vst3::kFalse);
+
+  // No run loop, no editor; with the frame's run loop it attaches and drives frames and idle ticks.
+  EXPECT_NE(view->attached(reinterpret_cast<void*>(parent), vst3::kPlatformX11), vst3::kOk);
+  Frame frame(&context);
+  ASSERT_EQ(view->setFrame(&frame), vst3::kOk);
+  ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), vst3::kPlatformX11), vst3::kOk);
+  EXPECT_EQ(context.timers.size(), 2u); // frames and the instance's idle tick
+  EXPECT_EQ(context.fds.size(), 1u);
+  for (int i = 0; i < 5; ++i)
+    context.Fire();
+  EXPECT_EQ(view->removed(), vst3::kOk);
+  EXPECT_TRUE(context.timers.empty());
+  EXPECT_TRUE(context.fds.empty());
+  EXPECT_EQ(view->release(), 0u);
+  instance.reset();
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
 }

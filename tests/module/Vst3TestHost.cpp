@@ -210,18 +210,51 @@ vst3::Result Handler::restartComponent(int32_t flags)
   return vst3::kOk;
 }
 
+vst3::Result Context::registerEventHandler(vst3::FdHandler* handler, int fd)
+{
+  fds.emplace_back(handler, fd);
+  return vst3::kOk;
+}
+
+vst3::Result Context::unregisterEventHandler(vst3::FdHandler* handler)
+{
+  std::erase_if(fds, [&](const auto& entry) { return entry.first == handler; });
+  return vst3::kOk;
+}
+
 vst3::Result Context::registerTimer(vst3::TimerHandler* handler, uint64_t ms)
 {
-  timer = handler;
-  intervalMs = ms;
+  timers.emplace_back(handler, ms);
   return vst3::kOk;
 }
 
 vst3::Result Context::unregisterTimer(vst3::TimerHandler* handler)
 {
-  if (timer == handler)
-    timer = nullptr;
+  std::erase_if(timers, [&](const auto& entry) { return entry.first == handler; });
   return vst3::kOk;
+}
+
+void Context::Fire() const
+{
+  const auto now = timers; // a handler may unregister itself
+  for (const auto& [handler, ms] : now)
+    handler->onTimer();
+}
+
+vst3::Result Frame::queryInterface(const vst3::Uid iid, void** object)
+{
+  *object = nullptr;
+  if (vst3::Unknown::kIid.Equals(iid) || vst3::PlugFrame::kIid.Equals(iid))
+    *object = this;
+  else if (vst3::RunLoop::kIid.Equals(iid) && mRunLoop)
+    *object = static_cast<vst3::RunLoop*>(mRunLoop);
+  return *object ? vst3::kOk : vst3::kNoInterface;
+}
+
+vst3::Result Frame::resizeView(vst3::PlugView* view, vst3::ViewRect* size)
+{
+  resizes.push_back(*size);
+  return view->onSize(size) == vst3::kOk ? vst3::kOk : vst3::kFalse;
 }
 
 // ---- instance ----

@@ -123,22 +123,36 @@ public:
   std::vector<std::string> calls; ///< "begin ID", "perform ID", "end ID", "restart FLAGS"
 };
 
-/// The host context: offers a run loop whose one timer the test fires.
+/// The host's run loop, offered through the host context and the editor's frame: it records the
+/// timers and descriptors registered with it, and the test fires them.
 class Context final : public Owned<vst3::RunLoop>
 {
 public:
-  vst3::Result registerEventHandler(vst3::FdHandler*, int) override { return vst3::kOk; }
-  vst3::Result unregisterEventHandler(vst3::FdHandler*) override { return vst3::kOk; }
+  vst3::Result registerEventHandler(vst3::FdHandler* handler, int fd) override;
+  vst3::Result unregisterEventHandler(vst3::FdHandler* handler) override;
   vst3::Result registerTimer(vst3::TimerHandler* handler, uint64_t ms) override;
   vst3::Result unregisterTimer(vst3::TimerHandler* handler) override;
-  void Fire() const
-  {
-    if (timer)
-      timer->onTimer();
-  }
+  /// Runs every registered timer once.
+  void Fire() const;
 
-  vst3::TimerHandler* timer = nullptr;
-  uint64_t intervalMs = 0;
+  std::vector<std::pair<vst3::TimerHandler*, uint64_t>> timers;
+  std::vector<std::pair<vst3::FdHandler*, int>> fds;
+};
+
+/// The host window's side of an editor view; answers for the run loop as Linux hosts do.
+class Frame final : public vst3::PlugFrame
+{
+public:
+  explicit Frame(Context* runLoop) : mRunLoop(runLoop) {}
+  vst3::Result queryInterface(const vst3::Uid iid, void** object) override;
+  uint32_t addRef() override { return 1; }
+  uint32_t release() override { return 1; }
+  vst3::Result resizeView(vst3::PlugView* view, vst3::ViewRect* size) override;
+
+  std::vector<vst3::ViewRect> resizes;
+
+private:
+  Context* mRunLoop;
 };
 
 /// One instance as a host drives it: component, processor and controller interfaces.
