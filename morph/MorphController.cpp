@@ -3,6 +3,7 @@
 #include "morph/MorphController.h"
 
 #include "core/Korvel.h"
+#include "files/Preferences.h"
 #include "presets/PresetManager.h"
 
 #include <algorithm>
@@ -407,6 +408,13 @@ void MorphController::onIdle()
   }
   else if (periodActive && !exitPending.load())
     endPeriod();
+
+  if (lookChanged)
+  {
+    // A slider drag changes the look on every event; the preferences file is written once a tick.
+    lookChanged = false;
+    Preferences::instance().storeMorphView({lineBrightness, isoLevels, gridStep});
+  }
 }
 
 void MorphController::endPeriod()

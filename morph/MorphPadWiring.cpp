@@ -1,0 +1,257 @@
+// See MorphPadWiring.h.
+#include "morph/MorphPadWiring.h"
+
+#include "core/Korvel.h"
+#include "framework/graphics/IGraphics.h"
+#include "morph/MorphController.h"
+#include "morph/MorphPadControl.h"
+#include "morph/MorphPersistence.h"
+#include "morph/PointSounds.h"
+#include "presets/PresetManager.h"
+#include "ui/ControlTags.h"
+#include "ui/EditorLook.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace yarvo::morph
+{
+
+namespace
+{
+
+using korvel::ui::iconGlyph;
+
+IGraphics* editorOf(Korvel& plugin) { return dynamic_cast<IGraphics*>(plugin.GetEditorView()); }
+
+void redrawEditor(Korvel& plugin)
+{
+  if (IGraphics* g = editorOf(plugin))
+    g->SetAllControlsDirty();
+}
+
+void wireSelection(MorphPadControl& pad, Korvel& plugin)
+{
+  pad.setOnSelectionChanged([&plugin](unsigned mask) {
+    MorphController& c = *plugin.mMorphController;
+    MorphState& s = c.state();
+    if (mask != 0 && !s.settingsMode && s.lockSound && s.lockPosition)
+      return; // a performance surface: the selection stays
+    s.selection = mask & kAllPointsMask;
+    s.updateEditPoint();
+    const int e = s.rig.editPoint;
+    if (e < 0)
+    {
+      c.publish();
+      redrawEditor(plugin);
+      return;
+    }
+    c.selectPoint(e);
+    if (PresetManager* manager = plugin.presetManager())
+    {
+      manager->resetBaseline();
+      manager->modified = true;
+    }
+  });
+}
+
+void wireGestures(MorphPadControl& pad, Korvel& plugin)
+{
+  pad.setOnDragGesture([&plugin](bool begin) {
+    for (int param : {par_morph_x, par_morph_y})
+    {
+      if (begin)
+        plugin.BeginInformHostOfParamChange(param);
+      else
+        plugin.EndInformHostOfParamChange(param);
+    }
+  });
+  // One pad gesture is one undo step of the whole state: the state at its start is recorded at its
+  // end, over whatever steps were pushed in between.
+  auto depthAtStart = std::make_shared<size_t>(0);
+  pad.setOnEditGesture([&plugin, depthAtStart](bool begin) {
+    MorphController& c = *plugin.mMorphController;
+    PresetManager* manager = plugin.presetManager();
+    if (begin)
+    {
+      if (c.editGestureActive || !manager)
+        return;
+      c.editChunk.Clear();
+      plugin.SerializeState(c.editChunk);
+      *depthAtStart = manager->undoSteps.size();
+      c.editGestureActive = true;
+      return;
+    }
+    if (!c.editGestureActive)
+      return;
+    c.editGestureActive = false;
+    if (manager)
+      manager->recordEditSince(c.editChunk, std::min(*depthAtStart, manager->undoSteps.size()));
+    c.publish();
+  });
+}
+
+void wireToolbar(MorphPadControl& pad, Korvel& plugin)
+{
+  MorphController* c = plugin.mMorphController.get();
+  pad.setOnSaveBlendToFile([&plugin, c] { MorphFileRouter(plugin, *c).promptSaveBlendToFile(); });
+  pad.setOnLoadPointsFromFile([&plugin, c](unsigned mask) { MorphFileRouter(plugin, *c).promptLoadPointsFromFile(mask); });
+  pad.setOnSavePointToFile([&plugin, c](int point) { MorphFileRouter(plugin, *c).promptSavePointToFile(point); });
+  pad.setOnUndo([&plugin] {
+    if (PresetManager* manager = plugin.presetManager())
+      manager->undo();
+    redrawEditor(plugin);
+  });
+  pad.setOnRedo([&plugin] {
+    if (PresetManager* manager = plugin.presetManager())
+      manager->redo();
+    redrawEditor(plugin);
+  });
+  pad.setCanUndo([&plugin] {
+    const PresetManager* m = plugin.presetManager();
+    return m && (m->pending || m->undoSteps.size() > m->undoFloor);
+  });
+  pad.setCanRedo([&plugin] {
+    const PresetManager* m = plugin.presetManager();
+    return m && !m->redoSteps.empty();
+  });
+  pad.setOnPointSound([c](unsigned mask, const Values& values, MorphPadControl::PointSoundSource source) {
+    c->writePoints(mask, values, std::nullopt,
+                   source == MorphPadControl::Clipboard ? c->copiedIdentity : PatchIdentity{});
+  });
+  pad.setOnCopyPointSound([c](int point) {
+    if (point >= 0 && point < kNumPoints)
+      c->copiedIdentity = c->pointIdentities[static_cast<size_t>(point)];
+  });
+  pad.setOnCopyRigToClipboard([c] { copyRigToClipboard(*c); });
+  pad.setOnPasteRigFromClipboard([c] { pasteRigFromClipboard(*c); });
+  pad.setOnImportRig([c] { promptImportRig(*c); });
+  pad.setOnExportRig([c] { promptExportRig(*c); });
+  pad.setCanPasteRig([c] { return clipboardHasRig(*c); });
+}
+
+void wireLook(MorphPadControl& pad, Korvel& plugin)
+{
+  MorphController* c = plugin.mMorphController.get();
+  pad.setLineBrightness(c->lineBrightness);
+  pad.renderer.setIsoLevels(c->isoLevels);
+  pad.setGridStep(c->gridStep);
+  pad.setFieldContrast(c->fieldContrast);
+  pad.setOnLookChanged([c](float brightness, int iso, float grid) {
+    c->lineBrightness = brightness;
+    c->isoLevels = iso;
+    c->gridStep = grid;
+    c->lookChanged = true;
+  });
+  pad.setOnFieldContrastChanged([c](float contrast) { c->fieldContrast = contrast; });
+  c->setLookListener([&plugin](float brightness, int iso, float grid) {
+    IGraphics* g = editorOf(plugin);
+    auto* found = g ? dynamic_cast<MorphPadControl*>(g->GetControlWithTag(korvel::ui::kTagMorphPad)) : nullptr;
+    if (!found)
+      return;
+    found->setLineBrightness(brightness);
+    found->renderer.setIsoLevels(iso);
+    found->setGridStep(grid);
+    found->SetDirty(false);
+  });
+}
+
+void wireLearn(MorphPadControl& pad, Korvel& plugin)
+{
+  const auto learn = [&plugin](int32_t axisState, int32_t param) {
+    MorphController& c = *plugin.mMorphController;
+    midi_cc::CCMap& map = plugin.mCCMediator.map();
+    if (c.xyLearnState == axisState)
+    {
+      map.cancelLearn();
+      c.xyLearnState = 0;
+    }
+    else
+    {
+      if (PresetManager* manager = plugin.presetManager())
+        manager->recordMappingStep();
+      map.startLearn(param, 1);
+      c.xyLearnState = axisState;
+    }
+    redrawEditor(plugin);
+  };
+  pad.setXYLearnCallbacks(
+    [learn] { learn(1, par_morph_x); }, [learn] { learn(2, par_morph_y); },
+    [&plugin] {
+      if (PresetManager* manager = plugin.presetManager())
+        manager->recordMappingStep();
+      plugin.mCCMediator.map().swapParams(par_morph_x, par_morph_y);
+      plugin.mCCMediator.refreshUI();
+      redrawEditor(plugin);
+    },
+    [&plugin] {
+      // Every binding of X and Y goes, so the pad is left with no CC at all.
+      midi_cc::CCMap& map = plugin.mCCMediator.map();
+      if (PresetManager* manager = plugin.presetManager())
+        manager->recordMappingStep();
+      map.cancelLearn();
+      map.removeParam(par_morph_x);
+      map.removeParam(par_morph_y);
+      plugin.resetParamCcState(par_morph_x);
+      plugin.resetParamCcState(par_morph_y);
+      plugin.mMorphController->xyLearnState = 0;
+      plugin.mCCMediator.refreshUI();
+      redrawEditor(plugin);
+    },
+    [&plugin] {
+      const midi_cc::CCMap& map = plugin.mCCMediator.map();
+      return MorphPadControl::XYLearnInfo{plugin.mMorphController->xyLearnState, map.ccForParam(par_morph_x),
+                                          map.ccForParam(par_morph_y)};
+    });
+}
+
+void setIcons(MorphPadControl& pad)
+{
+  using korvel::ui::kIconFontId;
+  pad.setTeleportIcon("\U000F0795", kIconFontId);
+  pad.setLockIcons("\U000F033E", "\U000F0FC6", "\U000F0E33", "\U000F0D38", kIconFontId);
+  pad.setEditIcon(iconGlyph("\U000F035C"));
+  pad.setLockIcon(iconGlyph("\U000F0BAB"));
+  pad.setCopyIcon(korvel::ui::kCopyGlyph);
+  pad.setClipIcon(korvel::ui::kPasteGlyph);
+  pad.setMorphIcon(iconGlyph("\U000F0A01"));
+  pad.setSaveIcon(korvel::ui::kSaveGlyph);
+  pad.setFileIcon(korvel::ui::kLoadGlyph);
+  pad.setDotIcon(iconGlyph("\U000F063B"));
+  pad.setContrastIcon(iconGlyph("\U000F0197"));
+  pad.setLinesIcon(iconGlyph("\U000F05A8"));
+  pad.setXYIcon(iconGlyph("\U000F0352"));
+  pad.setNextIcon(iconGlyph("\U000F0054"));
+  pad.setUndoIcon(iconGlyph("\U000F054C"));
+  pad.setRedoIcon(iconGlyph("\U000F044E"));
+  const char* arrange[6] = {"\U000F15FD", "\U000F15FC", "\U000F1978", "\U000F0EC9", "\U000F01D8", "\U000F01D9"};
+  for (int i = 0; i < 6; ++i)
+    pad.setArrangeIcon(i, iconGlyph(arrange[i]));
+  pad.setAreaIcon(iconGlyph("\U000F004C"));
+}
+
+} // namespace
+
+MorphPadControl* makeMorphPad(Korvel& plugin, const IRECT& bounds)
+{
+  MorphController& controller = *plugin.mMorphController;
+  auto* pad = new MorphPadControl(bounds, {par_morph_x, par_morph_y}, &controller.state(),
+                                  korvel::ui::makeMorphPadStyle());
+  pad->accentColor = korvel::ui::kAccentColor;
+  pad->frameColor = korvel::ui::kMidGreyColor;
+  pad->markerColor = korvel::ui::kLightTextColor;
+  pad->barColor = korvel::ui::kPanelColor;
+  pad->barFillColor = korvel::ui::kMidGreyColor;
+  pad->hasAccentColor = pad->hasFrameColor = pad->hasMarkerColor = true;
+  pad->hasBarColor = pad->hasBarFillColor = true;
+  pad->iconGap = 2.f;
+  setIcons(*pad);
+  wireSelection(*pad, plugin);
+  wireGestures(*pad, plugin);
+  wireToolbar(*pad, plugin);
+  wireLook(*pad, plugin);
+  wireLearn(*pad, plugin);
+  return pad;
+}
+
+} // namespace yarvo::morph
