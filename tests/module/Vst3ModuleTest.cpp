@@ -296,6 +296,46 @@ TEST_F(Vst3Module, ParameterChangesAndNotesShapeTheSoundWithoutAllocatingOrLocki
   instance->Stop();
 }
 
+TEST_F(Vst3Module, SixtyFourBitBlocksSoundLikeThirtyTwoBitOnesAndLeaveTheInputsAlone)
+{
+  auto narrow = makeInstance();
+  auto wide = makeInstance();
+  ASSERT_TRUE(narrow && wide);
+  ASSERT_TRUE(narrow->Start(kRate, kFrames, vst3::kSample32));
+  ASSERT_TRUE(wide->Start(kRate, kFrames, vst3::kSample64));
+  std::vector<float> l(kFrames), r(kFrames), ol(kFrames), orr(kFrames);
+  std::vector<double> dl(kFrames), dr(kFrames), dol(kFrames), dor(kFrames);
+  double energy = 0.0;
+  for (int block = 0; block < 4; ++block)
+  {
+    for (int32_t i = 0; i < kFrames; ++i)
+    {
+      const size_t k = static_cast<size_t>(i);
+      l[k] = static_cast<float>(0.4 * std::sin(0.05 * (block * kFrames + i)));
+      r[k] = 0.5f * l[k];
+      dl[k] = l[k];
+      dr[k] = r[k];
+    }
+    const std::vector<float> inputCopy = l;
+    Changes a = cutoffAt(0.3), b = cutoffAt(0.3);
+    const float* in[] = {l.data(), r.data()};
+    float* out[] = {ol.data(), orr.data()};
+    const double* din[] = {dl.data(), dr.data()};
+    double* dout[] = {dol.data(), dor.data()};
+    ASSERT_EQ(narrow->Process(in, out, kFrames, &a, nullptr, nullptr), vst3::kOk);
+    ASSERT_EQ(wide->Process(din, dout, kFrames, &b), vst3::kOk);
+    EXPECT_EQ(l, inputCopy);
+    for (int32_t i = 0; i < kFrames; ++i)
+    {
+      ASSERT_NEAR(dor[static_cast<size_t>(i)], orr[static_cast<size_t>(i)], 1e-5) << block << " " << i;
+      energy += dor[static_cast<size_t>(i)] * dor[static_cast<size_t>(i)];
+    }
+  }
+  EXPECT_GT(energy, 1.0);
+  narrow->Stop();
+  wide->Stop();
+}
+
 TEST_F(Vst3Module, AMappedControllerMovesItsBoundParameterAndTheHostHearsOfIt)
 {
   auto instance = makeInstance();

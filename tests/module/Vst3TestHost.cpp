@@ -303,9 +303,9 @@ Instance::~Instance()
     component->release();
 }
 
-bool Instance::Start(double sampleRate, int32_t maxFrames)
+bool Instance::Start(double sampleRate, int32_t maxFrames, int32_t sampleSize)
 {
-  vst3::ProcessSetup setup{0, vst3::kSample32, maxFrames, sampleRate};
+  vst3::ProcessSetup setup{0, sampleSize, maxFrames, sampleRate};
   return processor->setupProcessing(setup) == vst3::kOk && component->setActive(1) == vst3::kOk &&
          processor->setProcessing(1) == vst3::kOk;
 }
@@ -316,17 +316,28 @@ void Instance::Stop()
   component->setActive(0);
 }
 
-vst3::Result Instance::Process(const float* const* in, float** out, int32_t frames, Changes* changes, Events* events,
-                               Changes* outChanges)
+namespace
 {
+template <class T>
+vst3::Result processBlock(vst3::AudioProcessor& processor, const T* const* in, T** out, int32_t frames, Changes* changes,
+                          Events* events, Changes* outChanges)
+{
+  constexpr bool wide = sizeof(T) == sizeof(double);
   vst3::AudioBuffers inputs{};
-  inputs.numChannels = 2;
-  inputs.channels32 = const_cast<float**>(in);
   vst3::AudioBuffers outputs{};
-  outputs.numChannels = 2;
-  outputs.channels32 = out;
+  inputs.numChannels = outputs.numChannels = 2;
+  if constexpr (wide)
+  {
+    inputs.channels64 = const_cast<double**>(in);
+    outputs.channels64 = out;
+  }
+  else
+  {
+    inputs.channels32 = const_cast<float**>(in);
+    outputs.channels32 = out;
+  }
   vst3::ProcessData data{};
-  data.symbolicSampleSize = vst3::kSample32;
+  data.symbolicSampleSize = wide ? vst3::kSample64 : vst3::kSample32;
   data.numSamples = frames;
   data.numInputs = 1;
   data.numOutputs = 1;
@@ -335,7 +346,19 @@ vst3::Result Instance::Process(const float* const* in, float** out, int32_t fram
   data.inputParameterChanges = changes;
   data.outputParameterChanges = outChanges;
   data.inputEvents = events;
-  return processor->process(data);
+  return processor.process(data);
+}
+} // namespace
+
+vst3::Result Instance::Process(const float* const* in, float** out, int32_t frames, Changes* changes, Events* events,
+                               Changes* outChanges)
+{
+  return processBlock(*processor, in, out, frames, changes, events, outChanges);
+}
+
+vst3::Result Instance::Process(const double* const* in, double** out, int32_t frames, Changes* changes)
+{
+  return processBlock(*processor, in, out, frames, changes, nullptr, nullptr);
 }
 
 std::vector<uint8_t> Instance::SaveState()

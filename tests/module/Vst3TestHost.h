@@ -161,12 +161,14 @@ struct Instance
   static std::unique_ptr<Instance> Create(vst3::PluginFactory2& factory, Context* context, std::string& error);
   ~Instance();
 
-  /// setupProcessing, setActive(true) and setProcessing(true) (32-bit samples).
-  bool Start(double sampleRate, int32_t maxFrames);
+  /// setupProcessing, setActive(true) and setProcessing(true).
+  bool Start(double sampleRate, int32_t maxFrames, int32_t sampleSize = vst3::kSample32);
   void Stop();
   /// One stereo block of 32-bit samples.
   vst3::Result Process(const float* const* in, float** out, int32_t frames, Changes* changes, Events* events,
                        Changes* outChanges);
+  /// The same with 64-bit samples.
+  vst3::Result Process(const double* const* in, double** out, int32_t frames, Changes* changes);
   std::vector<uint8_t> SaveState();
   vst3::Result LoadState(const std::vector<uint8_t>& bytes);
 
