@@ -398,6 +398,14 @@ TEST_F(Vst3Module, ASavedStateRestoresTheSameValuesAndTheSameSound)
   bypassed[bypassed.size() - 4] = 1;
   ASSERT_EQ(restored->LoadState(bypassed), vst3::kOk);
   EXPECT_EQ(restored->SaveState(), bypassed);
+
+  // The flag is the stream's last four bytes, wherever the state reader stopped: bytes it leaves
+  // unread after the chunk are not taken for the flag.
+  std::vector<uint8_t> padded(saved.begin(), saved.end() - 4);
+  padded.insert(padded.end(), 8, 0);
+  padded.insert(padded.end(), {1, 0, 0, 0});
+  ASSERT_EQ(restored->LoadState(padded), vst3::kOk);
+  EXPECT_EQ(restored->SaveState(), bypassed);
 }
 
 TEST_F(Vst3Module, ADamagedStateIsRefused)
