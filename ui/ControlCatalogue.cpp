@@ -177,8 +177,8 @@ public:
   void thresholdSlider()
   {
     const int id = yarvo::par_damping_thresh;
-    add(id, "damp thresh", 0.125f, [kit = mKit, id](const IRECT& r) -> IControl* {
-      FillSliderControl* slider = kit->slider(r, id, kit->sliderText, "");
+    add(id, "damp thresh", 0.125f, [kit = mKit, param = id](const IRECT& r) -> IControl* {
+      FillSliderControl* slider = kit->slider(r, param, kit->sliderText, "");
       slider->setShowValue(true);
       slider->setDecimals(1);
       slider->setSuffix("dB");
