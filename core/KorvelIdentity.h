@@ -19,6 +19,7 @@ inline constexpr int kNumPresets = 73;
 inline constexpr const char* kClapId = "io.YarvoAudio.Korvel";
 inline constexpr const char* kDescription = "A simple audio effect";
 inline constexpr const char* kUrl = "https://yarvo.audio";
+inline constexpr const char* kEmail = "contact@yarvo.audio";
 /// Manual and support addresses are placeholders; the plug-in has no such pages.
 inline constexpr const char* kManualUrl = "no manual address";
 inline constexpr const char* kSupportUrl = "no support address";

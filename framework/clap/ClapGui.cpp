@@ -3,6 +3,7 @@
 
 #include "framework/clap/ClapPluginWrapper.h"
 #include "framework/plugin/PluginBase.h"
+#include "framework/plugin/WrapperSupport.h"
 
 #include <cstring>
 
@@ -12,19 +13,7 @@ ClapGui& guiOf(const clap_plugin_t* plugin) { return ClapPluginWrapper::FromClap
 
 bool isX11(const char* api) { return api && !std::strcmp(api, CLAP_WINDOW_API_X11); }
 
-/// Runs fn, turning an exception into fallback: nothing may unwind into the host.
-template <class R, class Fn>
-R guarded(R fallback, Fn&& fn)
-{
-  try
-  {
-    return fn();
-  }
-  catch (...)
-  {
-    return fallback;
-  }
-}
+using wrapper::guarded;
 } // namespace
 
 ClapGui::ClapGui(PluginBase& plugin, const clap_host_t* host) : mPlugin(plugin), mHost(host) {}

@@ -1,6 +1,7 @@
 // See ClapPluginWrapper.h.
 #include "framework/clap/ClapPluginWrapper.h"
 #include "framework/clap/ClapPresetAbi.h"
+#include "framework/plugin/WrapperSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,41 +13,10 @@ namespace
 constexpr size_t kOutgoingQueueSize = 1024;
 constexpr uint32_t kIdleTimerMs = 20;
 
-/// Runs fn, turning an exception (allocation failure) into fallback: nothing may unwind into the host.
-template <class Fn, class R>
-R guarded(R fallback, Fn&& fn)
-{
-  try
-  {
-    return fn();
-  }
-  catch (...)
-  {
-    return fallback;
-  }
-}
-
-void copyText(char* dest, size_t capacity, const char* text)
-{
-  if (capacity == 0)
-    return;
-  std::strncpy(dest, text ? text : "", capacity - 1);
-  dest[capacity - 1] = 0;
-}
-
-template <class T>
-void readChannel(const T* src, sample* dest, uint32_t n)
-{
-  for (uint32_t i = 0; i < n; ++i)
-    dest[i] = static_cast<sample>(src[i]);
-}
-
-template <class T>
-void writeChannel(const sample* src, T* dest, uint32_t n)
-{
-  for (uint32_t i = 0; i < n; ++i)
-    dest[i] = src ? static_cast<T>(src[i]) : T(0);
-}
+using wrapper::copyText;
+using wrapper::guarded;
+using wrapper::readChannel;
+using wrapper::writeChannel;
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -440,12 +410,7 @@ bool ClapPluginWrapper::ValueToText(clap_id id, double value, char* out, uint32_
     return false;
   return guarded(false, [&] {
     WDL_String text;
-    param->GetDisplay(param->Constrain(value), false, text); // the text of the value the parameter would take
-    if (param->GetLabel()[0])
-    {
-      text.Append(" ");
-      text.Append(param->GetLabel());
-    }
+    wrapper::paramValueText(*param, value, text);
     copyText(out, capacity, text.Get());
     return true;
   });

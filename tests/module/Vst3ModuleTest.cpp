@@ -1,0 +1,524 @@
+// The built Korvel.vst3 bundle loaded through its exported entry points, as a VST3 host does:
+// factory and class, interfaces and buses, parameters and texts, processing with parameter changes,
+// notes and mapped MIDI controllers, state, latency, and the plug-in's edits towards the host.
+#include "core/Korvel.h"
+#include "core/Params.h"
+#include "framework/vst3/Vst3PluginWrapper.h"
+#include "tests/common/RealTimeProbe.h"
+#include "tests/module/KorvelModuleTest.h"
+#include "tests/module/Vst3TestHost.h"
+
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace vst3test;
+
+namespace
+{
+constexpr int32_t kFrames = 512;
+constexpr double kRate = 48000.0;
+
+vst3::ParamId idOf(int paramIdx) { return yarvo::kParamIds[static_cast<size_t>(paramIdx)]; }
+
+std::u16string text16(const char* text)
+{
+  std::u16string out;
+  for (const char* c = text; *c; ++c)
+    out += static_cast<char16_t>(*c);
+  return out;
+}
+
+std::string text8(const vst3::Utf16* text)
+{
+  std::string out;
+  for (; *text; ++text)
+    out += static_cast<char>(*text);
+  return out;
+}
+
+class Vst3Module : public KorvelModuleTest
+{
+protected:
+  void SetUp() override
+  {
+    KorvelModuleTest::SetUp();
+    std::string error;
+    vst3 = Module::Load(KORVEL_VST3_PATH, error);
+    ASSERT_TRUE(vst3) << error;
+  }
+
+  std::unique_ptr<Instance> makeInstance()
+  {
+    std::string error;
+    auto instance = Instance::Create(*vst3->Factory(), &context, error);
+    EXPECT_TRUE(instance) << error;
+    return instance;
+  }
+
+  /// A stereo sweep through one activation, the first block carrying changes and events; the output.
+  static std::vector<float> render(Instance& instance, Changes* changes = nullptr, Events* events = nullptr)
+  {
+    EXPECT_TRUE(instance.Start(kRate, kFrames));
+    std::vector<float> l(kFrames), r(kFrames), ol(kFrames), orr(kFrames), all;
+    for (int block = 0; block < 8; ++block)
+    {
+      for (int32_t i = 0; i < kFrames; ++i)
+      {
+        const double t = (block * kFrames + i) / kRate;
+        l[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(2 * M_PI * (100 + 4000 * t) * t));
+        r[static_cast<size_t>(i)] = -l[static_cast<size_t>(i)];
+      }
+      const float* in[] = {l.data(), r.data()};
+      float* out[] = {ol.data(), orr.data()};
+      Changes outChanges;
+      EXPECT_EQ(instance.Process(in, out, kFrames, block == 0 ? changes : nullptr, block == 0 ? events : nullptr, &outChanges),
+                vst3::kOk);
+      all.insert(all.end(), ol.begin(), ol.end());
+      all.insert(all.end(), orr.begin(), orr.end());
+    }
+    instance.Stop();
+    return all;
+  }
+
+  /// Changes that switch the morph off and put the main cutoff at a normalised value at offset 100.
+  static Changes cutoffAt(double normalized)
+  {
+    Changes changes;
+    changes.Add(idOf(yarvo::par_morph_active), 0, 0.0);
+    changes.Add(idOf(yarvo::par_main_cutoff_hz), 100, normalized);
+    return changes;
+  }
+
+  Context context;
+  std::unique_ptr<Module> vst3;
+};
+
+} // namespace
+
+TEST_F(Vst3Module, TheFactoryOffersOneClassWithItsComOrderedId)
+{
+  vst3::PluginFactory2& factory = *vst3->Factory();
+  vst3::FactoryInfo info{};
+  ASSERT_EQ(factory.getFactoryInfo(&info), vst3::kOk);
+  EXPECT_STREQ(info.vendor, "YarvoAudio");
+  EXPECT_EQ(info.flags, 16);
+  ASSERT_EQ(factory.countClasses(), 1);
+
+  vst3::ClassInfo2 c{};
+  ASSERT_EQ(factory.getClassInfo2(0, &c), vst3::kOk);
+  const uint8_t expected[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F, 'Y', 'r', 'v', 'A', 'K', 'r', 'v', 'l'};
+  EXPECT_EQ(std::memcmp(c.classId, expected, 16), 0);
+  EXPECT_EQ(c.cardinality, 0x7FFFFFFF);
+  EXPECT_STREQ(c.category, "Audio Module Class");
+  EXPECT_STREQ(c.name, "Korvel");
+  EXPECT_EQ(c.classFlags, 2u);
+  EXPECT_STREQ(c.subCategories, "Fx");
+  EXPECT_STREQ(c.version, "1.3.0");
+  EXPECT_STREQ(c.sdkVersion, "VST 3.7.14");
+  vst3::ClassInfo plain{};
+  ASSERT_EQ(factory.getClassInfo(0, &plain), vst3::kOk);
+  EXPECT_EQ(std::memcmp(plain.classId, expected, 16), 0);
+  EXPECT_NE(factory.getClassInfo2(1, &c), vst3::kOk);
+
+  // Later calls of the entry point hand out the same factory.
+  vst3::PluginFactory* again = vst3->GetFactoryEntry()();
+  EXPECT_EQ(static_cast<vst3::PluginFactory*>(&factory), again);
+  again->release();
+
+  // Another class id, or an interface the object does not have, creates nothing.
+  void* object = reinterpret_cast<void*>(1);
+  uint8_t other[16] = {};
+  EXPECT_NE(factory.createInstance(reinterpret_cast<const char*>(other), reinterpret_cast<const char*>(vst3::Component::kIid.bytes), &object),
+            vst3::kOk);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_NE(factory.createInstance(reinterpret_cast<const char*>(expected), reinterpret_cast<const char*>(vst3::Stream::kIid.bytes), &object),
+            vst3::kOk);
+  EXPECT_EQ(object, nullptr);
+}
+
+TEST_F(Vst3Module, AnInstanceIsComponentProcessorAndControllerWithStereoBusesAndAnEventInput)
+{
+  auto instance = makeInstance();
+  ASSERT_TRUE(instance);
+  vst3::Component& component = *instance->component;
+  void* object = nullptr;
+  EXPECT_EQ(component.queryInterface(vst3::MidiMapping::kIid.bytes, &object), vst3::kOk);
+  ASSERT_TRUE(object);
+  static_cast<vst3::MidiMapping*>(object)->release();
+  EXPECT_EQ(component.queryInterface(vst3::PluginFactory::kIid.bytes, &object), vst3::kNoInterface);
+  EXPECT_EQ(object, nullptr);
+  vst3::Uid controllerId{};
+  EXPECT_NE(component.getControllerClassId(controllerId), vst3::kOk); // the host asks the component itself
+  EXPECT_EQ(instance->controller->initialize(&context), vst3::kOk); // a second initialise as controller is harmless
+  ASSERT_EQ(context.timers.size(), 1u); // the idle tick on the host's run loop
+  EXPECT_EQ(context.timers[0].second, 20u);
+
+  EXPECT_EQ(component.getBusCount(vst3::kMediaAudio, vst3::kBusInput), 1);
+  EXPECT_EQ(component.getBusCount(vst3::kMediaAudio, vst3::kBusOutput), 1);
+  EXPECT_EQ(component.getBusCount(vst3::kMediaEvent, vst3::kBusInput), 1);
+  EXPECT_EQ(component.getBusCount(vst3::kMediaEvent, vst3::kBusOutput), 0);
+  vst3::BusInfo bus{};
+  ASSERT_EQ(component.getBusInfo(vst3::kMediaAudio, vst3::kBusOutput, 0, bus), vst3::kOk);
+  EXPECT_EQ(bus.channelCount, 2);
+  EXPECT_EQ(bus.busType, vst3::kBusMain);
+  EXPECT_EQ(component.getBusInfo(vst3::kMediaAudio, vst3::kBusOutput, 1, bus), vst3::kBadArgument);
+
+  vst3::AudioProcessor& processor = *instance->processor;
+  vst3::Speakers mono = vst3::kSpeakersMono, stereo = vst3::kSpeakersStereo, surround = 0x3F;
+  EXPECT_EQ(processor.setBusArrangements(&surround, 1, &surround, 1), vst3::kFalse);
+  EXPECT_EQ(processor.setBusArrangements(&mono, 1, &stereo, 1), vst3::kFalse);
+  EXPECT_EQ(processor.setBusArrangements(&mono, 1, &mono, 1), vst3::kTrue);
+  vst3::Speakers now = 0;
+  ASSERT_EQ(processor.getBusArrangement(vst3::kBusInput, 0, now), vst3::kOk);
+  EXPECT_EQ(now, vst3::kSpeakersMono);
+  EXPECT_EQ(processor.canProcessSampleSize(vst3::kSample64), vst3::kTrue);
+
+  // Nothing is processed before activation; the host's outputs come back silent.
+  std::vector<float> l(64, 1.0f), r(64, 1.0f);
+  const float* in[] = {l.data(), r.data()};
+  float* out[] = {l.data(), r.data()};
+  EXPECT_EQ(instance->Process(in, out, 64, nullptr, nullptr, nullptr), vst3::kFalse);
+  EXPECT_EQ(l[10], 0.0f);
+}
+
+TEST_F(Vst3Module, ParametersCarryTheStableIdsAndConvertTextsBothWays)
+{
+  auto instance = makeInstance();
+  ASSERT_TRUE(instance);
+  vst3::EditController& controller = *instance->controller;
+  const int nParams = static_cast<int>(yarvo::kParamIds.size());
+  ASSERT_EQ(controller.getParameterCount(), nParams + 16 * 128);
+  std::set<vst3::ParamId> ids;
+  for (int i = 0; i < controller.getParameterCount(); ++i)
+  {
+    vst3::ParamInfo info{};
+    ASSERT_EQ(controller.getParameterInfo(i, info), vst3::kOk);
+    ids.insert(info.id);
+    if (i < nParams)
+    {
+      EXPECT_EQ(info.id, idOf(i));
+      EXPECT_FALSE(info.flags & vst3::kParamHidden);
+      EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, controller.getParamNormalized(info.id)) << text8(info.title);
+    }
+    else
+      EXPECT_TRUE(info.flags & vst3::kParamHidden);
+  }
+  EXPECT_EQ(ids.size(), static_cast<size_t>(controller.getParameterCount())); // no hidden id collides with a stable one
+
+  // Every parameter's text reads back as the value it names.
+  for (int i = 0; i < nParams; ++i)
+  {
+    const vst3::ParamId id = idOf(i);
+    const double normalized = controller.plainParamToNormalized(id, controller.normalizedParamToPlain(id, 0.37));
+    vst3::Text128 text{};
+    ASSERT_EQ(controller.getParamStringByValue(id, normalized, text), vst3::kOk);
+    double back = -1.0;
+    ASSERT_EQ(controller.getParamValueByString(id, text, back), vst3::kOk) << text8(text);
+    vst3::Text128 again{};
+    controller.getParamStringByValue(id, back, again);
+    EXPECT_EQ(text8(again), text8(text));
+  }
+
+  const vst3::ParamId cutoff = idOf(yarvo::par_main_cutoff_hz);
+  vst3::Text128 text{};
+  for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+    EXPECT_EQ(controller.getParamStringByValue(cutoff, bad, text), vst3::kFalse);
+  double value = 0.5;
+  for (const char* bad : {"", "abc", "nan", "inf"})
+  {
+    std::u16string t = text16(bad);
+    EXPECT_EQ(controller.getParamValueByString(cutoff, t.data(), value), vst3::kFalse) << bad;
+  }
+  EXPECT_EQ(value, 0.5);
+  EXPECT_EQ(controller.getParamStringByValue(0x12345678, 0.5, text), vst3::kFalse);
+
+  // The controller's value setter reaches the plug-in while inactive.
+  ASSERT_EQ(controller.setParamNormalized(cutoff, 0.25), vst3::kOk);
+  EXPECT_NEAR(controller.getParamNormalized(cutoff), 0.25, 1e-9);
+}
+
+TEST_F(Vst3Module, ParameterChangesAndNotesShapeTheSoundWithoutAllocatingOrLocking)
+{
+  auto low = makeInstance();
+  auto high = makeInstance();
+  ASSERT_TRUE(low && high);
+  Changes lowChanges = cutoffAt(0.1), highChanges = cutoffAt(0.9);
+  const std::vector<float> lowOut = render(*low, &lowChanges);
+  const std::vector<float> highOut = render(*high, &highChanges);
+  EXPECT_NE(lowOut, highOut);
+  EXPECT_NEAR(low->controller->getParamNormalized(idOf(yarvo::par_main_cutoff_hz)), 0.1, 1e-9);
+  // Points are applied in offset order across queues: the latest point of a parameter holds.
+  auto ordered = makeInstance();
+  ASSERT_TRUE(ordered);
+  Changes points;
+  points.Add(idOf(yarvo::par_main_resonance), 300, 0.6);
+  points.Add(idOf(yarvo::par_main_cutoff_hz), 20, 0.2);
+  points.Add(idOf(yarvo::par_main_cutoff_hz), 200, 0.8);
+  render(*ordered, &points);
+  EXPECT_NEAR(ordered->controller->getParamNormalized(idOf(yarvo::par_main_cutoff_hz)), 0.8, 1e-9);
+  EXPECT_NEAR(ordered->controller->getParamNormalized(idOf(yarvo::par_main_resonance)), 0.6, 1e-9);
+
+  // Blocks with parameter changes, notes and a mapped controller, counted on this thread.
+  auto instance = makeInstance();
+  ASSERT_TRUE(instance);
+  ASSERT_TRUE(instance->Start(kRate, kFrames));
+  std::vector<float> l(kFrames, 0.25f), r(kFrames, -0.25f), ol(kFrames), orr(kFrames);
+  const float* in[] = {l.data(), r.data()};
+  float* out[] = {ol.data(), orr.data()};
+  Changes changes = cutoffAt(0.4);
+  changes.Add(idOf(yarvo::par_main_resonance), 300, 0.7);
+  changes.Add(vst3::ParamId(0x6D630000 + 74), 10, 0.5);
+  Events events;
+  events.list.reserve(8);
+  events.NoteOn(5, 60, 0.8f);
+  events.NoteOff(400, 60);
+  events.NoteOn(450, 64, std::nanf(""));
+  Changes outChanges;
+  instance->Process(in, out, kFrames, &changes, &events, &outChanges); // warm up
+  RealTimeProbe probe;
+  for (int block = 0; block < 4; ++block)
+  {
+    outChanges.Clear();
+    EXPECT_EQ(instance->Process(in, out, kFrames, &changes, &events, &outChanges), vst3::kOk);
+  }
+  EXPECT_EQ(probe.Allocations(), 0);
+  EXPECT_EQ(probe.Locks(), 0);
+  for (float s : ol)
+    ASSERT_TRUE(std::isfinite(s));
+  instance->Stop();
+}
+
+TEST_F(Vst3Module, SixtyFourBitBlocksSoundLikeThirtyTwoBitOnesAndLeaveTheInputsAlone)
+{
+  auto narrow = makeInstance();
+  auto wide = makeInstance();
+  ASSERT_TRUE(narrow && wide);
+  ASSERT_TRUE(narrow->Start(kRate, kFrames, vst3::kSample32));
+  ASSERT_TRUE(wide->Start(kRate, kFrames, vst3::kSample64));
+  std::vector<float> l(kFrames), r(kFrames), ol(kFrames), orr(kFrames);
+  std::vector<double> dl(kFrames), dr(kFrames), dol(kFrames), dor(kFrames);
+  double energy = 0.0;
+  for (int block = 0; block < 4; ++block)
+  {
+    for (int32_t i = 0; i < kFrames; ++i)
+    {
+      const size_t k = static_cast<size_t>(i);
+      l[k] = static_cast<float>(0.4 * std::sin(0.05 * (block * kFrames + i)));
+      r[k] = 0.5f * l[k];
+      dl[k] = l[k];
+      dr[k] = r[k];
+    }
+    const std::vector<float> inputCopy = l;
+    Changes a = cutoffAt(0.3), b = cutoffAt(0.3);
+    const float* in[] = {l.data(), r.data()};
+    float* out[] = {ol.data(), orr.data()};
+    const double* din[] = {dl.data(), dr.data()};
+    double* dout[] = {dol.data(), dor.data()};
+    ASSERT_EQ(narrow->Process(in, out, kFrames, &a, nullptr, nullptr), vst3::kOk);
+    ASSERT_EQ(wide->Process(din, dout, kFrames, &b), vst3::kOk);
+    EXPECT_EQ(l, inputCopy);
+    for (int32_t i = 0; i < kFrames; ++i)
+    {
+      ASSERT_NEAR(dor[static_cast<size_t>(i)], orr[static_cast<size_t>(i)], 1e-5) << block << " " << i;
+      energy += dor[static_cast<size_t>(i)] * dor[static_cast<size_t>(i)];
+    }
+  }
+  EXPECT_GT(energy, 1.0);
+  narrow->Stop();
+  wide->Stop();
+}
+
+TEST_F(Vst3Module, AMappedControllerMovesItsBoundParameterAndTheHostHearsOfIt)
+{
+  auto instance = makeInstance();
+  ASSERT_TRUE(instance);
+  std::vector<uint8_t> state = StateWithCcBinding();
+  state.insert(state.end(), 4, 0); // the bypass flag
+  ASSERT_EQ(instance->LoadState(state), vst3::kOk);
+  vst3::ParamId mapped = 0;
+  void* object = nullptr;
+  ASSERT_EQ(instance->component->queryInterface(vst3::MidiMapping::kIid.bytes, &object), vst3::kOk);
+  auto* mapping = static_cast<vst3::MidiMapping*>(object);
+  ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, 74, mapped), vst3::kTrue);
+  EXPECT_NE(mapping->getMidiControllerAssignment(1, 0, 74, mapped), vst3::kTrue);
+  EXPECT_NE(mapping->getMidiControllerAssignment(0, 16, 74, mapped), vst3::kTrue);
+  EXPECT_NE(mapping->getMidiControllerAssignment(0, 0, 128, mapped), vst3::kTrue);
+  mapping->getMidiControllerAssignment(0, 0, 74, mapped);
+  mapping->release();
+
+  ASSERT_TRUE(instance->Start(kRate, kFrames));
+  std::vector<float> l(kFrames), r(kFrames);
+  const float* in[] = {l.data(), r.data()};
+  float* out[] = {l.data(), r.data()};
+  Changes changes;
+  changes.Add(mapped, 20, 100.0 / 127.0);
+  Changes outChanges;
+  RealTimeProbe probe;
+  ASSERT_EQ(instance->Process(in, out, kFrames, &changes, nullptr, &outChanges), vst3::kOk);
+  EXPECT_EQ(probe.Allocations(), 0);
+  EXPECT_EQ(probe.Locks(), 0);
+  const vst3::ParamId cutoff = idOf(yarvo::par_main_cutoff_hz);
+  EXPECT_NEAR(instance->controller->getParamNormalized(cutoff), 100.0 / 127.0, 1e-6);
+  EXPECT_NEAR(outChanges.Last(cutoff), 100.0 / 127.0, 1e-6); // the edit made on the audio thread
+  instance->Stop();
+}
+
+TEST_F(Vst3Module, ASavedStateRestoresTheSameValuesAndTheSameSound)
+{
+  auto original = makeInstance();
+  ASSERT_TRUE(original);
+  for (int i = 0; i < static_cast<int>(yarvo::kParamIds.size()); ++i)
+    original->controller->setParamNormalized(idOf(i), 0.3);
+  const std::vector<uint8_t> saved = original->SaveState();
+  ASSERT_GT(saved.size(), 1000u);
+  EXPECT_EQ(std::vector<uint8_t>(saved.end() - 4, saved.end()), std::vector<uint8_t>(4, 0)); // bypass off
+  const std::vector<float> before = render(*original);
+
+  auto restored = makeInstance();
+  ASSERT_TRUE(restored);
+  MemoryStream pieces(saved);
+  pieces.readPiece = 7; // hosts may hand the state over in small reads
+  ASSERT_EQ(restored->component->setState(&pieces), vst3::kOk);
+  EXPECT_EQ(restored->controller->setComponentState(&pieces), vst3::kOk);
+  for (int i = 0; i < static_cast<int>(yarvo::kParamIds.size()); ++i)
+    EXPECT_EQ(restored->controller->getParamNormalized(idOf(i)), original->controller->getParamNormalized(idOf(i))) << i;
+  EXPECT_EQ(render(*restored), before);
+  EXPECT_EQ(restored->SaveState(), saved);
+
+  // The bypass flag travels with the state.
+  std::vector<uint8_t> bypassed = saved;
+  bypassed[bypassed.size() - 4] = 1;
+  ASSERT_EQ(restored->LoadState(bypassed), vst3::kOk);
+  EXPECT_EQ(restored->SaveState(), bypassed);
+
+  // The flag is the stream's last four bytes, wherever the state reader stopped: bytes it leaves
+  // unread after the chunk are not taken for the flag.
+  std::vector<uint8_t> padded(saved.begin(), saved.end() - 4);
+  padded.insert(padded.end(), 8, 0);
+  padded.insert(padded.end(), {1, 0, 0, 0});
+  ASSERT_EQ(restored->LoadState(padded), vst3::kOk);
+  EXPECT_EQ(restored->SaveState(), bypassed);
+}
+
+TEST_F(Vst3Module, ADamagedStateIsRefused)
+{
+  auto source = makeInstance();
+  ASSERT_TRUE(source);
+  const std::vector<uint8_t> saved = source->SaveState();
+  ASSERT_FALSE(saved.empty());
+
+  struct Case
+  {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int64_t failAfter;
+  };
+  const std::vector<Case> cases = {
+    {"empty", {}, -1},
+    {"shorter than the bypass flag", {1, 2, 3}, -1},
+    {"cut in half", std::vector<uint8_t>(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(saved.size() / 2)), -1},
+    {"garbage", std::vector<uint8_t>(300, 0xEE), -1},
+    {"read error", saved, 100},
+  };
+  for (const Case& c : cases)
+  {
+    auto instance = makeInstance();
+    ASSERT_TRUE(instance);
+    MemoryStream stream(c.bytes);
+    stream.failAfter = c.failAfter;
+    EXPECT_NE(instance->component->setState(&stream), vst3::kOk) << c.name;
+    // The instance stays usable.
+    EXPECT_FALSE(render(*instance).empty()) << c.name;
+  }
+  EXPECT_NE(source->component->setState(nullptr), vst3::kOk);
+}
+
+TEST_F(Vst3Module, ALatencyChangeAsksTheHostToRestartFromTheUiThread)
+{
+  auto instance = makeInstance();
+  ASSERT_TRUE(instance);
+  Handler handler;
+  ASSERT_EQ(instance->controller->setComponentHandler(&handler), vst3::kOk);
+  context.Fire(); // the first idle reports the latency of the start setting
+  handler.calls.clear();
+  const vst3::ParamId oversampling = idOf(yarvo::par_oversampling);
+  const uint32_t before = instance->processor->getLatencySamples();
+  ASSERT_EQ(instance->controller->setParamNormalized(oversampling, 1.0), vst3::kOk);
+  context.Fire();
+  EXPECT_NE(instance->processor->getLatencySamples(), before);
+  EXPECT_EQ(handler.calls, std::vector<std::string>{"restart 8"});
+  context.Fire();
+  EXPECT_EQ(handler.calls.size(), 1u); // reported once
+  instance->controller->setComponentHandler(nullptr);
+}
+
+// The wrapper in this process: an editor gesture reaches the host as begin, perform and end edit.
+TEST(Vst3Wrapper, EditorGesturesReachTheComponentHandler)
+{
+  auto* wrapper = new Vst3PluginWrapper(std::make_unique<Korvel>(InstanceInfo{}));
+  Handler handler;
+  ASSERT_EQ(wrapper->initialize(nullptr), vst3::kOk);
+  wrapper->setComponentHandler(&handler);
+  wrapper->setParamNormalized(idOf(yarvo::par_morph_active), 0.0); // the morph would drive the parameter
+  handler.calls.clear();
+  const int idx = yarvo::par_main_resonance;
+  const std::string id = std::to_string(idOf(idx));
+  wrapper->GetPlugin().BeginInformHostOfParamChangeFromUI(idx);
+  wrapper->GetPlugin().SendParameterValueFromUI(idx, 0.6);
+  wrapper->GetPlugin().EndInformHostOfParamChangeFromUI(idx);
+  ASSERT_GE(handler.calls.size(), 3u);
+  EXPECT_EQ(handler.calls.front(), "begin " + id);
+  EXPECT_NE(std::find(handler.calls.begin(), handler.calls.end(), "perform " + id), handler.calls.end());
+  EXPECT_EQ(handler.calls.back(), "end " + id);
+  EXPECT_NEAR(wrapper->getParamNormalized(idOf(idx)), 0.6, 1e-9);
+  wrapper->terminate();
+  wrapper->release();
+}
+
+TEST_F(Vst3Module, TheEditorViewEmbedsInAnX11WindowAndRunsOnTheFramesRunLoop)
+{
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    GTEST_SKIP() << "no X display";
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1000, 700, 0, 0, 0);
+  XSync(display, False);
+
+  std::string error;
+  auto instance = Instance::Create(*vst3->Factory(), nullptr, error); // a context without a run loop
+  ASSERT_TRUE(instance) << error;
+  EXPECT_EQ(instance->controller->createView("something else"), nullptr);
+  vst3::PlugView* view = instance->controller->createView("editor");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->isPlatformTypeSupported(vst3::kPlatformX11), vst3::kTrue);
+  EXPECT_EQ(view->isPlatformTypeSupported("HWND"), vst3::kFalse);
+  vst3::ViewRect size{};
+  ASSERT_EQ(view->getSize(&size), vst3::kOk);
+  EXPECT_EQ(size.right, 940);
+  EXPECT_GE(size.bottom, 200);
+  EXPECT_EQ(view->canResize(), vst3::kFalse);
+
+  // No run loop, no editor; with the frame's run loop it attaches and drives frames and idle ticks.
+  EXPECT_NE(view->attached(reinterpret_cast<void*>(parent), vst3::kPlatformX11), vst3::kOk);
+  Frame frame(&context);
+  ASSERT_EQ(view->setFrame(&frame), vst3::kOk);
+  ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), vst3::kPlatformX11), vst3::kOk);
+  EXPECT_EQ(context.timers.size(), 2u); // frames and the instance's idle tick
+  EXPECT_EQ(context.fds.size(), 1u);
+  for (int i = 0; i < 5; ++i)
+    context.Fire();
+  EXPECT_EQ(view->removed(), vst3::kOk);
+  EXPECT_TRUE(context.timers.empty());
+  EXPECT_TRUE(context.fds.empty());
+  EXPECT_EQ(view->release(), 0u);
+  instance.reset();
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
+}
