@@ -384,8 +384,6 @@ public:
   void stripCollapseChanged(bool collapsed);
   /// While the morph is on the strip names the sound of the edited or dominating point.
   std::optional<yarvo::ui::PresetStripControl::NameOverride> stripNameOverride() const;
-  /// Every knob of a cutoff is built disabled while its note tracker drives it.
-  void syncTrackedCutoffControls();
   /// The clear-CC button: every binding gone as one undo step, learns ended, editor refreshed.
   void clearCcMapPressed(IControl* button);
   /// The CC map's save and load buttons: a file prompt, then the CC file object.

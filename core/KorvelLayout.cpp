@@ -191,7 +191,6 @@ void Korvel::buildEditor(IGraphics* gp)
   showTabGroups(g, mCurrentTab, mStripCollapsed);
   updateStripCollapsible();
   markAllDirty(&g);
-  syncTrackedCutoffControls();
 
   if (mMorphController && mMorphController->isActive() && geo.hasMorphRegion())
   {
@@ -235,24 +234,8 @@ void Korvel::buildEditor(IGraphics* gp)
   updateTrackerCcRecords();
   syncMainStageReadouts();
   syncPreFilterReadouts();
-}
-
-void Korvel::syncTrackedCutoffControls()
-{
-  auto* g = dynamic_cast<IGraphics*>(GetEditorView());
-  if (!g)
-    return;
-  for (const auto& [noteOn, cutoff] : {std::pair{yarvo::par_main_midi_note_on, yarvo::par_main_cutoff_hz},
-                                       std::pair{yarvo::par_preA_midi_note_on, yarvo::par_preFlt_A_hz},
-                                       std::pair{yarvo::par_preB_midi_note_on, yarvo::par_preFlt_B_hz}})
-  {
-    const bool tracked = GetParam(noteOn)->Value() > 0.5;
-    g->ForControlWithParam(cutoff, [tracked](IControl* c) {
-      // The cutoff's knobs only: its CC display stays open to learning.
-      if (dynamic_cast<FreqKnobControl*>(c))
-        c->SetDisabled(tracked);
-    });
-  }
+  if (mMorphController)
+    mMorphController->syncUI(); // enabled states and shown values from the first frame on
 }
 
 void Korvel::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVStyle& framelessStyle)

@@ -136,7 +136,9 @@ public:
                                      std::array<double, kNumPrePassTypes>* passTypeWeights = nullptr) const;
   PreFilterShape preFilterShape(const PreFilterGroup& group, double tolerance) const;
   bool isAnchoredInBlend(int cutoffParam) const;
-  /// The editor's controls of morphed parameters follow the blend while the morph plays.
+  /// The editor's controls of morphed parameters follow the blend while the morph plays; their
+  /// enabled state: disabled while the blend drives them, a cutoff's knobs also while its note
+  /// tracker is on (its CC displays stay enabled). Each idle tick and once after every layout.
   void syncUI();
   /// Bakes the blend into the parameters (switching the morph off from the editor).
   void commitBlendToParams();

@@ -6,6 +6,7 @@
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "midi_cc/CCDisplayControl.h"
+#include "ui/ControlState.h"
 
 namespace yarvo::morph
 {
@@ -70,10 +71,12 @@ void MorphController::syncUI()
     // The control shows the blend; the parameter (what the host sees) keeps its value.
     if (show)
       control.SetValueFromDelegate(values[at(morphRowOf(param))], valIdx);
+    // The one rule for these controls' enabled state, the layout's first state included: off while
+    // the blend drives the parameter, and a cutoff's knobs off while its note tracker drives it.
     // The stage readouts' sync owns the enable state of pt depth and tilt (they also go off where
     // the pass type ignores them).
-    if (param != par_main_pt_depth && param != par_main_pt_tilt && control.IsDisabled() != driven)
-      control.SetDisabled(driven);
+    if (param != par_main_pt_depth && param != par_main_pt_tilt)
+      korvel::ui::setDisabledIfChanged(control, driven || noteTracked);
   });
 
   // Controls that showed the blend show their parameters again.

@@ -287,6 +287,69 @@ TEST_F(EditorLayout, TrackedCutoffKnobsAreBuiltDisabledOnEveryPage)
   }
 }
 
+TEST_F(EditorLayout, TrackedCutoffKnobsFollowTheirNoteSwitchAtTheNextTickWithoutFlipping)
+{
+  const std::pair<int, int> trackers[] = {{yarvo::par_main_midi_note_on, yarvo::par_main_cutoff_hz},
+                                          {yarvo::par_preA_midi_note_on, yarvo::par_preFlt_A_hz},
+                                          {yarvo::par_preB_midi_note_on, yarvo::par_preFlt_B_hz}};
+  const auto disabledStates = [&] {
+    std::vector<bool> states;
+    graphics->ForAllControls([&](IControl& c) { states.push_back(c.IsDisabled()); });
+    return states;
+  };
+  const struct
+  {
+    const char* what;
+    bool morphOn;
+    bool editingPoints;
+  } morphCases[] = {{"morph off", false, false},
+                    {"morph driving the knobs", true, false},
+                    {"morph on, points selected for editing", true, true}};
+  for (const auto& morph : morphCases)
+  {
+    plugin.SendParameterValueFromUI(yarvo::par_morph_active, morph.morphOn ? 1.0 : 0.0);
+    plugin.OnIdle();
+    yarvo::morph::MorphState& state = plugin.mMorphController->state();
+    state.lockSound = false;
+    state.selection = morph.editingPoints ? 1u : 0u;
+    state.updateEditPoint();
+    ASSERT_EQ(plugin.mMorphController->playsRig(), morph.morphOn) << morph.what;
+    const bool driven = morph.morphOn && !morph.editingPoints;
+    for (const auto& [noteOn, cutoff] : trackers)
+      for (const bool tracked : {true, false, true, false})
+      {
+        const std::string when = std::string(morph.what) + (tracked ? ", tracked " : ", untracked ") +
+                                 std::to_string(cutoff);
+        // The editor's NOTE switch turns tracking on, the host turns it off.
+        if (tracked)
+          plugin.SendParameterValueFromUI(noteOn, 1.0);
+        else
+          plugin.SetParameterValueFromHost(noteOn, 0.0, -1);
+        plugin.OnIdle();
+        int knobs = 0;
+        graphics->ForControlWithParam(cutoff, [&](IControl* c) {
+          const bool knob = dynamic_cast<FreqKnobControl*>(c) != nullptr;
+          knobs += knob ? 1 : 0;
+          // Its CC display stays enabled to learn; the knobs follow tracking and the morph.
+          EXPECT_EQ(c->IsDisabled(), knob && (tracked || driven)) << when;
+        });
+        EXPECT_GE(knobs, 2) << "the ALL page's knob and the user tab's copy: " << when;
+
+        // Ticks that change nothing leave every control's state and the knobs' pixels alone.
+        const std::vector<bool> settled = disabledStates();
+        graphics->SetAllControlsClean();
+        for (int tick = 0; tick < 3; ++tick)
+        {
+          plugin.OnIdle();
+          EXPECT_EQ(disabledStates(), settled) << when << " tick " << tick;
+          graphics->ForControlWithParam(cutoff, [&](IControl* c) {
+            EXPECT_FALSE(dynamic_cast<FreqKnobControl*>(c) && c->IsDirty()) << when << " tick " << tick;
+          });
+        }
+      }
+  }
+}
+
 TEST_F(EditorLayout, TheMorphRegionComesAndGoesWithTheEditorHeight)
 {
   EXPECT_TRUE(group(kMorphGroup).empty()) << "the morph is off";
