@@ -25,8 +25,8 @@ constexpr const char* kBuildKind = "release";
 constexpr const char* kSourceBranch = "master";
 constexpr const char* kSourceRevision = "3f974fb";
 constexpr const char* kBuildDate = "2026.08.31";
-constexpr const char* kFrameworkLinkLabel = "built with iPlug2";
-constexpr const char* kFrameworkUrl = "https://github.com/iPlug2/iPlug2";
+// What the product is built on: its own plug-in and editor layer over these libraries.
+constexpr const char* kBuiltOnLabel = "built on cairo, FreeType and Xlib";
 constexpr const char* kNoHostInfo = "no info";
 constexpr float kLineSpacing = 1.2f;
 constexpr float kLinkPadding = 4.f;
@@ -60,7 +60,7 @@ IAboutBoxControl* makeAboutBox(const IRECT& bounds, const char* formatWord)
     addLine(box, r, fmt::format("{} {} {}", format, kArchitecture, kBuildKind));
     addLine(box, r, fmt::format("{} {}", kSourceBranch, kSourceRevision));
     addLine(box, r, kBuildDate);
-    addLink(box, r, kFrameworkLinkLabel, kFrameworkUrl);
+    addLine(box, r, kBuiltOnLabel);
     addLine(box, r, kNoHostInfo, kTagHostInfo);
     box->Hide(true);
   };

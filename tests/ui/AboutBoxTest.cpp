@@ -38,10 +38,10 @@ TEST_F(AboutBoxTest, LinesStartHiddenWithTheHostInfoTagged)
   EXPECT_EQ(lines[2], "CLAP x64 release");
   EXPECT_EQ(lines[3], "master 3f974fb");
   EXPECT_EQ(lines[4], "2026.08.31");
-  EXPECT_EQ(lines[5], "built with iPlug2");
+  EXPECT_EQ(lines[5], "built on cairo, FreeType and Xlib") << "credits only what the product is built on";
   EXPECT_EQ(lines[6], "no info");
   EXPECT_NE(dynamic_cast<IURLControl*>(mBox->GetChild(0)), nullptr);
-  EXPECT_NE(dynamic_cast<IURLControl*>(mBox->GetChild(5)), nullptr);
+  EXPECT_EQ(dynamic_cast<IURLControl*>(mBox->GetChild(5)), nullptr) << "no link to another project";
   EXPECT_EQ(G().GetControlWithTag(kTagHostInfo), mBox->GetChild(6));
 
   EXPECT_TRUE(mBox->IsHidden());
