@@ -46,16 +46,21 @@ std::string Utf8FromPath(const fs::path& path)
 namespace
 {
 
-/// A temporary name beside `path` that no other writer in this or another process picks.
+/// A temporary name in the folder of `path` that no other writer in this or another process
+/// picks. Its length does not depend on the target's name, so any name the file system accepts
+/// for the target can be written.
 std::string temporaryNameFor(const std::string& path)
 {
   static std::atomic<unsigned> counter{0};
 #ifdef _WIN32
   const unsigned long pid = GetCurrentProcessId();
+  const std::size_t slash = path.find_last_of("/\\");
 #else
   const unsigned long pid = static_cast<unsigned long>(getpid());
+  const std::size_t slash = path.rfind('/');
 #endif
-  return path + ".tmp-" + std::to_string(pid) + "-" + std::to_string(counter.fetch_add(1));
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return folder + ".write-" + std::to_string(pid) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
 }
 
 #ifdef _WIN32

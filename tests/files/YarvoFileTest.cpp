@@ -187,6 +187,20 @@ TEST_F(YarvoFileOnDisk, FailedSaveReportsFalseAndKeepsTheOldFile)
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
+TEST_F(YarvoFileOnDisk, NamesUpToTheFileSystemLimitSave)
+{
+  // The temporary file of the write must not need a longer name than the target (255 bytes).
+  for (const size_t length : {size_t{200}, size_t{244}, size_t{255}})
+  {
+    const std::string name = std::string(length - 6, 'n') + ".yarvo";
+    const std::string path = folder.file(name);
+    EXPECT_TRUE(sampleDocument().saveToFile(path)) << length;
+    EXPECT_EQ(YarvoFile::loadFromFile(path), sampleDocument()) << length;
+    std::filesystem::remove(path);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << length;
+  }
+}
+
 TEST_F(YarvoFileOnDisk, LoadRefusesMissingOversizedAndForeignFiles)
 {
   EXPECT_FALSE(YarvoFile::loadFromFile(folder.file("missing.yarvo")));

@@ -317,3 +317,11 @@ TEST_F(PresetHistory, SaveMakesTheFileCurrentAndKeepsTheEditUndoable)
   manager->rescan();
   EXPECT_EQ(manager->currentName(), "plain");
 }
+
+TEST_F(PresetHistory, ANameOfTwoHundredAndFortyFourBytesSaves)
+{
+  const std::string name = std::string(240, 'k') + ".fxp";
+  ASSERT_TRUE(manager->saveFile((presets.path() / name).string()));
+  EXPECT_TRUE(fs::is_regular_file(presets.path() / name));
+  EXPECT_EQ(manager->currentName(), std::string(240, 'k'));
+}
