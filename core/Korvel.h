@@ -23,6 +23,7 @@
 #include "presets/FactoryPresets.h"
 #include "ui/ControlRegistry.h"
 #include "ui/EditorLayout.h"
+#include "ui/EditorLook.h"
 #include "ui/ParamTooltips.h"
 #include "ui/PresetStripControl.h"
 #include "ui/UserTabSlots.h"
@@ -390,6 +391,11 @@ public:
   void promptCcMapFile(IGraphics* graphics, bool save);
 
   bool mStripCollapsedBeforeEdit = false;
+  /// Faces of the CC map's save and load buttons; an empty one makes a text button.
+  struct CcFileGlyphs
+  {
+    yarvo::ui::GlyphText save, load;
+  } mCcFileGlyphs{korvel::ui::kSaveGlyph, korvel::ui::kLoadGlyph};
   /// Room kept empty between the strip row's right-hand buttons and the row's right edge.
   float mStripRightMargin = 34.f;
 

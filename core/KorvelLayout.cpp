@@ -280,14 +280,12 @@ void Korvel::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVSty
   auto* label = new yarvo::ui::GlyphLabelControl(area.GetFromLeft(labelWidth),
                                                  iconGlyph("\U000F08F2") + yarvo::ui::makeGlyphText(":"), framelessStyle);
   label->gap = 3.f;
-  auto* save = new yarvo::ui::GlyphButtonControl(
-    area.GetReducedFromLeft(labelWidth).GetFromLeft(fileButtonWidth), kSaveGlyph,
-    [this](IControl* c) { promptCcMapFile(c->GetUI(), true); }, framelessStyle);
-  save->gap = 3.f;
-  auto* load = new yarvo::ui::GlyphButtonControl(
-    area.GetFromRight(fileButtonWidth), kLoadGlyph,
-    [this](IControl* c) { promptCcMapFile(c->GetUI(), false); }, framelessStyle);
-  load->gap = 3.f;
+  IControl* save = yarvo::ui::makeGlyphOrTextButton(
+    area.GetReducedFromLeft(labelWidth).GetFromLeft(fileButtonWidth), mCcFileGlyphs.save, "save cc",
+    [this](IControl* c) { promptCcMapFile(c->GetUI(), true); }, framelessStyle, 3.f);
+  IControl* load = yarvo::ui::makeGlyphOrTextButton(
+    area.GetFromRight(fileButtonWidth), mCcFileGlyphs.load, "load cc",
+    [this](IControl* c) { promptCcMapFile(c->GetUI(), false); }, framelessStyle, 3.f);
   auto* clear = new yarvo::ui::GlyphButtonControl(
     geo.clearCcButton(mStripRightMargin), iconGlyph("\U000F062A"), [this](IControl* c) { clearCcMapPressed(c); },
     framelessStyle);
@@ -517,9 +515,14 @@ void Korvel::promptCcMapFile(IGraphics* g, bool save)
   g->PromptForFile(file, dir, action, "yarvo", [this, save](const WDL_String& fileName, const WDL_String&) {
     if (fileName.GetLength() == 0 || !mCCFileOrchestrator)
       return;
-    if (save)
-      mCCFileOrchestrator->saveToFile(fileName.Get());
-    else
-      mCCFileOrchestrator->loadFromFile(fileName.Get());
+    using LoadResult = decltype(mCCFileOrchestrator->loadFromFile(""));
+    const bool done = save ? mCCFileOrchestrator->saveToFile(fileName.Get())
+                           : mCCFileOrchestrator->loadFromFile(fileName.Get()) == LoadResult::Applied;
+    if (done)
+      return;
+    // The answer may come after the editor was rebuilt: the strip is looked up now.
+    if (IGraphics* ui = openEditor(*this))
+      if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(ui->GetControlWithTag(kTagPresetStrip)))
+        strip->showNotice(save ? "cc map not saved" : "cannot load this file");
   });
 }

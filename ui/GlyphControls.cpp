@@ -2,6 +2,7 @@
 #include "ui/GlyphControls.h"
 
 #include "framework/graphics/IGraphics.h"
+#include "framework/graphics/IVButtonControls.h"
 
 namespace yarvo::ui
 {
@@ -78,6 +79,16 @@ void GlyphLabelControl::Draw(IGraphics& g)
 {
   fillIfVisible(g, GetColor(kBG), mRECT, &mBlend);
   drawGlyphText(g, mGlyphs, mRECT, mStyle.valueText, &mBlend, gap);
+}
+
+IControl* makeGlyphOrTextButton(const IRECT& bounds, const GlyphText& glyphs, const char* text,
+                                std::function<void(IControl*)> action, const IVStyle& style, float gap)
+{
+  if (glyphs.empty())
+    return new IVButtonControl(bounds, std::move(action), text, style, true, true);
+  auto* button = new GlyphButtonControl(bounds, glyphs, std::move(action), style);
+  button->gap = gap;
+  return button;
 }
 
 } // namespace yarvo::ui

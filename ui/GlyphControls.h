@@ -61,4 +61,9 @@ private:
   GlyphText mGlyphs;
 };
 
+/// A push button running action: a glyph button showing glyphs (with gap between runs), or, when
+/// glyphs is empty, the framework's vector button with text as its label inside.
+IControl* makeGlyphOrTextButton(const IRECT& bounds, const GlyphText& glyphs, const char* text,
+                                std::function<void(IControl*)> action, const IVStyle& style, float gap);
+
 } // namespace yarvo::ui

@@ -127,6 +127,8 @@ public:
   std::string labelText() const;
   /// The notice showing instead of the label, empty when none.
   const std::string& notice() const { return mNotice; }
+  /// Shows text in place of the label for kNoticeMs (a file failure the user must hear of).
+  void showNotice(std::string text);
 
   /// Shortens a label to a width: whole leading '/' parts first (".../"), then leading characters
   /// of the last part ("..."), never inside a UTF-8 character; "..." when nothing fits. measure
@@ -169,7 +171,6 @@ private:
   std::string startFolder() const;
   /// Makes the folder and its parents; false (and a notice) when that fails.
   bool makeFolder(const std::string& folder);
-  void showNotice(std::string text);
 
   PresetManager* mManager;
   std::function<void(bool)> mCollapseHandler;

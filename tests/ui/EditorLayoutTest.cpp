@@ -10,6 +10,9 @@
 #include "ui/ControlTags.h"
 #include "ui/EAltControls.h"
 #include "ui/EditorLayout.h"
+#include "ui/EditorLook.h"
+#include "ui/GlyphControls.h"
+#include "framework/graphics/IVButtonControls.h"
 #include "ui/KnobControls.h"
 #include "ui/PresetStripControl.h"
 #include "ui/UserTabPanel.h"
@@ -503,6 +506,60 @@ TEST_F(EditorLayout, TheCcMapButtonsSaveAndLoadThroughTheFilePrompt)
   plugin.mCCMediator.map().clearAll();
   click(kTagLoadCcMap);
   EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_drive), -1);
+  graphics->SetPlatform(nullptr);
+}
+
+TEST_F(EditorLayout, AFailedCcMapSaveOrLoadShowsANoticeForThreeSeconds)
+{
+  korvel::test::AnsweringPlatform platform;
+  graphics->SetPlatform(&platform);
+  const std::filesystem::path home = std::getenv("XDG_DATA_HOME");
+  std::filesystem::create_directories(home / "not-a-map");
+  std::filesystem::remove(home / "absent.yarvo");
+  auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
+  ASSERT_NE(strip, nullptr);
+  const struct
+  {
+    int button;
+    std::string answer;
+    const char* notice;
+  } cases[] = {
+    {kTagSaveCcMap, (home / "not-a-map").string(), "cc map not saved"},
+    {kTagSaveCcMap, (home / "no-folder" / "map.yarvo").string(), "cc map not saved"},
+    {kTagLoadCcMap, (home / "absent.yarvo").string(), "cannot load this file"},
+    {kTagLoadCcMap, (home / "not-a-map").string(), "cannot load this file"},
+  };
+  for (const auto& c : cases)
+  {
+    platform.answer = c.answer;
+    click(c.button);
+    EXPECT_EQ(strip->notice(), c.notice) << c.answer;
+    input->RunFor(3000.);
+    EXPECT_EQ(strip->notice(), "") << c.answer;
+  }
+  graphics->SetPlatform(nullptr);
+}
+
+TEST_F(EditorLayout, CcMapFileButtonsWithoutGlyphsAreTextButtons)
+{
+  korvel::test::AnsweringPlatform platform;
+  graphics->SetPlatform(&platform);
+  plugin.mCcFileGlyphs = {};
+  rebuild();
+  const std::pair<int, const char*> buttons[] = {{kTagSaveCcMap, "save cc"}, {kTagLoadCcMap, "load cc"}};
+  for (const auto& [tag, text] : buttons)
+  {
+    auto* button = dynamic_cast<IVButtonControl*>(tagged(tag));
+    ASSERT_NE(button, nullptr) << text;
+    EXPECT_STREQ(button->GetLabelStr(), text);
+    platform.asked.clear();
+    click(tag);
+    EXPECT_NE(platform.asked.find("|yarvo"), std::string::npos) << text << " opens its prompt";
+  }
+  plugin.mCcFileGlyphs = {korvel::ui::kSaveGlyph, korvel::ui::kLoadGlyph};
+  rebuild();
+  for (const auto& [tag, text] : buttons)
+    EXPECT_NE(dynamic_cast<yarvo::ui::GlyphButtonControl*>(tagged(tag)), nullptr) << text;
   graphics->SetPlatform(nullptr);
 }
 
