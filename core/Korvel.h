@@ -197,6 +197,8 @@ private:
   MultiChannelBuffer mDryBuffer;
   MultiChannelBuffer mRampTable;
   MultiChannelBuffer mGainCurve;
+  /// Per frame of the chunk: 1 where the input held a non-finite sample (silenced), else 0.
+  MultiChannelBuffer mSilentFrames;
   int mLastBlockSize = 0;
   /// The largest chunk the buffers are sized for; longer host blocks run in several chunks.
   int mPreparedFrames = 0;

@@ -18,6 +18,33 @@ namespace
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kSpanFrames = 16;
 constexpr int kDefaultPreparedFrames = 512;
+
+/// Zeroes every frame of io that holds a NaN or an infinity and marks it in silent (1, else 0).
+/// False, with silent untouched, when every sample is finite: then it costs one pass of
+/// subtractions (x - x is 0 for a finite x and NaN otherwise).
+bool silenceNonFiniteFrames(MultiChannelBuffer& io, double* silent) noexcept
+{
+  double check = 0.0;
+  for (size_t c = 0; c < io.numChannels(); ++c)
+  {
+    const double* x = io.channel(c);
+    for (size_t i = 0; i < io.numFrames(); ++i)
+      check += x[i] - x[i];
+  }
+  if (check == 0.0)
+    return false;
+  for (size_t i = 0; i < io.numFrames(); ++i)
+  {
+    double frame = 0.0;
+    for (size_t c = 0; c < io.numChannels(); ++c)
+      frame += io.channel(c)[i] - io.channel(c)[i];
+    silent[i] = frame == 0.0 ? 0.0 : 1.0;
+    if (frame != 0.0)
+      for (size_t c = 0; c < io.numChannels(); ++c)
+        io.channel(c)[i] = 0.0;
+  }
+  return true;
+}
 } // namespace
 
 void Korvel::prepareBuffers(int frames)
@@ -29,6 +56,7 @@ void Korvel::prepareBuffers(int frames)
   mDryBuffer.reserve(channels, n);
   mRampTable.reserve(1, n);
   mGainCurve.reserve(1, n);
+  mSilentFrames.reserve(1, n);
   mPreparedFrames = frames;
 }
 
@@ -106,6 +134,10 @@ void Korvel::processChunk(sample** inputs, sample** outputs, int nCh, int nOut, 
   for (size_t c = 0; c < channels; ++c)
     in[c] = inputs[c] + start;
   MultiChannelBuffer input = MultiChannelBuffer::view(in.data(), channels, frames);
+  // The host never gets a non-finite sample back: such input frames enter as silence (so neither
+  // the filters nor the dry path carry them) and leave as silence.
+  mSilentFrames.resize(1, frames);
+  const bool silenced = silenceNonFiniteFrames(input, mSilentFrames.channel(0));
 
   // The dry copy, delayed by the oversampler's latency so that it lines up with the wet signal.
   const uint64_t factor = mOversampler.factor();
@@ -156,6 +188,11 @@ void Korvel::processChunk(sample** inputs, sample** outputs, int nCh, int nOut, 
   if (factor > 1)
     mOversampler.downsample(mOversampledBuffer, input);
   applyOutputStage(input, mDryBuffer, n);
+  if (silenced)
+    for (size_t c = 0; c < channels; ++c)
+      for (size_t i = 0; i < frames; ++i)
+        if (mSilentFrames.channel(0)[i] != 0.0)
+          input.channel(c)[i] = 0.0;
 
   for (int c = 0; c < nOut; ++c)
   {

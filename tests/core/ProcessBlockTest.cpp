@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <string>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -389,6 +391,40 @@ TEST_F(Driver, EditorEditsDuringProcessingKeepTheOutputFinite)
       ASSERT_TRUE(std::isfinite(v)) << block;
   }
   editor.join();
+}
+
+TEST_F(Driver, NonFiniteInputFramesComeOutAsSilenceOnEveryPath)
+{
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity()};
+  for (const int oversampling : {0, 2})
+    for (const double mix : {0.0, 0.5, 1.0}) // all dry, half, all wet
+      for (const double value : bad)
+      {
+        prepare(48000.0, 64, oversampling);
+        set(par_dry_wet, mix);
+        for (int block = 0; block < 20; ++block) // the mix has settled
+          dc(64, 0.5);
+        std::vector<double> x(64, 0.5);
+        left = x;
+        right = x;
+        left[10] = value; // one channel's sample silences the whole frame
+        outL.assign(64, 7.0);
+        outR.assign(64, 7.0);
+        double* in[2] = {left.data(), right.data()};
+        double* out[2] = {outL.data(), outR.data()};
+        plugin->ProcessBlock(in, out, 64);
+        const std::string what = std::to_string(oversampling) + " " + std::to_string(mix) + " " + std::to_string(value);
+        EXPECT_EQ(outL[10], 0.0) << what;
+        EXPECT_EQ(outR[10], 0.0) << what;
+        EXPECT_NE(outR[30], 0.0) << what << ": other frames keep their sound";
+        const std::vector<double> after = dc(64, 0.5);
+        for (size_t i = 0; i < 64; ++i)
+        {
+          ASSERT_TRUE(std::isfinite(outL[i]) && std::isfinite(outR[i])) << what << " frame " << i;
+          ASSERT_TRUE(std::isfinite(after[i])) << what << " next block frame " << i;
+        }
+      }
 }
 
 TEST(MidiQueueTest, KeepsRoomWellBeyondSixtyFourAndDropsPastCapacity)
