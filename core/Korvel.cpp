@@ -32,6 +32,10 @@ Korvel::Korvel(const InstanceInfo& info)
   prepareBuffers(0); // the processing buffers for blocks of 512 until the host says more
   mMorphController = std::make_unique<yarvo::morph::MorphController>(*this);
   mMorphController->placeStartPoints();
+  const yarvo::MorphViewPrefs look = yarvo::Preferences::instance().morphView(); // clamped to its ranges
+  mMorphController->lineBrightness = look.lineBrightness;
+  mMorphController->isoLevels = look.isoLevels;
+  mMorphController->gridStep = look.gridStep;
   mStateExtras = std::make_unique<korvel::StateExtras>(*this);
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings

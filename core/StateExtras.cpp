@@ -5,6 +5,7 @@
 #include "core/Korvel.h"
 #include "core/StateNumbers.h"
 #include "core/StatePieces.h"
+#include "files/Preferences.h"
 #include "framework/graphics/IGraphics.h"
 #include "ui/UserTabSlots.h"
 
@@ -200,8 +201,10 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
     plugin.mCurrentTab = tabFromStored(values[kTab]);
     plugin.mUserTabEditing = values[kUserTabEditing] > 0.5;
     morph.lineBrightness = static_cast<float>(clampedOr(values[kLineBrightness], 0.0, 1.0, kDefaultLineBrightness));
-    morph.isoLevels = roundedClampedInt(values[kIsoLevels], 1, 14, kDefaultIsoLevels);
-    morph.gridStep = static_cast<float>(clampedOr(values[kGridStep], 0.02, 0.5, kDefaultGridStep));
+    morph.isoLevels = roundedClampedInt(values[kIsoLevels], yarvo::MorphViewPrefs::kMinIsoLevels,
+                                        yarvo::MorphViewPrefs::kMaxIsoLevels, kDefaultIsoLevels);
+    morph.gridStep = static_cast<float>(clampedOr(values[kGridStep], yarvo::MorphViewPrefs::kMinGridStep,
+                                                  yarvo::MorphViewPrefs::kMaxGridStep, kDefaultGridStep));
     morph.fieldContrast = static_cast<float>(clampedOr(values[kDisplayContrast], 0.0, 1.0, 0.0));
     morphState.lockPosition = values[kLockPosition] > 0.5;
     applyLockRule();

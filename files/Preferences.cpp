@@ -190,8 +190,10 @@ MorphViewPrefs Preferences::morphView() const
   MorphViewPrefs view;
   view.lineBrightness = static_cast<float>(
       std::clamp(doubleFromText(find(pref::kMorphFieldLineBrightness), defaults.lineBrightness), 0.0, 1.0));
-  view.isoLevels = std::clamp(intFromText(find(pref::kIsoLevels), defaults.isoLevels), 1, 14);
-  view.gridStep = static_cast<float>(std::clamp(doubleFromText(find(pref::kGridStep), defaults.gridStep), 0.02, 0.5));
+  view.isoLevels = std::clamp(intFromText(find(pref::kIsoLevels), defaults.isoLevels), MorphViewPrefs::kMinIsoLevels,
+                              MorphViewPrefs::kMaxIsoLevels);
+  view.gridStep = std::clamp(static_cast<float>(doubleFromText(find(pref::kGridStep), defaults.gridStep)),
+                             MorphViewPrefs::kMinGridStep, MorphViewPrefs::kMaxGridStep);
   return view;
 }
 

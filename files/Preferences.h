@@ -26,9 +26,15 @@ inline constexpr std::string_view kPreferencesVersion = "preferences_version";
 inline constexpr std::string_view kFileName = "preferences.ini";
 } // namespace pref
 
-/// The morph field view's look settings, read and written together.
+/// The morph field view's look settings, read and written together. Their ranges hold wherever
+/// they are set or read: preferences, state, rig files and the morph pad's sliders.
 struct MorphViewPrefs
 {
+  static constexpr int kMinIsoLevels = 1;
+  static constexpr int kMaxIsoLevels = 14;
+  static constexpr float kMinGridStep = 0.02f;
+  static constexpr float kMaxGridStep = 0.5f;
+
   float lineBrightness = 0.42f; ///< 0 to 1
   int isoLevels = 6;            ///< 1 to 14
   float gridStep = 1.0f / 11.0f; ///< 0.02 to 0.5

@@ -2,6 +2,7 @@
 // MorphPadInput.cpp.
 #include "morph/MorphPadControl.h"
 
+#include "files/Preferences.h"
 #include "framework/graphics/IGraphics.h"
 #include "morph/MorphState.h"
 
@@ -127,7 +128,8 @@ void MorphPadControl::setLineBrightness(float v)
 
 void MorphPadControl::setGridStep(float v)
 {
-  renderer.gridStep = std::isfinite(v) ? std::clamp(v, 0.02f, 1.f) : renderer.gridStep;
+  renderer.gridStep = std::isfinite(v) ? std::clamp(v, MorphViewPrefs::kMinGridStep, MorphViewPrefs::kMaxGridStep)
+                                        : renderer.gridStep;
 }
 
 void MorphPadControl::setFieldContrast(float v)

@@ -3,6 +3,7 @@
 // drag, keys, the X/Y learn menu, hover, tooltips and the two animations.
 #include "morph/MorphPadControl.h"
 
+#include "files/Preferences.h"
 #include "framework/graphics/IPopupMenu.h"
 #include "morph/MorphState.h"
 
@@ -585,10 +586,11 @@ void MorphPadControl::dragLookSlider(int i, float x, bool fine)
   const float v = kLow[i] + t2 * (kHigh[i] - kLow[i]);
   if (i == 0)
     renderer.lineBrightness = std::clamp(v, 0.f, 1.f);
-  else if (i == 1)
-    renderer.setIsoLevels(static_cast<int>(std::lround(v)));
+  else if (i == 1) // the stored ranges: a reload keeps what the user set
+    renderer.setIsoLevels(
+      std::clamp(static_cast<int>(std::lround(v)), MorphViewPrefs::kMinIsoLevels, MorphViewPrefs::kMaxIsoLevels));
   else
-    renderer.gridStep = std::clamp(1.f / v, 0.02f, 1.f);
+    renderer.gridStep = std::clamp(1.f / v, MorphViewPrefs::kMinGridStep, MorphViewPrefs::kMaxGridStep);
   reportLook();
 }
 

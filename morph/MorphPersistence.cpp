@@ -4,6 +4,7 @@
 #include "core/Korvel.h"
 #include "core/StateExtras.h"
 #include "core/StateNumbers.h"
+#include "files/Preferences.h"
 #include "files/TextFileIo.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plugin/WDL_String.h"
@@ -48,8 +49,9 @@ RigLook constrainedLook(const RigLook& look)
   const RigLook defaults;
   RigLook out;
   out.lineBrightness = static_cast<float>(korvel::clampedOr(look.lineBrightness, 0.0, 1.0, defaults.lineBrightness));
-  out.isoLevels = std::clamp(look.isoLevels, 1, 14);
-  out.gridStep = static_cast<float>(korvel::clampedOr(look.gridStep, 0.02, 0.5, defaults.gridStep));
+  out.isoLevels = std::clamp(look.isoLevels, MorphViewPrefs::kMinIsoLevels, MorphViewPrefs::kMaxIsoLevels);
+  out.gridStep = static_cast<float>(korvel::clampedOr(look.gridStep, MorphViewPrefs::kMinGridStep,
+                                                      MorphViewPrefs::kMaxGridStep, defaults.gridStep));
   return out;
 }
 

@@ -2,6 +2,7 @@
 // tag: enabled states after host automation and state restores; the host-information text; the
 // commit of edits made without a gesture on an injected clock; latency reports; the hover help for
 // the control under the mouse; and the preferences written once after a change.
+#include "tests/common/MorphLookPreferences.h"
 #include "core/HoverHelp.h"
 #include "core/Korvel.h"
 #include "core/Params.h"
@@ -71,7 +72,7 @@ protected:
     // The preferences are the whole program's: later instances start from the defaults again.
     plugin.setHoverHelp(true);
     Preferences::instance().set(pref::kUiScale, "1");
-    Preferences::instance().storeMorphView(MorphViewPrefs{});
+    korvel::test::forgetMorphLookPreferences();
   }
 
   void tick(double ms = 20.0)

@@ -12,6 +12,7 @@
 #include "morph/MorphPadControl.h"
 #include "morph/MorphPadWiring.h"
 #include "presets/PresetManager.h"
+#include "tests/common/MorphLookPreferences.h"
 #include "tests/morph/AnsweringPlatform.h"
 #include "ui/ControlTags.h"
 
@@ -335,9 +336,69 @@ TEST_F(MorphPad, TheLookSlidersSetTheControllersLookSavedAtTheNextIdleTick)
   EXPECT_FALSE(controller().lookChanged);
   EXPECT_NEAR(Preferences::instance().morphView().lineBrightness, 0.75f, 1e-5);
 
-  // A double click puts the default back.
+  // A double click puts the default back, saved at the next tick as well.
   input->DoubleClick(brightness.L + 10.f, brightness.MH());
   EXPECT_FLOAT_EQ(controller().lineBrightness, 0.42f);
+  plugin->OnIdle();
+  EXPECT_FLOAT_EQ(Preferences::instance().morphView().lineBrightness, 0.42f);
+  korvel::test::forgetMorphLookPreferences();
+}
+
+TEST_F(MorphPad, TheLookSlidersStayWithinTheStoredRanges)
+{
+  enterSettings();
+  // The far left of the iso slider and of the grid slider (one grid cell) would leave the ranges
+  // that the state and the preferences keep, so a reload would change them.
+  const IRECT iso = pad->zones().lookSliderRect(1);
+  input->Click(iso.L + 0.5f, iso.MH());
+  EXPECT_EQ(controller().isoLevels, MorphViewPrefs::kMinIsoLevels);
+  EXPECT_EQ(pad->renderer.isoLevels(), MorphViewPrefs::kMinIsoLevels);
+  input->RunFor(500.);
+  const IRECT grid = pad->zones().lookSliderRect(2);
+  input->Click(grid.L + 0.5f, grid.MH());
+  EXPECT_EQ(controller().gridStep, MorphViewPrefs::kMaxGridStep);
+  input->RunFor(500.);
+  input->Click(grid.R - 0.5f, grid.MH());
+  EXPECT_GE(controller().gridStep, MorphViewPrefs::kMinGridStep);
+  pad->setGridStep(1.f);
+  EXPECT_EQ(pad->renderer.gridStep, MorphViewPrefs::kMaxGridStep);
+
+  // What the user set survives the state.
+  const float step = controller().gridStep;
+  IByteChunk chunk;
+  ASSERT_TRUE(plugin->SerializeState(chunk));
+  Korvel other{InstanceInfo{}};
+  ASSERT_GT(other.UnserializeState(chunk, 0), 0);
+  EXPECT_EQ(other.mMorphController->isoLevels, MorphViewPrefs::kMinIsoLevels);
+  EXPECT_EQ(other.mMorphController->gridStep, step);
+  korvel::test::forgetMorphLookPreferences();
+}
+
+TEST(MorphLookPreferences, ANewInstanceStartsWithTheStoredLookClamped)
+{
+  const struct
+  {
+    const char *brightness, *iso, *grid;
+    float wantBrightness;
+    int wantIso;
+    float wantGrid;
+  } cases[] = {
+    {"0.75", "9", "0.25", 0.75f, 9, 0.25f},
+    {"-1", "99", "0.9", 0.f, 14, 0.5f},
+    {"x", "0", "0.001", 0.42f, 1, 0.02f},
+  };
+  Preferences& prefs = Preferences::instance();
+  for (const auto& c : cases)
+  {
+    prefs.set(pref::kMorphFieldLineBrightness, c.brightness);
+    prefs.set(pref::kIsoLevels, c.iso);
+    prefs.set(pref::kGridStep, c.grid);
+    const Korvel plugin{InstanceInfo{}};
+    EXPECT_EQ(plugin.mMorphController->lineBrightness, c.wantBrightness) << c.brightness;
+    EXPECT_EQ(plugin.mMorphController->isoLevels, c.wantIso) << c.iso;
+    EXPECT_EQ(plugin.mMorphController->gridStep, c.wantGrid) << c.grid;
+  }
+  korvel::test::forgetMorphLookPreferences();
 }
 
 TEST_F(MorphPad, ADoubleClickTogglesTheClickedGroupButNeverTheLastActivePoint)
