@@ -156,8 +156,7 @@ bool Korvel::LoadPresetForHost(const char* path, const char* name)
   const int index = mPresetManager->indexOfIdentity({yarvo::PatchIdentity::kFactory, name, -1, false});
   if (index < 0)
     return false;
-  mPresetManager->loadIndex(index);
-  return mPresetManager->currentIndex == index;
+  return mPresetManager->loadIndex(index);
 }
 
 // ---- restore and gestures ----

@@ -139,9 +139,10 @@ public:
   void redo();
 
   // ---- loading ----
-  /// Loads a list entry as one undoable step. A user file that cannot be read is dropped from the
-  /// list and nothing else changes.
-  void loadIndex(int listIndex);
+  /// Loads a list entry as one undoable step; the current entry is loaded again only when it has
+  /// edits (pending or committed). A user file that cannot be read is dropped from the list and
+  /// nothing else changes. True when the entry is what plays now (or the apply hook took it).
+  bool loadIndex(int listIndex);
   /// Loads a list entry without recording a step. False (and nothing changed but a dropped,
   /// unreadable user entry) when it could not be loaded.
   bool applyIndex(int listIndex);

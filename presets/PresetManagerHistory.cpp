@@ -194,7 +194,10 @@ void PresetManager::redo()
   const IByteChunk kept = captureSession();
   HistoryEntry step = std::move(redoSteps.front());
   redoSteps.pop_front();
-  pushUndo(entryNow(step.kind));
+  // A redone pending edit undoes to its baseline, which is the state now (its undo put it there
+  // and any later edit emptied the redo stack): a step of the current state would change nothing.
+  if (!step.pending)
+    pushUndo(entryNow(step.kind));
   restoreStep(step, mappings, kept);
 }
 
@@ -209,7 +212,7 @@ void PresetManager::dropUserEntry(int listIndex, const PatchIdentity& previous)
     modified = false;
 }
 
-void PresetManager::loadIndex(int listIndex)
+bool PresetManager::loadIndex(int listIndex)
 {
   if (applyHandler)
   {
@@ -218,29 +221,32 @@ void PresetManager::loadIndex(int listIndex)
     {
       currentIndex = listIndex;
       modified = false;
-      return;
+      return true;
     }
     if (answer == Cancel)
-      return;
+      return false;
   }
-  if ((canLoadIndex && !canLoadIndex()) || listIndex == currentIndex)
-    return;
+  if (canLoadIndex && !canLoadIndex())
+    return false;
+  // The current preset without edits is loaded already; with edits, choosing it reloads it.
+  if (listIndex == currentIndex && !pending && !modified)
+    return true;
   if (listIndex < 0 || listIndex >= listSize())
-    return;
+    return false;
   if (isUserIndex(listIndex) && !userFileReadable(userPresets[static_cast<size_t>(listIndex - factoryCount())].path))
   {
     // Refused before the history changes: the entry leaves the list, nothing else changes.
     dropUserEntry(listIndex, identityAt(currentIndex));
-    return;
+    return false;
   }
   SavedHistory saved{undoSteps, redoSteps, undoFloor};
   recordStep();
-  if (!applyIndex(listIndex))
-  {
-    undoSteps = std::move(saved.undoSteps);
-    redoSteps = std::move(saved.redoSteps);
-    undoFloor = saved.undoFloor;
-  }
+  if (applyIndex(listIndex))
+    return true;
+  undoSteps = std::move(saved.undoSteps);
+  redoSteps = std::move(saved.redoSteps);
+  undoFloor = saved.undoFloor;
+  return false;
 }
 
 bool PresetManager::applyIndex(int listIndex)

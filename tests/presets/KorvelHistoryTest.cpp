@@ -149,3 +149,25 @@ TEST_F(KorvelHistory, RandomizeWithTheMorphOnChangesThePointsNotTheSound)
   EXPECT_EQ(manager().undoSteps.size(), 2u) << "each is one step of the points";
   EXPECT_TRUE(host.calls.empty());
 }
+
+TEST_F(KorvelHistory, TheHostLoadingTheEditedCurrentPresetReloadsIt)
+{
+  const int index = 3;
+  const std::string name = manager().identityAt(index).name;
+  ASSERT_TRUE(korvel.LoadPresetForHost(nullptr, name.c_str()));
+  ASSERT_EQ(manager().currentIndex, index);
+  const double stored = value(par_main_drive);
+  uiEdit(par_main_drive, stored > 0.5 ? 0.1 : 0.9, 1000);
+  ASSERT_TRUE(manager().pending);
+
+  EXPECT_TRUE(korvel.LoadPresetForHost(nullptr, name.c_str()));
+  EXPECT_EQ(value(par_main_drive), stored) << "success means the preset plays";
+  EXPECT_FALSE(manager().pending);
+  EXPECT_FALSE(manager().modified);
+
+  // While the morph is on a preset load is refused, and so reported.
+  uiEdit(par_main_drive, stored > 0.5 ? 0.1 : 0.9, 2000);
+  korvel.SetParameterValueFromHost(par_morph_active, 1, -1);
+  korvel.OnIdle();
+  EXPECT_FALSE(korvel.LoadPresetForHost(nullptr, name.c_str()));
+}
