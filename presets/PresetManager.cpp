@@ -290,7 +290,7 @@ std::vector<PresetManager::ListEntry> PresetManager::listEntries() const
   for (int j = 0; j < userCount(); ++j)
   {
     const UserPreset& preset = userPresets[static_cast<size_t>(j)];
-    rows.push_back({factoryCount() + j, preset.category, preset.name, false});
+    rows.push_back({factoryCount() + j, preset.category, preset.name, false, damagedFiles.count(preset.path) > 0});
   }
   return rows;
 }
@@ -303,6 +303,11 @@ void PresetManager::setCurrentFolder(std::string path)
   currentFolder = std::move(native);
   if (folderChanged)
     folderChanged(currentFolder);
+}
+
+bool PresetManager::isDamaged(int listIndex) const
+{
+  return isUserIndex(listIndex) && damagedFiles.count(userPresets[static_cast<size_t>(listIndex - factoryCount())].path) > 0;
 }
 
 bool PresetManager::userFileReadable(const std::string& path) const

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,7 @@ public:
     std::string category;
     std::string name;
     bool isFactory;
+    bool damaged = false; ///< a user file that is there but failed to load
   };
 
   /// What the apply hook is asked to take: a list index or a file.
@@ -117,6 +119,8 @@ public:
   std::vector<ListEntry> listEntries() const;
   /// Stores the folder (native form) and reports a change through folderChanged.
   void setCurrentFolder(std::string path);
+  /// True for a user entry whose file is there but failed to load (it stays listed, marked).
+  bool isDamaged(int listIndex) const;
   /// The text before the first "/" is the category, the rest the name.
   static std::pair<std::string, std::string> splitCategory(std::string_view text);
 
@@ -161,6 +165,9 @@ public:
   int currentIndex = -1;
   std::vector<int> factorySlots;
   std::vector<UserPreset> userPresets;
+  /// Paths of user files that are there but failed to load; they stay listed and marked until
+  /// they load or are saved again.
+  std::set<std::string> damagedFiles;
   std::vector<Folder> folders;
   std::deque<HistoryEntry> undoSteps;
   std::deque<HistoryEntry> redoSteps;
@@ -210,6 +217,9 @@ private:
   bool userFileReadable(const std::string& path) const;
   /// Drops a user entry and keeps the previously current preset current by identity.
   void dropUserEntry(int listIndex, const PatchIdentity& previous);
+  /// A user entry that failed to load: a file that is there is kept and marked damaged (nothing
+  /// else changes); a missing one is dropped as dropUserEntry does.
+  void refuseUserEntry(int listIndex, const PatchIdentity& previous);
   HistoryEntry entryNow(StepKind kind) const;
   /// Restores a history step's state, the kept parts and the flags it carries.
   void restoreStep(const HistoryEntry& step, const IByteChunk& mappings, const IByteChunk& kept);

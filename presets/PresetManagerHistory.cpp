@@ -212,6 +212,16 @@ void PresetManager::dropUserEntry(int listIndex, const PatchIdentity& previous)
     modified = false;
 }
 
+void PresetManager::refuseUserEntry(int listIndex, const PatchIdentity& previous)
+{
+  const std::string& path = userPresets[static_cast<size_t>(listIndex - factoryCount())].path;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(PathFromUtf8(path), ec))
+    damagedFiles.insert(path);
+  else
+    dropUserEntry(listIndex, previous);
+}
+
 bool PresetManager::loadIndex(int listIndex)
 {
   if (applyHandler)
@@ -235,8 +245,8 @@ bool PresetManager::loadIndex(int listIndex)
     return false;
   if (isUserIndex(listIndex) && !userFileReadable(userPresets[static_cast<size_t>(listIndex - factoryCount())].path))
   {
-    // Refused before the history changes: the entry leaves the list, nothing else changes.
-    dropUserEntry(listIndex, identityAt(currentIndex));
+    // Refused before the history changes: nothing else changes.
+    refuseUserEntry(listIndex, identityAt(currentIndex));
     return false;
   }
   SavedHistory saved{undoSteps, redoSteps, undoFloor};
@@ -270,14 +280,16 @@ bool PresetManager::applyIndex(int listIndex)
   }
   else
   {
-    loaded = plugin->LoadPresetFromFXP(userPresets[static_cast<size_t>(listIndex - factoryCount())].path.c_str());
+    const std::string path = userPresets[static_cast<size_t>(listIndex - factoryCount())].path;
+    loaded = plugin->LoadPresetFromFXP(path.c_str());
     if (!loaded)
     {
-      dropUserEntry(listIndex, previousIndex == listIndex ? PatchIdentity{} : previous);
+      refuseUserEntry(listIndex, previousIndex == listIndex ? PatchIdentity{} : previous);
       if (currentIndex >= 0)
         modified = previousModified;
       return false;
     }
+    damagedFiles.erase(path);
   }
   if (!loaded)
     return false;
@@ -321,6 +333,7 @@ bool PresetManager::loadFile(const std::string& path)
   runMappingReader(mappings);
   setCurrentFolder(Utf8FromPath(PathFromUtf8(path).parent_path()));
   currentIndex = factoryCount() + findOrAddUserPreset(path);
+  damagedFiles.erase(path);
   modified = false;
   pending = false;
   baseline = snapshot();
@@ -341,6 +354,7 @@ bool PresetManager::saveFile(const std::string& chosenPath)
     std::filesystem::create_directories(file.parent_path(), ec);
   if (!plugin->SavePresetAsFXP(path.c_str()))
     return false;
+  damagedFiles.erase(path);
   setCurrentFolder(Utf8FromPath(file.parent_path()));
   currentIndex = factoryCount() + findOrAddUserPreset(path);
   modified = false;

@@ -233,7 +233,7 @@ std::string PresetBrowserControl::rowLabel(const PresetManager::ListEntry& entry
 {
   if (showNumbers && mManager && entry.index >= 0 && entry.index < mManager->factoryCount())
     return std::to_string(entry.index + 1) + numberSeparator + entry.name;
-  return entry.name;
+  return entry.damaged ? entry.name + kDamagedMark : entry.name;
 }
 
 // ---- drawing ----
@@ -373,8 +373,15 @@ void PresetBrowserControl::OnMouseDown(float x, float y, const IMouseMod&)
     return;
   }
   const int listIndex = mEntries[static_cast<size_t>(row.entry)].index;
-  if (mManager && listIndex >= 0 && listIndex < mManager->listSize())
-    mManager->loadIndex(listIndex);
+  if (mManager && listIndex >= 0 && listIndex < mManager->listSize() && !mManager->loadIndex(listIndex) &&
+      mManager->isDamaged(listIndex))
+  {
+    // The list stays open and shows the row marked, so the user sees why nothing loaded.
+    mEntries[static_cast<size_t>(row.entry)].damaged = true;
+    mWidthMeasured = false;
+    SetDirty(false);
+    return;
+  }
   if (mOpen)
     close();
 }

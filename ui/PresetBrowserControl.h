@@ -41,6 +41,9 @@ public:
     float height = 0.f;
   };
 
+  /// Follows the name of a user preset whose file is there but failed to load.
+  static constexpr const char* kDamagedMark = " (damaged)";
+
   PresetBrowserControl(PresetManager* manager, const IVStyle& style);
 
   /// Rescans the presets, rebuilds the tree, scrolls to the current preset and opens the list.

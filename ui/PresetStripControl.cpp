@@ -405,9 +405,14 @@ void PresetStripControl::step(int direction)
       target = direction < 0 ? n - 1 : 0;
     else
       target = ((current % n) + direction + n) % n;
+    // Files known to be damaged are stepped over (they stay listed, marked, in the browser).
+    for (int tries = 1; tries < n && mManager->isDamaged(target); ++tries)
+      target = (target + direction + n) % n;
     mManager->loadIndex(target);
     if (mManager->listSize() < n)
       showNotice("preset file missing");
+    else if (mManager->isDamaged(target))
+      showNotice("preset file damaged");
   }
   SetDirty(false);
 }

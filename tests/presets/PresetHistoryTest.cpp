@@ -234,12 +234,21 @@ TEST_F(PresetHistory, DeletedUserPresetIsDroppedAndTheOldPresetStaysCurrent)
   EXPECT_EQ(plugin.cutoff(), 50);
   EXPECT_EQ(manager->undoSteps.size(), 1u);
 
-  // The same through applyIndex, which records no step itself.
+  // The same through applyIndex, which records no step itself; a file that is there but damaged
+  // stays listed, marked, until it loads again.
   writeBytes((presets.path() / "b.fxp").string(), "damaged");
   EXPECT_FALSE(manager->applyIndex(3)); // "b"
-  EXPECT_EQ(manager->listSize(), 3);
+  EXPECT_EQ(manager->listSize(), 4);
+  EXPECT_TRUE(manager->isDamaged(3));
+  EXPECT_TRUE(manager->listEntries()[3].damaged);
   EXPECT_EQ(manager->currentIndex, 0);
   EXPECT_EQ(plugin.cutoff(), 50);
+  savePreset("b", 42);
+  EXPECT_TRUE(manager->applyIndex(3));
+  EXPECT_FALSE(manager->isDamaged(3));
+  fs::remove(presets.path() / "b.fxp");
+  EXPECT_FALSE(manager->applyIndex(3));
+  EXPECT_EQ(manager->listSize(), 3) << "a missing file leaves the list";
 }
 
 TEST_F(PresetHistory, StepsFindTheirPresetByIdentityAfterARescan)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -545,6 +546,47 @@ TEST_F(PresetControls, ARowWhoseFileIsGoneIsRefusedAndDropped)
   EXPECT_TRUE(sameState(still, manager().snapshot()));
   EXPECT_EQ(manager().currentIndex, gone - 1);
   EXPECT_EQ(strip->notice(), "preset file missing");
+}
+
+TEST_F(PresetControls, ADamagedFileStaysListedMarkedAndIsNamedAsDamaged)
+{
+  std::filesystem::create_directories(presetFolder());
+  const std::string damaged = (presetFolder() / "damaged.fxp").string();
+  std::FILE* f = std::fopen(damaged.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("CcnK but not a program", f);
+  std::fclose(f);
+  manager().loadIndex(3);
+  const IByteChunk before = manager().snapshot();
+  const size_t undo = manager().undoSteps.size();
+
+  // The browser: nothing loads, the row stays and is marked while the list stays open.
+  openBrowser();
+  const int index = manager().factoryCount();
+  ASSERT_NE(rowOf(index), -1);
+  clickRow(rowOf(index));
+  EXPECT_TRUE(sameState(before, manager().snapshot()));
+  EXPECT_EQ(manager().currentIndex, 3);
+  EXPECT_EQ(manager().undoSteps.size(), undo);
+  EXPECT_TRUE(browser->isOpen());
+  EXPECT_EQ(browser->rowLabel(browser->entries()[static_cast<size_t>(index)]), "damaged (damaged)");
+  input->Key(27);
+  openBrowser(); // a rescan keeps it listed and marked
+  ASSERT_NE(rowOf(index), -1);
+  EXPECT_TRUE(browser->entries()[static_cast<size_t>(index)].damaged);
+  input->Key(27);
+
+  // The strip's "<": told what is wrong the first time, stepped over afterwards.
+  manager().loadIndex(0);
+  manager().damagedFiles.clear();
+  clickZone(Strip::kPreviousZone);
+  EXPECT_EQ(strip->notice(), "preset file damaged");
+  EXPECT_EQ(manager().currentIndex, 0);
+  EXPECT_EQ(manager().userCount(), 1);
+  input->RunFor(3100.);
+  clickZone(Strip::kPreviousZone);
+  EXPECT_EQ(manager().currentIndex, index - 1);
+  EXPECT_EQ(strip->notice(), "");
 }
 
 TEST_F(PresetControls, TheOpenListPaintsTheCurrentAndTheHoveredRow)
