@@ -2,29 +2,53 @@
 #include "framework/graphics/IPathEntryControl.h"
 
 #include "framework/graphics/IGraphics.h"
+#include "framework/graphics/ITextEntryControl.h"
+#include "framework/os/AtomicFileWrite.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
 constexpr float kStripHeight = 44.f;
 constexpr float kCaptionWidth = 120.f;
+
+/// A path that ends in a separator or names an existing folder: no file name in it.
+bool namesFolder(const std::string& path)
+{
+  std::error_code ec;
+  return !path.empty() && (path.back() == '/' || std::filesystem::is_directory(PathFromUtf8(path), ec));
+}
 } // namespace
 
 IPathEntryControl::IPathEntryControl(const IRECT& bounds, std::string caption, std::string startPath,
-                                     Completion completion)
-  : IControl(bounds), mCaption(std::move(caption)), mStartPath(std::move(startPath)), mCompletion(std::move(completion))
+                                     Completion completion, bool needsFileName)
+  : IControl(bounds)
+  , mCaption(std::move(caption))
+  , mStartPath(std::move(startPath))
+  , mCompletion(std::move(completion))
+  , mNeedsFileName(needsFileName)
 {
 }
 
 IPathEntryControl* IPathEntryControl::Open(IGraphics& g, const std::string& caption, const std::string& startPath,
-                                           Completion completion)
+                                           Completion completion, bool needsFileName)
 {
   const IRECT strip = g.GetBounds().GetFromTop(kStripHeight);
-  auto* control = new IPathEntryControl(strip, caption, startPath, std::move(completion));
+  auto* control = new IPathEntryControl(strip, caption, startPath, std::move(completion), needsFileName);
   g.AttachControl(control);
-  const IText text(14.f, COLOR_BLACK, nullptr, EAlign::Near);
-  g.CreateTextEntry(*control, text, strip.GetPadded(-8.f).GetReducedFromLeft(kCaptionWidth), startPath.c_str());
-  control->mEntryOpened = true;
+  control->OpenEntry(startPath);
   return control;
+}
+
+void IPathEntryControl::OpenEntry(const std::string& text)
+{
+  IGraphics* g = GetUI();
+  if (!g)
+    return;
+  g->CreateTextEntry(*this, IText(14.f, COLOR_BLACK, nullptr, EAlign::Near),
+                     mRECT.GetPadded(-8.f).GetReducedFromLeft(kCaptionWidth), text.c_str());
+  mEntryOpened = true;
 }
 
 void IPathEntryControl::Draw(IGraphics& g)
@@ -49,7 +73,18 @@ void IPathEntryControl::Poll()
 
 void IPathEntryControl::OnTextEntryCompletion(const char* str, int)
 {
-  Finish(str ? str : "");
+  const std::string path = str ? str : "";
+  if (mNeedsFileName && namesFolder(path))
+  {
+    // A save needs a file name: ask for it after the folder instead of saving beside it.
+    mCaption = "File name:";
+    OpenEntry(path.back() == '/' ? path : path + "/");
+    if (IGraphics* g = GetUI())
+      g->GetTextEntryControl()->OnMouseDown(0.f, 0.f, IMouseMod()); // the cursor to the end, no selection
+    SetDirty(false);
+    return;
+  }
+  Finish(path);
 }
 
 void IPathEntryControl::Finish(const std::string& path)

@@ -1,8 +1,9 @@
 // IPathEntryControl: the in-editor stand-in for a file or folder dialog when the desktop offers
 // none. A strip across the top of the editor with a caption and a text entry holding the start
 // path; Return answers with the typed path, Esc answers empty (seen by Poll, which the window calls
-// each frame). The control removes itself once it answered; destroyed unanswered, it answers
-// empty. UI thread only.
+// each frame). An entry that needs a file name (a save) does not answer with a folder: it stays
+// open on the folder, cursor at the end, for the name. The control removes itself once it
+// answered; destroyed unanswered, it answers empty. UI thread only.
 #pragma once
 
 #include "framework/graphics/IControl.h"
@@ -15,11 +16,12 @@ class IPathEntryControl : public IControl
 public:
   using Completion = std::function<void(const std::string& path)>;
 
-  IPathEntryControl(const IRECT& bounds, std::string caption, std::string startPath, Completion completion);
+  IPathEntryControl(const IRECT& bounds, std::string caption, std::string startPath, Completion completion,
+                    bool needsFileName = false);
 
   /// Attaches a path entry across the top of g and opens its text entry.
   static IPathEntryControl* Open(IGraphics& g, const std::string& caption, const std::string& startPath,
-                                 Completion completion);
+                                 Completion completion, bool needsFileName = false);
 
   ~IPathEntryControl() override;
 
@@ -30,10 +32,12 @@ public:
 
 private:
   void Finish(const std::string& path);
+  void OpenEntry(const std::string& text);
 
   std::string mCaption;
   std::string mStartPath;
   Completion mCompletion;
+  bool mNeedsFileName = false;
   bool mEntryOpened = false;
   bool mFinished = false;
 };

@@ -547,13 +547,19 @@ void X11EditorWindow::Prompt(const os::PromptRequest& request, os::PromptComplet
   const char* caption = request.kind == os::EPromptKind::OpenFile   ? "Open file:"
                         : request.kind == os::EPromptKind::SaveFile ? "Save as:"
                                                                     : "Folder:";
+  const bool save = request.kind == os::EPromptKind::SaveFile;
   std::string start = request.dir;
-  if (request.kind == os::EPromptKind::SaveFile && !request.fileName.empty())
-    start = start.empty() ? request.fileName : (start.back() == '/' ? start : start + "/") + request.fileName;
-  mPathEntry = IPathEntryControl::Open(*mGraphics, caption, start, [this, completion](const std::string& path) {
-    mPathEntry = nullptr;
-    completion(path);
-  });
+  if (save && !start.empty() && start.back() != '/')
+    start += "/"; // the start folder, to be followed by a file name
+  if (save && !request.fileName.empty())
+    start += request.fileName;
+  mPathEntry = IPathEntryControl::Open(
+    *mGraphics, caption, start,
+    [this, completion](const std::string& path) {
+      mPathEntry = nullptr;
+      completion(path);
+    },
+    save);
 }
 
 void X11EditorWindow::PromptForFile(const std::string& fileName, const std::string& dir, EFileAction action,

@@ -394,6 +394,35 @@ TEST_F(X11EditorWindowTest, WithoutADialogProgramThePathIsTypedInTheEditor)
   EXPECT_EQ(g.NControls(), controls);
 }
 
+TEST_F(X11EditorWindowTest, WithoutADialogProgramASaveNeedsAFileName)
+{
+  korvel::test::TempFolder empty;
+  const korvel::test::ScopedEnv path("PATH", empty.path().string());
+  korvel::test::TempFolder presets;
+  const std::string folder = presets.path().string();
+  IGraphics& g = *mWindow->GetGraphics();
+  std::vector<std::string> answers;
+  WDL_String file(""), dir(folder.c_str());
+  g.PromptForFile(file, dir, EFileAction::Save, "fxp",
+                  [&](const WDL_String& chosen, const WDL_String&) { answers.push_back(chosen.Get()); });
+  ASSERT_TRUE(g.IsTextEntryOpen());
+  EXPECT_EQ(g.GetTextEntryControl()->GetText(), folder + "/");
+
+  // Return on the folder itself answers nothing: the entry stays open for the name.
+  g.OnKeyDown(0.f, 0.f, IKeyPress("", kVK_RETURN));
+  Frames(2);
+  EXPECT_TRUE(answers.empty());
+  ASSERT_TRUE(g.IsTextEntryOpen());
+  EXPECT_EQ(g.GetTextEntryControl()->GetText(), folder + "/");
+
+  g.OnKeyDown(0.f, 0.f, IKeyPress("x", kVK_A + ('x' - 'a')));
+  g.OnKeyDown(0.f, 0.f, IKeyPress("", kVK_RETURN));
+  Frames(2);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], folder + "/x");
+  EXPECT_FALSE(g.IsTextEntryOpen());
+}
+
 /// The source side of a drag and drop, on a connection of its own, driven step by step.
 class XdndSource
 {
