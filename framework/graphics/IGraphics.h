@@ -338,6 +338,9 @@ private:
   std::vector<int> mGestureParams; ///< parameters whose host gesture the current press began
   double mLastDownMs = -1e9;
   float mLastDownX = 0.f, mLastDownY = 0.f;
+  /// True (and nothing dispatched) for the quick second press of a double click whose first
+  /// press hid the control it went to.
+  bool SecondPressIsSwallowed(IControl* c);
   IControl* mLastDownControl = nullptr;
   double mDoubleClickMs = 400.;
   ECursor mCursor = ECursor::ARROW;

@@ -64,8 +64,11 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
   }
 
   const double now = mClock();
-  const bool dbl = c && c == mLastDownControl && now - mLastDownMs <= mDoubleClickMs &&
-                   std::fabs(x - mLastDownX) <= kDoubleClickSlop && std::fabs(y - mLastDownY) <= kDoubleClickSlop;
+  const bool quick = now - mLastDownMs <= mDoubleClickMs && std::fabs(x - mLastDownX) <= kDoubleClickSlop &&
+                     std::fabs(y - mLastDownY) <= kDoubleClickSlop;
+  if (quick && SecondPressIsSwallowed(c))
+    return;
+  const bool dbl = c && c == mLastDownControl && quick;
   mLastDownControl = dbl ? nullptr : c; // a third press starts anew
   mLastDownMs = now;
   mLastDownX = x;
@@ -90,12 +93,25 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
     return;
   }
   IControl* c = GetMouseControl(x, y);
+  if (SecondPressIsSwallowed(c))
+    return;
   mLastDownControl = nullptr;
   mCaptured = c;
   if (!c)
     return;
   StartGesture(c);
   c->OnMouseDblClick(x, y, mod);
+}
+
+bool IGraphics::SecondPressIsSwallowed(IControl* c)
+{
+  // The first press hid its control (a list that closes on a click): the second press of the
+  // double click belongs to that control too, not to whatever lay beneath it.
+  if (!mLastDownControl || c == mLastDownControl || !mLastDownControl->IsHidden())
+    return false;
+  mLastDownControl = nullptr;
+  mCaptured = nullptr;
+  return true;
 }
 
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)

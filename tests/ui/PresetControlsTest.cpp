@@ -3,6 +3,7 @@
 // browsing, undo after a load, and refused files that leave everything as it was.
 #include "core/Korvel.h"
 #include "core/Params.h"
+#include "framework/graphics/IControlBases.h"
 #include "framework/graphics/IEventInjector.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IGraphicsPlatform.h"
@@ -546,6 +547,58 @@ TEST_F(PresetControls, ARowWhoseFileIsGoneIsRefusedAndDropped)
   EXPECT_TRUE(sameState(still, manager().snapshot()));
   EXPECT_EQ(manager().currentIndex, gone - 1);
   EXPECT_EQ(strip->notice(), "preset file missing");
+}
+
+TEST_F(PresetControls, ADoubleClickOnARowEndsOnTheList)
+{
+  // A row lying over a switch: the second press used to reach it and flip it.
+  openBrowser();
+  const auto controlUnder = [this](float x, float y) -> IControl* {
+    for (int i = graphics->NControls() - 1; i >= 0; --i)
+    {
+      IControl* c = graphics->GetControl(i);
+      if (c != browser && c != strip && !c->IsHidden() && c->IsHit(x, y))
+        return dynamic_cast<ISwitchControlBase*>(c) && c->GetParamIdx() >= 0 ? c : nullptr;
+    }
+    return nullptr;
+  };
+  int target = -1;
+  float x = 0.f, y = 0.f;
+  for (int i = 0; i < manager().factoryCount() && target < 0; ++i)
+  {
+    if (rowOf(i) < 0)
+      continue;
+    const IRECT r = rowOnScreen(rowOf(i));
+    browser->Hide(true); // what lies beneath once the list has closed
+    for (x = r.L + 2.f; x < r.R - 2.f && target < 0; x += 3.f)
+      if (controlUnder(x, r.MH()))
+      {
+        target = i;
+        y = r.MH();
+      }
+    browser->Hide(false);
+  }
+  ASSERT_GE(target, 0) << "no row lies over a switch";
+  x -= 3.f;
+
+  // The double click, press by press: the first loads and closes the list, the second is its own.
+  const auto values = [this] {
+    std::vector<double> v;
+    for (int i = 0; i < plugin->NParams(); ++i)
+      v.push_back(plugin->GetParam(i)->Value());
+    return v;
+  };
+  input->Click(x, y);
+  EXPECT_FALSE(browser->isOpen());
+  EXPECT_EQ(manager().currentIndex, target);
+  const std::vector<double> loaded = values();
+  input->Advance(50.);
+  input->Press(x, y);
+  input->Release(x, y);
+  input->Frame();
+  EXPECT_EQ(values(), loaded) << "the second press reached the control beneath";
+  EXPECT_EQ(manager().currentIndex, target);
+  EXPECT_FALSE(manager().pending);
 }
 
 TEST_F(PresetControls, ADamagedFileStaysListedMarkedAndIsNamedAsDamaged)
