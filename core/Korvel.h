@@ -391,6 +391,10 @@ public:
   void clearCcMapPressed(IControl* button);
   /// The CC map's save and load buttons: a file prompt, then the CC file object.
   void promptCcMapFile(IGraphics* graphics, bool save);
+  /// A loaded file's user-tab columns (kept by the state reader while the editor is open) become
+  /// the user tab's layout, through the panel so that it rebuilds and the change can be undone.
+  void applyStateUserLayout();
+  std::optional<std::vector<yarvo::ui::UserTabSlot>> mStateUserTabSlots;
 
   bool mStripCollapsedBeforeEdit = false;
   /// Faces of the CC map's save and load buttons; an empty one makes a text button.

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 using namespace korvel::ui;
 
@@ -458,6 +459,18 @@ void Korvel::userTabChanged(const std::vector<yarvo::ui::UserTabSlot>& slots, bo
   }
   if (leftEditMode)
     yarvo::saveDefaultLayout(mUserTabSlots);
+}
+
+void Korvel::applyStateUserLayout()
+{
+  std::optional<std::vector<yarvo::ui::UserTabSlot>> columns = std::exchange(mStateUserTabSlots, std::nullopt);
+  if (!columns)
+    return;
+  IGraphics* g = openEditor(*this);
+  if (auto* panel = g ? dynamic_cast<yarvo::ui::UserTabPanel*>(g->GetControlWithTag(kTagUserTabPanel)) : nullptr)
+    panel->applySlots(yarvo::ui::serializeSlots(*columns, yarvo::controlKeyOf)); // reports back through userTabChanged
+  else
+    mUserTabSlots = std::move(*columns);
 }
 
 void Korvel::updateStripCollapsible()

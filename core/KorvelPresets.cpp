@@ -104,6 +104,7 @@ void Korvel::createPresetManager()
   if (std::string folder = yarvo::Preferences::instance().presetDir(); !folder.empty())
     manager.currentFolder = yarvo::toNativePath(folder);
   manager.folderChanged = [](const std::string& folder) { yarvo::Preferences::instance().storePresetDir(folder); };
+  manager.fileLoaded = [this] { applyStateUserLayout(); };
 }
 
 void Korvel::loadStartPreset()

@@ -217,13 +217,19 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
 
   std::vector<yarvo::ui::UserTabSlot> columns;
   bool taken = false;
+  plugin.mStateUserTabSlots.reset();
   pos = readColumns(chunk, pos, columns, taken);
-  if (pos >= 0 && taken && !editorOpen)
+  if (pos >= 0 && taken)
   {
     for (yarvo::ui::UserTabSlot& column : columns)
       std::replace(column.begin(), column.end(), static_cast<int>(yarvo::par_main_pt_variation),
                    static_cast<int>(yarvo::par_main_pt_depth));
-    plugin.mUserTabSlots = std::move(columns);
+    // With the editor open the columns wait for a file load to apply them (an undo step or a
+    // host restore leaves the user tab as the user arranged it).
+    if (editorOpen)
+      plugin.mStateUserTabSlots = std::move(columns);
+    else
+      plugin.mUserTabSlots = std::move(columns);
   }
   return pos;
 }

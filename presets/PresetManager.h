@@ -187,6 +187,8 @@ public:
   std::function<bool()> navigationLocked;
   std::function<bool()> fileLoadLocked;
   std::function<void(const std::string&)> folderChanged;
+  /// After a file load took effect (the whole patch of the file, not only its sound).
+  std::function<void()> fileLoaded;
 
 private:
   /// Sets busy for its lifetime and restores the previous value, also on an exception.

@@ -336,6 +336,8 @@ bool PresetManager::loadFile(const std::string& path)
   damagedFiles.erase(path);
   modified = false;
   pending = false;
+  if (fileLoaded)
+    fileLoaded();
   baseline = snapshot();
   return true;
 }

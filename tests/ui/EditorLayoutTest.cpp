@@ -509,6 +509,38 @@ TEST_F(EditorLayout, TheCcMapButtonsSaveAndLoadThroughTheFilePrompt)
   graphics->SetPlatform(nullptr);
 }
 
+TEST_F(EditorLayout, TheStripsLoadButtonBringsTheFilesUserLayoutIntoTheOpenEditor)
+{
+  korvel::test::AnsweringPlatform platform;
+  graphics->SetPlatform(&platform);
+  const std::filesystem::path home = std::getenv("XDG_DATA_HOME");
+  Korvel other{InstanceInfo{}};
+  other.mUserTabSlots = {{yarvo::par_main_drive, yarvo::par_main_resonance}, {yarvo::par_dry_wet}};
+  ASSERT_NE(plugin.mUserTabSlots, other.mUserTabSlots);
+  platform.answer = (home / "with-layout.fxp").string();
+  ASSERT_TRUE(other.SavePresetAsFXP(platform.answer.c_str()));
+
+  auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
+  ASSERT_NE(strip, nullptr);
+  input->Click(strip->zoneRect(yarvo::ui::PresetStripControl::kLoadZone).MW(),
+               strip->zoneRect(yarvo::ui::PresetStripControl::kLoadZone).MH());
+  input->Frame();
+  EXPECT_EQ(plugin.mUserTabSlots, other.mUserTabSlots);
+  auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(tagged(kTagUserTabPanel));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->slots(), other.mUserTabSlots) << "the user tab is rebuilt with it";
+
+  // A host restore while the editor is open leaves the user's arrangement alone.
+  Korvel third{InstanceInfo{}};
+  third.mUserTabSlots = {{yarvo::par_main_drive}};
+  IByteChunk chunk;
+  ASSERT_TRUE(third.SerializeState(chunk));
+  ASSERT_GT(plugin.UnserializeState(chunk, 0), 0);
+  plugin.OnRestoreState();
+  EXPECT_EQ(plugin.mUserTabSlots, other.mUserTabSlots);
+  graphics->SetPlatform(nullptr);
+}
+
 TEST_F(EditorLayout, AFailedCcMapSaveOrLoadShowsANoticeForThreeSeconds)
 {
   korvel::test::AnsweringPlatform platform;
