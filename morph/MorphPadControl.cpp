@@ -262,6 +262,11 @@ void MorphPadControl::runAction(int action)
   case SavePoint: onSavePointToFile(e); break;
   case Bake:
   {
+    if (onBake) // the sound heard, filter shapes included
+    {
+      onBake(selection);
+      break;
+    }
     Values blend{};
     state->rig.blendAt(GetValue(0), GetValue(1), blend);
     pasteIntoSelectedPoints(selection, blend, Blend);

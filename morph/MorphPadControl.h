@@ -105,6 +105,9 @@ public:
   void setOnDragGesture(GestureCallback f) { onDragGesture = std::move(f); }
   void setOnEditGesture(GestureCallback f) { onEditGesture = std::move(f); }
   void setOnSaveBlendToFile(VoidCallback f) { onSaveBlendToFile = std::move(f); }
+  /// The bake button's action with the selection; without it the plain blend at the marker is
+  /// pasted into the selected points.
+  void setOnBake(std::function<void(unsigned mask)> f) { onBake = std::move(f); }
   void setOnLoadPointsFromFile(MaskCallback f) { onLoadPointsFromFile = std::move(f); }
   void setOnSavePointToFile(PointCallback f) { onSavePointToFile = std::move(f); }
   void setOnCopyRigToClipboard(VoidCallback f) { onCopyRigToClipboard = std::move(f); }
@@ -203,6 +206,7 @@ public:
   VoidCallback onLearnX, onLearnY, onSwapXY, onClearXY;
   XYInfoQuery xyLearnInfo;
   VoidCallback onSaveBlendToFile;
+  std::function<void(unsigned mask)> onBake;
   MaskCallback onLoadPointsFromFile;
   PointCallback onSavePointToFile;
   VoidCallback onCopyRigToClipboard, onPasteRigFromClipboard, onImportRig, onExportRig, onUndo, onRedo;

@@ -95,6 +95,7 @@ void wireToolbar(MorphPadControl& pad, Korvel& plugin)
 {
   MorphController* c = plugin.mMorphController.get();
   pad.setOnSaveBlendToFile([&plugin, c] { MorphFileRouter(plugin, *c).promptSaveBlendToFile(); });
+  pad.setOnBake([&plugin, c](unsigned mask) { MorphFileRouter(plugin, *c).bakeHeardSound(mask); });
   pad.setOnLoadPointsFromFile([&plugin, c](unsigned mask) { MorphFileRouter(plugin, *c).promptLoadPointsFromFile(mask); });
   pad.setOnSavePointToFile([&plugin, c](int point) { MorphFileRouter(plugin, *c).promptSavePointToFile(point); });
   pad.setOnUndo([&plugin] {

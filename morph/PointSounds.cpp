@@ -290,16 +290,20 @@ bool MorphFileRouter::savePointSoundToFile(const MorphPoint& point, const std::s
   return writePresetWith(*plugin, overrides, path);
 }
 
-bool MorphFileRouter::saveBlendToFile(const std::string& path)
+namespace
 {
-  MorphController& controller = *plugin->mMorphController;
+/// What the user hears now, as plain values by parameter: while a point is edited that point,
+/// which the parameters hold already (no overrides); else the blend at the morph position with
+/// the blended filter shapes and anchor switches.
+PresetOverrides heardSoundOverrides(const Korvel& plugin, const MorphController& controller)
+{
   PresetOverrides overrides;
   // While a point is edited the user hears that point, which the parameters hold already.
   if (controller.state().rig.editPoint < 0)
   {
     Values blend{};
     controller.state().rig.blendAt(controller.positionX(), controller.positionY(), blend);
-    overrides = pointSoundOverrides(*plugin, blend, 0);
+    overrides = pointSoundOverrides(plugin, blend, 0);
     const MainFilterShape main = controller.blendMainFilterShape(kShapeTolerance);
     overrides[par_main_ub_on] = main.userBlend ? 1.0 : 0.0;
     if (main.userBlend)
@@ -328,8 +332,36 @@ bool MorphFileRouter::saveBlendToFile(const std::string& path)
     for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
       overrides[static_cast<size_t>(pair.anchorSwitch)] = controller.isAnchoredInBlend(pair.cutoff) ? 1.0 : 0.0;
   }
+  return overrides;
+}
+} // namespace
+
+bool MorphFileRouter::saveBlendToFile(const std::string& path)
+{
+  PresetOverrides overrides = heardSoundOverrides(*plugin, *plugin->mMorphController);
   keepCcOwned(*plugin, overrides);
   return writePresetWith(*plugin, overrides, path);
+}
+
+void MorphFileRouter::bakeHeardSound(unsigned mask)
+{
+  MorphController& controller = *plugin->mMorphController;
+  const PresetOverrides overrides = heardSoundOverrides(*plugin, controller);
+  const auto plainOf = [&](int param) {
+    const std::optional<double>& given = overrides[static_cast<size_t>(param)];
+    return given ? *given : plugin->GetParam(param)->Value();
+  };
+  Values values{};
+  for (int r = 0; r < kNumValues; ++r)
+  {
+    const IParam* p = plugin->GetParam(kMorphParams[static_cast<size_t>(r)].param);
+    values[static_cast<size_t>(r)] = p->ToNormalized(p->Constrain(plainOf(kMorphParams[static_cast<size_t>(r)].param)));
+  }
+  uint32_t anchors = 0;
+  for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
+    if (plainOf(pair.anchorSwitch) > 0.5)
+      anchors |= anchorBit(pair.cutoff);
+  controller.writePoints(mask, values, anchors, PatchIdentity{});
 }
 
 void MorphFileRouter::promptSaveBlendToFile()

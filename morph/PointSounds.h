@@ -41,6 +41,9 @@ public:
   /// What the user hears at the morph position (the edit point alone while one is edited, the
   /// blended filter shape) as an ordinary preset.
   bool saveBlendToFile(const std::string& path);
+  /// The pad's bake: what the user hears (as saveBlendToFile takes it) into the points of mask
+  /// among 0 to 5, as one undo step with an empty identity.
+  void bakeHeardSound(unsigned mask);
 
   /// The dialogs of the pad's actions; they do nothing without an editor.
   void promptSaveBlendToFile();

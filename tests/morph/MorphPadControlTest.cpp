@@ -247,24 +247,64 @@ TEST_F(MorphPad, ToolbarActionsReachTheControllerAndTheFilePrompts)
   EXPECT_TRUE(pad->hasSoundClipboard);
   clickPoint(2);
   ASSERT_EQ(state().selection, 1u << 2);
+  const Values before = state().rig.points[2].values;
   const size_t steps = manager().undoSteps.size();
   pressButton(pad->zones().toolbarButtonRect(PasteSound));
   EXPECT_EQ(state().rig.points[2].values, state().rig.points[1].values);
   EXPECT_EQ(manager().undoSteps.size(), steps + 1);
 
-  // Bake: the blend at the marker into the selected point.
-  Values blend{};
-  state().rig.blendAt(param(par_morph_x), param(par_morph_y), blend);
+  // Bake with one point selected: that point is what is heard, so it keeps its sound.
+  const Values pasted = state().rig.points[2].values;
   pressButton(pad->zones().toolbarButtonRect(Bake));
-  EXPECT_EQ(state().rig.points[2].values, blend);
+  for (size_t r = 0; r < pasted.size(); ++r)
+    EXPECT_NEAR(state().rig.points[2].values[r], pasted[r], 1e-9) << r;
+  EXPECT_EQ(manager().undoSteps.size(), steps + 2);
 
-  // Undo and redo through the toolbar.
+  // Undo and redo through the toolbar: the bake, then the paste.
   ASSERT_TRUE(pad->isActionEnabled(Undo));
   pressButton(pad->zones().toolbarButtonRect(Undo));
-  EXPECT_EQ(state().rig.points[2].values, state().rig.points[1].values);
+  pressButton(pad->zones().toolbarButtonRect(Undo));
+  EXPECT_EQ(state().rig.points[2].values, before);
   ASSERT_TRUE(pad->isActionEnabled(Redo));
   pressButton(pad->zones().toolbarButtonRect(Redo));
-  EXPECT_EQ(state().rig.points[2].values, blend);
+  EXPECT_EQ(state().rig.points[2].values, state().rig.points[1].values);
+}
+
+TEST_F(MorphPad, BakingSeveralPointsWritesTheSoundHeardWithItsFilterShape)
+{
+  // Low-pass and peak points side by side: their plain blend reads as a band-pass or all-pass,
+  // which nobody hears.
+  const IParam* passType = plugin->GetParam(par_main_pass_type);
+  const size_t typeRow = static_cast<size_t>(morphRowOf(par_main_pass_type));
+  for (int i = 0; i < kNumPoints; ++i)
+    state().rig.points[static_cast<size_t>(i)].values[typeRow] = passType->ToNormalized(i % 2 == 0 ? 0.0 : 5.0);
+  controller().publish();
+  enterSettings(); // the toolbar shows
+  clickPoint(2);
+  clickPoint(4, true);
+  ASSERT_EQ(state().selection, (1u << 2) | (1u << 4));
+  ASSERT_EQ(state().rig.editPoint, -1);
+
+  Values blend{};
+  state().rig.blendAt(param(par_morph_x), param(par_morph_y), blend);
+  const MainFilterShape heard = controller().blendMainFilterShape(0.001);
+  const double plainType = passType->Constrain(passType->FromNormalized(blend[typeRow]));
+  ASSERT_TRUE(heard.userBlend || heard.passType != static_cast<int>(plainType)) << "the fixture shows no difference";
+
+  pressButton(pad->zones().toolbarButtonRect(Bake));
+  for (int point : {2, 4})
+  {
+    const Values& v = state().rig.points[static_cast<size_t>(point)].values;
+    const auto plain = [&](int p) { return plugin->GetParam(p)->FromNormalized(v[static_cast<size_t>(morphRowOf(p))]); };
+    EXPECT_EQ(plain(par_main_ub_on) > 0.5, heard.userBlend) << point;
+    if (heard.userBlend)
+      for (size_t k = 0; k < heard.stage.size(); ++k)
+        EXPECT_NEAR(plain(par_main_ub_u + static_cast<int>(k)), heard.stage[k], 1e-6) << point << " stage " << k;
+    else
+      EXPECT_EQ(plain(par_main_pass_type), heard.passType) << point;
+    const size_t cutoffRow = static_cast<size_t>(morphRowOf(par_main_cutoff_hz));
+    EXPECT_NEAR(v[cutoffRow], blend[cutoffRow], 1e-9) << point << ": the rest is the blend";
+  }
 }
 
 TEST_F(MorphPad, TheHiddenPasteButtonNeverReadsTheClipboard)
