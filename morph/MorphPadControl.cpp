@@ -382,9 +382,13 @@ void MorphPadControl::drawLevelLabels(IGraphics& g, const IText& textStyle) cons
   for (const FieldLabel& label : renderer.labels())
   {
     const PadPos p = mGeometry.toScreen(label.x, label.y);
-    const IRECT r{p.x - 8.f, p.y - 6.f, p.x + 8.f, p.y + 6.f};
+    const std::string text = formatLevel(label.level);
+    // The plate grows with the text so that the level is never cut short.
+    IRECT measured;
+    const float half = std::max(8.f, 0.5f * g.MeasureText(style, text.c_str(), measured) + 1.f);
+    const IRECT r{p.x - half, p.y - 6.f, p.x + half, p.y + 6.f};
     g.FillRoundRect(backgroundColor(), r, 2.f, &mBlend);
-    g.DrawText(style, formatLevel(label.level).c_str(), r, &mBlend);
+    g.DrawText(style, text.c_str(), r, &mBlend);
   }
 }
 
