@@ -353,7 +353,8 @@ void MorphPadControl::Draw(IGraphics& g)
   // A point drag changes the field on every event: its frames sample the field more coarsely, and
   // the full picture comes back with the first frame after the release.
   const bool pointDragging = pressedPoint >= 0 && pressMoved && !morphDragging;
-  renderer.sampleSpacing = pointDragging ? kDragSampleSpacing : kSampleSpacing;
+  renderer.dragging = pointDragging;
+  renderer.sampleSpacing = pointDragging ? MorphFieldRenderer::dragSampleSpacing(state->rig.clampedModel()) : kSampleSpacing;
   renderer.update(*state, mRECT);
   renderer.draw(g, &mBlend);
   drawLevelLabels(g, textStyle);
