@@ -66,9 +66,6 @@ public:
   IColor valueHighlightFill{255, 0, 0, 0};
   IColor valueHighlightText{255, 70, 70, 70};
   bool noteTrackingMark = false;
-  /// How far the note-tracking plate keeps inside the knob's bounds on each side (the layout
-  /// widens a cutoff knob over its column, where the neighbours' texts sit).
-  static constexpr float kHighlightInset = 6.f;
 
 private:
   bool anchorValid() const;

@@ -91,7 +91,7 @@ void IPopupMenuControl::PushPanel(IPopupMenu* menu, float x, float y, float flip
   const float shown = scrolls ? maxH : height;
   y = std::clamp(y, 0.f, std::max(maxH - shown, 0.f));
   panel.bounds = IRECT(x, y, x + width, y + shown);
-  panel.view = scrolls ? panel.bounds.GetPadded(0.f, -kScrollArrowHeight, 0.f, -kScrollArrowHeight) : panel.bounds;
+  panel.view = scrolls ? panel.bounds.GetPadded(0.f, kScrollArrowHeight, 0.f, -kScrollArrowHeight) : panel.bounds;
   panel.maxScroll = scrolls ? std::max(0.f, height - 2.f - panel.view.H()) : 0.f;
   float top = scrolls ? panel.view.T : y + 1.f;
   for (int i = 0; i < menu->NItems(); ++i)

@@ -235,9 +235,16 @@ TEST_F(EditorTest, AMenuTallerThanTheEditorScrollsByWheelArrowAreaAndKeys)
     ASSERT_FALSE(m.IsItemVisible(0, last));
   };
 
-  // The wheel.
+  // The arrow areas sit inside the panel at its ends; the items show between them.
   open();
   const IRECT panel = m.GetPanelBounds(0);
+  EXPECT_TRUE(panel.Contains(m.GetScrollUpBounds(0)) && panel.Contains(m.GetScrollDownBounds(0)));
+  EXPECT_EQ(m.GetScrollUpBounds(0).T, panel.T);
+  EXPECT_EQ(m.GetScrollDownBounds(0).B, panel.B);
+  EXPECT_GE(m.GetItemBounds(0, 0).T, m.GetScrollUpBounds(0).B) << "the first item below the upper arrows";
+  EXPECT_TRUE(m.IsItemVisible(0, 0));
+
+  // The wheel.
   for (int i = 0; i < 40 && !m.IsItemVisible(0, last); ++i)
     Input().Wheel(panel.MW(), panel.MH(), -1.f);
   EXPECT_TRUE(m.IsItemVisible(0, last));

@@ -549,9 +549,9 @@ TEST_F(ParamControls, NoteTrackingHighlightHugsItsTextInsideTheKnob)
   Input().Frame();
   // The plate covers the text and a little round it, never the neighbours' texts beside the knob.
   EXPECT_EQ(Brightness(G(), beside, y), before) << "the highlight stays off the neighbours";
-  EXPECT_EQ(Brightness(G(), f->GetRECT().L + 1.f, y), before) << "the highlight keeps inside the knob";
-  const IRECT room = v.Intersect(f->GetRECT().GetHPadded(-FreqKnobControl::kHighlightInset));
+  const IRECT room = v.Intersect(f->GetRECT());
   EXPECT_EQ(Brightness(G(), room.MW(), v.T + 1.f), 255) << "the plate sits behind the value";
+  EXPECT_NE(Brightness(G(), room.L + 1.f, v.T + 1.f), 255) << "and hugs the text, short of the knob's edge";
   f->setNoteTrackingMark(false);
   Input().Frame();
   EXPECT_EQ(Brightness(G(), beside, y), before);
