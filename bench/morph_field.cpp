@@ -87,6 +87,8 @@ void BM_FieldDragFrame(benchmark::State& bench)
   }
   bench.counters["recomputes"] = static_cast<double>(control->renderer.recomputeCount());
   bench.counters["spacing"] = static_cast<double>(control->renderer.sampleSpacing);
+  bench.counters["contours"] = static_cast<double>(control->renderer.contourSegments().size());
+  bench.counters["flows"] = static_cast<double>(control->renderer.flowSegments().size());
 }
 BENCHMARK(BM_FieldDragFrame)->ArgName("model")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 

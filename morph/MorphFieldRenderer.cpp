@@ -23,6 +23,8 @@ constexpr double kSmoothWidthScale = 2.5;
 constexpr double kMaxLinkSamples = 1000.0;
 /// Contour points within this many pixels of the line through their neighbours are dropped.
 constexpr double kContourTolerance = 0.25;
+/// While a point is dragged the contours are thinned more coarsely: fewer segments to draw.
+constexpr double kDragContourTolerance = 1.0;
 /// Rectangles narrower or lower than this many pixels show nothing.
 constexpr float kMinRectSide = 1.f;
 
@@ -979,7 +981,7 @@ void MorphFieldRenderer::recompute(const MorphRig& inputRig, const IRECT& rect)
   {
     pieces.clear();
     extractContours(mPeakGrid.data(), mGridColumns, mGridRows, static_cast<double>(i) / (mLevelCount + 1), pieces);
-    joinAndSimplify(pieces, w, h, kContourTolerance, mContourSegments);
+    joinAndSimplify(pieces, w, h, dragging ? kDragContourTolerance : kContourTolerance, mContourSegments);
   }
 
   if (showLabels && !mLinkSegments.empty())

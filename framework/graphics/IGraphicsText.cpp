@@ -1,5 +1,7 @@
-// IGraphics: fonts by id and text layout. DrawText and MeasureText share one layout, so a measured
-// width is exactly the drawn advance (trailing blanks included). UI thread only.
+// IGraphics: fonts by id, text layout and fitting. DrawText and MeasureText share one layout, so a
+// measured width is exactly the drawn advance (trailing blanks included); DrawText fits a text
+// wider than its rectangle (smaller, then an ellipsis) and records the ink it drew when asked.
+// UI thread only.
 #include "framework/graphics/IGraphics.h"
 
 #include "framework/graphics/FontLibrary.h"
