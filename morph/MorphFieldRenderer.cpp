@@ -814,7 +814,10 @@ MorphFieldRenderer::MorphFieldRenderer()
 
 float MorphFieldRenderer::dragSampleSpacing(int model)
 {
-  return model == static_cast<int>(FieldModel::NaturalNeighbour) ? 8.f : 6.f;
+  // The tail kernel's power and the natural neighbours' area samples make their weights the dearest.
+  return model == static_cast<int>(FieldModel::NaturalNeighbour) || model == static_cast<int>(FieldModel::TailKernel)
+           ? 8.f
+           : 6.f;
 }
 
 void MorphFieldRenderer::setIsoLevels(int levels)

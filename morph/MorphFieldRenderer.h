@@ -88,8 +88,8 @@ public:
   /// of a recomputation: a coarser spacing while a point is dragged keeps those frames light.
   float sampleSpacing = 2.f;
   /// A point is being dragged: the picture is drawn lighter until the release (the smooth field
-  /// of the flow lines read from a sampled grid, fewer area samples per natural-neighbour weight).
-  /// A change recomputes at the next update.
+  /// of the flow lines read from a sampled grid, fewer area samples per natural-neighbour weight,
+  /// contours thinned more, lines stroked as drafts). A change recomputes at the next update.
   bool dragging = false;
   /// Area samples per side of a natural-neighbour weight while dragging.
   static constexpr int32_t kDragNnSamples = 7;

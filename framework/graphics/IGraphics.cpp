@@ -534,6 +534,7 @@ void IGraphics::Paint(cairo_t* cr, const IRECT& area, bool full)
   cairo_t* previous = mCr;
   mCr = cr;
   mTextInks.clear();
+  mDraftStrokes = false;
   // Clip to the area grown to whole device pixels, so edges antialias against fresh background.
   const IRECT px = area.GetScaled(mDrawScale).GetPixelAligned();
   cairo_identity_matrix(cr);

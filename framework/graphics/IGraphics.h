@@ -282,6 +282,9 @@ public:
   const std::vector<TextInk>& GetTextInks() const { return mTextInks; }
   /// Finishes batched strokes (the layer batches lines of one colour and thickness into one path).
   void FlushStrokes();
+  /// Strokes drawn from now until it is turned off again use cairo's fast antialiasing: coarser
+  /// edges at a fraction of the cost (for pictures redrawn on every frame of a gesture).
+  void SetDraftStrokes(bool draft);
 
   // ---- IEditorView ----
   void SetControlValuesFromDelegate(int paramIdx, double value, bool normalized) override;
@@ -378,6 +381,7 @@ private:
   bool mFullRepaint = true;
   int mPaintCount = 0;
   StrokeBatch mStroke;
+  bool mDraftStrokes = false;
 
   bool mRecordTextInk = false;
   std::vector<TextInk> mTextInks;
