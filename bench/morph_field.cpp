@@ -1,6 +1,8 @@
 // UI cost of the morph field picture on the default 908 x 404 pad: a full recomputation of the
-// geometry with all 17 points active under each field model (what a point drag costs per changed
-// frame), and a frame whose inputs did not change (the cached geometry drawn into the editor).
+// geometry with all 17 points active under each field model (the picture at rest), a frame of a
+// point drag under each model (the coarser drag sampling, the point moved on every frame: the
+// redraw must stay within 16 ms), and a frame whose inputs did not change (the cached geometry
+// drawn into the editor).
 #include "morph/MorphFieldRenderer.h"
 #include "morph/MorphState.h"
 #include "tests/common/FieldControl.h"
@@ -59,6 +61,36 @@ BENCHMARK(BM_FieldRecompute)
   ->Args({0, 20})
   ->Args({1, 20})
   ->Unit(benchmark::kMillisecond);
+
+/// A frame of a point drag: the point moves a little on every frame, so the geometry is computed
+/// again at the drag spacing of the model, then drawn with the rest of the editor.
+void BM_FieldDragFrame(benchmark::State& bench)
+{
+  MorphState state;
+  const int model = static_cast<int>(bench.range(0));
+  scatter(state, model);
+  NoParamsDelegate delegate;
+  IGraphics graphics(delegate, 940, 620);
+  auto* control = new FieldControl(kPad, state, IColor(255, 45, 45, 45));
+  control->renderer.sampleSpacing = MorphFieldRenderer::dragSampleSpacing(model);
+  control->renderer.dragging = true;
+  graphics.AttachControl(control);
+  graphics.DrawFullFrame();
+  MorphPoint& dragged = state.rig.points[3];
+  const double x0 = dragged.x;
+  int frame = 0;
+  for (auto _ : bench)
+  {
+    dragged.x = x0 + 0.002 * (frame++ % 20);
+    graphics.DrawFullFrame();
+    benchmark::DoNotOptimize(graphics.GetSurface());
+  }
+  bench.counters["recomputes"] = static_cast<double>(control->renderer.recomputeCount());
+  bench.counters["spacing"] = static_cast<double>(control->renderer.sampleSpacing);
+  bench.counters["contours"] = static_cast<double>(control->renderer.contourSegments().size());
+  bench.counters["flows"] = static_cast<double>(control->renderer.flowSegments().size());
+}
+BENCHMARK(BM_FieldDragFrame)->ArgName("model")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 /// A full frame of the editor with the pad whose inputs did not change since the last frame.
 void BM_FieldFrameUnchanged(benchmark::State& bench)

@@ -39,6 +39,8 @@ void MorphFieldRenderer::draw(IGraphics& g, const IBlend* blend) const
   if (brightness <= kInvisible)
     return;
   const int lowGrey = greyLow, greySpan = greyHigh - greyLow;
+  // Drag frames stroke with fast antialiasing; the picture after the release is drawn smooth.
+  g.SetDraftStrokes(dragging);
 
   // The grid: lines half a cell either side of the centre, none through it.
   const float a = brightness * kGridBrightness;
@@ -89,6 +91,7 @@ void MorphFieldRenderer::draw(IGraphics& g, const IBlend* blend) const
     solid(mContourSegments, colour);
   if (showBorders && mBorderStrength > kInvisible)
     solid(mBorderSegments, grey(nint(lowGrey + (lineGrey - lowGrey) * static_cast<double>(mBorderStrength))));
+  g.SetDraftStrokes(false);
 }
 
 } // namespace yarvo::morph

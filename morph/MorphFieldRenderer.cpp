@@ -23,6 +23,8 @@ constexpr double kSmoothWidthScale = 2.5;
 constexpr double kMaxLinkSamples = 1000.0;
 /// Contour points within this many pixels of the line through their neighbours are dropped.
 constexpr double kContourTolerance = 0.25;
+/// While a point is dragged the contours are thinned more coarsely: fewer segments to draw.
+constexpr double kDragContourTolerance = 1.0;
 /// Rectangles narrower or lower than this many pixels show nothing.
 constexpr float kMinRectSide = 1.f;
 
@@ -89,7 +91,28 @@ public:
 
   double peak(double x, double y) const { return peakWeight(rig, x, y, widths); }
   double peakAt(Pixel p) const { return peak(fieldX(p.x), fieldY(p.y)); }
-  double smoothAt(Pixel p) const { return smoothPeakWeight(rig, fieldX(p.x), fieldY(p.y), widths); }
+  /// The smooth field at a pixel: computed, or read from the sampled smooth grid when one is set.
+  double smoothAt(Pixel p) const
+  {
+    if (!smoothGrid)
+      return smoothPeakWeight(rig, fieldX(p.x), fieldY(p.y), widths);
+    // Bilinear between the four samples round the pixel (row 0 at the top).
+    const double gx = std::clamp(fieldX(p.x), 0.0, 1.0) * smoothColumns;
+    const double gy = std::clamp(1.0 - fieldY(p.y), 0.0, 1.0) * smoothRows;
+    const int c = std::min(static_cast<int>(gx), smoothColumns - 1), r = std::min(static_cast<int>(gy), smoothRows - 1);
+    const double fx = gx - c, fy = gy - r;
+    const int stride = smoothColumns + 1;
+    const double* row0 = smoothGrid->data() + r * stride + c;
+    const double* row1 = row0 + stride;
+    return (1.0 - fy) * ((1.0 - fx) * row0[0] + fx * row0[1]) + fy * ((1.0 - fx) * row1[0] + fx * row1[1]);
+  }
+  /// Serves smoothAt from a grid of (columns + 1) x (rows + 1) samples laid out like the peak grid.
+  void useSmoothGrid(const std::vector<double>* grid, int columns, int rows)
+  {
+    smoothGrid = grid;
+    smoothColumns = columns;
+    smoothRows = rows;
+  }
   /// The strongest point at (x, y) and its weight.
   int owner(double x, double y, double* weight = nullptr) const
   {
@@ -111,6 +134,8 @@ public:
   Weights widths{};
   const double L, T, R, B, W, H;
   const double aspect; ///< the rectangle's width / height
+  const std::vector<double>* smoothGrid = nullptr;
+  int smoothColumns = 0, smoothRows = 0;
 };
 
 /// Appends a segment when all its ends are finite in single precision.
@@ -787,6 +812,14 @@ MorphFieldRenderer::MorphFieldRenderer()
   mLevelCount = levelCountFor(mIsoLevels);
 }
 
+float MorphFieldRenderer::dragSampleSpacing(int model)
+{
+  // The tail kernel's power and the natural neighbours' area samples make their weights the dearest.
+  return model == static_cast<int>(FieldModel::NaturalNeighbour) || model == static_cast<int>(FieldModel::TailKernel)
+           ? 8.f
+           : 6.f;
+}
+
 void MorphFieldRenderer::setIsoLevels(int levels)
 {
   mIsoLevels = std::clamp(levels, 0, kMaxIsoLevels);
@@ -812,7 +845,8 @@ MorphFieldRenderer::InputKey MorphFieldRenderer::makeKey(const MorphState& state
                          static_cast<double>(mLevelCount), static_cast<double>(sampleSpacing), rig.kernelTail,
                          rig.tailPower, static_cast<double>(rig.model), rig.currentNeighborIndex(),
                          static_cast<double>(rig.nnSamples), rig.nnRadius, rig.snapFalloff, rig.snapCurve, rig.aspect,
-                         rig.snapRadius, rig.teleportSnapRadius, showBorders ? 1.0 : 0.0, showLabels ? 1.0 : 0.0})
+                         rig.snapRadius, rig.teleportSnapRadius, showBorders ? 1.0 : 0.0, showLabels ? 1.0 : 0.0,
+                         dragging ? 1.0 : 0.0})
     key[i++] = v;
   i = key.size() - 3 * kNumPoints;
   for (const MorphPoint& p : rig.points)
@@ -861,8 +895,34 @@ void MorphFieldRenderer::recompute(const MorphRig& inputRig, const IRECT& rect)
   if (mLevelCount < 1)
     return; // the grid alone
 
-  const MorphRig rig = sanitised(inputRig);
-  const FieldContext ctx(rig, rect);
+  MorphRig rig = sanitised(inputRig);
+  if (dragging)
+    rig.nnSamples = std::min(rig.nnSamples, kDragNnSamples);
+  FieldContext ctx(rig, rect);
+
+  // Sampling: one sample every sampleSpacing pixels, within 8..280 columns and 6..240 rows.
+  const double spacing = std::isfinite(sampleSpacing) && sampleSpacing > 0.f ? sampleSpacing : 0.0;
+  const double columns = spacing > 0.0 ? std::trunc(w / spacing) : kMaxColumns;
+  const double rows = spacing > 0.0 ? std::trunc(h / spacing) : kMaxRows;
+  mGridColumns = static_cast<int32_t>(std::clamp(columns, double{kMinColumns}, double{kMaxColumns}));
+  mGridRows = static_cast<int32_t>(std::clamp(rows, double{kMinRows}, double{kMaxRows}));
+  const int stride = mGridColumns + 1;
+
+  // While dragging, the climbs of the low places and flow lines read the smooth field from a grid
+  // sampled once, instead of computing every step of theirs.
+  // The smooth field changes slowly: half as many samples per side as the peak grid do.
+  if (dragging)
+  {
+    const int smoothColumns = std::max(kMinColumns, mGridColumns / 2);
+    const int smoothRows = std::max(kMinRows, mGridRows / 2);
+    const int smoothStride = smoothColumns + 1;
+    mSmoothGrid.resize(at(smoothStride * (smoothRows + 1)));
+    for (int r = 0; r <= smoothRows; ++r)
+      for (int c = 0; c <= smoothColumns; ++c)
+        mSmoothGrid[at(r * smoothStride + c)] = smoothPeakWeight(
+          rig, static_cast<double>(c) / smoothColumns, 1.0 - static_cast<double>(r) / smoothRows, ctx.widths);
+    ctx.useSmoothGrid(&mSmoothGrid, smoothColumns, smoothRows);
+  }
 
   // Links, low places and flow lines.
   std::vector<Listed> list;
@@ -899,13 +959,6 @@ void MorphFieldRenderer::recompute(const MorphRig& inputRig, const IRECT& rect)
     }
   }
 
-  // Sampling: one sample every sampleSpacing pixels, within 8..280 columns and 6..240 rows.
-  const double spacing = std::isfinite(sampleSpacing) && sampleSpacing > 0.f ? sampleSpacing : 0.0;
-  const double columns = spacing > 0.0 ? std::trunc(w / spacing) : kMaxColumns;
-  const double rows = spacing > 0.0 ? std::trunc(h / spacing) : kMaxRows;
-  mGridColumns = static_cast<int32_t>(std::clamp(columns, double{kMinColumns}, double{kMaxColumns}));
-  mGridRows = static_cast<int32_t>(std::clamp(rows, double{kMinRows}, double{kMaxRows}));
-  const int stride = mGridColumns + 1;
   mPeakGrid.resize(at(stride * (mGridRows + 1)));
   mOwnerGrid.resize(bordersWanted ? mPeakGrid.size() : 0);
   for (int r = 0; r <= mGridRows; ++r)
@@ -931,7 +984,7 @@ void MorphFieldRenderer::recompute(const MorphRig& inputRig, const IRECT& rect)
   {
     pieces.clear();
     extractContours(mPeakGrid.data(), mGridColumns, mGridRows, static_cast<double>(i) / (mLevelCount + 1), pieces);
-    joinAndSimplify(pieces, w, h, kContourTolerance, mContourSegments);
+    joinAndSimplify(pieces, w, h, dragging ? kDragContourTolerance : kContourTolerance, mContourSegments);
   }
 
   if (showLabels && !mLinkSegments.empty())

@@ -87,7 +87,19 @@ public:
   /// Pixels between samples of the field grid (8..280 columns, 6..240 rows). Sampling is about half
   /// of a recomputation: a coarser spacing while a point is dragged keeps those frames light.
   float sampleSpacing = 2.f;
+  /// A point is being dragged: the picture is drawn lighter until the release (the smooth field
+  /// of the flow lines read from a sampled grid, fewer area samples per natural-neighbour weight,
+  /// contours thinned more, lines stroked as drafts). A change recomputes at the next update.
+  bool dragging = false;
+  /// Area samples per side of a natural-neighbour weight while dragging.
+  static constexpr int32_t kDragNnSamples = 7;
   float gridStep = 1.f / 11.f; ///< grid cell size as a fraction of the rectangle's width
+
+  /// Pixels between samples while a point is dragged under a field model: coarse enough that a
+  /// drag frame stays within 16 ms on the default pad (the natural-neighbour model estimates
+  /// every weight from an area of samples, so its drag frames sample the field more sparsely).
+  /// The pad sets it together with `dragging`.
+  static float dragSampleSpacing(int model);
 
   /// The contour setting, clamped to 0..14; the next update recomputes.
   void setIsoLevels(int levels);
@@ -122,7 +134,7 @@ public:
 private:
   /// Every input of the geometry, compared bit for bit (a not-a-number input does not force a
   /// recomputation on every frame).
-  using InputKey = std::array<double, 22 + 3 * kNumPoints>;
+  using InputKey = std::array<double, 23 + 3 * kNumPoints>;
 
   InputKey makeKey(const MorphState& state, const IRECT& rect) const;
   void recompute(const MorphRig& rig, const IRECT& rect);
@@ -140,6 +152,7 @@ private:
   std::vector<FieldSegment> mBorderSegments;
   std::vector<FieldLabel> mLabels;
   std::vector<double> mPeakGrid;
+  std::vector<double> mSmoothGrid; ///< the smooth field sampled for drag frames
   std::vector<int32_t> mOwnerGrid;
   int32_t mGridColumns = 0;
   int32_t mGridRows = 0;

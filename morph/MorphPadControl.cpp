@@ -360,7 +360,8 @@ void MorphPadControl::Draw(IGraphics& g)
   // A point drag changes the field on every event: its frames sample the field more coarsely, and
   // the full picture comes back with the first frame after the release.
   const bool pointDragging = pressedPoint >= 0 && pressMoved && !morphDragging;
-  renderer.sampleSpacing = pointDragging ? kDragSampleSpacing : kSampleSpacing;
+  renderer.dragging = pointDragging;
+  renderer.sampleSpacing = pointDragging ? MorphFieldRenderer::dragSampleSpacing(state->rig.clampedModel()) : kSampleSpacing;
   renderer.update(*state, mRECT);
   renderer.draw(g, &mBlend);
   drawLevelLabels(g, textStyle);
@@ -389,9 +390,13 @@ void MorphPadControl::drawLevelLabels(IGraphics& g, const IText& textStyle) cons
   for (const FieldLabel& label : renderer.labels())
   {
     const PadPos p = mGeometry.toScreen(label.x, label.y);
-    const IRECT r{p.x - 8.f, p.y - 6.f, p.x + 8.f, p.y + 6.f};
+    const std::string text = formatLevel(label.level);
+    // The plate grows with the text so that the level is never cut short.
+    IRECT measured;
+    const float half = std::max(8.f, 0.5f * g.MeasureText(style, text.c_str(), measured) + 1.f);
+    const IRECT r{p.x - half, p.y - 6.f, p.x + half, p.y + 6.f};
     g.FillRoundRect(backgroundColor(), r, 2.f, &mBlend);
-    g.DrawText(style, formatLevel(label.level).c_str(), r, &mBlend);
+    g.DrawText(style, text.c_str(), r, &mBlend);
   }
 }
 

@@ -66,9 +66,9 @@ public:
   static constexpr double kSelectDelayMs = 150.0;
   static constexpr int kFlashMs = 140;
   static constexpr int kPulseMs = kPadPulseMs;
-  /// Pixels between the field samples of the picture, and while a point is dragged.
+  /// Pixels between the field samples of the picture (MorphFieldRenderer::dragSampleSpacing while
+  /// a point is dragged).
   static constexpr float kSampleSpacing = 2.f;
-  static constexpr float kDragSampleSpacing = 4.f;
   /// Pulse kinds: what a pulse highlights (the sound-lock button, the position-lock button, rings
   /// around the active points 0 to 5).
   static constexpr int32_t kPulseSoundLock = kPulseSoundLocked;

@@ -99,7 +99,9 @@ public:
   {
     const int id = yarvo::par_break_character;
     add(id, "b char", 0.33f, [kit = mKit, id](const IRECT& r) -> IControl* {
-      const IVStyle style = kit->noLabelStyle.WithLabelText(kit->noLabelStyle.labelText.WithSize(13.f));
+      // The base style like its sibling wrap knob: frame, pointer and detent ticks in the frame
+      // colour (the label-less style has none).
+      const IVStyle style = kit->baseStyle.WithShowLabel(false).WithLabelText(kit->baseStyle.labelText.WithSize(13.f));
       std::vector<std::string> positions;
       for (int i = 1; i <= 11; ++i)
         positions.push_back(std::to_string(i));

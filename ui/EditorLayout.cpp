@@ -86,7 +86,10 @@ std::vector<PlacedControl> EditorGeometry::allPage() const
     {par_break_character, pcol(8).GetFromTop(80.f).GetPadded(6.5f, 0.f, -6.5f, 0.f)},
     {par_break_param, col(8).SubRectVertical(2, 1)},
     {par_main_pass_type, col(9).GetFromTop(third)},
-    {kAlt_MainStageCoeffs, col(9).GetFromTop(third + ninth).GetFromBottom(ninth), kTagMainStageReadout},
+    // The readout keeps clear of the break character's outer position labels, which reach a few
+    // pixels into this column.
+    {kAlt_MainStageCoeffs, col(9).GetFromTop(third + ninth).GetFromBottom(ninth).GetReducedFromLeft(4.f),
+     kTagMainStageReadout},
     {par_main_pt_depth, passRest.SubRectVertical(2, 0)},
     {par_main_pt_tilt, passRest.SubRectVertical(2, 1)},
     {par_dry_wet, pcol(10).GetFromTop(80.f)},

@@ -195,9 +195,15 @@ void FreqKnobControl::DrawValue(IGraphics& g, bool mouseOver)
     IVKnobControl::DrawValue(g, mouseOver);
     return;
   }
-  g.FillRect(valueHighlightFill, mValueBounds.GetHPadded(10.f), &mBlend);
+  // The plate hugs the (fitted) text and stays inside the knob's own bounds, so that it never
+  // covers the values and labels of the controls beside it.
+  const IText style = mStyle.valueText.WithFGColor(valueHighlightText);
+  const IRECT room = mValueBounds.Intersect(mRECT);
+  const float textWidth = mValueStr.empty() ? 0.f : g.FitText(style, mValueStr.c_str(), room.W()).width;
+  const float half = std::min(0.5f * room.W(), 0.5f * textWidth + 3.f);
+  g.FillRect(valueHighlightFill, room.GetMidHPadded(half), &mBlend);
   if (!mValueStr.empty())
-    g.DrawText(mStyle.valueText.WithFGColor(valueHighlightText), mValueStr.c_str(), mValueBounds, &mBlend);
+    g.DrawText(style, mValueStr.c_str(), room, &mBlend);
 }
 
 void FreqKnobControl::setDisplayMode(int mode, const char* text)

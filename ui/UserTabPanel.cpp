@@ -176,6 +176,7 @@ void UserTabPanel::rebuild()
   mDrag = DragState{};
   mColumnRects.clear();
   mCellLists.clear();
+  mWidthButtonRects.clear();
   if (!ui)
     return;
 
@@ -296,7 +297,10 @@ void UserTabPanel::layoutColumns()
       const float cellH = isGap(id) ? (onlyGaps ? h : h * entrySize(id)) * gapScale
                                     : controlSpace * entrySize(id) / controlShares;
       const IRECT cell{x, y, x + width, y + std::max(0.f, cellH)};
-      if (IControl* control = mRegistry.create(id, cell))
+      // In edit mode the control leaves a strip at the right free for the cell's remove box, so
+      // that the box covers none of its texts.
+      const IRECT controlRect = editingNow && !isGap(id) ? cell.GetReducedFromRight(CellOverlay::removeStrip(cell)) : cell;
+      if (IControl* control = mRegistry.create(id, controlRect))
         AddChildControl(control);
       if (editingNow)
       {
@@ -339,6 +343,25 @@ void UserTabPanel::addToolbar()
   }
   makeClearBtn(at(next));
   makeUndoBtn(at(next + 27.f));
+}
+
+IRECT UserTabPanel::hintRect(const IRECT& strip) const
+{
+  std::vector<IRECT> taken = mWidthButtonRects;
+  std::sort(taken.begin(), taken.end(), [](const IRECT& a, const IRECT& b) { return a.L < b.L; });
+  IRECT best{strip.L, strip.T, strip.L, strip.B};
+  float from = strip.L;
+  const auto consider = [&](float to) {
+    if (to - from > best.W())
+      best = {from, strip.T, to, strip.B};
+  };
+  for (const IRECT& r : taken)
+  {
+    consider(std::min(r.L - 4.f, strip.R));
+    from = std::max(from, r.R + 4.f);
+  }
+  consider(strip.R);
+  return best;
 }
 
 // ---- buttons ----
@@ -398,9 +421,11 @@ IControl* UserTabPanel::makePlusBtn(const IRECT& r, int column)
 
 IControl* UserTabPanel::makeWidthModBtn(const IRECT& r, int column)
 {
-  const float w = std::max(1.f, std::min(80.f, r.W()));
-  const float hh = std::min(40.f, r.H());
-  const IRECT box = r.GetCentredInside(w, hh > 0.f ? hh : w);
+  // A small square at the right end of the column's strip, so that the hint line beside it stays
+  // readable.
+  const float side = std::max(1.f, std::min({18.f, r.W(), r.H() > 0.f ? r.H() : r.W()}));
+  const IRECT box{r.R - side - 2.f, r.MH() - 0.5f * side, r.R - 2.f, r.MH() + 0.5f * side};
+  mWidthButtonRects.push_back(box);
   IControl* button = makeButton(box, mWidthGlyph, "\u25AD", mMediumGlyphStyle, [this, column] { removeWidthModifier(column); }, false);
   if (validIndex(column, slots().size()))
     if (const int m = firstWidthModifier(slots()[static_cast<std::size_t>(column)]); m >= 0)

@@ -115,6 +115,9 @@ public:
   const DragState& drag() const { return mDrag; }
   const std::vector<IRECT>& columnRects() const { return mColumnRects; }
   const std::vector<std::vector<CellRecord>>& cellLists() const { return mCellLists; }
+  const std::vector<IRECT>& widthButtonRects() const { return mWidthButtonRects; }
+  /// Where the hint line goes in a strip: the widest stretch no width button takes.
+  IRECT hintRect(const IRECT& strip) const;
   const CellOverlay* hoveredOverlay() const { return mHoveredOverlay; }
   IRECT baseRect() const { return mBaseRect; }
 
@@ -219,6 +222,7 @@ private:
   IRECT mHoverRect;
   std::vector<IRECT> mColumnRects;
   std::vector<std::vector<CellRecord>> mCellLists;
+  std::vector<IRECT> mWidthButtonRects; ///< where the width buttons of the last rebuild sit
   int mMenuColumn = -1;
   IPopupMenu mAddMenu;
   std::string mNotice;
@@ -242,8 +246,13 @@ public:
   /// Files dropped on a cell in edit mode go to the panel.
   void OnDrop(const char* path) override { mPanel.OnDrop(path); }
 
-  /// The box at the top right of the bounds that removes the cell.
-  IRECT removeBox() const { return {mRECT.R - 20.f, mRECT.T, mRECT.R, mRECT.T + 18.f}; }
+  /// The box at the top right of the bounds that removes the cell: a strip at the cell's right
+  /// edge that the cell's control leaves free in edit mode (removeStrip).
+  IRECT removeBox() const { const float w = removeStrip(mRECT); return {mRECT.R - w, mRECT.T, mRECT.R, mRECT.T + w}; }
+  /// The width of the strip a cell keeps free for its remove box (none when the cell is too
+  /// small to give it up).
+  static float removeStrip(const IRECT& cell) { return cell.W() >= 4.f * kRemoveBoxSize ? kRemoveBoxSize : 0.f; }
+  static constexpr float kRemoveBoxSize = 14.f;
   int column() const { return mColumn; }
   int index() const { return mIndex; }
   bool isColumnOverlay() const { return mIsColumnOverlay; }

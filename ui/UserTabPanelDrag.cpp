@@ -336,7 +336,7 @@ void UserTabPanel::DragIndicator::Draw(IGraphics& g)
   {
     IText text = mPanel.mStyle.labelText;
     text.mFGColor = white;
-    const IRECT line{0.f, mRECT.B - mPanel.mEditBottomMargin, static_cast<float>(g.Width()), mRECT.B};
+    const IRECT line = mPanel.hintRect({mRECT.L, mRECT.B - mPanel.mEditBottomMargin, mRECT.R, mRECT.B});
     drawGlyphText(g, makeGlyphText(mPanel.mShiftHint), line, text, &mBlend, mPanel.mGlyphGap);
   }
 }

@@ -497,6 +497,8 @@ IRECT IGraphics::OnFrame()
   for (IControl* c : Snapshot())
     if (!c->mRemoved && c->GetAnimationFunction())
       c->Animate();
+  if (mPopupMenu->IsOpen())
+    mPopupMenu->OnFrame(GetTimeMs());
   const IRECT area = CollectDirtyArea();
   if (area.Empty() || area.HasNoArea())
     return {};
@@ -531,6 +533,8 @@ void IGraphics::Paint(cairo_t* cr, const IRECT& area, bool full)
   DispatchScope scope(*this);
   cairo_t* previous = mCr;
   mCr = cr;
+  mTextInks.clear();
+  mDraftStrokes = false;
   // Clip to the area grown to whole device pixels, so edges antialias against fresh background.
   const IRECT px = area.GetScaled(mDrawScale).GetPixelAligned();
   cairo_identity_matrix(cr);
@@ -565,6 +569,7 @@ void IGraphics::DrawControls(const IRECT& area, bool full)
       if (!full && !paint.Intersects(area))
         continue;
       cairo_save(mCr);
+      SetInkOwner(c, paint);
       c->Draw(*this);
       FlushStrokes();
       cairo_restore(mCr);
@@ -574,9 +579,18 @@ void IGraphics::DrawControls(const IRECT& area, bool full)
     }
   }
   if (mTextEntry->IsOpen())
+  {
+    SetInkOwner(mTextEntry.get(), mTextEntry->GetRECT());
     mTextEntry->Draw(*this);
+  }
   if (mPopupMenu->IsOpen())
-    mPopupMenu->Draw(*this);
+  {
+    cairo_save(mCr); // the menu clips scrolling panels
+    mPopupMenu->Draw(*this); // names each of its panels as the owner
+    FlushStrokes();
+    cairo_restore(mCr);
+  }
+  SetInkOwner(nullptr, {});
   FlushStrokes();
 }
 

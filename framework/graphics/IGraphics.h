@@ -249,12 +249,42 @@ public:
   /// Drawing is limited to the rectangle until PathClipRegion() with an empty rectangle.
   void PathClipRegion(const IRECT& r = IRECT());
   void DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blend = nullptr);
-  /// Draws UTF-8 text aligned in bounds (a zero-size rectangle is an anchor point).
+  /// Draws UTF-8 text aligned in bounds (a zero-size rectangle is an anchor point). Text wider than
+  /// bounds is fitted: drawn smaller, down to the readable floor (FittedTextFloor), then cut short
+  /// with an ellipsis.
   void DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend = nullptr);
-  /// The width DrawText gives the string; bounds becomes the rectangle DrawText covers.
+  /// The width DrawText gives the string at the style's own size (without fitting); bounds
+  /// becomes the rectangle that covers.
   float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
+  /// What DrawText draws for str in a rectangle width wide: the size and the (maybe elided) text.
+  struct FittedText
+  {
+    float size = 0.f;
+    std::string text;
+    float width = 0.f;
+  };
+  FittedText FitText(const IText& text, const char* str, float width) const;
+  /// The smallest size fitting shrinks a style of `size` to: readable, and not below 75 % of the
+  /// size unless that is under kMinFittedTextSize.
+  static float FittedTextFloor(float size);
+  static constexpr float kMinFittedTextSize = 10.f;
+
+  // ---- what the last paint drew as text (for legibility checks) ----
+  struct TextInk
+  {
+    const void* owner = nullptr; ///< the control (or open menu panel) that drew it
+    IRECT ownerRect;             ///< the area that owner paints
+    IRECT ink;                   ///< the glyphs' ink, logical, within the clip
+    std::string text;            ///< as drawn, after fitting
+  };
+  /// With recording on, every paint starts an empty list and each DrawText adds its ink to it.
+  void SetTextInkRecording(bool on) { mRecordTextInk = on; mTextInks.clear(); }
+  const std::vector<TextInk>& GetTextInks() const { return mTextInks; }
   /// Finishes batched strokes (the layer batches lines of one colour and thickness into one path).
   void FlushStrokes();
+  /// Strokes drawn from now until it is turned off again use cairo's fast antialiasing: coarser
+  /// edges at a fraction of the cost (for pictures redrawn on every frame of a gesture).
+  void SetDraftStrokes(bool draft);
 
   // ---- IEditorView ----
   void SetControlValuesFromDelegate(int paramIdx, double value, bool normalized) override;
@@ -300,6 +330,9 @@ private:
   void OnControlHidden(IControl* control);
 
   // painting
+  /// Names what draws next, for the text ink records.
+  void SetInkOwner(const void* owner, const IRECT& rect) { mInkOwner = owner; mInkOwnerRect = rect; }
+  friend class IPopupMenuControl;
   void EnsureSurface();
   void Paint(cairo_t* cr, const IRECT& area, bool full);
   void DrawControls(const IRECT& area, bool full);
@@ -351,6 +384,12 @@ private:
   bool mFullRepaint = true;
   int mPaintCount = 0;
   StrokeBatch mStroke;
+  bool mDraftStrokes = false;
+
+  bool mRecordTextInk = false;
+  std::vector<TextInk> mTextInks;
+  const void* mInkOwner = nullptr; ///< what is drawing now, for the ink records
+  IRECT mInkOwnerRect;
 
   std::map<std::string, cairo_font_face_t*> mFonts;
   std::vector<std::string> mResourcePaths;

@@ -57,6 +57,7 @@ void IGraphics::FlushStrokes()
   const IBlend blend(mStroke.method, mStroke.weight);
   SetSource(mStroke.color, &blend);
   cairo_set_line_width(mCr, mStroke.thickness);
+  cairo_set_antialias(mCr, mDraftStrokes ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_DEFAULT);
   if (mStroke.dash > 0.f)
   {
     const double dash = mStroke.dash;
@@ -64,6 +65,14 @@ void IGraphics::FlushStrokes()
   }
   cairo_stroke(mCr);
   cairo_set_dash(mCr, nullptr, 0, 0.);
+}
+
+void IGraphics::SetDraftStrokes(bool draft)
+{
+  if (draft == mDraftStrokes)
+    return;
+  FlushStrokes(); // what was batched keeps the antialiasing it was drawn with
+  mDraftStrokes = draft;
 }
 
 void IGraphics::FinishShape(const IColor& color, const IBlend* blend, bool fill, float thickness)

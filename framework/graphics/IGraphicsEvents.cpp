@@ -180,7 +180,12 @@ void IGraphics::OnMouseOut()
 void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
 {
   DispatchScope scope(*this);
-  if (mPopupMenu->IsOpen() || mTextEntry->IsOpen())
+  if (mPopupMenu->IsOpen())
+  {
+    mPopupMenu->OnMouseWheel(x, y, d);
+    return;
+  }
+  if (mTextEntry->IsOpen())
     return;
   if (IControl* c = GetMouseControl(x, y))
     c->OnMouseWheel(x, y, mod, d);

@@ -1,9 +1,12 @@
-// IGraphics: fonts by id and text layout. DrawText and MeasureText share one layout, so a measured
-// width is exactly the drawn advance (trailing blanks included). UI thread only.
+// IGraphics: fonts by id, text layout and fitting. DrawText and MeasureText share one layout, so a
+// measured width is exactly the drawn advance (trailing blanks included); DrawText fits a text
+// wider than its rectangle (smaller, then an ellipsis) and records the ink it drew when asked.
+// UI thread only.
 #include "framework/graphics/IGraphics.h"
 
 #include "framework/graphics/FontLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -158,6 +161,72 @@ void Layout(cairo_font_face_t* face, const IText& text, const char* str, const I
 }
 } // namespace
 
+namespace
+{
+/// The ink of a laid-out text in the coordinates its glyphs are placed in (empty when none).
+IRECT InkRect(const TextLayout& layout, float size)
+{
+  double x1 = 1e30, y1 = 1e30, x2 = -1e30, y2 = -1e30;
+  for (const GlyphRun& run : layout.runs)
+  {
+    cairo_text_extents_t ext;
+    cairo_scaled_font_glyph_extents(FontLibrary::Get().ScaledFont(run.face, size), run.glyphs, run.count, &ext);
+    if (ext.width <= 0. || ext.height <= 0.)
+      continue;
+    // The bearings count from the first glyph's origin.
+    const double ox = run.glyphs[0].x + ext.x_bearing, oy = run.glyphs[0].y + ext.y_bearing;
+    x1 = std::min(x1, ox), y1 = std::min(y1, oy);
+    x2 = std::max(x2, ox + ext.width), y2 = std::max(y2, oy + ext.height);
+  }
+  if (x2 <= x1 || y2 <= y1)
+    return {};
+  return {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2)};
+}
+
+/// Moves a text vertically so that its ink stays inside bounds when it is not taller than them
+/// (a centred text with descenders can otherwise hang out of a tight row).
+void KeepInkInside(TextLayout& layout, float size, const IRECT& bounds)
+{
+  const IRECT ink = InkRect(layout, size);
+  if (ink.Empty() || bounds.H() <= 0.f || ink.H() > bounds.H())
+    return;
+  const float dy = ink.B > bounds.B ? bounds.B - ink.B : ink.T < bounds.T ? bounds.T - ink.T : 0.f;
+  if (dy == 0.f)
+    return;
+  for (GlyphRun& run : layout.runs)
+    for (int i = 0; i < run.count; ++i)
+      run.glyphs[i].y += dy;
+  layout.rect = layout.rect.GetVShifted(dy);
+}
+
+/// The visible ink of a laid-out text drawn on cr, in logical units (empty when nothing shows).
+IRECT VisibleInk(cairo_t* cr, const TextLayout& layout, float size, double scale)
+{
+  const IRECT ink = InkRect(layout, size);
+  if (ink.Empty())
+    return {};
+  // The corners through the context's matrix (which holds the rotation, if any).
+  double x1 = 1e30, y1 = 1e30, x2 = -1e30, y2 = -1e30;
+  for (double x : {static_cast<double>(ink.L), static_cast<double>(ink.R)})
+    for (double y : {static_cast<double>(ink.T), static_cast<double>(ink.B)})
+    {
+      double ux = x, uy = y;
+      cairo_user_to_device(cr, &ux, &uy);
+      x1 = std::min(x1, ux), y1 = std::min(y1, uy), x2 = std::max(x2, ux), y2 = std::max(y2, uy);
+    }
+  double cx1, cy1, cx2, cy2;
+  cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+  cairo_user_to_device(cr, &cx1, &cy1);
+  cairo_user_to_device(cr, &cx2, &cy2);
+  const double s = scale;
+  const IRECT device(static_cast<float>(x1 / s), static_cast<float>(y1 / s), static_cast<float>(x2 / s),
+                     static_cast<float>(y2 / s));
+  const IRECT clip(static_cast<float>(std::min(cx1, cx2) / s), static_cast<float>(std::min(cy1, cy2) / s),
+                   static_cast<float>(std::max(cx1, cx2) / s), static_cast<float>(std::max(cy1, cy2) / s));
+  return device.Intersect(clip);
+}
+} // namespace
+
 bool IGraphics::LoadFont(const char* fontId, const char* fileNameOrPath)
 {
   if (!fontId || !*fontId || !fileNameOrPath)
@@ -204,6 +273,76 @@ float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) 
   return layout.rect.W();
 }
 
+float IGraphics::FittedTextFloor(float size)
+{
+  return std::min(size, std::max(kMinFittedTextSize, 0.75f * size));
+}
+
+IGraphics::FittedText IGraphics::FitText(const IText& text, const char* str, float width) const
+{
+  FittedText fit{text.mSize, SanitizeUTF8(str ? str : ""), 0.f};
+  cairo_font_face_t* face = FaceFor(mFonts, text);
+  if (!face || text.mSize <= 0.f || fit.text.empty())
+    return fit;
+  const auto advance = [face](float size, const std::string& s) {
+    std::vector<GlyphRun> runs;
+    const double w = Shape(face, size, s, runs);
+    for (GlyphRun& run : runs)
+      cairo_glyph_free(run.glyphs);
+    return static_cast<float>(w);
+  };
+  fit.width = advance(fit.size, fit.text);
+  // A little slack: a text that overshoots by a fraction of a pixel is left alone.
+  constexpr float kSlack = 0.5f;
+  if (width <= 0.f || fit.width <= width + kSlack)
+    return fit;
+
+  // Smaller first: the advance scales with the size (the metrics are unhinted). Sizes are kept to
+  // quarter pixels so that the scaled-font cache stays small. A single character (an icon) has
+  // nothing to cut short, so it shrinks as far as it must.
+  int len = 1;
+  DecodeUTF8(reinterpret_cast<const unsigned char*>(fit.text.data()), len);
+  const bool single = static_cast<size_t>(len) == fit.text.size();
+  const float floorSize = single ? 1.f : FittedTextFloor(text.mSize);
+  float size = std::max(floorSize, std::floor(4.f * text.mSize * width / fit.width) / 4.f);
+  float w = advance(size, fit.text);
+  while (w > width + kSlack && size - 0.25f >= floorSize)
+  {
+    size -= 0.25f;
+    w = advance(size, fit.text);
+  }
+  fit.size = size;
+  fit.width = w;
+  if (w <= width + kSlack)
+    return fit;
+
+  // Then shorter: the longest start of the text that fits with an ellipsis after it.
+  static const std::string kEllipsis = "\xE2\x80\xA6";
+  std::vector<size_t> ends; // byte offsets after each code point
+  for (size_t i = 0; i < fit.text.size();)
+  {
+    int len = 1;
+    DecodeUTF8(reinterpret_cast<const unsigned char*>(fit.text.data() + i), len);
+    i += static_cast<size_t>(len);
+    ends.push_back(i);
+  }
+  size_t lo = 0, hi = ends.size(); // code points kept: lo fits (or is none), hi does not
+  while (hi - lo > 1)
+  {
+    const size_t mid = (lo + hi) / 2;
+    if (advance(size, fit.text.substr(0, ends[mid - 1]) + kEllipsis) <= width + kSlack)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  std::string kept = lo > 0 ? fit.text.substr(0, ends[lo - 1]) : std::string();
+  while (!kept.empty() && kept.back() == ' ')
+    kept.pop_back();
+  fit.text = kept + kEllipsis;
+  fit.width = advance(size, fit.text);
+  return fit;
+}
+
 void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend)
 {
   if (!mCr || !str || !*str || text.mSize <= 0.f)
@@ -212,10 +351,15 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
   if (!face)
     return;
   FlushStrokes();
+  // Rotated text is laid along its own axis; only level text is fitted to the width.
+  const FittedText fit = FitText(text, str, text.mAngle == 0.f ? bounds.W() : 0.f);
+  const IText style = text.WithSize(fit.size);
   TextLayout layout;
-  Layout(face, text, str, bounds, layout);
+  Layout(face, style, fit.text.c_str(), bounds, layout);
   if (layout.runs.empty())
     return;
+  if (text.mAngle == 0.f)
+    KeepInkInside(layout, style.mSize, bounds);
   cairo_save(mCr);
   if (text.mAngle != 0.f)
   {
@@ -223,7 +367,7 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
     cairo_rotate(mCr, text.mAngle * 3.14159265358979323846 / 180.);
     cairo_translate(mCr, -layout.rect.MW(), -layout.rect.MH());
   }
-  cairo_set_font_size(mCr, text.mSize);
+  cairo_set_font_size(mCr, style.mSize);
   cairo_set_font_options(mCr, FontLibrary::Get().Options());
   SetSource(text.mFGColor, blend);
   for (const GlyphRun& run : layout.runs)
@@ -231,5 +375,9 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
     cairo_set_font_face(mCr, run.face);
     cairo_show_glyphs(mCr, run.glyphs, run.count);
   }
+  if (mRecordTextInk && text.mFGColor.A > 0 && BlendWeight(blend) > 0.f)
+    if (const IRECT ink = VisibleInk(mCr, layout, style.mSize, mDrawScale); !ink.Empty())
+      mTextInks.push_back({mInkOwner, mInkOwnerRect, ink, fit.text});
   cairo_restore(mCr);
 }
+

@@ -9,7 +9,7 @@
 namespace
 {
 constexpr float kTextInset = 22.f;   // room for the check mark
-constexpr float kArrowRoom = 18.f;   // room for the submenu arrow
+constexpr float kArrowRoom = 26.f;   // room for the submenu arrow, clear of the item text
 constexpr float kMinWidth = 80.f;
 const IColor kMenuBG{255, 40, 40, 40};
 const IColor kMenuFrame{255, 90, 90, 90};
@@ -44,9 +44,10 @@ void IPopupMenuControl::Open(IControl* caller, IPopupMenu& menu, const IRECT& an
   mOpen = true;
   mPanels.clear();
   PushPanel(&menu, anchor.L, anchor.B, anchor.R, -1);
-  // Flip above the anchor when there is no room below.
+  // Without room below the anchor (the panel had to be moved up over it) the menu opens upward
+  // when there is room above; otherwise it stays shifted into the editor.
   Panel& root = mPanels.front();
-  if (root.bounds.B > static_cast<float>(mGraphics.Height()) && anchor.T - root.bounds.H() >= 0.f)
+  if (root.bounds.T < anchor.B && anchor.T - root.bounds.H() >= 0.f)
   {
     const float dy = (anchor.T - root.bounds.H()) - root.bounds.T;
     root.bounds = root.bounds.GetVShifted(dy);
@@ -84,9 +85,15 @@ void IPopupMenuControl::PushPanel(IPopupMenu* menu, float x, float y, float flip
   const float maxH = static_cast<float>(mGraphics.Height());
   if (x + width > maxW)
     x = std::max(flipX - width, 0.f);
-  y = std::clamp(y, 0.f, std::max(maxH - height, 0.f));
-  panel.bounds = IRECT(x, y, x + width, y + height);
-  float top = y + 1.f;
+  // A panel taller than the editor takes the editor's height and scrolls its items between two
+  // arrow areas.
+  const bool scrolls = height > maxH;
+  const float shown = scrolls ? maxH : height;
+  y = std::clamp(y, 0.f, std::max(maxH - shown, 0.f));
+  panel.bounds = IRECT(x, y, x + width, y + shown);
+  panel.view = scrolls ? panel.bounds.GetPadded(0.f, kScrollArrowHeight, 0.f, -kScrollArrowHeight) : panel.bounds;
+  panel.maxScroll = scrolls ? std::max(0.f, height - 2.f - panel.view.H()) : 0.f;
+  float top = scrolls ? panel.view.T : y + 1.f;
   for (int i = 0; i < menu->NItems(); ++i)
   {
     const float h = menu->GetItem(i)->GetIsSeparator() ? kSeparatorHeight : kItemHeight;
@@ -95,6 +102,79 @@ void IPopupMenuControl::PushPanel(IPopupMenu* menu, float x, float y, float flip
   }
   mPanels.push_back(std::move(panel));
   MarkDirty();
+}
+
+void IPopupMenuControl::ScrollPanel(int level, float dy)
+{
+  if (level < 0 || level >= NPanels())
+    return;
+  Panel& p = mPanels[static_cast<size_t>(level)];
+  const float to = std::clamp(p.scroll + dy, 0.f, p.maxScroll);
+  const float delta = to - p.scroll;
+  if (delta == 0.f)
+    return;
+  p.scroll = to;
+  for (IRECT& r : p.items)
+    r = r.GetVShifted(-delta);
+  TruncatePanels(level + 1);
+  MarkDirty();
+}
+
+void IPopupMenuControl::KeepItemInView(int level, int idx)
+{
+  const IRECT r = GetItemBounds(level, idx);
+  const IRECT view = mPanels[static_cast<size_t>(level)].view;
+  if (r.T < view.T)
+    ScrollPanel(level, r.T - view.T);
+  else if (r.B > view.B)
+    ScrollPanel(level, r.B - view.B);
+}
+
+bool IPopupMenuControl::IsItemVisible(int level, int idx) const
+{
+  const IRECT r = GetItemBounds(level, idx);
+  const IRECT view = GetPanelBounds(level).Empty() ? IRECT() : mPanels[static_cast<size_t>(level)].view;
+  return !r.Empty() && r.T >= view.T - 0.01f && r.B <= view.B + 0.01f;
+}
+
+IRECT IPopupMenuControl::GetScrollUpBounds(int level) const
+{
+  if (level < 0 || level >= NPanels() || mPanels[static_cast<size_t>(level)].maxScroll <= 0.f)
+    return {};
+  const Panel& p = mPanels[static_cast<size_t>(level)];
+  return {p.bounds.L, p.bounds.T, p.bounds.R, p.view.T};
+}
+
+IRECT IPopupMenuControl::GetScrollDownBounds(int level) const
+{
+  if (level < 0 || level >= NPanels() || mPanels[static_cast<size_t>(level)].maxScroll <= 0.f)
+    return {};
+  const Panel& p = mPanels[static_cast<size_t>(level)];
+  return {p.bounds.L, p.view.B, p.bounds.R, p.bounds.B};
+}
+
+void IPopupMenuControl::OnMouseWheel(float x, float y, float d)
+{
+  for (int l = NPanels() - 1; l >= 0; --l)
+    if (mPanels[static_cast<size_t>(l)].bounds.Contains(x, y))
+    {
+      ScrollPanel(l, -d * kItemHeight);
+      return;
+    }
+}
+
+void IPopupMenuControl::OnFrame(double nowMs)
+{
+  for (int l = 0; l < NPanels(); ++l)
+  {
+    Panel& p = mPanels[static_cast<size_t>(l)];
+    if (p.arrowHover != 0 && nowMs >= p.nextScrollMs)
+    {
+      p.nextScrollMs = nowMs + kScrollRepeatMs;
+      ScrollPanel(l, static_cast<float>(p.arrowHover) * kItemHeight);
+      return; // the scroll may have closed the panels after this one
+    }
+  }
 }
 
 void IPopupMenuControl::TruncatePanels(int count)
@@ -115,6 +195,8 @@ bool IPopupMenuControl::HitItem(float x, float y, int& level, int& idx) const
       continue;
     level = l;
     idx = -1;
+    if (!p.view.Contains(x, y))
+      return true; // an arrow area
     for (size_t i = 0; i < p.items.size(); ++i)
       if (p.items[i].Contains(x, y))
         idx = static_cast<int>(i);
@@ -126,9 +208,19 @@ bool IPopupMenuControl::HitItem(float x, float y, int& level, int& idx) const
 void IPopupMenuControl::OnMouseOver(float x, float y, const IMouseMod&)
 {
   int level = -1, idx = -1;
+  for (Panel& panel : mPanels)
+    panel.arrowHover = 0;
   if (!HitItem(x, y, level, idx))
     return;
   Panel& p = mPanels[static_cast<size_t>(level)];
+  if (!p.view.Contains(x, y))
+  {
+    // Resting on an arrow area scrolls at once and then every kScrollRepeatMs (OnFrame).
+    p.arrowHover = y < p.view.T ? -1 : 1;
+    p.nextScrollMs = mGraphics.GetTimeMs() + kScrollRepeatMs;
+    ScrollPanel(level, static_cast<float>(p.arrowHover) * kItemHeight);
+    return;
+  }
   if (p.hover != idx)
   {
     p.hover = idx;
@@ -154,6 +246,11 @@ void IPopupMenuControl::OnMouseDown(float x, float y, const IMouseMod& mod)
   if (!HitItem(x, y, level, idx))
   {
     Dismiss(true);
+    return;
+  }
+  if (const Panel& p = mPanels[static_cast<size_t>(level)]; !p.view.Contains(x, y))
+  {
+    ScrollPanel(level, (y < p.view.T ? -1.f : 1.f) * kItemHeight);
     return;
   }
   const IPopupMenu::Item* item = mPanels[static_cast<size_t>(level)].menu->GetItem(idx);
@@ -199,6 +296,8 @@ bool IPopupMenuControl::OnKeyDown(float, float, const IKeyPress& key)
         break;
       }
     }
+    if (p.hover >= 0)
+      KeepItemInView(level, p.hover);
     MarkDirty();
     break;
   }
@@ -305,15 +404,31 @@ IRECT IPopupMenuControl::GetPanelBounds(int level) const
 
 void IPopupMenuControl::Draw(IGraphics& g)
 {
-  for (const Panel& p : mPanels)
+  for (int level = 0; level < NPanels(); ++level)
   {
+    const Panel& p = mPanels[static_cast<size_t>(level)];
+    g.SetInkOwner(&p, p.bounds);
     g.FillRect(IColor(80, 0, 0, 0), p.bounds.GetTranslated(3.f, 3.f));
     g.FillRect(kMenuBG, p.bounds);
     g.DrawRect(kMenuFrame, p.bounds);
+    const bool scrolls = p.maxScroll > 0.f;
+    if (scrolls)
+    {
+      // The arrows point the way there is more to see; an end already reached shows it dimmed.
+      const IRECT up = GetScrollUpBounds(level), down = GetScrollDownBounds(level);
+      const IColor upColor = p.scroll > 0.f ? kMenuText : kMenuDisabled;
+      const IColor downColor = p.scroll < p.maxScroll ? kMenuText : kMenuDisabled;
+      g.FillTriangle(upColor, up.MW() - 5.f, up.MH() + 3.f, up.MW() + 5.f, up.MH() + 3.f, up.MW(), up.MH() - 3.f);
+      g.FillTriangle(downColor, down.MW() - 5.f, down.MH() - 3.f, down.MW() + 5.f, down.MH() - 3.f, down.MW(),
+                     down.MH() + 3.f);
+      g.PathClipRegion(p.view);
+    }
     for (int i = 0; i < p.menu->NItems(); ++i)
     {
       const IPopupMenu::Item* item = p.menu->GetItem(i);
       const IRECT& r = p.items[static_cast<size_t>(i)];
+      if (!r.Intersects(p.view))
+        continue;
       if (item->GetIsSeparator())
       {
         g.DrawLine(kMenuFrame, r.L + 4.f, r.MH(), r.R - 4.f, r.MH());
@@ -322,7 +437,8 @@ void IPopupMenuControl::Draw(IGraphics& g)
       if (i == p.hover && item->IsChoosable())
         g.FillRect(kMenuHover, r);
       const IColor color = item->GetIsTitle() ? kMenuTitle : item->GetEnabled() ? kMenuText : kMenuDisabled;
-      g.DrawText(mText.WithFGColor(color), item->GetText(), r.GetReducedFromLeft(kTextInset));
+      const IRECT textRect = r.GetPadded(kTextInset, 0.f, item->GetSubmenu() ? -kArrowRoom : 0.f, 0.f);
+      g.DrawText(mText.WithFGColor(color), item->GetText(), textRect);
       if (item->GetChecked())
         g.FillCircle(color, r.L + kTextInset * 0.5f, r.MH(), 3.f);
       if (item->GetSubmenu())
@@ -331,5 +447,7 @@ void IPopupMenuControl::Draw(IGraphics& g)
         g.FillTriangle(color, x - 4.f, r.MH() - 4.f, x + 1.f, r.MH(), x - 4.f, r.MH() + 4.f);
       }
     }
+    if (scrolls)
+      g.PathClipRegion();
   }
 }

@@ -1,7 +1,9 @@
 // IPopupMenuControl: the popup and context menus the editor draws itself. While open it takes
 // every mouse and key event (modal inside the editor): hovering a submenu entry opens its panel, a
 // press on a choosable item chooses it, a press outside or Esc dismisses; Up, Down, Right, Left and
-// Return work the menu from the keyboard. On closing it records the
+// Return work the menu from the keyboard. A panel taller than the editor shows what fits and scrolls:
+// the wheel, the arrow areas at its ends (hovered or pressed) and the keys (the hovered item is kept
+// in view). On closing it records the
 // chosen index of every level in the menu and tells the caller (OnPopupMenuSelection, or
 // OnContextSelection with the item's flat number; null / -1 when dismissed). If the caller is
 // removed while the menu is open, the menu closes without telling anyone. UI thread only.
@@ -35,6 +37,9 @@ public:
   void OnMouseUp(float x, float y, const IMouseMod& mod);
   void OnMouseOver(float x, float y, const IMouseMod& mod);
   bool OnKeyDown(float x, float y, const IKeyPress& key);
+  void OnMouseWheel(float x, float y, float d);
+  /// Scrolls a panel while the pointer rests on one of its arrow areas (called every frame).
+  void OnFrame(double nowMs);
   void Draw(IGraphics& g);
 
   bool IsDirty() const { return mDirty; }
@@ -45,9 +50,17 @@ public:
   IRECT GetItemBounds(int level, int idx) const;
   int NPanels() const { return static_cast<int>(mPanels.size()); }
   IRECT GetPanelBounds(int level) const;
+  /// The arrow areas of a scrolling panel (empty when the panel shows all its items).
+  IRECT GetScrollUpBounds(int level) const;
+  IRECT GetScrollDownBounds(int level) const;
+  /// Whether item idx of a panel lies wholly in the panel's visible part.
+  bool IsItemVisible(int level, int idx) const;
 
   static constexpr float kItemHeight = 20.f;
   static constexpr float kSeparatorHeight = 7.f;
+  static constexpr float kScrollArrowHeight = 14.f;
+  /// The pause between two scroll steps while the pointer rests on an arrow area.
+  static constexpr double kScrollRepeatMs = 80.;
 
 private:
   struct Panel
@@ -57,11 +70,19 @@ private:
     std::vector<IRECT> items;
     int hover = -1;
     int openedFrom = -1; ///< the item of the previous panel that opened this one
+    IRECT view;          ///< where items show: the bounds less the arrow areas when scrolling
+    float scroll = 0.f;  ///< how far the items are moved up
+    float maxScroll = 0.f;
+    int arrowHover = 0;  ///< -1 over the upper arrow area, 1 over the lower, 0 elsewhere
+    double nextScrollMs = 0.;
   };
 
   void PushPanel(IPopupMenu* menu, float x, float y, float flipX, int openedFrom);
   void TruncatePanels(int count);
   bool HitItem(float x, float y, int& level, int& idx) const;
+  /// Moves the items of a panel by dy up (clamped); closes the panels it had opened.
+  void ScrollPanel(int level, float dy);
+  void KeepItemInView(int level, int idx);
   void Choose(int level, int idx);
   void Close(bool chosen);
   void MarkDirty();

@@ -264,3 +264,32 @@ TEST_F(EditorTest, StrokesOfOneColourAreBatchedIntoOnePath)
   EXPECT_NEAR(Brightness(G(), 200, 50), 128, 3);
   EXPECT_NEAR(Brightness(G(), 200, 100), 192, 3);
 }
+
+TEST_F(EditorTest, DraftStrokesDrawTheLinesAndTheSmoothEdgesComeBackWhenTurnedOff)
+{
+  // A slanted line drawn twice, once as a draft: both show, the draft with fewer part-covered
+  // (antialiased) pixels along its edges.
+  const auto partCovered = [this](float x0) {
+    int n = 0;
+    for (float x = x0; x < x0 + 100.f; x += 1.f)
+      for (float y = 100.f; y < 200.f; y += 1.f)
+      {
+        const int b = Brightness(G(), x, y);
+        n += b > 20 && b < 235 ? 1 : 0;
+      }
+    return n;
+  };
+  G().AttachControl(new Painter(G().GetBounds(), [](IGraphics& g, const IRECT&) {
+    g.DrawLine(COLOR_WHITE, 10.f, 110.f, 100.f, 190.f, nullptr, 1.f);
+    g.SetDraftStrokes(true);
+    g.DrawLine(COLOR_WHITE, 160.f, 110.f, 250.f, 190.f, nullptr, 1.f);
+    // left on: the next paint starts smooth again
+  }));
+  G().OnFrame();
+  const int smooth = partCovered(5.f), draft = partCovered(155.f);
+  EXPECT_GT(smooth, 0);
+  EXPECT_GT(InkBounds(G(), {155, 100, 255, 200}).W(), 80.f) << "the draft line is drawn";
+  EXPECT_LT(draft, smooth);
+  G().DrawFullFrame();
+  EXPECT_EQ(partCovered(5.f), smooth) << "each paint starts with smooth strokes";
+}

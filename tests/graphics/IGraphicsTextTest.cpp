@@ -185,3 +185,71 @@ TEST_F(TextTest, CodePointsMissingFromTheFontComeFromAFallbackFace)
   // Icon code points used with the text font also find the icon font.
   EXPECT_FALSE(Draw(kWhite, "\xF3\xB0\x9E\x95", {100, 100, 200, 200}).Empty());
 }
+
+TEST_F(TextTest, TextWiderThanItsRectangleShrinksToTheFloorThenEndsInAnEllipsis)
+{
+  // RobotoMono advances 0.6 em: "band mode" is 9 x 12 = 108 px wide at 20 px.
+  struct Case
+  {
+    float width;
+    bool smaller;  ///< drawn below the style's size
+    bool elided;   ///< cut short with "…"
+  } const cases[] = {
+    {120.f, false, false}, // fits: left alone
+    {90.f, true, false},   // fits at 16.7 px, above the floor of 15
+    {60.f, true, true},    // would need 11 px: the floor, then an ellipsis
+  };
+  for (const Case& c : cases)
+  {
+    const IGraphics::FittedText fit = G().FitText(kWhite, "band mode", c.width);
+    EXPECT_LE(fit.width, c.width + 0.5f) << c.width;
+    EXPECT_EQ(fit.size < kWhite.mSize, c.smaller) << c.width;
+    EXPECT_GE(fit.size, IGraphics::FittedTextFloor(kWhite.mSize)) << c.width;
+    EXPECT_EQ(fit.text.find("\xE2\x80\xA6") != std::string::npos, c.elided) << c.width << " " << fit.text;
+    // What DrawText puts on screen stays inside the rectangle.
+    const IRECT at{100.f, 100.f, 100.f + c.width, 140.f};
+    const IRECT ink = Draw(kWhite, "band mode", at);
+    EXPECT_GE(ink.L, at.L - 1.f) << c.width;
+    EXPECT_LE(ink.R, at.R + 1.f) << c.width;
+  }
+  EXPECT_EQ(IGraphics::FittedTextFloor(16.f), 12.f);
+  EXPECT_EQ(IGraphics::FittedTextFloor(11.f), 10.f) << "never below a readable size";
+  EXPECT_EQ(IGraphics::FittedTextFloor(8.f), 8.f) << "a small style is not made larger";
+  // A single icon has nothing to cut: it shrinks as far as it must.
+  const IGraphics::FittedText icon = G().FitText(kWhite.WithFont("mdi"), "\xF3\xB0\x92\x93", 8.f);
+  EXPECT_EQ(icon.text, "\xF3\xB0\x92\x93");
+  EXPECT_LE(icon.width, 8.5f);
+}
+
+TEST_F(TextTest, InkRecordsNameTheDrawingControlAndTheVisibleInk)
+{
+  G().RemoveAllControls();
+  auto* first = new TextProbe(kWhite.WithAlign(EAlign::Near), "abc", {10, 10, 200, 40});
+  auto* second = new TextProbe(kWhite.WithAlign(EAlign::Near), "xyz", {10, 60, 200, 90});
+  G().AttachControl(first);
+  G().AttachControl(second);
+  G().SetTextInkRecording(true);
+  G().DrawFullFrame();
+  const std::vector<IGraphics::TextInk>& inks = G().GetTextInks();
+  ASSERT_EQ(inks.size(), 2u);
+  EXPECT_EQ(inks[0].owner, first);
+  EXPECT_EQ(inks[1].owner, second);
+  EXPECT_EQ(inks[1].text, "xyz");
+  EXPECT_EQ(inks[0].ownerRect, first->GetRECT());
+  const IRECT drawn = InkBounds(G(), {0, 50, 400, 100});
+  EXPECT_NEAR(inks[1].ink.L, drawn.L, 1.5f);
+  EXPECT_NEAR(inks[1].ink.R, drawn.R, 1.5f);
+  EXPECT_NEAR(inks[1].ink.T, drawn.T, 1.5f);
+  EXPECT_NEAR(inks[1].ink.B, drawn.B, 1.5f);
+  G().DrawFullFrame();
+  EXPECT_EQ(G().GetTextInks().size(), 2u) << "each paint starts a new list";
+}
+
+TEST_F(TextTest, ACentredTextWithDescendersIsKeptInsideATightRow)
+{
+  const IRECT row{100.f, 100.f, 200.f, 116.f};
+  const IRECT ink = Draw(kWhite.WithSize(16.f), "glide", row);
+  // Pixel bounds: one row of antialiasing may show past the outline.
+  EXPECT_GE(ink.T, row.T - 1.f);
+  EXPECT_LE(ink.B, row.B + 1.f);
+}

@@ -4,6 +4,9 @@
 
 #include "framework/graphics/IPopupMenuControl.h"
 
+#include <algorithm>
+#include <string>
+
 namespace
 {
 /// Builds the context menu the CC decorator builds: title, separator, then a submenu.
@@ -184,4 +187,111 @@ TEST_F(EditorTest, MenusCanBeWorkedWithTheKeyboard)
   Input().Key(kVK_DOWN);  // "Forget" is disabled: "Bipolar"
   Input().Key(kVK_RETURN);
   EXPECT_EQ(c->mSelections, std::vector<int>{c->mFirstSubItem + 3});
+}
+
+namespace
+{
+/// A menu of n items "item 0" .. with a submenu entry at the end.
+void FillLongMenu(IPopupMenu& menu, int n)
+{
+  for (int i = 0; i < n; ++i)
+    menu.AddItem(("item " + std::to_string(i)).c_str());
+  auto* sub = new IPopupMenu();
+  sub->AddItem("a rather long submenu entry");
+  menu.AddItem("a long entry that opens more", sub);
+}
+} // namespace
+
+TEST_F(EditorTest, AMenuTallerThanTheSpaceBelowItsAnchorOpensUpwardOrShiftsToFit)
+{
+  auto* c = new PopupCaller({0, 0, 400, 300});
+  G().AttachControl(c);
+  IPopupMenu menu;
+  FillLongMenu(menu, 8); // 9 items: 182 px
+  G().CreatePopupMenu(*c, menu, IRECT(50, 250, 70, 270));
+  EXPECT_EQ(G().GetPopupMenuControl()->GetPanelBounds(0).B, 250.f) << "opens upward, ending at the anchor";
+  G().GetPopupMenuControl()->Dismiss(false);
+  G().CreatePopupMenu(*c, menu, IRECT(50, 150, 70, 170));
+  const IRECT shifted = G().GetPopupMenuControl()->GetPanelBounds(0);
+  EXPECT_LE(shifted.B, 300.f) << "no room above either: shifted into the editor";
+  EXPECT_GE(shifted.T, 0.f);
+  EXPECT_TRUE(G().GetPopupMenuControl()->IsItemVisible(0, menu.NItems() - 1));
+  G().GetPopupMenuControl()->Dismiss(false); // before the menu goes out of scope
+}
+
+TEST_F(EditorTest, AMenuTallerThanTheEditorScrollsByWheelArrowAreaAndKeys)
+{
+  auto* c = new PopupCaller({0, 0, 400, 300});
+  G().AttachControl(c);
+  IPopupMenu menu;
+  FillLongMenu(menu, 30); // 31 items: 622 px in a 300 px editor
+  const int last = menu.NItems() - 1;
+  IPopupMenuControl& m = *G().GetPopupMenuControl();
+  const auto open = [&] {
+    m.Dismiss(false);
+    G().CreatePopupMenu(*c, menu, IRECT(50, 20, 70, 40));
+    ASSERT_TRUE(m.IsOpen());
+    ASSERT_EQ(m.GetPanelBounds(0).H(), 300.f) << "as tall as the editor";
+    ASSERT_FALSE(m.IsItemVisible(0, last));
+  };
+
+  // The arrow areas sit inside the panel at its ends; the items show between them.
+  open();
+  const IRECT panel = m.GetPanelBounds(0);
+  EXPECT_TRUE(panel.Contains(m.GetScrollUpBounds(0)) && panel.Contains(m.GetScrollDownBounds(0)));
+  EXPECT_EQ(m.GetScrollUpBounds(0).T, panel.T);
+  EXPECT_EQ(m.GetScrollDownBounds(0).B, panel.B);
+  EXPECT_GE(m.GetItemBounds(0, 0).T, m.GetScrollUpBounds(0).B) << "the first item below the upper arrows";
+  EXPECT_TRUE(m.IsItemVisible(0, 0));
+
+  // The wheel.
+  for (int i = 0; i < 40 && !m.IsItemVisible(0, last); ++i)
+    Input().Wheel(panel.MW(), panel.MH(), -1.f);
+  EXPECT_TRUE(m.IsItemVisible(0, last));
+
+  // Resting on the lower arrow area keeps scrolling, frame after frame.
+  open();
+  const IRECT down = m.GetScrollDownBounds(0);
+  ASSERT_FALSE(down.Empty());
+  Input().MoveTo(down.MW(), down.MH());
+  for (int i = 0; i < 40 && !m.IsItemVisible(0, last); ++i)
+  {
+    Advance(IPopupMenuControl::kScrollRepeatMs);
+    G().OnFrame();
+  }
+  EXPECT_TRUE(m.IsItemVisible(0, last));
+
+  // The keys keep the hovered item in view; the last entry's submenu then opens and its item is
+  // chosen with the mouse.
+  open();
+  for (int i = 0; i <= last; ++i)
+    Input().Key(kVK_DOWN);
+  EXPECT_TRUE(m.IsItemVisible(0, last));
+  const IRECT entry = m.GetItemBounds(0, last);
+  Input().MoveTo(entry.MW(), entry.MH());
+  ASSERT_EQ(m.NPanels(), 2);
+  Press(G(), m.GetItemBounds(1, 0));
+  EXPECT_EQ(c->mChosen, last);
+  EXPECT_EQ(c->mSubChosen, 0);
+  m.Dismiss(false);
+}
+
+TEST_F(EditorTest, SubmenuArrowsKeepClearOfTheirItemText)
+{
+  auto* c = new PopupCaller({0, 0, 400, 300});
+  G().AttachControl(c);
+  IPopupMenu menu;
+  FillLongMenu(menu, 1);
+  G().CreatePopupMenu(*c, menu, IRECT(10, 10, 20, 20));
+  G().SetTextInkRecording(true);
+  G().DrawFullFrame();
+  const IRECT entry = G().GetPopupMenuControl()->GetItemBounds(0, 1);
+  const auto& inks = G().GetTextInks();
+  const auto text = std::find_if(inks.begin(), inks.end(), [](const IGraphics::TextInk& t) {
+    return t.text == "a long entry that opens more";
+  });
+  ASSERT_NE(text, inks.end()) << "drawn whole, not cut short";
+  const float arrowLeft = entry.R - 14.f; // the arrow's triangle starts 14 px from the item's end
+  EXPECT_GE(arrowLeft - text->ink.R, 8.f) << "room between the text and the arrow";
+  G().GetPopupMenuControl()->Dismiss(false); // before the menu goes out of scope
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -280,6 +281,44 @@ TEST(FieldLinks, TwoPointsGetOneLinkFlowLinesIntoBothAndLabelsAtTheirLevels)
   EXPECT_LT(r.labels()[0].x, 0.5f);
 }
 
+TEST(FieldLinks, ADragFrameKeepsTheLinksAndFlowLinesOfThePictureAtRestUnderEveryModel)
+{
+  // Three points round a low place: the flow lines climb from it into each.
+  int withFlowLines = 0;
+  for (int model = 0; model < kNumFieldModels; ++model)
+  {
+    MorphState state;
+    setUp(state, {{1, 0.2, 0.3}, {2, 0.8, 0.3}, {3, 0.5, 0.8}}, model);
+    MorphFieldRenderer rest, drag;
+    rest.update(state, kRect);
+    drag.dragging = true;
+    drag.sampleSpacing = MorphFieldRenderer::dragSampleSpacing(model);
+    drag.update(state, kRect);
+    EXPECT_EQ(drag.linkSegments().size(), rest.linkSegments().size()) << model;
+    EXPECT_FALSE(drag.contourSegments().empty()) << model;
+    if (rest.flowSegments().empty())
+      continue; // the wide plain Gaussian climbs into no snap zone
+    ++withFlowLines;
+    ASSERT_FALSE(drag.flowSegments().empty()) << model;
+    // Every point that the picture at rest reaches with a flow line is reached while dragging.
+    const double reach = 1.5 * state.rig.snapRadius;
+    const auto reached = [&](const MorphFieldRenderer& r, const MorphPoint& p) {
+      return std::any_of(r.flowSegments().begin(), r.flowSegments().end(), [&](const FieldSegment& s) {
+        return state.rig.distanceSquared(s.x1, s.y1, p.x, p.y) <= reach * reach;
+      });
+    };
+    for (int k = 1; k <= 3; ++k)
+    {
+      const MorphPoint& p = state.rig.points[static_cast<size_t>(k)];
+      if (reached(rest, p))
+      {
+        EXPECT_TRUE(reached(drag, p)) << "model " << model << ", point " << k;
+      }
+    }
+  }
+  EXPECT_GE(withFlowLines, 3);
+}
+
 // ---- the cache ----------------------------------------------------------------------------------------
 
 TEST(FieldCache, RecomputesOnlyWhenAnInputChanges)
@@ -328,6 +367,7 @@ TEST(FieldCache, RecomputesOnlyWhenAnInputChanges)
     {"rectangle resized", [](MorphState&, MorphFieldRenderer&, IRECT& r) { r.R += 50.f; }, true},
     {"contour setting, even the same", [](MorphState&, MorphFieldRenderer& r, IRECT&) { r.setIsoLevels(6); }, true},
     {"sample spacing", [](MorphState&, MorphFieldRenderer& r, IRECT&) { r.sampleSpacing = 3.f; }, true},
+    {"a drag begins", [](MorphState&, MorphFieldRenderer& r, IRECT&) { r.dragging = true; }, true},
   };
   for (const Case& c : cases)
   {

@@ -158,6 +158,25 @@ TEST_F(MorphPad, DraggingAPointMovesItInTheRigAsOneUndoStep)
   EXPECT_EQ(state().rig.points[3].y, before.y);
 }
 
+TEST_F(MorphPad, APointDragDrawsTheLighterFieldAndTheReleaseTheFullOne)
+{
+  for (int model : {1, 4})
+  {
+    state().rig.model = model;
+    const PadPos c = pointPos(3);
+    input->Press(c.x, c.y);
+    for (int step = 1; step <= 3; ++step)
+      graphics->OnMouseDrag(c.x + 10.f * step, c.y, 10.f, 0.f, IMouseMod(true));
+    input->Frame();
+    EXPECT_TRUE(pad->renderer.dragging) << model;
+    EXPECT_EQ(pad->renderer.sampleSpacing, MorphFieldRenderer::dragSampleSpacing(model)) << model;
+    input->Release(c.x + 30.f, c.y);
+    input->Frame();
+    EXPECT_FALSE(pad->renderer.dragging) << model;
+    EXPECT_EQ(pad->renderer.sampleSpacing, MorphPadControl::kSampleSpacing) << model;
+  }
+}
+
 TEST_F(MorphPad, APressMovingLessThanFourPixelsIsAClick)
 {
   const PadPos c = pointPos(5);

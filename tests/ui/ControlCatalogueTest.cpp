@@ -491,3 +491,27 @@ TEST_F(Catalogue, NoteSwitchDrivesTheTrackerAndFollowsTheHost)
 }
 
 } // namespace
+
+TEST_F(Catalogue, TheBreakCharacterKnobDrawsItsBodyAndPointerAtEveryValue)
+{
+  // Like the saturation-type knob beside it: the frame circle and the pointer show, at the first
+  // position as at the last.
+  auto* knob = make<WrapKnobControl>(yarvo::par_break_character, {20, 20, 120, 120});
+  ASSERT_NE(knob, nullptr);
+  EXPECT_EQ(knob->GetColor(kFR), makeBaseStyle().colorSpec.GetColor(kFR));
+  for (double value : {0.0, 1.0})
+  {
+    knob->SetValueFromDelegate(value);
+    graphics->DrawFullFrame();
+    const IRECT w = knob->GetWidgetBounds();
+    const float r = 0.5f * std::min(w.W(), w.H());
+    int lit = 0;
+    for (float f = 0.2f; f < 0.6f; f += 0.05f) // along the pointer from near the centre outwards
+    {
+      const float a = static_cast<float>(knob->GetAngle() * 3.14159265358979 / 180.);
+      const IColor c = graphics->GetPixel(w.MW() + std::sin(a) * f * r, w.MH() - std::cos(a) * f * r);
+      lit += c.R + c.G + c.B > 300 ? 1 : 0;
+    }
+    EXPECT_GE(lit, 4) << "the pointer at value " << value;
+  }
+}

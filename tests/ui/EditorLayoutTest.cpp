@@ -135,7 +135,7 @@ TEST_F(EditorLayout, EveryTaggedControlSitsOnceAtItsPlace)
     {kTagAboutBox, {0.f, 0.f, 940.f, 200.f}, true},
     {kTagPreAStageReadout, geo.col(1).GetFromTop(80.f).SubRectVertical(4, 3), true},
     {kTagPreBStageReadout, geo.col(1).GetFromBottom(80.f).SubRectVertical(4, 3), true},
-    {kTagMainStageReadout, {geo.col(9).L, 20.f + 160.f / 3.f, geo.col(9).R, 20.f + 160.f / 3.f + 160.f / 9.f}, true},
+    {kTagMainStageReadout, {geo.col(9).L + 4.f, 20.f + 160.f / 3.f, geo.col(9).R, 20.f + 160.f / 3.f + 160.f / 9.f}, true},
   };
   for (const auto& p : placed)
   {

@@ -537,20 +537,24 @@ TEST_F(ParamControls, SliderFillsBetweenOriginAndValue)
   EXPECT_FALSE(isFill(0.55f));
 }
 
-TEST_F(ParamControls, NoteTrackingHighlightIsRepaintedAwayBesideTheKnob)
+TEST_F(ParamControls, NoteTrackingHighlightHugsItsTextInsideTheKnob)
 {
   FreqKnobControl* f = freqKnob(-1);
   f->setValueHighlight(COLOR_WHITE, COLOR_BLACK);
   Input().Frame();
   const IRECT v = f->GetValueBounds();
-  const float x = f->GetRECT().L - 5.f, y = v.MH();
-  const int before = Brightness(G(), x, y);
+  const float beside = f->GetRECT().L - 5.f, y = v.MH();
+  const int before = Brightness(G(), beside, y);
   f->setNoteTrackingMark(true);
   Input().Frame();
-  EXPECT_EQ(Brightness(G(), x, y), 255) << "the highlight reaches beside the knob";
+  // The plate covers the text and a little round it, never the neighbours' texts beside the knob.
+  EXPECT_EQ(Brightness(G(), beside, y), before) << "the highlight stays off the neighbours";
+  const IRECT room = v.Intersect(f->GetRECT());
+  EXPECT_EQ(Brightness(G(), room.MW(), v.T + 1.f), 255) << "the plate sits behind the value";
+  EXPECT_NE(Brightness(G(), room.L + 1.f, v.T + 1.f), 255) << "and hugs the text, short of the knob's edge";
   f->setNoteTrackingMark(false);
   Input().Frame();
-  EXPECT_EQ(Brightness(G(), x, y), before);
+  EXPECT_EQ(Brightness(G(), beside, y), before);
 }
 
 // ---- readouts ----

@@ -3,6 +3,7 @@
 // and is saved under its key.
 #include "files/ControlKeys.h"
 #include "framework/graphics/IGraphicsPlatform.h"
+#include "framework/graphics/IPopupMenuControl.h"
 #include "tests/common/TempFolder.h"
 #include "tests/ui/KorvelEditorFixture.h"
 #include "ui/ControlCatalogue.h"
@@ -92,4 +93,69 @@ TEST_F(UserTabPanelKorvel, AMovedControlShowsItsParameterAndIsSavedByKey)
   panel->promptSave();
   const std::string saved = korvel::test::readBytes(prompts.answer);
   EXPECT_NE(saved.find("\nslot par_main_cutoff_hz\n"), std::string::npos) << saved;
+}
+
+TEST_F(UserTabPanelKorvel, EveryEntryOfTheAddMenuCanBeReachedWithTheMouseInTheShortEditor)
+{
+  ASSERT_EQ(graphics->Height(), 200) << "the morph is off";
+  panel->setEditing(true);
+  input->Frame();
+  // The menu of a new column, opened from a "+" at the top of the panel.
+  panel->showAddMenu(-1, IRECT(800.f, 20.f, 816.f, 36.f));
+  IPopupMenuControl& menu = *graphics->GetPopupMenuControl();
+  ASSERT_TRUE(menu.IsOpen());
+
+  const IRECT editor = graphics->GetBounds();
+  // Brings an item into view with the wheel over its panel, as a hand would, and checks that the
+  // mouse can point at it there.
+  const auto reach = [&](int level, int idx) {
+    const IRECT panelRect = menu.GetPanelBounds(level);
+    for (int turns = 0; turns < 60 && !menu.IsItemVisible(level, idx); ++turns)
+    {
+      const bool below = menu.GetItemBounds(level, idx).T > panelRect.MH();
+      input->Wheel(panelRect.MW(), panelRect.MH(), below ? -1.f : 1.f);
+    }
+    const IRECT item = menu.GetItemBounds(level, idx);
+    EXPECT_TRUE(menu.IsItemVisible(level, idx)) << level << " " << idx;
+    EXPECT_TRUE(editor.Contains(item)) << level << " " << idx << ": " << item.L << " " << item.T << " " << item.R << " " << item.B;
+    return item;
+  };
+  const IPopupMenu& root = panel->addMenu();
+  int reached = 0;
+  for (int i = 0; i < root.NItems(); ++i)
+  {
+    if (root.GetItem(i)->GetIsSeparator())
+      continue;
+    const IRECT item = reach(0, i);
+    input->MoveTo(item.MW(), item.MH());
+    ++reached;
+    if (const IPopupMenu* sub = root.GetItem(i)->GetSubmenu())
+    {
+      ASSERT_EQ(menu.NPanels(), 2) << root.GetItem(i)->GetText();
+      for (int j = 0; j < sub->NItems(); ++j)
+        if (!sub->GetItem(j)->GetIsSeparator())
+        {
+          reach(1, j);
+          ++reached;
+        }
+    }
+  }
+  EXPECT_GT(reached, 20);
+  // The last entry is "spacers"; its first spacer a new column takes is chosen with a click.
+  const int last = root.NItems() - 1;
+  EXPECT_STREQ(root.GetItem(last)->GetText(), "spacers");
+  const IRECT spacers = reach(0, last);
+  input->MoveTo(spacers.MW(), spacers.MH());
+  ASSERT_EQ(menu.NPanels(), 2);
+  const IPopupMenu& sub = *root.GetItem(last)->GetSubmenu();
+  int pick = 0;
+  while (pick < sub.NItems() && !sub.GetItem(pick)->IsChoosable())
+    ++pick;
+  ASSERT_LT(pick, sub.NItems());
+  const IRECT chosen = reach(1, pick);
+  input->MoveTo(chosen.MW(), chosen.MH());
+  input->Click(chosen.MW(), chosen.MH());
+  EXPECT_FALSE(menu.IsOpen());
+  EXPECT_EQ(panel->slots().back(), (UserTabPanel::Slot{sub.GetItem(pick)->GetTag() - UserTabPanel::kMenuTagOffset}))
+    << "a new column holds the spacer";
 }
