@@ -375,7 +375,7 @@ void Vst3PluginWrapper::HandleParamChanges(vst3::ParamChanges* changes, int32_t 
     }
     const int idx = ParamIdx(id);
     if (const IParam* param = mPlugin->GetParam(idx))
-      mPlugin->SetParameterValueFromHost(idx, param->FromNormalized(value), offsetOf(offset));
+      mPlugin->SetParameterValueFromHost(idx, param->FromNormalizedKeepingValue(value), offsetOf(offset));
   };
 
   // Points of all queues in offset order (a stable merge: equal offsets keep queue order).

@@ -113,7 +113,7 @@ vst3::Result Vst3PluginWrapper::setParamNormalized(vst3::ParamId id, vst3::Param
   // While active the processor receives the same value through its parameter queues; applying it
   // here as well would run the parameter handler on two threads at once.
   if (!mActive)
-    mPlugin->SetParameterValueFromHost(idx, param->FromNormalized(normalized), -1);
+    mPlugin->SetParameterValueFromHost(idx, param->FromNormalizedKeepingValue(normalized), -1);
   return vst3::kOk;
 }
 

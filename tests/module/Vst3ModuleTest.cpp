@@ -423,6 +423,33 @@ TEST_F(Vst3Module, ASavedStateRestoresTheSameValuesAndTheSameSound)
   EXPECT_EQ(restored->SaveState(), bypassed);
 }
 
+// A host that keeps values in normalised form re-applies them after loading a session, through the
+// controller and through the processor's parameter changes; the next save must give the same bytes.
+TEST_F(Vst3Module, ValuesReappliedThroughTheNormalisedFormLeaveTheStateBytesAlone)
+{
+  auto instance = makeInstance();
+  ASSERT_TRUE(instance);
+  const int nParams = static_cast<int>(yarvo::kParamIds.size());
+  ASSERT_EQ(instance->controller->setParamNormalized(idOf(yarvo::par_morph_active), 0.0), vst3::kOk);
+  context.Fire();
+  const std::vector<uint8_t> saved = instance->SaveState();
+  for (int i = 0; i < nParams; ++i)
+    instance->controller->setParamNormalized(idOf(i), instance->controller->getParamNormalized(idOf(i)));
+  EXPECT_EQ(instance->SaveState(), saved);
+
+  ASSERT_TRUE(instance->Start(kRate, kFrames));
+  Changes changes;
+  for (int i = 0; i < nParams; ++i)
+    changes.Add(idOf(i), 0, instance->controller->getParamNormalized(idOf(i)));
+  std::vector<float> l(kFrames), r(kFrames);
+  const float* in[] = {l.data(), r.data()};
+  float* out[] = {l.data(), r.data()};
+  ASSERT_EQ(instance->Process(in, out, kFrames, &changes, nullptr, nullptr), vst3::kOk);
+  instance->Stop();
+  context.Fire();
+  EXPECT_EQ(instance->SaveState(), saved);
+}
+
 TEST_F(Vst3Module, ADamagedStateIsRefused)
 {
   auto source = makeInstance();
