@@ -6,7 +6,7 @@
 #   tests/hosts/ardour_test.sh BUILD_DIR          the whole test on BUILD_DIR's modules (about 10 s)
 #   tests/hosts/ardour_test.sh --scan BUILD_DIR   only the VST3 scan (for the sanitizer build: its
 #                                                 module must load inside a real host's process;
-#                                                 about 10 s)
+#                                                 about 5 s)
 #
 # Everything runs on a copy of the bundle in a private VST3 path, with a private HOME (Ardour's
 # configuration, scan cache and Lua scripts) in a temporary folder. Each host process has a time
@@ -59,7 +59,7 @@ sanitizer_report() { grep -E "runtime error|ERROR: AddressSanitizer|ERROR: LeakS
 echo "== Ardour VST3 scan"
 set +e
 scan_limit=60
-[ ${#sanitizer_env[@]} != 0 ] && scan_limit=10 # the scan takes a second; see the exit handlers below
+[ ${#sanitizer_env[@]} != 0 ] && scan_limit=5 # the scan takes a second; see the exit handlers below
 env "${sanitizer_env[@]}" LD_LIBRARY_PATH=/usr/lib/ardour7 timeout "$scan_limit" "$scanner" -f -v "$VST3_PATH/Korvel.vst3" \
   >"$work/scan.log" 2>&1
 rc=$?
