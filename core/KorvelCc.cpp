@@ -93,7 +93,12 @@ void Korvel::setCutoffCcChannel(int cutoffParam, int channel)
 void Korvel::dispatchControlChange(const IMidiMsg& msg)
 {
   if (mCCMediator.map().learnArmedForAudio())
+  {
+    // A controller that arrives during a learn may complete a binding (audio thread: the wrapper
+    // passes this on from its idle tick).
     mCCMediator.applyMidiCCWhileLearning(msg);
+    InformHostOfStateChange(false);
+  }
   else
     mCCMediator.applyMidiCC(msg);
 }
@@ -228,5 +233,8 @@ bool Korvel::OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData)
   }
   if (updateTrackers)
     updateTrackerCcRecords();
+  // The bindings and their settings are part of the saved state.
+  if (msgTag != kCCTarget)
+    InformHostOfStateChange(false);
   return true;
 }

@@ -60,6 +60,8 @@ void PresetManager::pushUndo(HistoryEntry entry)
       --undoFloor;
   }
   undoSteps.push_front(std::move(entry));
+  // Every step of the history is an edit of the saved state that the host should know of.
+  plugin->InformHostOfStateChange(false);
 }
 
 void PresetManager::pushRedo(HistoryEntry entry)
@@ -132,6 +134,7 @@ void PresetManager::recordEditSince(const IByteChunk& before, size_t undoDepthBe
   modified = false;
   pending = false;
   baseline = snapshot();
+  plugin->InformHostOfStateChange(false);
 }
 
 void PresetManager::restoreStep(const HistoryEntry& step, const IByteChunk& mappings, const IByteChunk& kept)
@@ -155,6 +158,7 @@ void PresetManager::restoreStep(const HistoryEntry& step, const IByteChunk& mapp
     pending = false;
     baseline = snapshot();
   }
+  plugin->InformHostOfStateChange(true);
 }
 
 void PresetManager::undo()

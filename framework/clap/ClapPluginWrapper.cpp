@@ -47,7 +47,7 @@ ClapPluginWrapper::ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor,
     return process ? From(p).Process(*process) : CLAP_PROCESS_ERROR;
   };
   mClapPlugin.get_extension = [](const clap_plugin_t* p, const char* id) { return From(p).GetExtension(id); };
-  mClapPlugin.on_main_thread = [](const clap_plugin_t*) {};
+  mClapPlugin.on_main_thread = [](const clap_plugin_t* p) { From(p).DeliverStateChange(); };
 }
 
 ClapPluginWrapper::~ClapPluginWrapper()
@@ -81,6 +81,7 @@ bool ClapPluginWrapper::Init()
     mHostParams = static_cast<const clap_host_params_t*>(mHost->get_extension(mHost, CLAP_EXT_PARAMS));
     mHostLatency = static_cast<const clap_host_latency_t*>(mHost->get_extension(mHost, CLAP_EXT_LATENCY));
     mHostTimer = static_cast<const clap_host_timer_support_t*>(mHost->get_extension(mHost, CLAP_EXT_TIMER_SUPPORT));
+    mHostState = static_cast<const clap_host_state_t*>(mHost->get_extension(mHost, CLAP_EXT_STATE));
   }
   mGui->Init();
   // The framework's idle timer: the plug-in's OnIdle every 20 ms on the main thread.
@@ -352,6 +353,20 @@ void ClapPluginWrapper::InformHostOfLatencyChange(int latency)
     mHost->request_restart(mHost);
 }
 
+void ClapPluginWrapper::InformHostOfStateChange(bool)
+{
+  // The host hears of it once, on the main thread, from on_main_thread or the idle timer, whichever
+  // comes first after the edit (this may be the audio thread, and one edit may raise it several times).
+  if (!mDirtyPending.exchange(true, std::memory_order_acq_rel) && mHost && mHost->request_callback)
+    mHost->request_callback(mHost);
+}
+
+void ClapPluginWrapper::DeliverStateChange()
+{
+  if (mHostState && mHostState->mark_dirty && mDirtyPending.exchange(false, std::memory_order_acquire))
+    mHostState->mark_dirty(mHost);
+}
+
 // ---------------------------------------------------------------------------------------------
 // extensions
 
@@ -535,7 +550,10 @@ const clap_plugin_timer_support_t ClapPluginWrapper::sTimerSupport = {
   [](const clap_plugin_t* p, clap_id timerId) {
     ClapPluginWrapper& self = From(p);
     if (timerId == self.mTimerId)
+    {
       self.mPlugin->RunIdleTick();
+      self.DeliverStateChange();
+    }
     else
       self.mGui->OnTimer(timerId);
   },

@@ -88,6 +88,9 @@ private:
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfLatencyChange(int latency) override;
+  void InformHostOfStateChange(bool reloaded) override;
+  /// Main thread: tells the host of a state change that waited (mark_dirty).
+  void DeliverStateChange();
 
   // ---- extensions ----
   bool ParamInfo(uint32_t index, clap_param_info_t& info) const;
@@ -114,6 +117,7 @@ private:
   const clap_host_params_t* mHostParams = nullptr;
   const clap_host_latency_t* mHostLatency = nullptr;
   const clap_host_timer_support_t* mHostTimer = nullptr;
+  const clap_host_state_t* mHostState = nullptr;
   clap_id mTimerId = CLAP_INVALID_ID;
 
   bool mInitialised = false;
@@ -121,6 +125,8 @@ private:
   bool mActivating = false;
   /// Between start_processing and stop_processing (or deactivate).
   std::atomic<bool> mProcessing{false};
+  /// A state change not yet told to the host.
+  std::atomic<bool> mDirtyPending{false};
   int mLatencyKnownByHost = 0;
   int mConfigIdx = 0; ///< the selected channel configuration
   int mMaxFrames = 0;

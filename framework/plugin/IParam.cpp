@@ -92,6 +92,15 @@ double IParam::FromNormalized(double normalized) const
   return mMin + (mMax - mMin) * normalized;
 }
 
+double IParam::FromNormalizedKeepingValue(double normalized) const
+{
+  // Far below any step a host can mean (a float has 24 bits), far above what a round trip through
+  // the shape's pow and the range's scaling loses.
+  constexpr double kRoundingError = 1e-12;
+  const double stored = Value();
+  return std::abs(ToNormalized(stored) - normalized) <= kRoundingError ? stored : FromNormalized(normalized);
+}
+
 const char* IParam::GetDisplayText(int value) const
 {
   if (value < 0 || value >= NDisplayTexts())

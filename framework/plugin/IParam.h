@@ -91,6 +91,10 @@ public:
   double ToNormalized(double plain) const;
   /// Normalised to plain through the shape; the value is clamped to [0, 1] first. Not constrained.
   double FromNormalized(double normalized) const;
+  /// FromNormalized, except that a normalised value within a rounding error of the stored value's
+  /// gives the stored value itself: a host that re-applies values through the normalised form
+  /// leaves them as they were, to the last bit.
+  double FromNormalizedKeepingValue(double normalized) const;
 
   // ---- definition queries ----
   EParamType Type() const { return mType; }

@@ -16,4 +16,9 @@ public:
   virtual void EndInformHostOfParamChange(int paramIdx) = 0;
   /// The latency changed (UI thread).
   virtual void InformHostOfLatencyChange(int latency) = 0;
+  /// Something the saved state holds changed outside a parameter edit, so the host should count its
+  /// session as modified; reloaded: a whole state or preset was read, so any parameter value may
+  /// have changed as well. Any thread, never blocking: the wrapper tells the host on the UI thread,
+  /// at once when called there, else from its next idle tick.
+  virtual void InformHostOfStateChange(bool reloaded) = 0;
 };

@@ -146,6 +146,12 @@ void PluginBase::EndInformHostOfParamChange(int paramIdx)
     mHost->EndInformHostOfParamChange(paramIdx);
 }
 
+void PluginBase::InformHostOfStateChange(bool reloaded)
+{
+  if (mHost)
+    mHost->InformHostOfStateChange(reloaded);
+}
+
 // ---- presets ----
 IPreset* PluginBase::GetPreset(int presetIdx)
 {
@@ -162,7 +168,10 @@ bool PluginBase::RestorePreset(int presetIdx)
   const IPreset* preset = GetPreset(presetIdx);
   if (!preset || !preset->mInitialized)
     return false;
-  return RestoreStateChunk(preset->mChunk, 0) >= 0;
+  if (RestoreStateChunk(preset->mChunk, 0) < 0)
+    return false;
+  InformHostOfStateChange(true);
+  return true;
 }
 
 int PluginBase::RestoreStateChunk(const IByteChunk& chunk, int startPos)

@@ -122,6 +122,9 @@ public:
   void InformHostOfParamChange(int paramIdx, double normalizedValue);
   void BeginInformHostOfParamChange(int paramIdx);
   void EndInformHostOfParamChange(int paramIdx);
+  /// The state changed outside a parameter edit (IPluginHost::InformHostOfStateChange). Any thread;
+  /// never allocates or blocks. Preset loads through this class raise it themselves.
+  void InformHostOfStateChange(bool reloaded);
 
   // ---- preset slots (UI thread) ----
   int NPresets() const { return static_cast<int>(mPresets.size()); }

@@ -41,6 +41,7 @@ bool PluginBase::LoadPresetFromFXP(const char* path)
     return false;
   }
   OnRestoreState();
+  InformHostOfStateChange(true);
   return true;
 }
 

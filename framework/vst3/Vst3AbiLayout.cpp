@@ -41,12 +41,15 @@ static_assert(sizeof(ParamInfo) == 792 && offsetof(ParamInfo, title) == 4 && off
 // An interface is one vtable pointer and nothing else.
 static_assert(sizeof(Unknown) == 8 && sizeof(PluginFactory2) == 8 && sizeof(Component) == 8 && sizeof(AudioProcessor) == 8 &&
               sizeof(EditController) == 8 && sizeof(Stream) == 8 && sizeof(ParamChanges) == 8 && sizeof(EventList) == 8 &&
-              sizeof(MidiMapping) == 8 && sizeof(RunLoop) == 8 && sizeof(PlugView) == 8 && sizeof(PlugFrame) == 8);
+              sizeof(MidiMapping) == 8 && sizeof(RunLoop) == 8 && sizeof(PlugView) == 8 && sizeof(PlugFrame) == 8 &&
+              sizeof(ComponentHandler2) == 8 && sizeof(ProcessContextRequirements) == 8);
 static_assert(sizeof(ViewRect) == 16);
 
 // Id bytes: the root interface's id ends in 0xC0 ... 0x46 as every host expects.
 static_assert(Unknown::kIid.bytes[8] == 0xC0 && Unknown::kIid.bytes[15] == 0x46);
 static_assert(Component::kIid.bytes[0] == 0xE8 && Component::kIid.bytes[3] == 0x31);
+static_assert(ComponentHandler2::kIid.bytes[0] == 0xF0 && ComponentHandler2::kIid.bytes[15] == 0xCC);
+static_assert(ProcessContextRequirements::kIid.bytes[0] == 0x2A && ProcessContextRequirements::kIid.bytes[15] == 0xD0);
 
 } // namespace vst3
 #endif

@@ -41,6 +41,20 @@ protected:
   ~ComponentHandler() = default;
 };
 
+/// The component handler's second interface, asked for from the first: the dirty flag and group edits.
+class ComponentHandler2 : public Unknown
+{
+public:
+  virtual Result setDirty(Bool8 state) = 0;
+  virtual Result requestOpenEditor(IdText name) = 0;
+  virtual Result startGroupEdit() = 0;
+  virtual Result finishGroupEdit() = 0;
+  static constexpr UidBytes kIid = UidBytes::FromWords(0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC);
+
+protected:
+  ~ComponentHandler2() = default;
+};
+
 class PlugView;
 
 class EditController : public Lifecycle

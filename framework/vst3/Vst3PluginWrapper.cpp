@@ -53,6 +53,8 @@ vst3::Result Vst3PluginWrapper::queryInterface(const vst3::Uid iid, void** objec
     *object = static_cast<vst3::Component*>(this);
   else if (vst3::AudioProcessor::kIid.Equals(iid))
     *object = static_cast<vst3::AudioProcessor*>(this);
+  else if (vst3::ProcessContextRequirements::kIid.Equals(iid))
+    *object = static_cast<vst3::ProcessContextRequirements*>(this);
   else if (vst3::EditController::kIid.Equals(iid))
     *object = static_cast<vst3::EditController*>(this);
   else if (vst3::MidiMapping::kIid.Equals(iid) && mPlugin->DoesMIDIIn())
@@ -100,6 +102,7 @@ vst3::Result Vst3PluginWrapper::terminate()
   if (mRunLoop)
     mRunLoop->unregisterTimer(this);
   releaseRef(mRunLoop);
+  releaseRef(mHandler2);
   releaseRef(mHandler);
   mInitialised = false;
   return vst3::kOk;
@@ -107,7 +110,7 @@ vst3::Result Vst3PluginWrapper::terminate()
 
 void Vst3PluginWrapper::onTimer()
 {
-  DeliverPendingRestart();
+  DeliverPending();
   guarded(0, [&] {
     mPlugin->RunIdleTick();
     return 0;
@@ -372,7 +375,7 @@ void Vst3PluginWrapper::HandleParamChanges(vst3::ParamChanges* changes, int32_t 
     }
     const int idx = ParamIdx(id);
     if (const IParam* param = mPlugin->GetParam(idx))
-      mPlugin->SetParameterValueFromHost(idx, param->FromNormalized(value), offsetOf(offset));
+      mPlugin->SetParameterValueFromHost(idx, param->FromNormalizedKeepingValue(value), offsetOf(offset));
   };
 
   // Points of all queues in offset order (a stable merge: equal offsets keep queue order).
@@ -470,7 +473,7 @@ void Vst3PluginWrapper::PushEdit(vst3::ParamChanges* out, const OutgoingEdit& ed
 {
   if (!out)
     return;
-  const vst3::ParamId id = mPlugin->GetParamHostId(edit.paramIdx);
+  const vst3::ParamId id = HostId(edit.paramIdx);
   int32_t index = 0;
   if (vst3::ParamQueue* queue = out->addParameterData(id, index))
     queue->addPoint(0, edit.normalized, index);
@@ -487,7 +490,7 @@ void Vst3PluginWrapper::InformHostOfParamChange(int paramIdx, double plainValue)
   else if (OnUiThread())
   {
     if (mHandler)
-      mHandler->performEdit(mPlugin->GetParamHostId(paramIdx), edit.normalized);
+      mHandler->performEdit(HostId(paramIdx), edit.normalized);
   }
   else
     mOutgoing.Push(edit); // a full queue drops the edit rather than wait
@@ -498,13 +501,13 @@ void Vst3PluginWrapper::InformHostOfParamChange(int paramIdx, double plainValue)
 void Vst3PluginWrapper::BeginInformHostOfParamChange(int paramIdx)
 {
   if (mHandler && OnUiThread() && !InEditScope())
-    mHandler->beginEdit(mPlugin->GetParamHostId(paramIdx));
+    mHandler->beginEdit(HostId(paramIdx));
 }
 
 void Vst3PluginWrapper::EndInformHostOfParamChange(int paramIdx)
 {
   if (mHandler && OnUiThread() && !InEditScope())
-    mHandler->endEdit(mPlugin->GetParamHostId(paramIdx));
+    mHandler->endEdit(HostId(paramIdx));
 }
 
 void Vst3PluginWrapper::InformHostOfLatencyChange(int)
@@ -513,11 +516,29 @@ void Vst3PluginWrapper::InformHostOfLatencyChange(int)
   // the next idle tick, as does one asked for off the UI thread.
   mRestartPending.store(true, std::memory_order_relaxed);
   if (OnUiThread() && !mInSetActive)
-    DeliverPendingRestart();
+    DeliverPending();
 }
 
-void Vst3PluginWrapper::DeliverPendingRestart()
+void Vst3PluginWrapper::InformHostOfStateChange(bool reloaded)
 {
-  if (mHandler && mRestartPending.exchange(false, std::memory_order_relaxed))
+  // Flags only: this may be the audio thread, and one edit of the user's may raise it several times.
+  // The idle tick passes the change on once, after the edit is complete; without an idle tick it goes
+  // at once when this is the UI thread outside process and setActive.
+  if (reloaded)
+    mValuesPending.store(true, std::memory_order_relaxed);
+  mDirtyPending.store(true, std::memory_order_release);
+  if (!HasIdleTimer() && OnUiThread() && !mInSetActive && !InEditScope())
+    DeliverPending();
+}
+
+void Vst3PluginWrapper::DeliverPending()
+{
+  if (!mHandler)
+    return; // kept until the host hands over its handler
+  if (mRestartPending.exchange(false, std::memory_order_relaxed))
     mHandler->restartComponent(vst3::kRestartLatencyChanged);
+  if (mValuesPending.exchange(false, std::memory_order_relaxed))
+    mHandler->restartComponent(vst3::kRestartParamValuesChanged);
+  if (mDirtyPending.exchange(false, std::memory_order_acquire) && mHandler2)
+    mHandler2->setDirty(1);
 }

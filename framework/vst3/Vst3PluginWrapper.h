@@ -14,6 +14,7 @@
 #include "framework/plugin/PluginBase.h"
 #include "framework/plugin/SpscQueue.h"
 #include "framework/vst3/Vst3ControllerAbi.h"
+#include "framework/vst3/Vst3ParamIds.h"
 #include "framework/vst3/Vst3ProcessingAbi.h"
 
 #include <atomic>
@@ -52,6 +53,7 @@ protected:
 
 class Vst3PluginWrapper final : public vst3::ComponentSide,
                                 public vst3::AudioProcessor,
+                                public vst3::ProcessContextRequirements,
                                 public vst3::ControllerSide,
                                 public vst3::MidiMapping,
                                 public vst3::TimerHandler,
@@ -71,8 +73,9 @@ public:
   static constexpr int kMidiChannels = 16;
   static constexpr int kMidiControllers = 128;
   /// The hidden parameters that carry MIDI controllers: id = base + channel * 128 + controller.
-  static constexpr vst3::ParamId kMidiParamBase = 0x6D630000;
+  static constexpr vst3::ParamId kMidiParamBase = vst3::kMidiParamBase;
   static constexpr int kMidiParams = kMidiChannels * kMidiControllers;
+  static_assert(kMidiParams == static_cast<int>(vst3::kMidiParamCount));
   static constexpr int kIdleTimerMs = 20;
 
   // ---- Unknown ----
@@ -105,6 +108,11 @@ public:
   vst3::Result setProcessing(vst3::Bool8 state) override;
   vst3::Result process(vst3::ProcessData& data) override;
   uint32_t getTailSamples() override;
+
+  // ---- ProcessContextRequirements: the transport fields SetTransport reads ----
+  static constexpr uint32_t kContextFieldsRead =
+    vst3::kNeedProjectTimeMusic | vst3::kNeedTempo | vst3::kNeedTimeSignature | vst3::kNeedTransportState;
+  uint32_t getProcessContextRequirements() override { return kContextFieldsRead; }
 
   // ---- EditController (Vst3PluginWrapperController.cpp) ----
   vst3::Result setComponentState(vst3::Stream* state) override;
@@ -151,9 +159,12 @@ private:
   bool InEditScope() const;
   /// Channels of the current main bus arrangement.
   int BusChannels() const { return mArrangement == vst3::kSpeakersMono ? 1 : 2; }
-  /// The parameter index of a host id, or -1 (also for the hidden MIDI parameters).
-  int ParamIdx(vst3::ParamId id) const { return mPlugin->GetParamIdxFromHostId(id); }
-  static bool IsMidiParam(vst3::ParamId id) { return id >= kMidiParamBase && id < kMidiParamBase + kMidiParams; }
+  /// The parameter index of a VST3 id, or -1 for any id the wrapper never gave out (also for the
+  /// hidden MIDI parameters and ids in the host's range). No allocation: audio thread too.
+  int ParamIdx(vst3::ParamId id) const;
+  /// The VST3 id of a parameter (Vst3ParamIds.h).
+  vst3::ParamId HostId(int paramIdx) const { return vst3::ToVst3ParamId(mPlugin->GetParamHostId(paramIdx)); }
+  static bool IsMidiParam(vst3::ParamId id) { return vst3::IsMidiParamId(id); }
 
   /// Parameter points in offset order (OnParamChange(kHost)); MIDI controller points become messages.
   void HandleParamChanges(vst3::ParamChanges* changes, int32_t nFrames);
@@ -163,18 +174,21 @@ private:
   void AddMidi(const IMidiMsg& msg);
   void SetTransport(const vst3::TransportInfo* context);
   void PushEdit(vst3::ParamChanges* out, const OutgoingEdit& edit);
-  void DeliverPendingRestart();
+  /// Passes restarts and state changes that waited for the UI thread to the component handler.
+  void DeliverPending();
 
   // ---- IPluginHost ----
   void InformHostOfParamChange(int paramIdx, double plainValue) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfLatencyChange(int latency) override;
+  void InformHostOfStateChange(bool reloaded) override;
 
   std::atomic<uint32_t> mRefs{1};
   std::unique_ptr<PluginBase> mPlugin;
   std::thread::id mUiThread;
   vst3::ComponentHandler* mHandler = nullptr;
+  vst3::ComponentHandler2* mHandler2 = nullptr; ///< the same handler's dirty flag, when it has one
   vst3::RunLoop* mRunLoop = nullptr;
 
   bool mInitialised = false;
@@ -201,4 +215,7 @@ private:
   SpscQueue<OutgoingEdit> mOutgoing;
   /// A latency change seen off the UI thread, for the next idle tick.
   std::atomic<bool> mRestartPending{false};
+  /// A state change not yet told to the host (dirty flag), and whether the values need re-reading.
+  std::atomic<bool> mDirtyPending{false};
+  std::atomic<bool> mValuesPending{false};
 };

@@ -41,7 +41,7 @@ vst3::Result Vst3PluginWrapper::getParameterInfo(int32_t index, vst3::ParamInfo&
     return vst3::kOk;
   }
   const IParam& param = *mPlugin->GetParam(index);
-  info.id = mPlugin->GetParamHostId(index);
+  info.id = HostId(index);
   vst3::ToUtf16(param.GetName(), info.title, 128);
   vst3::ToUtf16(param.GetName(), info.shortTitle, 128);
   vst3::ToUtf16(param.GetLabel(), info.units, 128);
@@ -113,7 +113,7 @@ vst3::Result Vst3PluginWrapper::setParamNormalized(vst3::ParamId id, vst3::Param
   // While active the processor receives the same value through its parameter queues; applying it
   // here as well would run the parameter handler on two threads at once.
   if (!mActive)
-    mPlugin->SetParameterValueFromHost(idx, param->FromNormalized(normalized), -1);
+    mPlugin->SetParameterValueFromHost(idx, param->FromNormalizedKeepingValue(normalized), -1);
   return vst3::kOk;
 }
 
@@ -123,11 +123,30 @@ vst3::Result Vst3PluginWrapper::setComponentHandler(vst3::ComponentHandler* hand
     return vst3::kOk;
   if (handler)
     handler->addRef();
+  if (mHandler2)
+    mHandler2->release();
+  mHandler2 = nullptr;
   if (mHandler)
     mHandler->release();
   mHandler = handler;
-  DeliverPendingRestart();
+  void* second = nullptr;
+  if (handler && handler->queryInterface(vst3::ComponentHandler2::kIid.bytes, &second) == vst3::kOk)
+    mHandler2 = static_cast<vst3::ComponentHandler2*>(second);
+  DeliverPending();
   return vst3::kOk;
+}
+
+int Vst3PluginWrapper::ParamIdx(vst3::ParamId id) const
+{
+  // ToVst3ParamId clears the top bit: the plug-in's id is the VST3 id with or without it. Any other
+  // id, including one the host reserves, names no parameter.
+  for (const uint32_t pluginId : {id, id | vst3::kFirstHostReservedId})
+  {
+    const int idx = mPlugin->GetParamIdxFromHostId(pluginId);
+    if (idx >= 0 && HostId(idx) == id)
+      return idx;
+  }
+  return -1;
 }
 
 vst3::PlugView* Vst3PluginWrapper::createView(vst3::IdText name)

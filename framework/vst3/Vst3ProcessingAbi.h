@@ -265,4 +265,19 @@ protected:
   ~AudioProcessor() = default;
 };
 
+/// Which fields of the transport a processor reads; hosts may leave the others unfilled.
+class ProcessContextRequirements : public Unknown
+{
+public:
+  virtual uint32_t getProcessContextRequirements() = 0;
+  static constexpr UidBytes kIid = UidBytes::FromWords(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0);
+
+protected:
+  ~ProcessContextRequirements() = default;
+};
+inline constexpr uint32_t kNeedProjectTimeMusic = 1 << 2;
+inline constexpr uint32_t kNeedTempo = 1 << 6;
+inline constexpr uint32_t kNeedTimeSignature = 1 << 7;
+inline constexpr uint32_t kNeedTransportState = 1 << 10;
+
 } // namespace vst3

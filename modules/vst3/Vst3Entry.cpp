@@ -3,10 +3,16 @@
 // factory is built on the first GetPluginFactory and lives as long as the module.
 #include "core/Korvel.h"
 #include "core/KorvelIdentity.h"
+#include "core/Params.h"
 #include "framework/plugin/WrapperSupport.h"
 #include "framework/vst3/Vst3Factory.h"
+#include "framework/vst3/Vst3ParamIds.h"
 
 #include <mutex>
+
+// VST3 hosts see every stable parameter id with its top bit cleared: the 79 ids must stay apart,
+// below the host's range and clear of the hidden MIDI controller parameters.
+static_assert(vst3::Vst3IdsUsable(yarvo::kParamIds), "a parameter key gives a VST3 id that clashes");
 
 namespace
 {

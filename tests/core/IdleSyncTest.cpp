@@ -269,6 +269,7 @@ TEST_F(IdleSync, ALatencyChangeReachesTheHostOnceAtTheNextTick)
     void BeginInformHostOfParamChange(int) override {}
     void EndInformHostOfParamChange(int) override {}
     void InformHostOfLatencyChange(int latency) override { latencies.push_back(latency); }
+    void InformHostOfStateChange(bool) override {}
   } host;
   plugin.SetHost(&host);
   plugin.SetParameterValueFromHost(par_oversampling, 1.0, -1); // 2x

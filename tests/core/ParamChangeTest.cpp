@@ -19,6 +19,7 @@ public:
   void BeginInformHostOfParamChange(int) override {}
   void EndInformHostOfParamChange(int) override {}
   void InformHostOfLatencyChange(int) override {}
+  void InformHostOfStateChange(bool) override {}
   std::vector<int> informed;
 };
 

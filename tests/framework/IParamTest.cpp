@@ -58,6 +58,19 @@ TEST(IParam, RoundTripsNormalisedValuesForEveryShape)
   }
 }
 
+TEST(IParam, ANormalisedValueThatNamesTheStoredValueKeepsItToTheLastBit)
+{
+  IParam p; // as "damping release": 100 of 0..2000 through a square curve
+  p.InitDouble("release", 100, 0, 2000, 0.1, "ms", 0, "", IParam::ShapePowCurve(2.0));
+  const double n = p.ToNormalized(100.0);
+  ASSERT_NE(p.FromNormalized(n), 100.0); // the round trip alone loses the last bit
+  EXPECT_EQ(p.FromNormalizedKeepingValue(n), 100.0);
+  EXPECT_EQ(p.FromNormalizedKeepingValue(n + 1e-14), 100.0);
+  // A value a host means to set is taken as it comes.
+  EXPECT_EQ(p.FromNormalizedKeepingValue(n + 1e-6), p.FromNormalized(n + 1e-6));
+  EXPECT_EQ(p.FromNormalizedKeepingValue(0.5), p.FromNormalized(0.5));
+}
+
 TEST(IParam, ConstrainRoundsOnlySteppedValuesHalfAwayFromZeroThenClamps)
 {
   IParam stepped;

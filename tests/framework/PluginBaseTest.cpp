@@ -23,6 +23,7 @@ struct RecordingHost : IPluginHost
   void BeginInformHostOfParamChange(int idx) override { calls.push_back("begin " + std::to_string(idx)); }
   void EndInformHostOfParamChange(int idx) override { calls.push_back("end " + std::to_string(idx)); }
   void InformHostOfLatencyChange(int latency) override { calls.push_back("latency " + std::to_string(latency)); }
+  void InformHostOfStateChange(bool) override {}
 };
 
 struct TestPlugin : PluginBase

@@ -26,7 +26,8 @@ namespace
 constexpr int32_t kFrames = 512;
 constexpr double kRate = 48000.0;
 
-vst3::ParamId idOf(int paramIdx) { return yarvo::kParamIds[static_cast<size_t>(paramIdx)]; }
+/// The id a VST3 host sees: the stable id with its top bit cleared (the host owns ids from 0x80000000).
+vst3::ParamId idOf(int paramIdx) { return yarvo::kParamIds[static_cast<size_t>(paramIdx)] & 0x7FFFFFFFu; }
 
 std::u16string text16(const char* text)
 {
@@ -189,7 +190,7 @@ TEST_F(Vst3Module, AnInstanceIsComponentProcessorAndControllerWithStereoBusesAnd
   EXPECT_EQ(l[10], 0.0f);
 }
 
-TEST_F(Vst3Module, ParametersCarryTheStableIdsAndConvertTextsBothWays)
+TEST_F(Vst3Module, ParametersCarryTheStableIdsBelowTheHostRangeAndConvertTextsBothWays)
 {
   auto instance = makeInstance();
   ASSERT_TRUE(instance);
@@ -202,6 +203,7 @@ TEST_F(Vst3Module, ParametersCarryTheStableIdsAndConvertTextsBothWays)
     vst3::ParamInfo info{};
     ASSERT_EQ(controller.getParameterInfo(i, info), vst3::kOk);
     ids.insert(info.id);
+    EXPECT_LT(info.id, 0x80000000u) << i;
     if (i < nParams)
     {
       EXPECT_EQ(info.id, idOf(i));
@@ -239,6 +241,19 @@ TEST_F(Vst3Module, ParametersCarryTheStableIdsAndConvertTextsBothWays)
   }
   EXPECT_EQ(value, 0.5);
   EXPECT_EQ(controller.getParamStringByValue(0x12345678, 0.5, text), vst3::kFalse);
+
+  // Ids already below the host's range are the stable ids unchanged; an id with the top bit set
+  // names nothing, be it a stable id ("preFlt B res") or a VST3 id with the bit added.
+  EXPECT_EQ(yarvo::kParamIds[yarvo::par_preFlt_A_hz], 0x57FE48E3u);
+  EXPECT_EQ(idOf(yarvo::par_preFlt_A_hz), 0x57FE48E3u);
+  EXPECT_EQ(idOf(yarvo::par_main_cutoff_hz), 0x55BA803Fu);
+  EXPECT_EQ(idOf(yarvo::par_preFlt_B_res), 0x42B30958u);
+  for (const vst3::ParamId outside : {yarvo::kParamIds[yarvo::par_preFlt_B_res], idOf(yarvo::par_dry_wet) | 0x80000000u,
+                                      idOf(yarvo::par_main_cutoff_hz) | 0x80000000u})
+  {
+    EXPECT_EQ(controller.getParamStringByValue(outside, 0.5, text), vst3::kFalse) << std::hex << outside;
+    EXPECT_EQ(controller.setParamNormalized(outside, 0.5), vst3::kFalse) << std::hex << outside;
+  }
 
   // The controller's value setter reaches the plug-in while inactive.
   ASSERT_EQ(controller.setParamNormalized(cutoff, 0.25), vst3::kOk);
@@ -408,6 +423,33 @@ TEST_F(Vst3Module, ASavedStateRestoresTheSameValuesAndTheSameSound)
   EXPECT_EQ(restored->SaveState(), bypassed);
 }
 
+// A host that keeps values in normalised form re-applies them after loading a session, through the
+// controller and through the processor's parameter changes; the next save must give the same bytes.
+TEST_F(Vst3Module, ValuesReappliedThroughTheNormalisedFormLeaveTheStateBytesAlone)
+{
+  auto instance = makeInstance();
+  ASSERT_TRUE(instance);
+  const int nParams = static_cast<int>(yarvo::kParamIds.size());
+  ASSERT_EQ(instance->controller->setParamNormalized(idOf(yarvo::par_morph_active), 0.0), vst3::kOk);
+  context.Fire();
+  const std::vector<uint8_t> saved = instance->SaveState();
+  for (int i = 0; i < nParams; ++i)
+    instance->controller->setParamNormalized(idOf(i), instance->controller->getParamNormalized(idOf(i)));
+  EXPECT_EQ(instance->SaveState(), saved);
+
+  ASSERT_TRUE(instance->Start(kRate, kFrames));
+  Changes changes;
+  for (int i = 0; i < nParams; ++i)
+    changes.Add(idOf(i), 0, instance->controller->getParamNormalized(idOf(i)));
+  std::vector<float> l(kFrames), r(kFrames);
+  const float* in[] = {l.data(), r.data()};
+  float* out[] = {l.data(), r.data()};
+  ASSERT_EQ(instance->Process(in, out, kFrames, &changes, nullptr, nullptr), vst3::kOk);
+  instance->Stop();
+  context.Fire();
+  EXPECT_EQ(instance->SaveState(), saved);
+}
+
 TEST_F(Vst3Module, ADamagedStateIsRefused)
 {
   auto source = makeInstance();
@@ -474,6 +516,8 @@ TEST(Vst3Wrapper, EditorGesturesReachTheComponentHandler)
   wrapper->GetPlugin().BeginInformHostOfParamChangeFromUI(idx);
   wrapper->GetPlugin().SendParameterValueFromUI(idx, 0.6);
   wrapper->GetPlugin().EndInformHostOfParamChangeFromUI(idx);
+  // The edit's undo step may also set the dirty flag; the gesture's order is what counts here.
+  std::erase_if(handler.calls, [](const std::string& call) { return call.rfind("dirty", 0) == 0; });
   ASSERT_GE(handler.calls.size(), 3u);
   EXPECT_EQ(handler.calls.front(), "begin " + id);
   EXPECT_NE(std::find(handler.calls.begin(), handler.calls.end(), "perform " + id), handler.calls.end());
@@ -521,4 +565,103 @@ TEST_F(Vst3Module, TheEditorViewEmbedsInAnX11WindowAndRunsOnTheFramesRunLoop)
   instance.reset();
   XDestroyWindow(display, parent);
   XCloseDisplay(display);
+}
+
+// The binary interfaces added for the process-context fields and the dirty flag, checked slot by slot
+// against function tables written out by hand in the published order: after the root interface's
+// three functions, getProcessContextRequirements; setDirty, requestOpenEditor, startGroupEdit and
+// finishGroupEdit.
+TEST_F(Vst3Module, TheProcessContextRequirementsAnswerFromTheirSlotWithTheFieldsTheWrapperReads)
+{
+  auto instance = makeInstance();
+  ASSERT_TRUE(instance);
+  void* object = nullptr;
+  ASSERT_EQ(instance->component->queryInterface(vst3::UidBytes::FromWords(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0).bytes,
+                                                &object),
+            vst3::kOk);
+  ASSERT_TRUE(object);
+  void* const* slots = *static_cast<void* const* const*>(object);
+  const auto getRequirements = reinterpret_cast<uint32_t (*)(void*)>(slots[3]);
+  // project time in quarter notes, tempo, time signature and the transport state (playing, cycle)
+  EXPECT_EQ(getRequirements(object), (1u << 2) | (1u << 6) | (1u << 7) | (1u << 10));
+  static_cast<vst3::Unknown*>(object)->release();
+}
+
+namespace
+{
+/// A host's second handler interface as a bare function table, the way a host built with other
+/// declarations presents it. Every slot records its name.
+struct RawHandler2
+{
+  const void* const* slots;
+  std::vector<std::string> calls;
+
+  static RawHandler2& Self(void* self) { return *static_cast<RawHandler2*>(self); }
+  static vst3::Result QueryInterface(void*, const vst3::Uid, void** object)
+  {
+    *object = nullptr;
+    return vst3::kNoInterface;
+  }
+  static uint32_t Reference(void*) { return 1; }
+  static vst3::Result SetDirty(void* self, vst3::Bool8 state)
+  {
+    Self(self).calls.push_back("setDirty " + std::to_string(state));
+    return vst3::kOk;
+  }
+  static vst3::Result RequestOpenEditor(void* self, const char*)
+  {
+    Self(self).calls.push_back("requestOpenEditor");
+    return vst3::kOk;
+  }
+  static vst3::Result StartGroupEdit(void* self)
+  {
+    Self(self).calls.push_back("startGroupEdit");
+    return vst3::kOk;
+  }
+  static vst3::Result FinishGroupEdit(void* self)
+  {
+    Self(self).calls.push_back("finishGroupEdit");
+    return vst3::kOk;
+  }
+  static inline const void* const kSlots[] = {
+    reinterpret_cast<const void*>(&QueryInterface), reinterpret_cast<const void*>(&Reference),
+    reinterpret_cast<const void*>(&Reference),      reinterpret_cast<const void*>(&SetDirty),
+    reinterpret_cast<const void*>(&RequestOpenEditor), reinterpret_cast<const void*>(&StartGroupEdit),
+    reinterpret_cast<const void*>(&FinishGroupEdit)};
+};
+
+/// The first handler interface, which hands out the bare second one.
+class SplitHandler final : public Owned<vst3::ComponentHandler>
+{
+public:
+  vst3::Result queryInterface(const vst3::Uid iid, void** object) override
+  {
+    if (vst3::UidBytes::FromWords(0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC).Equals(iid))
+    {
+      *object = &second;
+      return vst3::kOk;
+    }
+    return Owned<vst3::ComponentHandler>::queryInterface(iid, object);
+  }
+  vst3::Result beginEdit(vst3::ParamId) override { return vst3::kOk; }
+  vst3::Result performEdit(vst3::ParamId, vst3::ParamNumber) override { return vst3::kOk; }
+  vst3::Result endEdit(vst3::ParamId) override { return vst3::kOk; }
+  vst3::Result restartComponent(int32_t) override { return vst3::kOk; }
+
+  RawHandler2 second{RawHandler2::kSlots, {}};
+};
+} // namespace
+
+TEST_F(Vst3Module, TheDirtyFlagReachesTheSecondHandlersFourthSlot)
+{
+  auto* wrapper = new Vst3PluginWrapper(std::make_unique<Korvel>(InstanceInfo{}));
+  std::string error;
+  auto instance = Instance::Adopt(static_cast<vst3::Component*>(wrapper), &context, error);
+  ASSERT_TRUE(instance) << error;
+  SplitHandler handler;
+  ASSERT_EQ(instance->controller->setComponentHandler(&handler), vst3::kOk);
+  wrapper->GetPlugin().InformHostOfStateChange(false);
+  context.Fire();
+  EXPECT_EQ(handler.second.calls, std::vector<std::string>{"setDirty 1"});
+  instance->controller->setComponentHandler(nullptr);
 }

@@ -186,6 +186,49 @@ void Events::NoteOff(int32_t offset, int16_t pitch)
 
 // ---- handler and run loop ----
 
+vst3::Result Handler::queryInterface(const vst3::Uid iid, void** object)
+{
+  if (vst3::Unknown::kIid.Equals(iid) || vst3::ComponentHandler::kIid.Equals(iid))
+    *object = static_cast<vst3::ComponentHandler*>(this);
+  else if (vst3::ComponentHandler2::kIid.Equals(iid))
+    *object = static_cast<vst3::ComponentHandler2*>(this);
+  else
+  {
+    *object = nullptr;
+    return vst3::kNoInterface;
+  }
+  return vst3::kOk;
+}
+
+vst3::Result Handler::setDirty(vst3::Bool8 state)
+{
+  calls.push_back("dirty " + std::to_string(state));
+  return vst3::kOk;
+}
+
+vst3::Result Handler::requestOpenEditor(vst3::IdText name)
+{
+  calls.push_back(std::string("open ") + (name ? name : ""));
+  return vst3::kOk;
+}
+
+vst3::Result Handler::startGroupEdit()
+{
+  calls.push_back("group start");
+  return vst3::kOk;
+}
+
+vst3::Result Handler::finishGroupEdit()
+{
+  calls.push_back("group finish");
+  return vst3::kOk;
+}
+
+size_t Handler::Count(const std::string& word) const
+{
+  return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const std::string& call) { return call.rfind(word, 0) == 0; }));
+}
+
 vst3::Result Handler::beginEdit(vst3::ParamId id)
 {
   calls.push_back("begin " + std::to_string(id));
@@ -267,7 +310,6 @@ std::unique_ptr<Instance> Instance::Create(vst3::PluginFactory2& factory, Contex
     error = "no class";
     return nullptr;
   }
-  auto instance = std::make_unique<Instance>();
   void* object = nullptr;
   if (factory.createInstance(reinterpret_cast<const char*>(info.classId), reinterpret_cast<const char*>(vst3::Component::kIid.bytes),
                              &object) != vst3::kOk ||
@@ -276,7 +318,13 @@ std::unique_ptr<Instance> Instance::Create(vst3::PluginFactory2& factory, Contex
     error = "createInstance failed";
     return nullptr;
   }
-  instance->component = static_cast<vst3::Component*>(object);
+  return Adopt(static_cast<vst3::Component*>(object), context, error);
+}
+
+std::unique_ptr<Instance> Instance::Adopt(vst3::Component* component, Context* context, std::string& error)
+{
+  auto instance = std::make_unique<Instance>();
+  instance->component = component;
   void* processor = nullptr;
   void* controller = nullptr;
   instance->component->queryInterface(vst3::AudioProcessor::kIid.bytes, &processor);

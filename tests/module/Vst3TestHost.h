@@ -111,16 +111,27 @@ public:
   std::vector<vst3::Event> list;
 };
 
-/// Records what the plug-in tells the host on the UI thread.
-class Handler final : public Owned<vst3::ComponentHandler>
+/// Records what the plug-in tells the host on the UI thread, through both handler interfaces.
+class Handler final : public vst3::ComponentHandler, public vst3::ComponentHandler2
 {
 public:
+  vst3::Result queryInterface(const vst3::Uid iid, void** object) override;
+  uint32_t addRef() override { return 1; }
+  uint32_t release() override { return 1; }
   vst3::Result beginEdit(vst3::ParamId id) override;
   vst3::Result performEdit(vst3::ParamId id, vst3::ParamNumber value) override;
   vst3::Result endEdit(vst3::ParamId id) override;
   vst3::Result restartComponent(int32_t flags) override;
+  vst3::Result setDirty(vst3::Bool8 state) override;
+  vst3::Result requestOpenEditor(vst3::IdText name) override;
+  vst3::Result startGroupEdit() override;
+  vst3::Result finishGroupEdit() override;
 
-  std::vector<std::string> calls; ///< "begin ID", "perform ID", "end ID", "restart FLAGS"
+  /// "begin ID", "perform ID", "end ID", "restart FLAGS", "dirty STATE", "open NAME", "group start",
+  /// "group finish"
+  std::vector<std::string> calls;
+  /// Counts of the calls that begin with word.
+  size_t Count(const std::string& word) const;
 };
 
 /// The host's run loop, offered through the host context and the editor's frame: it records the
@@ -159,6 +170,8 @@ private:
 struct Instance
 {
   static std::unique_ptr<Instance> Create(vst3::PluginFactory2& factory, Context* context, std::string& error);
+  /// Takes over the one reference of a component made in this process and initialises it.
+  static std::unique_ptr<Instance> Adopt(vst3::Component* component, Context* context, std::string& error);
   ~Instance();
 
   /// setupProcessing, setActive(true) and setProcessing(true).

@@ -18,6 +18,7 @@ struct GestureHost : IPluginHost
   void BeginInformHostOfParamChange(int idx) override { calls.push_back("begin " + std::to_string(idx)); }
   void EndInformHostOfParamChange(int idx) override { calls.push_back("end " + std::to_string(idx)); }
   void InformHostOfLatencyChange(int) override {}
+  void InformHostOfStateChange(bool) override {}
 };
 
 class KorvelHistory : public ::testing::Test

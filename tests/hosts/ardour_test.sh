@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Korvel in hosts nobody here wrote: Debian's Ardour 7 (its VST3 scanner, its headless Lua session
+# tool and its command-line export) and Qtractor's CLAP scan helper. scripts/setup installs both;
+# a missing host is a failure, not a skip.
+#
+#   tests/hosts/ardour_test.sh BUILD_DIR          the whole test on BUILD_DIR's modules (about 10 s)
+#   tests/hosts/ardour_test.sh --scan BUILD_DIR   only the VST3 scan (for the sanitizer build: its
+#                                                 module must load inside a real host's process;
+#                                                 about 5 s)
+#
+# Everything runs on a copy of the bundle in a private VST3 path, with a private HOME (Ardour's
+# configuration, scan cache and Lua scripts) in a temporary folder. Each host process has a time
+# limit, so the test is bounded (well under five minutes even when every export is retried).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+
+scan_only=0
+if [ "${1:-}" = "--scan" ]; then
+  scan_only=1
+  shift
+fi
+build="$(cd "${1:?usage: ardour_test.sh [--scan] BUILD_DIR}" && pwd)"
+bundle="$build/Korvel.vst3"
+
+fail() {
+  echo "ardour test: FAILED: $*" >&2
+  exit 1
+}
+
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
+for tool in ardour7-lua ardour7-export "$scanner" python3; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
+done
+[ -d "$bundle" ] || fail "no $bundle"
+
+work="$(mktemp -d)"
+if [ -n "${KORVEL_HOST_TEST_KEEP:-}" ]; then
+  trap 'echo "ardour test: files kept in $work"' EXIT
+else
+  trap 'rm -rf "$work"' EXIT
+fi
+export HOME="$work/home"
+export VST3_PATH="$work/vst3"
+mkdir -p "$HOME/.config/ardour7/scripts" "$VST3_PATH"
+cp -r "$bundle" "$VST3_PATH/"
+# Ardour takes its scan cache for stale (and then lists nothing) unless the cache is newer than the
+# module by a second or more: the fresh copy gets an old time stamp.
+find "$VST3_PATH" -exec touch -h -d "2020-01-01 00:00:00" {} +
+
+# A sanitizer build's module needs its runtime loaded first in a host built without it.
+sanitizer_env=()
+if [ "$(nm -D "$bundle/Contents/x86_64-linux/Korvel.so" 2>/dev/null | grep -c " U __asan_")" != 0 ]; then
+  sanitizer_env=(LD_PRELOAD="$(g++ -print-file-name=libasan.so)" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+                 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+fi
+sanitizer_report() { grep -E "runtime error|ERROR: AddressSanitizer|ERROR: LeakSanitizer" "$1" >/dev/null; }
+
+# ---- the VST3 scanner: one class, 2 in, 2 out, MIDI in ----
+echo "== Ardour VST3 scan"
+set +e
+scan_limit=60
+[ ${#sanitizer_env[@]} != 0 ] && scan_limit=5 # the scan takes a second; see the exit handlers below
+env "${sanitizer_env[@]}" LD_LIBRARY_PATH=/usr/lib/ardour7 timeout "$scan_limit" "$scanner" -f -v "$VST3_PATH/Korvel.vst3" \
+  >"$work/scan.log" 2>&1
+rc=$?
+set -e
+if [ "$rc" = 124 ] && [ ${#sanitizer_env[@]} != 0 ] && grep -q "Saved VST3 plugin cache" "$work/scan.log"; then
+  # Under the preloaded sanitizer runtime this scanner never leaves its exit handlers (a C-library
+  # locale lock in a library of Ardour's own, the same with the plain module): the scan itself ended
+  # with the cache saved, which is what is checked here.
+  echo "the scanner saved its cache, then hung in its exit handlers as it does under the preloaded runtime; stopped"
+elif [ "$rc" != 0 ]; then
+  cat "$work/scan.log" >&2
+  fail "the VST3 scanner did not load Korvel (exit $rc)"
+fi
+if sanitizer_report "$work/scan.log"; then
+  cat "$work/scan.log" >&2
+  fail "a sanitizer report while scanning"
+fi
+grep -q "Class count: 1" "$work/scan.log" || fail "the scanner did not find one class"
+grep -q "Found Plugin: Korvel" "$work/scan.log" || fail "the scanner did not find Korvel"
+grep -q 'n_inputs="2" n_outputs="2" n_aux_inputs="0" n_aux_outputs="0" n_midi_inputs="1"' "$work/scan.log" ||
+  fail "the scanner did not see 2 inputs, 2 outputs and a MIDI input: $(grep VST3Info "$work/scan.log")"
+echo "found Korvel: one class, 2 in, 2 out, MIDI in"
+if [ "$scan_only" = 1 ]; then
+  exit 0
+fi
+
+# ---- Qtractor's CLAP scan ----
+echo "== Qtractor CLAP scan"
+qscan=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
+[ -x "$qscan" ] || fail "$qscan is missing (scripts/setup installs qtractor)"
+line="$(echo "CLAP:$build/Korvel.clap" | timeout 60 "$qscan" 2>"$work/qscan.log" | grep "^CLAP|Korvel|" || true)"
+# type|name|audio in:out|MIDI in:out|parameters in:out|flags (EXT: an editor)|file|index|id
+IFS='|' read -r _ _ audio midi params flags _ <<<"$line"
+[ "$audio" = "2:2" ] && [ "$midi" = "1:0" ] && [ "$params" = "79:0" ] && [[ ",$flags," == *,EXT,* ]] ||
+  fail "Qtractor's scan gave \"$line\" (wanted 2:2 audio, 1:0 MIDI, 79 parameters, an editor)"
+echo "$line"
+
+# ---- a session: made, saved, loaded in a new process, saved again ----
+rate=48000
+length=24000 # the exported range: half a second
+lead=$rate   # silence before the signal in korvel-host's input, for Ardour's export pre-roll
+session="$work/session"
+name=korvel
+cp "$here/korvel_test_signal.lua" "$HOME/.config/ardour7/scripts/"
+
+run_session_step() { # STEP: prints the PARAM lines of the step to $work/STEP.params
+  local step="$1"
+  {
+    printf 'SESSION_DIR = "%s"\nSESSION_NAME = "%s"\nRATE = %d\nLENGTH = %d\nSTEP = "%s"\n' \
+      "$session" "$name" "$rate" "$length" "$step"
+    cat "$here/ardour_session.lua"
+  } >"$work/$step.lua"
+  if ! timeout 120 ardour7-lua "$work/$step.lua" >"$work/$step.log" 2>&1 || ! grep -q "^DONE" "$work/$step.log"; then
+    tail -n 40 "$work/$step.log" >&2
+    fail "the Lua session step \"$step\" did not finish"
+  fi
+  grep "^PARAM " "$work/$step.log" >"$work/$step.params"
+  grep -q "^PARAMS $(wc -l <"$work/$step.params")\$" "$work/$step.log" || fail "step $step: parameters missing"
+}
+
+echo "== Ardour session (Lua): Korvel inserted, parameters set, saved"
+run_session_step make
+# The Lua interface cannot mark a range as the session's; the saved file can.
+sed -i 's/name="range1" \(.*\)flags="IsRangeMarker"/name="session" \1flags="IsSessionRange"/' "$session/$name.ardour"
+grep -q 'flags="IsSessionRange"' "$session/$name.ardour" || fail "no session range in the saved session"
+python3 "$here/ardour_check.py" state "$session/$name.ardour" "$work/state1.bin"
+cp "$session/$name.ardour" "$work/saved1.ardour"
+
+echo "== Ardour session loaded in a new process and saved again"
+run_session_step reload
+if ! diff "$work/make.params" "$work/reload.params" >"$work/params.diff"; then
+  cat "$work/params.diff" >&2
+  fail "parameter values read back differ after the session was loaded"
+fi
+echo "$(wc -l <"$work/reload.params") parameters read back equal"
+python3 "$here/ardour_check.py" state "$session/$name.ardour" "$work/state2.bin"
+cmp -s "$work/state1.bin" "$work/state2.bin" || fail "Korvel's saved state changed in a save, load and save"
+echo "the state saved again is the same $(stat -c %s "$work/state1.bin") bytes"
+
+# ---- exports through Korvel and with Korvel off, against korvel-host's render of the same state ----
+# This Ardour now and then aborts in its export teardown after the file is complete (heap
+# corruption reported by the C library, with or without Korvel in the session). Such an abort is
+# retried, and said so; a sanitizer report or a failure before the file is written never is, and the
+# file's values are checked below whatever happened.
+export_session() { # DIR OUT.wav
+  local dir="$1" out="$2" attempt rc
+  for attempt in 1 2 3; do
+    rm -f "$out"
+    set +e
+    timeout 120 ardour7-export -b float -o "$out" "$dir" "$name" >"$out.log" 2>&1
+    rc=$?
+    set -e
+    if sanitizer_report "$out.log"; then
+      cat "$out.log" >&2
+      fail "a sanitizer report during the export"
+    fi
+    [ "$rc" = 0 ] && return 0
+    if [ "$rc" = 134 ] && [ -s "$out" ] && grep -q -E "corrupted|free\(\)|malloc\(\)" "$out.log"; then
+      echo "Ardour aborted at the end of export attempt $attempt (exit 134: $(grep -m1 -E "corrupted|free\(\)|malloc\(\)" "$out.log")); retrying"
+      continue
+    fi
+    tail -n 40 "$out.log" >&2
+    fail "the export of $dir failed (exit $rc)"
+  done
+  fail "Ardour aborted all three exports of $dir"
+}
+
+echo "== Ardour exports (through Korvel, and with Korvel switched off)"
+cp -r "$session" "$work/dry-session"
+sed -i 's/\(<Processor id="[0-9]*" name="Korvel" active=\)"1"/\1"0"/' "$work/dry-session/$name.ardour"
+grep -q 'name="Korvel" active="0"' "$work/dry-session/$name.ardour" || fail "could not switch Korvel off in the dry session"
+export_session "$session" "$work/wet.wav"
+export_session "$work/dry-session" "$work/dry.wav"
+
+python3 "$here/ardour_check.py" signal "$work/input.wav" "$length" "$lead" "$rate"
+"$build/korvel-host" render "$work/input.wav" "$work/render.wav" --load-state "$work/state1.bin" --tail 0 --quiet \
+  --module "$build/Korvel.clap" || fail "korvel-host could not render the saved state"
+python3 "$here/ardour_check.py" compare "$work/wet.wav" "$work/dry.wav" "$work/input.wav" "$work/render.wav" "$lead" ||
+  fail "the export through Korvel is not what korvel-host renders"
+echo "== Ardour host test passed"
