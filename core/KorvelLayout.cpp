@@ -155,6 +155,17 @@ void Korvel::buildEditor(IGraphics* gp)
     "mutate\n\nvaries a few parameters of the current patch;\nrepeated presses explore one baseline");
   g.AttachControl(mutateButton, kTagMutate, kRandMutGroup);
 
+  // Edit mode lives on the user tab and collapses the strip for the "+" row; a restored state can
+  // hold it without either (a hand-made or older state), so the build starts from what entering
+  // and leaving edit mode would have left.
+  if (mUserTabEditing && mCurrentTab != kUserTab)
+    mUserTabEditing = false;
+  if (mUserTabEditing && !mStripCollapsed)
+  {
+    mStripCollapsedBeforeEdit = false;
+    mStripCollapsed = true;
+  }
+
   // The strip row.
   attachStripRow(g, geo, framelessStyle);
 

@@ -32,6 +32,7 @@ struct LegibilityCase
   bool addMenu; ///< the user tab's "+" menu open, with its last submenu
   float scale;
   bool notes = false; ///< the three note trackers on: the cutoff knobs' note-tracking plates show
+  bool restoredEditing = false; ///< edit mode comes from a restored state, the strip not collapsed
 };
 
 std::ostream& operator<<(std::ostream& os, const LegibilityCase& c) { return os << c.name << "@" << c.scale; }
@@ -47,6 +48,7 @@ constexpr LegibilityCase kCases[] = {
   {"user_edit", 2, false, true, false, 1.f},    {"user_edit", 2, false, true, false, 1.5f},
   {"user_edit_morph", 2, true, true, false, 1.f}, {"user_edit_morph", 2, true, true, false, 1.5f},
   {"add_menu", 2, false, true, true, 1.f},      {"add_menu", 2, false, true, true, 1.5f},
+  {"user_edit_restored", 2, false, true, false, 1.f, false, true},
 };
 
 std::string describe(const IGraphics::TextInk& t)
@@ -73,10 +75,15 @@ protected:
     plugin.mCurrentTab = c.tab;
     plugin.mUiScale = c.scale;
     plugin.mUiScalePending = true;
+    if (c.restoredEditing)
+    {
+      plugin.mUserTabEditing = true;
+      plugin.mStripCollapsed = false;
+    }
     graphics.reset(plugin.mMakeGraphicsFunc());
     input = std::make_unique<IEventInjector>(*graphics);
     graphics->OpenEditor();
-    if (c.editing) // as the edit button does it: the strip row collapses for the "+" row
+    if (c.editing && !c.restoredEditing) // as the edit button does it: the strip row collapses for the "+" row
       if (auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(graphics->GetControlWithTag(korvel::ui::kTagUserTabPanel)))
         panel->setEditing(true);
   }
