@@ -74,13 +74,25 @@ inline double sineFold(double x, double v, double)
   return std::sin((23.0 * (v * v) + 1.0) * x);
 }
 
-// 8: odd harmonics weighted by cosines of the variation.
+// 8: odd harmonics weighted by cosines of the variation. The weights depend only on the
+// variation, so a caller holding them evaluates harmonicsWeighted per sample.
+struct HarmonicWeights
+{
+  double w3, w5, w7, w9;
+};
+inline HarmonicWeights harmonicWeights(double v)
+{
+  return {std::cos(6.0 * std::numbers::pi * v), std::cos(10.0 * std::numbers::pi * v),
+          std::cos(14.0 * std::numbers::pi * v), std::cos(22.0 * std::numbers::pi * v)};
+}
+inline double harmonicsWeighted(double x, const HarmonicWeights& w)
+{
+  return 0.5 * (std::sin(x) - w.w3 * std::sin(3.0 * x) + w.w5 * std::sin(5.0 * x) -
+                w.w7 * std::sin(7.0 * x) + w.w9 * std::sin(9.0 * x));
+}
 inline double harmonics(double x, double v, double)
 {
-  return 0.5 * (std::sin(x) - std::cos(6.0 * std::numbers::pi * v) * std::sin(3.0 * x) +
-                std::cos(10.0 * std::numbers::pi * v) * std::sin(5.0 * x) -
-                std::cos(14.0 * std::numbers::pi * v) * std::sin(7.0 * x) +
-                std::cos(22.0 * std::numbers::pi * v) * std::sin(9.0 * x));
+  return harmonicsWeighted(x, harmonicWeights(v));
 }
 
 // 9: asinh of a sum of sines.

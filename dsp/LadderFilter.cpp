@@ -191,8 +191,8 @@ inline double LadderFilter::stageInput(double num, double denom) const noexcept
 }
 
 // Break shape index at x: the saturated arithmetic shapes read the resolved curve at 16 times
-// their argument (the same values as breakshape::square, quintic and cubic), the others are
-// evaluated as they stand.
+// their argument (the same values as breakshape::square, quintic and cubic), the harmonics take
+// their weights from the variation setting, the others are evaluated as they stand.
 inline double LadderFilter::shape(int index, double x) const noexcept
 {
   switch (index)
@@ -203,6 +203,8 @@ inline double LadderFilter::shape(int index, double x) const noexcept
     return mCurve.at16((x - mBreakRaise * (x * x * x * x * x)) * 16.0);
   case 4:
     return mCurve.at16(mBreakRaise16 * (x * x * x));
+  case 8:
+    return breakshape::harmonicsWeighted(x, mHarmonicWeights);
   default:
     return evaluateBreakShape(index, x, mBreakVariation, mSaturationType);
   }

@@ -193,6 +193,9 @@ private:
       return mSat.at16(mul(sub(x, mul(mRaise, mul(mul(mul(mul(x, x), x), x), x))), splat(16.0)));
     case 4:
       return mSat.at16(mul(mRaise16, mul(mul(x, x), x)));
+    case 8:
+      return pair(breakshape::harmonicsWeighted(lane0(x), mA.mHarmonicWeights),
+                  breakshape::harmonicsWeighted(lane1(x), mB.mHarmonicWeights));
     default:
       return pair(evaluateBreakShape(index, lane0(x), lane0(mVariation), mA.mSaturationType),
                   evaluateBreakShape(index, lane1(x), lane1(mVariation), mB.mSaturationType));
