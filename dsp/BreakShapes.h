@@ -111,6 +111,27 @@ inline double glitch(double x, double v, double)
   return x;
 }
 
+/// The terms of the shapes that depend only on the variation v, for callers that hold them
+/// while v stays (each computed as the shape above computes it).
+struct VariationTerms
+{
+  double rippleEdge;  // shape 5: 0.9 - 0.4 v^4
+  double rippleRate;  // shape 5: 31 v^2 + 1
+  double cubeGain;    // shape 6: 2 v + 1
+  double cubeShare;   // shape 6: 1 - v
+  double foldRate;    // shape 7: 23 v^2 + 1
+  HarmonicWeights weights;  // shape 8
+  double sumRate3, sumRate5, sumRate7;  // shape 9: 3 v, 5 v^2, 7 v^3
+
+  static VariationTerms of(double v)
+  {
+    const double w = v * v;
+    return {0.9 - 0.4 * (w * w), 31.0 * w + 1.0,       2.0 * v + 1.0,
+            1.0 - v,             23.0 * (v * v) + 1.0, harmonicWeights(v),
+            3.0 * v,             5.0 * (v * v),        7.0 * (v * v * v)};
+  }
+};
+
 } // namespace breakshape
 
 /// Evaluates shape index (0..10) at x; the same as breakShapeFunction(index)(x, v, t), written as

@@ -204,7 +204,7 @@ inline double LadderFilter::shape(int index, double x) const noexcept
   case 4:
     return mCurve.at16(mBreakRaise16 * (x * x * x));
   case 8:
-    return breakshape::harmonicsWeighted(x, mHarmonicWeights);
+    return breakshape::harmonicsWeighted(x, mShapeTerms.weights);
   default:
     return evaluateBreakShape(index, x, mBreakVariation, mSaturationType);
   }

@@ -57,7 +57,7 @@ public:
     mBreakVariation = variation;
     mBreakRaise = 3.0 * variation + 1.0;
     mBreakRaise16 = mBreakRaise * 16.0;
-    mHarmonicWeights = breakshape::harmonicWeights(variation);
+    mShapeTerms = breakshape::VariationTerms::of(variation);
   }
   /// Break doubling 0..1: share of the shape applied a second time.
   void setBreakDouble(double amount) noexcept { mBreakDouble = amount; }
@@ -143,7 +143,7 @@ private:
   double mBreakVariation = 0.0;
   double mBreakRaise = 1.0;     // 3 variation + 1, the arithmetic shapes' gain
   double mBreakRaise16 = 16.0;  // the same times 16
-  breakshape::HarmonicWeights mHarmonicWeights = breakshape::harmonicWeights(0.0);  // shape 8's weights
+  breakshape::VariationTerms mShapeTerms = breakshape::VariationTerms::of(0.0);
   int mBreakShapeA = 0;  // shape indices (0..10)
   int mBreakShapeB = 0;
   double mBreakDouble = 0.0;

@@ -7,7 +7,10 @@
 
 #if defined(KORVEL_HAS_LANES)
 #include "dsp/LadderFilter.h"
+#include "dsp/LaneMaths.h"
 #include "dsp/Saturation.h"
+
+#include <numbers>
 
 #include <cstddef>
 #include <cstdint>
@@ -109,6 +112,26 @@ public:
     mVariation = both(&LadderFilter::mBreakVariation);
     mRaise = both(&LadderFilter::mBreakRaise);
     mRaise16 = both(&LadderFilter::mBreakRaise16);
+    if (mBreakOn)
+    {
+      const auto term = [&](double breakshape::VariationTerms::*m) {
+        return pair(a.mShapeTerms.*m, b.mShapeTerms.*m);
+      };
+      mRippleEdge = term(&breakshape::VariationTerms::rippleEdge);
+      mRippleRate = term(&breakshape::VariationTerms::rippleRate);
+      mCubeGain16 = mul(term(&breakshape::VariationTerms::cubeGain), splat(16.0));
+      mCubeShare = term(&breakshape::VariationTerms::cubeShare);
+      mFoldRate = term(&breakshape::VariationTerms::foldRate);
+      mSumRate3 = term(&breakshape::VariationTerms::sumRate3);
+      mSumRate5 = term(&breakshape::VariationTerms::sumRate5);
+      mSumRate7 = term(&breakshape::VariationTerms::sumRate7);
+      const breakshape::HarmonicWeights& wa = a.mShapeTerms.weights;
+      const breakshape::HarmonicWeights& wb = b.mShapeTerms.weights;
+      mWeight3 = pair(wa.w3, wb.w3);
+      mWeight5 = pair(wa.w5, wb.w5);
+      mWeight7 = pair(wa.w7, wb.w7);
+      mWeight9 = pair(wa.w9, wb.w9);
+    }
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
     mMix2 = pair(a.mStageMix.y2, b.mStageMix.y2);
@@ -182,20 +205,49 @@ private:
     return add(mSaturatedOnly ? saturated : mul(saturated, mSatShare), mul(u, mLinearShare));
   }
 
-  // Break shape index at x: the arithmetic shapes in both lanes, the others lane by lane.
+  // Odd harmonics of shape 8 from sin x by the recurrence sin (n + 2) x = 2 cos 2x sin nx -
+  // sin (n - 2) x, with 2 cos 2x = 2 - 4 sin^2 x.
+  V harmonics(V x) const noexcept
+  {
+    const V s1 = sine(x);
+    const V c2 = sub(splat(2.0), mul(splat(4.0), mul(s1, s1)));
+    const V s3 = add(mul(c2, s1), s1);
+    const V s5 = sub(mul(c2, s3), s1);
+    const V s7 = sub(mul(c2, s5), s3);
+    const V s9 = sub(mul(c2, s7), s5);
+    return mul(splat(0.5), add(sub(add(sub(s1, mul(mWeight3, s3)), mul(mWeight5, s5)), mul(mWeight7, s7)),
+                               mul(mWeight9, s9)));
+  }
+
+  // Break shape index at x: shapes 0 and 2..9 in both lanes (those with sines through the lane
+  // sine, within a few units in the last place of the library's), the others lane by lane.
   V shape(int index, V x) const noexcept
   {
     switch (index)
     {
+    case 0:
+      return _mm_or_pd(_mm_sqrt_pd(abs(x)), _mm_and_pd(x, splat(-0.0)));
     case 2:
       return mul(mSat.at16(mul(mul(x, x), splat(16.0))), mRaise);
     case 3:
       return mSat.at16(mul(sub(x, mul(mRaise, mul(mul(mul(mul(x, x), x), x), x))), splat(16.0)));
     case 4:
       return mSat.at16(mul(mRaise16, mul(mul(x, x), x)));
+    case 5:
+    {
+      const V s = sine(mul(add(mRippleEdge, x), mRippleRate));
+      return select(_mm_cmplt_pd(x, sub(_mm_setzero_pd(), mRippleEdge)), x, mul(mul(s, s), s));
+    }
+    case 6:
+      return add(mSat.at16(mul(sine(mul(splat(std::numbers::pi), mul(mul(x, x), x))), mCubeGain16)),
+                 mul(mCubeShare, x));
+    case 7:
+      return sine(mul(mFoldRate, x));
     case 8:
-      return pair(breakshape::harmonicsWeighted(lane0(x), mA.mHarmonicWeights),
-                  breakshape::harmonicsWeighted(lane1(x), mB.mHarmonicWeights));
+      return harmonics(x);
+    case 9:
+      return lanes::asinh(add(add(add(sine(mul(mSumRate3, x)), sine(x)), sine(mul(mSumRate5, x))),
+                              sine(mul(mSumRate7, x))));
     default:
       return pair(evaluateBreakShape(index, lane0(x), lane0(mVariation), mA.mSaturationType),
                   evaluateBreakShape(index, lane1(x), lane1(mVariation), mB.mSaturationType));
@@ -285,6 +337,8 @@ private:
   V mDrive, mK, mOnePlusK, mOnePlusK1, mG0, mG, mG2, mG3, mDenom0, mDenom1, mSmoother, mFbHighpass;
   V mSatShare, mLinearShare, mIntensity, mDry, mShapeWeightA, mShapeWeightB, mDouble, mSingle;
   V mVariation, mRaise, mRaise16, mMixU, mMix1, mMix2, mMix3, mMix4, mOutputNorm, mDcCoeff;
+  V mRippleEdge{}, mRippleRate{}, mCubeGain16{}, mCubeShare{}, mFoldRate{}, mSumRate3{}, mSumRate5{};
+  V mSumRate7{}, mWeight3{}, mWeight5{}, mWeight7{}, mWeight9{};
   V mK1Comp16, mOnePlusG2, mQ, mCoupledG, mC2, mC3, mC4, mC5, mC354, mC54, mGain16;
   V mS1, mS2, mS3, mS4, mSmoothed, mDc;
 };

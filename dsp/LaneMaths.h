@@ -1,0 +1,101 @@
+// Sine and inverse hyperbolic sine in both lanes of an SSE2 register, for the break shapes. Each
+// lane agrees with std::sin and std::asinh to within a few units in the last place; arguments
+// outside the range the reductions are built for (and NaN, infinities) take the library
+// functions lane by lane, so those give exactly the library's values. Safe on any thread.
+#pragma once
+
+#include "dsp/Lanes.h"
+
+#if defined(KORVEL_HAS_LANES)
+#include <cmath>
+
+namespace lanes {
+
+/// c0 + z (c1 + z (c2 + ...)).
+template <class... Rest>
+inline V horner(V z, double c0, Rest... rest) noexcept
+{
+  if constexpr (sizeof...(rest) == 0)
+    return splat(c0);
+  else
+    return add(mul(horner(z, rest...), z), splat(c0));
+}
+
+/// Largest |x| that sine() reduces itself: the quadrant count stays far below 2^20, so the count
+/// times the first part of pi/2 (33 bits) is exact.
+inline constexpr double kSineRange = 1e5;
+
+/// sin(x) in both lanes.
+inline V sine(V x) noexcept
+{
+  if (_mm_movemask_pd(_mm_cmplt_pd(abs(x), splat(kSineRange))) != 3) [[unlikely]]
+    return pair(std::sin(lane0(x)), std::sin(lane1(x)));
+  // n = x 2/pi rounded to a whole number; its low bits (the quadrant) sit in the low bits of t.
+  const V shift = splat(6755399441055744.0);  // 1.5 2^52
+  const V t = add(mul(x, splat(0.63661977236758134308)), shift);
+  const V n = sub(t, shift);
+  // r = x - n pi/2 with pi/2 in two parts (33 bits, then the rest).
+  const V r = sub(sub(x, mul(n, splat(1.57079632673412561417e+00))), mul(n, splat(6.07710050650619224932e-11)));
+  const V z = mul(r, r);
+  // Minimax polynomials of sine and cosine on [-pi/4, pi/4].
+  const V s = add(r, mul(mul(r, z), horner(z, -1.66666666666666324348e-01, 8.33333333332248946124e-03,
+                                           -1.98412698298579493134e-04, 2.75573137070700676789e-06,
+                                           -2.50507602534068634195e-08, 1.58969099521155010221e-10)));
+  const V c = add(sub(splat(1.0), mul(splat(0.5), z)),
+                  mul(mul(z, z), horner(z, 4.16666666666666019037e-02, -1.38888888888741095749e-03,
+                                        2.48015872894767294178e-05, -2.75573143513906633035e-07,
+                                        2.08757232129817482790e-09, -1.13596475577881948265e-11)));
+  // Odd quadrants take the cosine; quadrants 2 and 3 flip the sign.
+  const __m128i q = _mm_castpd_si128(t);
+  const __m128i odd = _mm_shuffle_epi32(_mm_srai_epi32(_mm_slli_epi64(q, 63), 31), _MM_SHUFFLE(3, 3, 1, 1));
+  const V flip = _mm_and_pd(_mm_castsi128_pd(_mm_slli_epi64(q, 62)), splat(-0.0));
+  return _mm_xor_pd(select(_mm_castsi128_pd(odd), s, c), flip);
+}
+
+/// log(u) for u in [1, 2^1023) in both lanes.
+inline V logAtLeastOne(V u) noexcept
+{
+  // u = 2^k m with m in [sqrt(1/2), sqrt(2)).
+  const __m128i bits = _mm_castpd_si128(u);
+  const __m128i exponent = _mm_srli_epi64(bits, 52);
+  const V twoTo52 = splat(4503599627370496.0);
+  V k = sub(sub(_mm_or_pd(_mm_castsi128_pd(exponent), twoTo52), twoTo52), splat(1023.0));
+  V m = _mm_or_pd(_mm_and_pd(u, _mm_castsi128_pd(_mm_set1_epi64x(0x000FFFFFFFFFFFFFLL))), splat(1.0));
+  const V big = _mm_cmpgt_pd(m, splat(1.41421356237309504880));
+  m = select(big, m, mul(m, splat(0.5)));
+  k = add(k, _mm_and_pd(big, splat(1.0)));
+  // log(m) = f - f^2/2 + s (f^2/2 + R(s^2)) with f = m - 1, s = f / (2 + f).
+  const V f = sub(m, splat(1.0));
+  const V s = _mm_div_pd(f, add(splat(2.0), f));
+  const V z = mul(s, s);
+  const V w = mul(z, z);
+  const V t1 = mul(w, horner(w, 3.999999999940941908e-01, 2.222219843214978396e-01, 1.531383769920937332e-01));
+  const V t2 = mul(z, horner(w, 6.666666666666735130e-01, 2.857142874366239149e-01, 1.818357216161805012e-01,
+                             1.479819860511658591e-01));
+  const V hfsq = mul(splat(0.5), mul(f, f));
+  const V rr = add(t2, t1);
+  return sub(mul(k, splat(6.93147180369123816490e-01)),
+             sub(sub(hfsq, add(mul(s, add(hfsq, rr)), mul(k, splat(1.90821492927058770002e-10)))), f));
+}
+
+/// Largest |y| that asinh() evaluates itself.
+inline constexpr double kAsinhRange = 1e150;
+
+/// asinh(y) in both lanes, as log1p(|y| + y^2 / (1 + sqrt(1 + y^2))) with the sign of y.
+inline V asinh(V y) noexcept
+{
+  const V a = abs(y);
+  if (_mm_movemask_pd(_mm_cmplt_pd(a, splat(kAsinhRange))) != 3) [[unlikely]]
+    return pair(std::asinh(lane0(y)), std::asinh(lane1(y)));
+  const V one = splat(1.0);
+  const V a2 = mul(a, a);
+  const V t = add(a, _mm_div_pd(a2, add(one, _mm_sqrt_pd(add(one, a2)))));
+  // log1p(t) = log(1 + t) + the rounding error of 1 + t, divided by 1 + t.
+  const V u = add(one, t);
+  const V l = add(logAtLeastOne(u), _mm_div_pd(sub(t, sub(u, one)), u));
+  return _mm_or_pd(l, _mm_and_pd(y, splat(-0.0)));
+}
+
+} // namespace lanes
+
+#endif
