@@ -13,8 +13,9 @@
 //   BreakShape/K           the engine at 1x with break character K at full intensity
 //
 // Every patch is pinned: a preset is loaded with the morph off, so each run measures the same
-// sound. After the run the ratios whole/engine, engine/floor, costliest/cheapest preset and 8x/1x
+// sound. The engine runs with flush-to-zero set, as the driver runs it. After the run the ratios whole/engine, engine/floor, costliest/cheapest preset and 8x/1x
 // are printed from the medians (or single runs without --benchmark_repetitions).
+#include "core/DenormalGuard.h"
 #include "core/Korvel.h"
 #include "core/Params.h"
 #include "dsp/BreakShapes.h"
@@ -141,6 +142,7 @@ void runEngine(benchmark::State& state, EngineRig& rig)
   {
     bassLine(io.channel(0), io.channel(1), kEngineFrames, offset);
     offset += kEngineFrames;
+    const DenormalGuard denormals;  // as the driver runs the engine
     rig.process(io);
     benchmark::DoNotOptimize(io.channel(0)[0]);
   }
@@ -228,6 +230,7 @@ void floorChains(benchmark::State& state)
     offset += kEngineFrames;
     double* left = io.channel(0);
     double* right = io.channel(1);
+    const DenormalGuard denormals;
     for (int i = 0; i < kEngineFrames; ++i)
     {
       __m128d u = _mm_sub_pd(_mm_set_pd(right[i], left[i]), _mm_mul_pd(k, y4));
