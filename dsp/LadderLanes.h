@@ -38,7 +38,7 @@ public:
   /// their gains).
   // The floor of the position as in SaturationCurve::at16; odd whole positions and the table's
   // ends take the scalar read.
-  V at16(V x16) const noexcept
+  KORVEL_LANE_INLINE V at16(V x16) const noexcept
   {
     const V p = add(x16, splat(kSaturationCentre));
     const V shifted = add(p, splat(kSaturationFloorShift));
@@ -207,7 +207,7 @@ private:
 
   // Odd harmonics of shape 8 from sin x by the recurrence sin (n + 2) x = 2 cos 2x sin nx -
   // sin (n - 2) x, with 2 cos 2x = 2 - 4 sin^2 x.
-  V harmonics(V x) const noexcept
+  KORVEL_LANE_INLINE V harmonics(V x) const noexcept
   {
     const V s1 = sine(x);
     const V c2 = sub(splat(2.0), mul(splat(4.0), mul(s1, s1)));
@@ -221,7 +221,7 @@ private:
 
   // Break shape index at x: shapes 0 and 2..9 in both lanes (those with sines through the lane
   // sine, within a few units in the last place of the library's), the others lane by lane.
-  V shape(int index, V x) const noexcept
+  KORVEL_LANE_INLINE V shape(int index, V x) const noexcept
   {
     switch (index)
     {

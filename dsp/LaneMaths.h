@@ -11,6 +11,12 @@
 
 namespace lanes {
 
+/// c0 + c1 z.
+inline V linear(V z, double c0, double c1) noexcept
+{
+  return add(splat(c0), mul(splat(c1), z));
+}
+
 /// c0 + z (c1 + z (c2 + ...)).
 template <class... Rest>
 inline V horner(V z, double c0, Rest... rest) noexcept
@@ -26,7 +32,7 @@ inline V horner(V z, double c0, Rest... rest) noexcept
 inline constexpr double kSineRange = 1e5;
 
 /// sin(x) in both lanes.
-inline V sine(V x) noexcept
+KORVEL_LANE_INLINE V sine(V x) noexcept
 {
   if (_mm_movemask_pd(_mm_cmplt_pd(abs(x), splat(kSineRange))) != 3) [[unlikely]]
     return pair(std::sin(lane0(x)), std::sin(lane1(x)));
@@ -37,14 +43,19 @@ inline V sine(V x) noexcept
   // r = x - n pi/2 with pi/2 in two parts (33 bits, then the rest).
   const V r = sub(sub(x, mul(n, splat(1.57079632673412561417e+00))), mul(n, splat(6.07710050650619224932e-11)));
   const V z = mul(r, r);
-  // Minimax polynomials of sine and cosine on [-pi/4, pi/4].
-  const V s = add(r, mul(mul(r, z), horner(z, -1.66666666666666324348e-01, 8.33333333332248946124e-03,
-                                           -1.98412698298579493134e-04, 2.75573137070700676789e-06,
-                                           -2.50507602534068634195e-08, 1.58969099521155010221e-10)));
+  const V z2 = mul(z, z);
+  const V z4 = mul(z2, z2);
+  // Minimax polynomials of sine and cosine on [-pi/4, pi/4], in pairs of terms (a shorter chain
+  // of dependent operations than one term after the other).
+  const auto poly = [&](double c0, double c1, double c2, double c3, double c4, double c5) {
+    return add(add(linear(z, c0, c1), mul(z2, linear(z, c2, c3))), mul(z4, linear(z, c4, c5)));
+  };
+  const V s = add(r, mul(mul(r, z),
+                         poly(-1.66666666666666324348e-01, 8.33333333332248946124e-03, -1.98412698298579493134e-04,
+                              2.75573137070700676789e-06, -2.50507602534068634195e-08, 1.58969099521155010221e-10)));
   const V c = add(sub(splat(1.0), mul(splat(0.5), z)),
-                  mul(mul(z, z), horner(z, 4.16666666666666019037e-02, -1.38888888888741095749e-03,
-                                        2.48015872894767294178e-05, -2.75573143513906633035e-07,
-                                        2.08757232129817482790e-09, -1.13596475577881948265e-11)));
+                  mul(z2, poly(4.16666666666666019037e-02, -1.38888888888741095749e-03, 2.48015872894767294178e-05,
+                               -2.75573143513906633035e-07, 2.08757232129817482790e-09, -1.13596475577881948265e-11)));
   // Odd quadrants take the cosine; quadrants 2 and 3 flip the sign.
   const __m128i q = _mm_castpd_si128(t);
   const __m128i odd = _mm_shuffle_epi32(_mm_srai_epi32(_mm_slli_epi64(q, 63), 31), _MM_SHUFFLE(3, 3, 1, 1));
@@ -53,7 +64,7 @@ inline V sine(V x) noexcept
 }
 
 /// log(u) for u in [1, 2^1023) in both lanes.
-inline V logAtLeastOne(V u) noexcept
+KORVEL_LANE_INLINE V logAtLeastOne(V u) noexcept
 {
   // u = 2^k m with m in [sqrt(1/2), sqrt(2)).
   const __m128i bits = _mm_castpd_si128(u);
@@ -81,18 +92,15 @@ inline V logAtLeastOne(V u) noexcept
 /// Largest |y| that asinh() evaluates itself.
 inline constexpr double kAsinhRange = 1e150;
 
-/// asinh(y) in both lanes, as log1p(|y| + y^2 / (1 + sqrt(1 + y^2))) with the sign of y.
-inline V asinh(V y) noexcept
+/// asinh(y) in both lanes, as log(|y| + sqrt(y^2 + 1)) with the sign of y. For small |y| the sum
+/// loses the relative accuracy of asinh but keeps an absolute error of a unit in the last place
+/// of 1, which is what the break shapes need.
+KORVEL_LANE_INLINE V asinh(V y) noexcept
 {
   const V a = abs(y);
   if (_mm_movemask_pd(_mm_cmplt_pd(a, splat(kAsinhRange))) != 3) [[unlikely]]
     return pair(std::asinh(lane0(y)), std::asinh(lane1(y)));
-  const V one = splat(1.0);
-  const V a2 = mul(a, a);
-  const V t = add(a, _mm_div_pd(a2, add(one, _mm_sqrt_pd(add(one, a2)))));
-  // log1p(t) = log(1 + t) + the rounding error of 1 + t, divided by 1 + t.
-  const V u = add(one, t);
-  const V l = add(logAtLeastOne(u), _mm_div_pd(sub(t, sub(u, one)), u));
+  const V l = logAtLeastOne(add(a, _mm_sqrt_pd(add(splat(1.0), mul(a, a)))));
   return _mm_or_pd(l, _mm_and_pd(y, splat(-0.0)));
 }
 
