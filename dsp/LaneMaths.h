@@ -7,7 +7,11 @@
 #include "dsp/Lanes.h"
 
 #if defined(KORVEL_HAS_LANES)
+#include "dsp/AsinhTable.h"
+
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace lanes {
 
@@ -92,15 +96,38 @@ KORVEL_LANE_INLINE V logAtLeastOne(V u) noexcept
 /// Largest |y| that asinh() evaluates itself.
 inline constexpr double kAsinhRange = 1e150;
 
-/// asinh(y) in both lanes, as log(|y| + sqrt(y^2 + 1)) with the sign of y. For small |y| the sum
-/// loses the relative accuracy of asinh but keeps an absolute error of a unit in the last place
-/// of 1, which is what the break shapes need.
+/// asinh(y) in both lanes: below kAsinhTableEnd from the table's polynomials, above it as
+/// log(|y| + sqrt(y^2 + 1)); with the sign of y. Where the table ends, the log form's absolute
+/// error is a unit in the last place of asinh.
 KORVEL_LANE_INLINE V asinh(V y) noexcept
 {
   const V a = abs(y);
-  if (_mm_movemask_pd(_mm_cmplt_pd(a, splat(kAsinhRange))) != 3) [[unlikely]]
+  const int inTable = _mm_movemask_pd(_mm_cmplt_pd(a, splat(kAsinhTableEnd)));
+  V l;
+  if (inTable == 3) [[likely]]
+  {
+    // The interval of each lane: a is at least 0, so truncation is the floor.
+    const __m128i index = _mm_cvttpd_epi32(mul(a, splat(kAsinhIntervalsPerUnit)));
+    const auto i0 = static_cast<std::size_t>(_mm_cvtsi128_si32(index));
+    const auto i1 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(index, 4)));
+    const V centre = mul(add(_mm_cvtepi32_pd(index), splat(0.5)), splat(1.0 / kAsinhIntervalsPerUnit));
+    const V t = mul(sub(a, centre), splat(2.0 * kAsinhIntervalsPerUnit));
+    const double* c0 = asinhSegments[i0].data();
+    const double* c1 = asinhSegments[i1].data();
+    const auto coeff = [&](int k) { return _mm_loadh_pd(_mm_load_sd(c0 + k), c1 + k); };
+    const auto lin = [&](int k) { return add(coeff(k), mul(coeff(k + 1), t)); };
+    const V t2 = mul(t, t);
+    const V t4 = mul(t2, t2);
+    l = mul(a, add(add(lin(0), mul(t2, lin(2))), mul(t4, add(add(lin(4), mul(t2, lin(6))), mul(t4, coeff(8))))));
+  }
+  else if (_mm_movemask_pd(_mm_cmplt_pd(a, splat(kAsinhRange))) == 3)
+  {
+    l = logAtLeastOne(add(a, _mm_sqrt_pd(add(splat(1.0), mul(a, a)))));
+  }
+  else
+  {
     return pair(std::asinh(lane0(y)), std::asinh(lane1(y)));
-  const V l = logAtLeastOne(add(a, _mm_sqrt_pd(add(splat(1.0), mul(a, a)))));
+  }
   return _mm_or_pd(l, _mm_and_pd(y, splat(-0.0)));
 }
 
