@@ -14,7 +14,10 @@
 //
 // Every patch is pinned: a preset is loaded with the morph off, so each run measures the same
 // sound. The engine runs with flush-to-zero set, as the driver runs it. After the run the ratios whole/engine, engine/floor, costliest/cheapest preset and 8x/1x
-// are printed from the medians (or single runs without --benchmark_repetitions).
+// are printed from the medians (or single runs without --benchmark_repetitions). On a shared
+// machine run it as
+//   bench_audio_speed --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+// so that a change of load spreads over every benchmark instead of skewing a ratio.
 #include "core/DenormalGuard.h"
 #include "core/Korvel.h"
 #include "core/Params.h"
