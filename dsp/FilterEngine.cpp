@@ -65,7 +65,7 @@ void FilterEngine::setMainCutoff(double hz, double detuneCents) noexcept
 {
   mMainCutoff = hz;
   mLadders[0].setCutoff(hz * fastExp2(-detuneCents / 2400.0));
-  mLadders[1].setCutoff(hz * fastExp2(+detuneCents / 2400.0));
+  mLadders[1].setCutoffLike(mLadders[0], hz * fastExp2(+detuneCents / 2400.0));
 }
 
 void FilterEngine::setMainResonance(double r) noexcept
@@ -75,7 +75,8 @@ void FilterEngine::setMainResonance(double r) noexcept
 
 void FilterEngine::setMainDrive(double drive) noexcept
 {
-  forEachLadder([&](LadderFilter& ladder) { ladder.setDrive(drive); });
+  mLadders[0].setDrive(drive);
+  mLadders[1].setDriveLike(mLadders[0], drive);
 }
 
 void FilterEngine::setSaturationType(double type) noexcept
@@ -130,7 +131,7 @@ void FilterEngine::setPreFilterCutoff(double hz, double detuneCents, int index) 
 {
   auto& filters = index == 0 ? mPreA : mPreB;
   filters[0].setCutoff(hz * fastExp2(-detuneCents / 2400.0));
-  filters[1].setCutoff(hz * fastExp2(+detuneCents / 2400.0));
+  filters[1].setCutoffLike(filters[0], hz * fastExp2(+detuneCents / 2400.0));
 }
 
 void FilterEngine::setPreFilterResonance(double r, int index) noexcept
