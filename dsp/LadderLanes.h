@@ -1,6 +1,10 @@
 // The stereo ladder kernel: both channels' recursions in the two lanes of SSE2 registers, one
-// instruction stream for the two. Every lane performs the scalar tick's operations in the scalar
-// tick's order (LadderFilter.cpp), so both give the same bits. Audio thread.
+// instruction stream for the two. Every lane follows the scalar tick (LadderFilter.cpp) with a
+// shorter chain of dependent operations: it multiplies by reciprocals (of the feedback
+// denominator, and in the coupled topology of 1 + g2 and g2) instead of dividing, the curve reads form their quadratic from two
+// products side by side, and the shapes built on sines use the lane sine (LaneMaths.h). Each
+// differs from the scalar tick by a few units in the last place; the scalar tick stays the
+// reference the render tests measure against. Audio thread.
 #pragma once
 
 #include "dsp/Lanes.h"
@@ -17,7 +21,8 @@
 
 namespace lanes {
 
-// The quadratic of two table segments (one per lane) at the fractions f.
+// The quadratic of two table segments (one per lane) at the fractions f, as base + slope f +
+// curve f^2 (f^2 and slope f side by side; the scalar read nests them).
 inline V readSegmentPair(const SaturationSegment* t, std::size_t i0, std::size_t i1, V f) noexcept
 {
   const V lo = _mm_loadu_pd(&t[i0].base);  // base, slope of the left lane
@@ -25,10 +30,10 @@ inline V readSegmentPair(const SaturationSegment* t, std::size_t i0, std::size_t
   const V base = _mm_unpacklo_pd(lo, hi);
   const V slope = _mm_unpackhi_pd(lo, hi);
   const V curve = _mm_loadh_pd(_mm_load_sd(&t[i0].curve), &t[i1].curve);
-  return add(mul(add(mul(curve, f), slope), f), base);
+  return add(add(mul(slope, f), base), mul(mul(f, f), curve));
 }
 
-/// A saturation curve read in both lanes; the same values as saturate().
+/// A saturation curve read in both lanes; within a unit in the last place of saturate().
 class CurveLanes
 {
 public:
@@ -94,8 +99,8 @@ public:
     mG = both(&LadderFilter::mG);
     mG2 = both(&LadderFilter::mG2);
     mG3 = both(&LadderFilter::mG3);
-    mDenom0 = both(&LadderFilter::mDenom0);
-    mDenom1 = both(&LadderFilter::mDenom1);
+    mInvDenom0 = pair(1.0 / a.mDenom0, 1.0 / b.mDenom0);
+    mInvDenom1 = pair(1.0 / a.mDenom1, 1.0 / b.mDenom1);
     mSmoother = both(mMode == 2 ? &LadderFilter::mSmootherCoeff2 : &LadderFilter::mSmootherCoeff);
     mFbHighpass = both(&LadderFilter::mFbHighpass);
     // x * 1 is x: the multiplications by a weight of one can go.
@@ -140,9 +145,9 @@ public:
     mOutputNorm = both(&LadderFilter::mOutputNorm);
     mDcCoeff = both(&LadderFilter::mDcCoeff);
     mK1Comp16 = both(&LadderFilter::mK1Comp16);
-    mOnePlusG2 = both(&LadderFilter::mOnePlusG2);
+    mInvOnePlusG2 = pair(1.0 / a.mOnePlusG2, 1.0 / b.mOnePlusG2);
     mQ = both(&LadderFilter::mQ);
-    mCoupledG = both(&LadderFilter::mCoupledG);
+    mInvCoupledG = pair(1.0 / a.mCoupledG, 1.0 / b.mCoupledG);
     mC2 = both(&LadderFilter::mC2);
     mC3 = both(&LadderFilter::mC3);
     mC4 = both(&LadderFilter::mC4);
@@ -196,12 +201,12 @@ private:
     return y;
   }
 
-  // The stage input from the feedback sum's numerator and denominator. The division by a
-  // sixteenth of the denominator gives 16 u exactly, beside u rather than after it.
-  V stageInput(V num, V denom) const noexcept
+  // The stage input from the feedback sum's numerator and the reciprocal of its denominator:
+  // u, and 16 u beside it rather than after it.
+  V stageInput(V num, V reciprocal) const noexcept
   {
-    const V u = _mm_div_pd(num, denom);
-    const V saturated = mSat.at16(_mm_div_pd(num, mul(denom, splat(0.0625))));
+    const V u = mul(num, reciprocal);
+    const V saturated = mSat.at16(mul(num, mul(reciprocal, splat(16.0))));
     return add(mSaturatedOnly ? saturated : mul(saturated, mSatShare), mul(u, mLinearShare));
   }
 
@@ -293,7 +298,7 @@ private:
       xin = mul(xin, mOnePlusK);
     const V s = mul(add(add(add(mul(mG3, mS1), mul(mG2, mS2)), mul(mG, mS3)), mS4), mG0);
     const V f = feedbackHighpass(s);
-    const V m = breakStage(stageInput(sub(xin, mul(mul(mK, d), f)), mDenom0));
+    const V m = breakStage(stageInput(sub(xin, mul(mul(mK, d), f)), mInvDenom0));
     const V y1 = integrate(m, mS1);
     const V y2 = integrate(y1, mS2);
     const V y3 = integrate(y2, mS3);
@@ -306,14 +311,14 @@ private:
     V xin = mul(x, mDrive);
     if (mMode == 1)
       xin = mul(xin, mOnePlusK1);
-    const V m0 = _mm_div_pd(mS4, mOnePlusG2);
+    const V m0 = mul(mS4, mInvOnePlusG2);
     const V o = mul(add(mul(mQ, mS3), m0), mC4);
     const V r = mul(add(mul(mQ, mS2), o), mC3);
-    const V e = mul(add(_mm_div_pd(mS1, mCoupledG), r), mC2);
+    const V e = mul(add(mul(mS1, mInvCoupledG), r), mC2);
     const V s = add(add(add(mul(mC354, e), mul(mC5, o)), m0), mul(mC54, r));
     const V f = feedbackHighpass(s);
     const V fb = mSat.at16(mul(mul(f, d), mK1Comp16));
-    const V m = breakStage(stageInput(sub(xin, fb), mDenom1));
+    const V m = breakStage(stageInput(sub(xin, fb), mInvDenom1));
 
     const V half = splat(0.5);
     const V dd = add(mul(add(mul(m, mC2), e), mC3), r);
@@ -334,12 +339,12 @@ private:
   bool mBreakOn, mBreakBlends, mBreakDoubles, mBreakInverts;
   bool mKeepWholeLowpass = false, mSaturatedOnly = false;
   int mShapeA, mShapeB;
-  V mDrive, mK, mOnePlusK, mOnePlusK1, mG0, mG, mG2, mG3, mDenom0, mDenom1, mSmoother, mFbHighpass;
+  V mDrive, mK, mOnePlusK, mOnePlusK1, mG0, mG, mG2, mG3, mInvDenom0, mInvDenom1, mSmoother, mFbHighpass;
   V mSatShare, mLinearShare, mIntensity, mDry, mShapeWeightA, mShapeWeightB, mDouble, mSingle;
   V mVariation, mRaise, mRaise16, mMixU, mMix1, mMix2, mMix3, mMix4, mOutputNorm, mDcCoeff;
   V mRippleEdge{}, mRippleRate{}, mCubeGain16{}, mCubeShare{}, mFoldRate{}, mSumRate3{}, mSumRate5{};
   V mSumRate7{}, mWeight3{}, mWeight5{}, mWeight7{}, mWeight9{};
-  V mK1Comp16, mOnePlusG2, mQ, mCoupledG, mC2, mC3, mC4, mC5, mC354, mC54, mGain16;
+  V mK1Comp16, mInvOnePlusG2, mQ, mInvCoupledG, mC2, mC3, mC4, mC5, mC354, mC54, mGain16;
   V mS1, mS2, mS3, mS4, mSmoothed, mDc;
 };
 

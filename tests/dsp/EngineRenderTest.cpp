@@ -2,11 +2,11 @@
 // fixed input is rendered through the oversampler and the engine with many patches (every
 // topology, main and pre-filter pass type, break shape, saturation blend, compensation mode,
 // arrangement and oversampling factor), and each render's samples must match the recorded
-// fingerprint bit for bit. The stereo path evaluates the break shapes built on sines with its own
-// sine (within a few units in the last place of the library's); there the one-channel path, which
-// keeps the library's, must still give the recorded samples, and the stereo render must stay
-// within -120 dB of it. Set KORVEL_PRINT_RENDER_HASHES=1 to print the fingerprints of the current
-// build (only after a deliberate change of the sound).
+// fingerprint bit for bit. The fingerprints hold the straightforward one-channel path (the scalar
+// ticks); the stereo path takes shorter forms of the same arithmetic (reciprocals, its own sine;
+// dsp/LadderLanes.h), a few units in the last place apart, so each stereo render must stay within
+// -120 dB of the one-channel renders of its two channels. Set KORVEL_PRINT_RENDER_HASHES=1 to
+// print the fingerprints of the current build (only after a deliberate change of the sound).
 #include "SignalMeasure.h"
 #include "dsp/FilterEngine.h"
 #include "dsp/Oversampler.h"
@@ -246,23 +246,10 @@ constexpr std::uint64_t kRecorded[][2] = {
 };
 constexpr int kCases = static_cast<int>(std::size(kRecorded));
 
-// True when the case's break stage runs a shape built on sines (characters 5 to 9), which the
-// stereo path evaluates with its own sine.
-bool usesLaneSines(const Patch& p)
-{
-  if (p.breakIntensity <= 0.0)
-    return false;
-  const double c = p.breakCharacter;
-  const double r = std::round(c);
-  const bool blend = std::abs(c - r) > 0.1;
-  const auto sine = [](double shape) { return shape >= 5.0 && shape <= 9.0; };
-  return blend ? sine(std::floor(c)) || sine(std::ceil(c)) : sine(r);
-}
-
-// Renders that oscillate on their own under heavy feedback (resonance 0.95) and are chaotic there:
+// Stereo renders that oscillate on their own under heavy feedback (resonance 0.95) and are chaotic:
 // a change of one unit in the last place of one input sample already moves the output far above
 // -120 dB. Case and channel; these are compared by level and spectrum.
-constexpr std::pair<int, std::size_t> kChaotic[] = {{16, 1}, {28, 1}};
+constexpr std::pair<int, std::size_t> kChaotic[] = {{16, 0}, {16, 1}, {28, 0}, {28, 1}, {40, 0}, {40, 1}};
 
 bool chaotic(int i, std::size_t c)
 {
@@ -298,52 +285,43 @@ double differenceDb(const std::vector<double>& a, const std::vector<double>& ref
   return dsptest::toDb(dsptest::rms(d, 0, d.size()) / dsptest::rms(reference, 0, reference.size()));
 }
 
+// Each channel rendered alone gives the recorded samples; the stereo render stays within -120 dB
+// of them (the chaotic ones within 1 dB in level and 3 dB per octave).
 TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
 {
   const bool print = std::getenv("KORVEL_PRINT_RENDER_HASHES") != nullptr;
-  int sineCases = 0;
   for (int i = 0; i < kCases; ++i)
   {
     const Patch p = patchFor(i);
     const auto out = render(p, 2);
-    const std::uint64_t left = fingerprint(out[0]);
-    const std::uint64_t right = fingerprint(out[1]);
-    if (print)
-      std::printf("    {0x%016llxULL, 0x%016llxULL},\n", static_cast<unsigned long long>(left),
-                  static_cast<unsigned long long>(right));
-    if (!usesLaneSines(p))
-    {
-      EXPECT_EQ(left, kRecorded[i][0]) << "case " << i << " left";
-      EXPECT_EQ(right, kRecorded[i][1]) << "case " << i << " right";
-      continue;
-    }
-    ++sineCases;
+    std::uint64_t alone[2] = {};
     for (std::size_t c = 0; c < 2; ++c)
     {
-      const auto alone = render(p, 1, c);
-      EXPECT_EQ(fingerprint(alone[0]), kRecorded[i][c]) << "case " << i << " channel " << c;
+      const auto reference = render(p, 1, c)[0];
+      alone[c] = fingerprint(reference);
+      EXPECT_EQ(alone[c], kRecorded[i][c]) << "case " << i << " channel " << c;
       if (!chaotic(i, c))
       {
-        EXPECT_LT(differenceDb(out[c], alone[0]), -120.0) << "case " << i << " channel " << c;
+        EXPECT_LT(differenceDb(out[c], reference), -120.0) << "case " << i << " channel " << c;
         continue;
       }
-      // The same level within 1 dB and, in every octave within 40 dB of the loudest, the same
-      // energy within 3 dB.
-      const double levelDb = dsptest::toDb(dsptest::rms(out[c], 0, kFrames) / dsptest::rms(alone[0], 0, kFrames));
+      const double levelDb = dsptest::toDb(dsptest::rms(out[c], 0, kFrames) / dsptest::rms(reference, 0, kFrames));
       EXPECT_LT(std::abs(levelDb), 1.0) << "case " << i << " channel " << c;
       const auto fast = octaveLevels(out[c]);
-      const auto reference = octaveLevels(alone[0]);
-      const double loudest = *std::max_element(reference.begin(), reference.end());
+      const auto slow = octaveLevels(reference);
+      const double loudest = *std::max_element(slow.begin(), slow.end());
       for (std::size_t b = 0; b < 8; ++b)
       {
-        if (reference[b] > loudest - 40.0)
+        if (slow[b] > loudest - 40.0)
         {
-          EXPECT_NEAR(fast[b], reference[b], 3.0) << "case " << i << " channel " << c << " octave " << b;
+          EXPECT_NEAR(fast[b], slow[b], 3.0) << "case " << i << " channel " << c << " octave " << b;
         }
       }
     }
+    if (print)
+      std::printf("    {0x%016llxULL, 0x%016llxULL},\n", static_cast<unsigned long long>(alone[0]),
+                  static_cast<unsigned long long>(alone[1]));
   }
-  EXPECT_GT(sineCases, 0);
 }
 
 TEST(EngineRender, TheChaoticRendersMoveWithAOneUlpChangeOfTheirInput)
@@ -352,23 +330,6 @@ TEST(EngineRender, TheChaoticRendersMoveWithAOneUlpChangeOfTheirInput)
   {
     const Patch p = patchFor(i);
     EXPECT_GT(differenceDb(render(p, 1, c, true)[0], render(p, 1, c)[0]), -120.0) << "case " << i;
-  }
-}
-
-TEST(EngineRender, MonoRenderEqualsTheLeftChannelOfTheStereoRender)
-{
-  for (int i = 0; i < kCases; ++i)
-  {
-    Patch p = patchFor(i);
-    if (usesLaneSines(p))
-      continue;  // bounded above instead
-    if (p.fault == 2)
-      p.fault = 0;  // the right channel's burst must not differ between the two renders
-    const auto stereo = render(p, 2);
-    const auto mono = render(p, 1);
-    for (std::size_t k = 0; k < kFrames; ++k)
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(stereo[0][k]), std::bit_cast<std::uint64_t>(mono[0][k]))
-          << "case " << i << " frame " << k;
   }
 }
 
