@@ -182,7 +182,7 @@ void Korvel::applySmoothedDspSettings()
   // Hands param's modulated value to set when it differs from the last one handed over.
   const auto handOver = [this](int param, double value, auto&& set) {
     const double v = modulated(*this, param, value);
-    double& last = mLastModValues[static_cast<size_t>(ccModRowOf(param))];
+    double& last = mLastModValues[static_cast<size_t>(midi_cc::ccModRow(param))];  // a table read
     if (!(v == last))
     {
       last = v;
