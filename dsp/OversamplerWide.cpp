@@ -1,9 +1,10 @@
-// Audio thread. The oversampler's stereo kernels for processors with AVX, chosen at run time
-// (SSE2 stays the baseline, OversamplerLanes.cpp): one 256-bit register holds both chains of a
-// half-band stage for both channels, [left, right] of the even-section chain in the low half and
+// Audio thread. The oversampler's stereo kernels for processors with AVX and FMA, chosen at run
+// time (SSE2 stays the baseline, OversamplerLanes.cpp): one 256-bit register holds both chains of
+// a half-band stage for both channels, [left, right] of the even-section chain in the low half and
 // of the odd-section chain in the high half, so each instruction steps two all-pass sections of
-// both channels. Every lane performs HalfBandStage's operations in its order (no fused
-// multiply-add), so the output has the same bits as the other kernels.
+// both channels. A section computes (v - y) a + x as (v a + x) - y a with fused multiply-adds: its
+// own previous output y then takes one operation instead of three, which sets the pace of the
+// recursion. The result is within a few units in the last place of the other kernels'.
 #include "dsp/Oversampler.h"
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
-#define KORVEL_AVX [[gnu::target("avx"), gnu::always_inline]] inline
+#define KORVEL_AVX [[gnu::target("avx,fma"), gnu::always_inline]] inline
 
 namespace lanes {
 
@@ -65,7 +66,7 @@ public:
     {
       const W x = previous;
       previous = mY[k];
-      const W r = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(v, mY[k]), mCoeff[k]), x);
+      const W r = _mm256_fnmadd_pd(mY[k], mCoeff[k], _mm256_fmadd_pd(v, mCoeff[k], x));
       mY[k] = r;
       // An odd count ends the odd chain one section early: its value passes the last pair.
       v = (N % 2 == 1 && k + 1 == kPairs) ? _mm256_blend_pd(r, v, 0b1100) : r;
@@ -135,7 +136,7 @@ KORVEL_AVX void storePair(__m128d v, double& l, double& r) noexcept
 }
 
 template <std::uint64_t Factor>
-[[gnu::target("avx")]] void upsampleWide(ChainWide& up, const double* inL, const double* inR, double* outL,
+[[gnu::target("avx,fma")]] void upsampleWide(ChainWide& up, const double* inL, const double* inR, double* outL,
                                          double* outR, std::size_t n) noexcept
 {
   for (std::size_t i = 0; i < n; ++i)
@@ -175,7 +176,7 @@ template <std::uint64_t Factor>
 }
 
 template <std::uint64_t Factor>
-[[gnu::target("avx")]] void downsampleWide(ChainWide& down, const double* inL, const double* inR, double* outL,
+[[gnu::target("avx,fma")]] void downsampleWide(ChainWide& down, const double* inL, const double* inR, double* outL,
                                            double* outR, std::size_t n) noexcept
 {
   for (std::size_t i = 0; i < n; ++i)
@@ -213,7 +214,7 @@ template <std::uint64_t Factor>
 using WideKernel = void (*)(ChainWide&, const double*, const double*, double*, double*, std::size_t) noexcept;
 
 template <class Chain>
-[[gnu::target("avx")]] void runWide(std::uint64_t factor, const WideKernel (&kernels)[3], Chain& l, Chain& r,
+[[gnu::target("avx,fma")]] void runWide(std::uint64_t factor, const WideKernel (&kernels)[3], Chain& l, Chain& r,
                                     const double* inL, const double* inR, double* outL, double* outR,
                                     std::size_t n) noexcept
 {
@@ -226,9 +227,9 @@ constexpr WideKernel kUpsample[3] = {&upsampleWide<2>, &upsampleWide<4>, &upsamp
 constexpr WideKernel kDownsample[3] = {&downsampleWide<2>, &downsampleWide<4>, &downsampleWide<8>};
 
 // Read once at load, before any audio runs.
-const bool kHasAvx = [] {
+const bool kHasAvxFma = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx") != 0;
+  return __builtin_cpu_supports("avx") != 0 && __builtin_cpu_supports("fma") != 0;
 }();
 
 } // namespace
@@ -236,7 +237,7 @@ const bool kHasAvx = [] {
 bool Oversampler::pairWide(Chain ChannelStages::*chain, ChannelStages& l, ChannelStages& r, const double* inL,
                            const double* inR, double* outL, double* outR, std::size_t n) noexcept
 {
-  if (!kHasAvx)
+  if (!kHasAvxFma)
     return false;
   runWide(mFactor, chain == &ChannelStages::up ? kUpsample : kDownsample, l.*chain, r.*chain, inL, inR, outL, outR,
           n);

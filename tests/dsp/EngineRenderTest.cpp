@@ -3,8 +3,9 @@
 // topology, main and pre-filter pass type, break shape, saturation blend, compensation mode,
 // arrangement and oversampling factor), and each render's samples must match the recorded
 // fingerprint bit for bit. The fingerprints hold the straightforward one-channel path (the scalar
-// ticks); the stereo path takes shorter forms of the same arithmetic (reciprocals, its own sine;
-// dsp/LadderLanes.h), a few units in the last place apart, so each stereo render must stay within
+// ticks); the stereo path takes shorter forms of the same arithmetic (reciprocals, its own sine,
+// fused multiply-adds in the oversampler where the processor has them), a few units in the last
+// place apart, so each stereo render must stay within
 // -120 dB of the one-channel renders of its two channels. Set KORVEL_PRINT_RENDER_HASHES=1 to
 // print the fingerprints of the current build (only after a deliberate change of the sound).
 #include "SignalMeasure.h"
