@@ -122,13 +122,17 @@ struct VariationTerms
   double foldRate;    // shape 7: 23 v^2 + 1
   HarmonicWeights weights;  // shape 8
   double sumRate3, sumRate5, sumRate7;  // shape 9: 3 v, 5 v^2, 7 v^3
+  double quantSteps;                    // shape 1: (1 - v) 7 + 1
+  double glitchLow, glitchHigh;         // shape 10: its window (1 - v, 1 - v + 0.01 + 0.1 v)
 
   static VariationTerms of(double v)
   {
     const double w = v * v;
+    const double c = 1.0 - v;
     return {0.9 - 0.4 * (w * w), 31.0 * w + 1.0,       2.0 * v + 1.0,
             1.0 - v,             23.0 * (v * v) + 1.0, harmonicWeights(v),
-            3.0 * v,             5.0 * (v * v),        7.0 * (v * v * v)};
+            3.0 * v,             5.0 * (v * v),        7.0 * (v * v * v),
+            (1.0 - v) * 7.0 + 1.0, c,                  c + 0.01 + 0.1 * v};
   }
 };
 

@@ -130,6 +130,9 @@ public:
       mSumRate3 = term(&breakshape::VariationTerms::sumRate3);
       mSumRate5 = term(&breakshape::VariationTerms::sumRate5);
       mSumRate7 = term(&breakshape::VariationTerms::sumRate7);
+      mQuantSteps = term(&breakshape::VariationTerms::quantSteps);
+      mGlitchLow = term(&breakshape::VariationTerms::glitchLow);
+      mGlitchHigh = term(&breakshape::VariationTerms::glitchHigh);
       const breakshape::HarmonicWeights& wa = a.mShapeTerms.weights;
       const breakshape::HarmonicWeights& wb = b.mShapeTerms.weights;
       mWeight3 = pair(wa.w3, wb.w3);
@@ -224,8 +227,9 @@ private:
                                mul(mWeight9, s9)));
   }
 
-  // Break shape index at x: shapes 0 and 2..9 in both lanes (those with sines through the lane
-  // sine, within a few units in the last place of the library's), the others lane by lane.
+  // Break shape index at x in both lanes (those with sines through the lane sine, within a few
+  // units in the last place of the library's); the rare arguments the lane forms do not cover
+  // (huge quantiser inputs, x inside the glitch window) take the scalar shape lane by lane.
   KORVEL_LANE_INLINE V shape(int index, V x) const noexcept
   {
     switch (index)
@@ -253,10 +257,26 @@ private:
     case 9:
       return lanes::asinh(add(add(add(sine(mul(mSumRate3, x)), sine(x)), sine(mul(mSumRate5, x))),
                               sine(mul(mSumRate7, x))));
-    default:
-      return pair(evaluateBreakShape(index, lane0(x), lane0(mVariation), mA.mSaturationType),
-                  evaluateBreakShape(index, lane1(x), lane1(mVariation), mB.mSaturationType));
+    case 1:
+    {
+      // trunc(x q) / q with the truncation by a conversion to whole numbers (exact below 2^31;
+      // the sign put back, so -0.3 truncates to -0 as std::trunc does).
+      const V xq = mul(x, mQuantSteps);
+      if (_mm_movemask_pd(_mm_cmplt_pd(abs(xq), splat(2147483647.0))) != 3) [[unlikely]]
+        break;
+      const V t = _mm_or_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(xq)), _mm_and_pd(xq, splat(-0.0)));
+      return _mm_div_pd(t, mQuantSteps);
     }
+    case 10:
+      // Outside the narrow window the shape is x; a lane inside it takes the scalar shape.
+      if (_mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(x, mGlitchLow), _mm_cmplt_pd(x, mGlitchHigh))) == 0)
+        return x;
+      break;
+    default:
+      break;
+    }
+    return pair(evaluateBreakShape(index, lane0(x), lane0(mVariation), mA.mSaturationType),
+                evaluateBreakShape(index, lane1(x), lane1(mVariation), mB.mSaturationType));
   }
 
   V breakShape(V x) const noexcept
@@ -343,7 +363,7 @@ private:
   V mSatShare, mLinearShare, mIntensity, mDry, mShapeWeightA, mShapeWeightB, mDouble, mSingle;
   V mVariation, mRaise, mRaise16, mMixU, mMix1, mMix2, mMix3, mMix4, mOutputNorm, mDcCoeff;
   V mRippleEdge{}, mRippleRate{}, mCubeGain16{}, mCubeShare{}, mFoldRate{}, mSumRate3{}, mSumRate5{};
-  V mSumRate7{}, mWeight3{}, mWeight5{}, mWeight7{}, mWeight9{};
+  V mSumRate7{}, mQuantSteps{}, mGlitchLow{}, mGlitchHigh{}, mWeight3{}, mWeight5{}, mWeight7{}, mWeight9{};
   V mK1Comp16, mInvOnePlusG2, mQ, mInvCoupledG, mC2, mC3, mC4, mC5, mC354, mC54, mGain16;
   V mS1, mS2, mS3, mS4, mSmoothed, mDc;
 };
