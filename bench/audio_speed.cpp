@@ -11,6 +11,8 @@
 //                          output stage) on the same patch, N-frame blocks with automation, notes
 //                          and controller messages in every block
 //   BreakShape/K           the engine at 1x with break character K at full intensity
+//   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
+//                          each factory preset at factor F, 512-frame blocks (slow: 73 presets)
 //
 // Every patch is pinned: a preset is loaded with the morph off, so each run measures the same
 // sound. The engine runs with flush-to-zero set, as the driver runs it. After the run the ratios whole/engine, engine/floor, costliest/cheapest preset and 8x/1x
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,8 +48,10 @@ constexpr double kRate = 48000.0;
 constexpr int kEngineFrames = 512;
 constexpr std::size_t kSpan = 16;
 
-// The cheapest, a typical and the two costliest factory presets.
-const char* const kPresets[] = {"CLEAN MOOG", "ACID SPIT", "BEADS", "ANGER MANAGEMENT"};
+// The cheapest, a typical and the costliest factory presets (those whose break shapes are built on
+// sines, some doubled or blended).
+const char* const kPresets[] = {"CLEAN MOOG",       "ACID SPIT",       "BEADS",
+                                "ANGER MANAGEMENT", "TRANSISTOR TEARS", "ELECTROLYTE os4x"};
 
 void setCounters(benchmark::State& state, int frames)
 {
@@ -336,6 +341,20 @@ public:
       slowest = std::max(slowest, v);
     }
     std::printf("  break shapes: costliest/cheapest %5.3f\n  floor %.1f ns per frame\n", slowest / fastest, floor);
+    double cheapest = 1e300, costliest = 0.0;
+    std::string cheapName, costName;
+    for (const auto& [name, v] : mPerFrame)
+    {
+      if (name.rfind("EveryPreset/", 0) != 0)
+        continue;
+      if (v < cheapest)
+        cheapest = v, cheapName = name;
+      if (v > costliest)
+        costliest = v, costName = name;
+    }
+    if (costliest > 0.0)
+      std::printf("  every preset: costliest/cheapest %5.3f (%s / %s)\n", costliest / cheapest, costName.c_str(),
+                  cheapName.c_str());
   }
 
 private:
@@ -358,6 +377,18 @@ void registerAll()
   for (int k = 0; k < kNumBreakShapes; ++k)
     benchmark::RegisterBenchmark(("BreakShape/" + std::to_string(k)).c_str(),
                                  [k](benchmark::State& state) { breakShape(state, k); });
+  if (const char* every = std::getenv("KORVEL_BENCH_EVERY_PRESET"))
+  {
+    const int factor = std::atoi(every);
+    const int os = factor == 8 ? 3 : factor == 4 ? 2 : factor == 2 ? 1 : 0;
+    // Names outlive the benchmarks: the lambdas keep their own copies.
+    for (const auto& preset : Korvel(InstanceInfo{}).PresetsForHost())
+      if (preset.path.empty())
+        benchmark::RegisterBenchmark(("EveryPreset/" + preset.name + "/x" + std::to_string(1 << os)).c_str(),
+                                     [name = preset.name, os](benchmark::State& state) {
+                                       processBlockOfPreset(state, name.c_str(), 512, os);
+                                     });
+  }
 }
 
 } // namespace
