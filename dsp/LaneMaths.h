@@ -31,8 +31,8 @@ inline V horner(V z, double c0, Rest... rest) noexcept
     return add(mul(horner(z, rest...), z), splat(c0));
 }
 
-/// Largest |x| that sine() reduces itself: the quadrant count stays far below 2^20, so the count
-/// times the first part of pi/2 (33 bits) is exact.
+/// Largest |x| that sine() reduces itself: the count of half turns stays far below 2^20, so the
+/// count times the first part of pi (33 bits) is exact.
 inline constexpr double kSineRange = 1e5;
 
 /// sin(x) in both lanes.
@@ -40,31 +40,26 @@ KORVEL_LANE_INLINE V sine(V x) noexcept
 {
   if (_mm_movemask_pd(_mm_cmplt_pd(abs(x), splat(kSineRange))) != 3) [[unlikely]]
     return pair(std::sin(lane0(x)), std::sin(lane1(x)));
-  // n = x 2/pi rounded to a whole number; its low bits (the quadrant) sit in the low bits of t.
+  // n = x / pi rounded to a whole number; its lowest bit (odd half turns flip the sign) sits in
+  // the lowest bit of t.
   const V shift = splat(6755399441055744.0);  // 1.5 2^52
-  const V t = add(mul(x, splat(0.63661977236758134308)), shift);
+  const V t = add(mul(x, splat(0.31830988618379067154)), shift);
   const V n = sub(t, shift);
-  // r = x - n pi/2 with pi/2 in two parts (33 bits, then the rest).
-  const V r = sub(sub(x, mul(n, splat(1.57079632673412561417e+00))), mul(n, splat(6.07710050650619224932e-11)));
+  // r = x - n pi in [-pi/2, pi/2], with pi in two parts (33 bits, then the rest).
+  const V r = sub(sub(x, mul(n, splat(3.14159265346825122834))), mul(n, splat(1.21542010130123844986e-10)));
   const V z = mul(r, r);
   const V z2 = mul(z, z);
   const V z4 = mul(z2, z2);
-  // Minimax polynomials of sine and cosine on [-pi/4, pi/4], in pairs of terms (a shorter chain
-  // of dependent operations than one term after the other).
-  const auto poly = [&](double c0, double c1, double c2, double c3, double c4, double c5) {
-    return add(add(linear(z, c0, c1), mul(z2, linear(z, c2, c3))), mul(z4, linear(z, c4, c5)));
-  };
-  const V s = add(r, mul(mul(r, z),
-                         poly(-1.66666666666666324348e-01, 8.33333333332248946124e-03, -1.98412698298579493134e-04,
-                              2.75573137070700676789e-06, -2.50507602534068634195e-08, 1.58969099521155010221e-10)));
-  const V c = add(sub(splat(1.0), mul(splat(0.5), z)),
-                  mul(z2, poly(4.16666666666666019037e-02, -1.38888888888741095749e-03, 2.48015872894767294178e-05,
-                               -2.75573143513906633035e-07, 2.08757232129817482790e-09, -1.13596475577881948265e-11)));
-  // Odd quadrants take the cosine; quadrants 2 and 3 flip the sign.
-  const __m128i q = _mm_castpd_si128(t);
-  const __m128i odd = _mm_shuffle_epi32(_mm_srai_epi32(_mm_slli_epi64(q, 63), 31), _MM_SHUFFLE(3, 3, 1, 1));
-  const V flip = _mm_and_pd(_mm_castsi128_pd(_mm_slli_epi64(q, 62)), splat(-0.0));
-  return _mm_xor_pd(select(_mm_castsi128_pd(odd), s, c), flip);
+  // sin r = r + r z g(z): g is the Chebyshev fit of degree 7 to (sin(sqrt z) / sqrt z - 1) / z on
+  // [0, (pi/2)^2] (error below 4e-19), in pairs of terms (a shorter chain of dependent operations
+  // than one term after the other).
+  const V g = add(add(linear(z, -0.16666666666666666633, 0.00833333333333331585663),
+                      mul(z2, linear(z, -0.000198412698412549648807, 0.00000275573192191608325905))),
+                  mul(z4, add(linear(z, -2.50521076166904498192e-8, 1.60589772926427428966e-10),
+                              mul(z2, linear(z, -7.64396966398807435396e-13, 2.73143687693798918714e-15)))));
+  const V s = add(r, mul(mul(r, z), g));
+  const V flip = _mm_castsi128_pd(_mm_slli_epi64(_mm_castpd_si128(t), 63));
+  return _mm_xor_pd(s, flip);
 }
 
 /// log(u) for u in [1, 2^1023) in both lanes.
