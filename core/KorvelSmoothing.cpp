@@ -40,6 +40,13 @@ void increments(std::array<double, N>& step, const std::array<double, N>& target
     step[i] = (target[i] - current[i]) / steps;
 }
 
+/// param's value after CC modulation; parameters without it (the usual case) skip the lookup of
+/// the parameter's definition.
+double modulated(const Korvel& k, int param, double value) noexcept
+{
+  return k.ccMode(param) == 1 ? k.ccModulatedValue(param, value) : value;
+}
+
 PreFilterShape shapeOf(const std::array<double, 3>& w) { return {w[0], w[1], w[2]}; }
 
 constexpr int kCutoffRow[3] = {ccModRowOf(par_main_cutoff_hz), ccModRowOf(par_preFlt_A_hz), ccModRowOf(par_preFlt_B_hz)};
@@ -174,12 +181,12 @@ void Korvel::applySmoothedDspSettings()
 
   // Hands param's modulated value to set when it differs from the last one handed over.
   const auto handOver = [this](int param, double value, auto&& set) {
-    const double modulated = ccModulatedValue(param, value);
-    double& last = mLastModValues[static_cast<size_t>(ccModRowOf(param))];
-    if (!(modulated == last))
+    const double v = modulated(*this, param, value);
+    double& last = mLastModValues[static_cast<size_t>(midi_cc::ccModRow(param))];  // a table read
+    if (!(v == last))
     {
-      last = modulated;
-      set(modulated);
+      last = v;
+      set(v);
     }
   };
 
@@ -225,7 +232,7 @@ void Korvel::applySmoothedDspSettings()
     const double octaves = cutoffCcModOctaves(cutoffParam);
     if (!std::isnan(octaves))
       cutoff = tracker.modulateCutoff(cutoff, octaves, mNoteModeController.modulationSteps());
-    const double detune = ccModulatedValue(kDetuneParam[i], slot.detune);
+    const double detune = modulated(*this, kDetuneParam[i], slot.detune);
     double& lastCutoff = mLastModValues[static_cast<size_t>(kCutoffRow[i])];
     double& lastDetune = mLastModValues[static_cast<size_t>(kDetuneRow[i])];
     if (!(cutoff == lastCutoff) || !(detune == lastDetune))

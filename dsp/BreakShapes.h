@@ -74,13 +74,25 @@ inline double sineFold(double x, double v, double)
   return std::sin((23.0 * (v * v) + 1.0) * x);
 }
 
-// 8: odd harmonics weighted by cosines of the variation.
+// 8: odd harmonics weighted by cosines of the variation. The weights depend only on the
+// variation, so a caller holding them evaluates harmonicsWeighted per sample.
+struct HarmonicWeights
+{
+  double w3, w5, w7, w9;
+};
+inline HarmonicWeights harmonicWeights(double v)
+{
+  return {std::cos(6.0 * std::numbers::pi * v), std::cos(10.0 * std::numbers::pi * v),
+          std::cos(14.0 * std::numbers::pi * v), std::cos(22.0 * std::numbers::pi * v)};
+}
+inline double harmonicsWeighted(double x, const HarmonicWeights& w)
+{
+  return 0.5 * (std::sin(x) - w.w3 * std::sin(3.0 * x) + w.w5 * std::sin(5.0 * x) -
+                w.w7 * std::sin(7.0 * x) + w.w9 * std::sin(9.0 * x));
+}
 inline double harmonics(double x, double v, double)
 {
-  return 0.5 * (std::sin(x) - std::cos(6.0 * std::numbers::pi * v) * std::sin(3.0 * x) +
-                std::cos(10.0 * std::numbers::pi * v) * std::sin(5.0 * x) -
-                std::cos(14.0 * std::numbers::pi * v) * std::sin(7.0 * x) +
-                std::cos(22.0 * std::numbers::pi * v) * std::sin(9.0 * x));
+  return harmonicsWeighted(x, harmonicWeights(v));
 }
 
 // 9: asinh of a sum of sines.
@@ -98,6 +110,31 @@ inline double glitch(double x, double v, double)
     return std::fmod((x + 0.5 * v + 0.05) * 4.0, 1.5);
   return x;
 }
+
+/// The terms of the shapes that depend only on the variation v, for callers that hold them
+/// while v stays (each computed as the shape above computes it).
+struct VariationTerms
+{
+  double rippleEdge;  // shape 5: 0.9 - 0.4 v^4
+  double rippleRate;  // shape 5: 31 v^2 + 1
+  double cubeGain;    // shape 6: 2 v + 1
+  double cubeShare;   // shape 6: 1 - v
+  double foldRate;    // shape 7: 23 v^2 + 1
+  HarmonicWeights weights;  // shape 8
+  double sumRate3, sumRate5, sumRate7;  // shape 9: 3 v, 5 v^2, 7 v^3
+  double quantSteps;                    // shape 1: (1 - v) 7 + 1
+  double glitchLow, glitchHigh;         // shape 10: its window (1 - v, 1 - v + 0.01 + 0.1 v)
+
+  static VariationTerms of(double v)
+  {
+    const double w = v * v;
+    const double c = 1.0 - v;
+    return {0.9 - 0.4 * (w * w), 31.0 * w + 1.0,       2.0 * v + 1.0,
+            1.0 - v,             23.0 * (v * v) + 1.0, harmonicWeights(v),
+            3.0 * v,             5.0 * (v * v),        7.0 * (v * v * v),
+            (1.0 - v) * 7.0 + 1.0, c,                  c + 0.01 + 0.1 * v};
+  }
+};
 
 } // namespace breakshape
 

@@ -4,6 +4,8 @@
 // whenever anything that reads them is linked in.
 #include "dsp/DspTables.h"
 
+#include "dsp/AsinhTable.h"
+
 #include "dsp/FastExp2.h"
 #include "dsp/Saturation.h"
 
@@ -15,5 +17,6 @@ void initDspTables()
   std::call_once(once, [] {
     initSaturationTables();
     initExp2Table();
+    initAsinhTable();
   });
 }

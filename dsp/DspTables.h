@@ -1,4 +1,4 @@
-// The process-wide tables of the DSP (saturation curves, exp2 table). initDspTables builds them
+// The process-wide tables of the DSP (saturation curves, exp2 table, asinh segments). initDspTables builds them
 // once per process: it runs when the library is loaded and again, harmlessly, from the engine's
 // and the ladder's constructors (UI thread). The audio thread never builds anything.
 #pragma once

@@ -9,13 +9,18 @@
 
 namespace {
 
-// True when every sample of x is a finite number (x * 0 is NaN for infinities and NaN).
+// True when every sample of x is a finite number (x * 0 is NaN for infinities and NaN). Four
+// sums side by side, so the check is not one long chain of dependent additions.
 bool allFinite(const double* x, std::size_t n) noexcept
 {
-  double probe = 0.0;
-  for (std::size_t i = 0; i < n; ++i)
-    probe += x[i] * 0.0;
-  return probe == 0.0;
+  double probe[4] = {};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (std::size_t k = 0; k < 4; ++k)
+      probe[k] += x[i + k] * 0.0;
+  for (; i < n; ++i)
+    probe[0] += x[i] * 0.0;
+  return (probe[0] + probe[1]) + (probe[2] + probe[3]) == 0.0;
 }
 
 } // namespace
@@ -65,7 +70,7 @@ void FilterEngine::setMainCutoff(double hz, double detuneCents) noexcept
 {
   mMainCutoff = hz;
   mLadders[0].setCutoff(hz * fastExp2(-detuneCents / 2400.0));
-  mLadders[1].setCutoff(hz * fastExp2(+detuneCents / 2400.0));
+  mLadders[1].setCutoffLike(mLadders[0], hz * fastExp2(+detuneCents / 2400.0));
 }
 
 void FilterEngine::setMainResonance(double r) noexcept
@@ -75,7 +80,8 @@ void FilterEngine::setMainResonance(double r) noexcept
 
 void FilterEngine::setMainDrive(double drive) noexcept
 {
-  forEachLadder([&](LadderFilter& ladder) { ladder.setDrive(drive); });
+  mLadders[0].setDrive(drive);
+  mLadders[1].setDriveLike(mLadders[0], drive);
 }
 
 void FilterEngine::setSaturationType(double type) noexcept
@@ -130,7 +136,7 @@ void FilterEngine::setPreFilterCutoff(double hz, double detuneCents, int index) 
 {
   auto& filters = index == 0 ? mPreA : mPreB;
   filters[0].setCutoff(hz * fastExp2(-detuneCents / 2400.0));
-  filters[1].setCutoff(hz * fastExp2(+detuneCents / 2400.0));
+  filters[1].setCutoffLike(filters[0], hz * fastExp2(+detuneCents / 2400.0));
 }
 
 void FilterEngine::setPreFilterResonance(double r, int index) noexcept

@@ -10,6 +10,8 @@
 namespace lanes {
 template <std::size_t N>
 class HalfBandLanes;
+template <std::size_t N>
+class HalfBandWide;
 }
 
 template <std::size_t N>
@@ -67,6 +69,7 @@ public:
 
 private:
   friend class lanes::HalfBandLanes<N>;
+  friend class lanes::HalfBandWide<N>;
 
   // Runs a through the even sections and b through the odd ones, interleaved in coefficient order
   // (the two chains are independent, so the order between them does not matter).

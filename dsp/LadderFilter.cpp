@@ -52,6 +52,34 @@ void LadderFilter::setCutoff(double hz) noexcept
   updateGainCompensation();
 }
 
+void LadderFilter::setCutoffLike(const LadderFilter& twin, double hz) noexcept
+{
+  if (!(twin.mCutoff == (hz > 0.0 ? hz : 0.0) && twin.mSampleRate == mSampleRate &&
+        twin.mResonance == mResonance))
+  {
+    setCutoff(hz);
+    return;
+  }
+  // Everything setCutoff derives from the cutoff, the rate and the resonance.
+  mCutoff = twin.mCutoff;
+  mClampedCutoff = twin.mClampedCutoff;
+  mTanG = twin.mTanG;
+  mG0 = twin.mG0, mG = twin.mG, mG2 = twin.mG2, mG3 = twin.mG3, mG4 = twin.mG4;
+  mDenom0 = twin.mDenom0;
+  mCoupledG = twin.mCoupledG;
+  mC1 = twin.mC1, mC2 = twin.mC2, mC3 = twin.mC3, mC4 = twin.mC4, mC5 = twin.mC5;
+  mQ = twin.mQ;
+  mOnePlusG2 = twin.mOnePlusG2;
+  mC354 = twin.mC354;
+  mC54 = twin.mC54;
+  mG16 = twin.mG16;
+  mC1x16 = twin.mC1x16;
+  mK1 = twin.mK1;
+  mK1Comp = twin.mK1Comp;
+  mDenom1 = twin.mDenom1;
+  mK1Comp16 = twin.mK1Comp16;
+}
+
 void LadderFilter::updateCoefficients() noexcept
 {
   const double g = std::tan(kPi * mClampedCutoff / mSampleRate);
@@ -101,6 +129,18 @@ void LadderFilter::setDrive(double drive) noexcept
   mDrive = std::isfinite(drive) ? drive : 0.0;
   mDriveGain = 1.0 + 31.0 * mDrive;
   updateOutputNorm();
+}
+
+void LadderFilter::setDriveLike(const LadderFilter& twin, double drive) noexcept
+{
+  if (!(twin.mDrive == (std::isfinite(drive) ? drive : 0.0) && twin.mSaturationType == mSaturationType))
+  {
+    setDrive(drive);
+    return;
+  }
+  mDrive = twin.mDrive;
+  mDriveGain = twin.mDriveGain;
+  mOutputNorm = twin.mOutputNorm;
 }
 
 void LadderFilter::setSaturationType(double type) noexcept
@@ -191,8 +231,8 @@ inline double LadderFilter::stageInput(double num, double denom) const noexcept
 }
 
 // Break shape index at x: the saturated arithmetic shapes read the resolved curve at 16 times
-// their argument (the same values as breakshape::square, quintic and cubic), the others are
-// evaluated as they stand.
+// their argument (the same values as breakshape::square, quintic and cubic), the harmonics take
+// their weights from the variation setting, the others are evaluated as they stand.
 inline double LadderFilter::shape(int index, double x) const noexcept
 {
   switch (index)
@@ -203,6 +243,8 @@ inline double LadderFilter::shape(int index, double x) const noexcept
     return mCurve.at16((x - mBreakRaise * (x * x * x * x * x)) * 16.0);
   case 4:
     return mCurve.at16(mBreakRaise16 * (x * x * x));
+  case 8:
+    return breakshape::harmonicsWeighted(x, mShapeTerms.weights);
   default:
     return evaluateBreakShape(index, x, mBreakVariation, mSaturationType);
   }

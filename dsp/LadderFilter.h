@@ -30,11 +30,17 @@ public:
   /// Sets the cutoff in Hz. Negative and NaN give 0; the cutoff is held strictly below half the
   /// sample rate.
   void setCutoff(double hz) noexcept;
+  /// setCutoff(hz), taking the coefficients of twin where twin has just been set to the same
+  /// cutoff at the same rate and resonance (the same values, computed once for a channel pair).
+  void setCutoffLike(const LadderFilter& twin, double hz) noexcept;
   /// Resonance 0..1: feedback gain 4r (topology 0) or 17r with cutoff compensation (topology 1);
   /// above 0.75 the stage input is blended towards unsaturated.
   void setResonance(double r) noexcept;
   /// Drive 0..1: input gain 1 + 31 drive, output normalised by the saturated half gain.
   void setDrive(double drive) noexcept;
+  /// setDrive(drive), taking twin's values where twin has just been set to the same drive with
+  /// the same saturation type.
+  void setDriveLike(const LadderFilter& twin, double drive) noexcept;
   /// Saturation type 0..3 (continuous, circular; other values are wrapped into 0..3).
   void setSaturationType(double type) noexcept;
   /// Topology: false four separate stages, true coupled stages.
@@ -57,6 +63,7 @@ public:
     mBreakVariation = variation;
     mBreakRaise = 3.0 * variation + 1.0;
     mBreakRaise16 = mBreakRaise * 16.0;
+    mShapeTerms = breakshape::VariationTerms::of(variation);
   }
   /// Break doubling 0..1: share of the shape applied a second time.
   void setBreakDouble(double amount) noexcept { mBreakDouble = amount; }
@@ -142,6 +149,7 @@ private:
   double mBreakVariation = 0.0;
   double mBreakRaise = 1.0;     // 3 variation + 1, the arithmetic shapes' gain
   double mBreakRaise16 = 16.0;  // the same times 16
+  breakshape::VariationTerms mShapeTerms = breakshape::VariationTerms::of(0.0);
   int mBreakShapeA = 0;  // shape indices (0..10)
   int mBreakShapeB = 0;
   double mBreakDouble = 0.0;

@@ -1,20 +1,28 @@
 // The stereo ladder kernel: both channels' recursions in the two lanes of SSE2 registers, one
-// instruction stream for the two. Every lane performs the scalar tick's operations in the scalar
-// tick's order (LadderFilter.cpp), so both give the same bits. Audio thread.
+// instruction stream for the two. Every lane follows the scalar tick (LadderFilter.cpp) with a
+// shorter chain of dependent operations: it multiplies by reciprocals (of the feedback
+// denominator, and in the coupled topology of 1 + g2 and g2) instead of dividing, the curve reads form their quadratic from two
+// products side by side, and the shapes built on sines use the lane sine (LaneMaths.h). Each
+// differs from the scalar tick by a few units in the last place; the scalar tick stays the
+// reference the render tests measure against. Audio thread.
 #pragma once
 
 #include "dsp/Lanes.h"
 
 #if defined(KORVEL_HAS_LANES)
 #include "dsp/LadderFilter.h"
+#include "dsp/LaneMaths.h"
 #include "dsp/Saturation.h"
+
+#include <numbers>
 
 #include <cstddef>
 #include <cstdint>
 
 namespace lanes {
 
-// The quadratic of two table segments (one per lane) at the fractions f.
+// The quadratic of two table segments (one per lane) at the fractions f, as base + slope f +
+// curve f^2 (f^2 and slope f side by side; the scalar read nests them).
 inline V readSegmentPair(const SaturationSegment* t, std::size_t i0, std::size_t i1, V f) noexcept
 {
   const V lo = _mm_loadu_pd(&t[i0].base);  // base, slope of the left lane
@@ -22,10 +30,10 @@ inline V readSegmentPair(const SaturationSegment* t, std::size_t i0, std::size_t
   const V base = _mm_unpacklo_pd(lo, hi);
   const V slope = _mm_unpackhi_pd(lo, hi);
   const V curve = _mm_loadh_pd(_mm_load_sd(&t[i0].curve), &t[i1].curve);
-  return add(mul(add(mul(curve, f), slope), f), base);
+  return add(add(mul(slope, f), base), mul(mul(f, f), curve));
 }
 
-/// A saturation curve read in both lanes; the same values as saturate().
+/// A saturation curve read in both lanes; within a unit in the last place of saturate().
 class CurveLanes
 {
 public:
@@ -35,7 +43,7 @@ public:
   /// their gains).
   // The floor of the position as in SaturationCurve::at16; odd whole positions and the table's
   // ends take the scalar read.
-  V at16(V x16) const noexcept
+  KORVEL_LANE_INLINE V at16(V x16) const noexcept
   {
     const V p = add(x16, splat(kSaturationCentre));
     const V shifted = add(p, splat(kSaturationFloorShift));
@@ -91,8 +99,8 @@ public:
     mG = both(&LadderFilter::mG);
     mG2 = both(&LadderFilter::mG2);
     mG3 = both(&LadderFilter::mG3);
-    mDenom0 = both(&LadderFilter::mDenom0);
-    mDenom1 = both(&LadderFilter::mDenom1);
+    mInvDenom0 = pair(1.0 / a.mDenom0, 1.0 / b.mDenom0);
+    mInvDenom1 = pair(1.0 / a.mDenom1, 1.0 / b.mDenom1);
     mSmoother = both(mMode == 2 ? &LadderFilter::mSmootherCoeff2 : &LadderFilter::mSmootherCoeff);
     mFbHighpass = both(&LadderFilter::mFbHighpass);
     // x * 1 is x: the multiplications by a weight of one can go.
@@ -109,6 +117,29 @@ public:
     mVariation = both(&LadderFilter::mBreakVariation);
     mRaise = both(&LadderFilter::mBreakRaise);
     mRaise16 = both(&LadderFilter::mBreakRaise16);
+    if (mBreakOn)
+    {
+      const auto term = [&](double breakshape::VariationTerms::*m) {
+        return pair(a.mShapeTerms.*m, b.mShapeTerms.*m);
+      };
+      mRippleEdge = term(&breakshape::VariationTerms::rippleEdge);
+      mRippleRate = term(&breakshape::VariationTerms::rippleRate);
+      mCubeGain16 = mul(term(&breakshape::VariationTerms::cubeGain), splat(16.0));
+      mCubeShare = term(&breakshape::VariationTerms::cubeShare);
+      mFoldRate = term(&breakshape::VariationTerms::foldRate);
+      mSumRate3 = term(&breakshape::VariationTerms::sumRate3);
+      mSumRate5 = term(&breakshape::VariationTerms::sumRate5);
+      mSumRate7 = term(&breakshape::VariationTerms::sumRate7);
+      mQuantSteps = term(&breakshape::VariationTerms::quantSteps);
+      mGlitchLow = term(&breakshape::VariationTerms::glitchLow);
+      mGlitchHigh = term(&breakshape::VariationTerms::glitchHigh);
+      const breakshape::HarmonicWeights& wa = a.mShapeTerms.weights;
+      const breakshape::HarmonicWeights& wb = b.mShapeTerms.weights;
+      mWeight3 = pair(wa.w3, wb.w3);
+      mWeight5 = pair(wa.w5, wb.w5);
+      mWeight7 = pair(wa.w7, wb.w7);
+      mWeight9 = pair(wa.w9, wb.w9);
+    }
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
     mMix2 = pair(a.mStageMix.y2, b.mStageMix.y2);
@@ -117,9 +148,9 @@ public:
     mOutputNorm = both(&LadderFilter::mOutputNorm);
     mDcCoeff = both(&LadderFilter::mDcCoeff);
     mK1Comp16 = both(&LadderFilter::mK1Comp16);
-    mOnePlusG2 = both(&LadderFilter::mOnePlusG2);
+    mInvOnePlusG2 = pair(1.0 / a.mOnePlusG2, 1.0 / b.mOnePlusG2);
     mQ = both(&LadderFilter::mQ);
-    mCoupledG = both(&LadderFilter::mCoupledG);
+    mInvCoupledG = pair(1.0 / a.mCoupledG, 1.0 / b.mCoupledG);
     mC2 = both(&LadderFilter::mC2);
     mC3 = both(&LadderFilter::mC3);
     mC4 = both(&LadderFilter::mC4);
@@ -173,30 +204,79 @@ private:
     return y;
   }
 
-  // The stage input from the feedback sum's numerator and denominator. The division by a
-  // sixteenth of the denominator gives 16 u exactly, beside u rather than after it.
-  V stageInput(V num, V denom) const noexcept
+  // The stage input from the feedback sum's numerator and the reciprocal of its denominator:
+  // u, and 16 u beside it rather than after it.
+  V stageInput(V num, V reciprocal) const noexcept
   {
-    const V u = _mm_div_pd(num, denom);
-    const V saturated = mSat.at16(_mm_div_pd(num, mul(denom, splat(0.0625))));
+    const V u = mul(num, reciprocal);
+    const V saturated = mSat.at16(mul(num, mul(reciprocal, splat(16.0))));
     return add(mSaturatedOnly ? saturated : mul(saturated, mSatShare), mul(u, mLinearShare));
   }
 
-  // Break shape index at x: the arithmetic shapes in both lanes, the others lane by lane.
-  V shape(int index, V x) const noexcept
+  // Odd harmonics of shape 8 from sin x by the recurrence sin (n + 2) x = 2 cos 2x sin nx -
+  // sin (n - 2) x, with 2 cos 2x = 2 - 4 sin^2 x.
+  KORVEL_LANE_INLINE V harmonics(V x) const noexcept
+  {
+    const V s1 = sine(x);
+    const V c2 = sub(splat(2.0), mul(splat(4.0), mul(s1, s1)));
+    const V s3 = add(mul(c2, s1), s1);
+    const V s5 = sub(mul(c2, s3), s1);
+    const V s7 = sub(mul(c2, s5), s3);
+    const V s9 = sub(mul(c2, s7), s5);
+    return mul(splat(0.5), add(sub(add(sub(s1, mul(mWeight3, s3)), mul(mWeight5, s5)), mul(mWeight7, s7)),
+                               mul(mWeight9, s9)));
+  }
+
+  // Break shape index at x in both lanes (those with sines through the lane sine, within a few
+  // units in the last place of the library's); the rare arguments the lane forms do not cover
+  // (huge quantiser inputs, x inside the glitch window) take the scalar shape lane by lane.
+  KORVEL_LANE_INLINE V shape(int index, V x) const noexcept
   {
     switch (index)
     {
+    case 0:
+      return _mm_or_pd(_mm_sqrt_pd(abs(x)), _mm_and_pd(x, splat(-0.0)));
     case 2:
       return mul(mSat.at16(mul(mul(x, x), splat(16.0))), mRaise);
     case 3:
       return mSat.at16(mul(sub(x, mul(mRaise, mul(mul(mul(mul(x, x), x), x), x))), splat(16.0)));
     case 4:
       return mSat.at16(mul(mRaise16, mul(mul(x, x), x)));
-    default:
-      return pair(evaluateBreakShape(index, lane0(x), lane0(mVariation), mA.mSaturationType),
-                  evaluateBreakShape(index, lane1(x), lane1(mVariation), mB.mSaturationType));
+    case 5:
+    {
+      const V s = sine(mul(add(mRippleEdge, x), mRippleRate));
+      return select(_mm_cmplt_pd(x, sub(_mm_setzero_pd(), mRippleEdge)), x, mul(mul(s, s), s));
     }
+    case 6:
+      return add(mSat.at16(mul(sine(mul(splat(std::numbers::pi), mul(mul(x, x), x))), mCubeGain16)),
+                 mul(mCubeShare, x));
+    case 7:
+      return sine(mul(mFoldRate, x));
+    case 8:
+      return harmonics(x);
+    case 9:
+      return lanes::asinh(add(add(add(sine(mul(mSumRate3, x)), sine(x)), sine(mul(mSumRate5, x))),
+                              sine(mul(mSumRate7, x))));
+    case 1:
+    {
+      // trunc(x q) / q with the truncation by a conversion to whole numbers (exact below 2^31;
+      // the sign put back, so -0.3 truncates to -0 as std::trunc does).
+      const V xq = mul(x, mQuantSteps);
+      if (_mm_movemask_pd(_mm_cmplt_pd(abs(xq), splat(2147483647.0))) != 3) [[unlikely]]
+        break;
+      const V t = _mm_or_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(xq)), _mm_and_pd(xq, splat(-0.0)));
+      return _mm_div_pd(t, mQuantSteps);
+    }
+    case 10:
+      // Outside the narrow window the shape is x; a lane inside it takes the scalar shape.
+      if (_mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(x, mGlitchLow), _mm_cmplt_pd(x, mGlitchHigh))) == 0)
+        return x;
+      break;
+    default:
+      break;
+    }
+    return pair(evaluateBreakShape(index, lane0(x), lane0(mVariation), mA.mSaturationType),
+                evaluateBreakShape(index, lane1(x), lane1(mVariation), mB.mSaturationType));
   }
 
   V breakShape(V x) const noexcept
@@ -238,7 +318,7 @@ private:
       xin = mul(xin, mOnePlusK);
     const V s = mul(add(add(add(mul(mG3, mS1), mul(mG2, mS2)), mul(mG, mS3)), mS4), mG0);
     const V f = feedbackHighpass(s);
-    const V m = breakStage(stageInput(sub(xin, mul(mul(mK, d), f)), mDenom0));
+    const V m = breakStage(stageInput(sub(xin, mul(mul(mK, d), f)), mInvDenom0));
     const V y1 = integrate(m, mS1);
     const V y2 = integrate(y1, mS2);
     const V y3 = integrate(y2, mS3);
@@ -251,14 +331,14 @@ private:
     V xin = mul(x, mDrive);
     if (mMode == 1)
       xin = mul(xin, mOnePlusK1);
-    const V m0 = _mm_div_pd(mS4, mOnePlusG2);
+    const V m0 = mul(mS4, mInvOnePlusG2);
     const V o = mul(add(mul(mQ, mS3), m0), mC4);
     const V r = mul(add(mul(mQ, mS2), o), mC3);
-    const V e = mul(add(_mm_div_pd(mS1, mCoupledG), r), mC2);
+    const V e = mul(add(mul(mS1, mInvCoupledG), r), mC2);
     const V s = add(add(add(mul(mC354, e), mul(mC5, o)), m0), mul(mC54, r));
     const V f = feedbackHighpass(s);
     const V fb = mSat.at16(mul(mul(f, d), mK1Comp16));
-    const V m = breakStage(stageInput(sub(xin, fb), mDenom1));
+    const V m = breakStage(stageInput(sub(xin, fb), mInvDenom1));
 
     const V half = splat(0.5);
     const V dd = add(mul(add(mul(m, mC2), e), mC3), r);
@@ -279,10 +359,12 @@ private:
   bool mBreakOn, mBreakBlends, mBreakDoubles, mBreakInverts;
   bool mKeepWholeLowpass = false, mSaturatedOnly = false;
   int mShapeA, mShapeB;
-  V mDrive, mK, mOnePlusK, mOnePlusK1, mG0, mG, mG2, mG3, mDenom0, mDenom1, mSmoother, mFbHighpass;
+  V mDrive, mK, mOnePlusK, mOnePlusK1, mG0, mG, mG2, mG3, mInvDenom0, mInvDenom1, mSmoother, mFbHighpass;
   V mSatShare, mLinearShare, mIntensity, mDry, mShapeWeightA, mShapeWeightB, mDouble, mSingle;
   V mVariation, mRaise, mRaise16, mMixU, mMix1, mMix2, mMix3, mMix4, mOutputNorm, mDcCoeff;
-  V mK1Comp16, mOnePlusG2, mQ, mCoupledG, mC2, mC3, mC4, mC5, mC354, mC54, mGain16;
+  V mRippleEdge{}, mRippleRate{}, mCubeGain16{}, mCubeShare{}, mFoldRate{}, mSumRate3{}, mSumRate5{};
+  V mSumRate7{}, mQuantSteps{}, mGlitchLow{}, mGlitchHigh{}, mWeight3{}, mWeight5{}, mWeight7{}, mWeight9{};
+  V mK1Comp16, mInvOnePlusG2, mQ, mInvCoupledG, mC2, mC3, mC4, mC5, mC354, mC54, mGain16;
   V mS1, mS2, mS3, mS4, mSmoothed, mDc;
 };
 

@@ -7,6 +7,10 @@
 #define KORVEL_HAS_LANES 1
 #include <emmintrin.h>
 
+/// For the lane kernels' helpers on the recursion's path: inlined even where the compiler would
+/// call them (a call also reloads their constants every sample).
+#define KORVEL_LANE_INLINE [[gnu::always_inline]] inline
+
 namespace lanes {
 
 using V = __m128d;

@@ -89,7 +89,9 @@ void Oversampler::upsample(const MultiChannelBuffer& in, MultiChannelBuffer& out
       in, out, n * mFactor, &ChannelStages::up,
       [&](ChannelStages& st, const double* x, double* y) { upsampleChannel(st, x, y, n); },
       [&](ChannelStages& l, ChannelStages& r, const double* xl, const double* xr, double* yl,
-          double* yr) { return upsamplePair(l, r, xl, xr, yl, yr, n); });
+          double* yr) {
+        return pairWide(&ChannelStages::up, l, r, xl, xr, yl, yr, n) || upsamplePair(l, r, xl, xr, yl, yr, n);
+      });
 }
 
 void Oversampler::downsample(const MultiChannelBuffer& in, MultiChannelBuffer& out) noexcept
@@ -104,7 +106,9 @@ void Oversampler::downsample(const MultiChannelBuffer& in, MultiChannelBuffer& o
       in, out, n, &ChannelStages::down,
       [&](ChannelStages& st, const double* x, double* y) { downsampleChannel(st, x, y, n); },
       [&](ChannelStages& l, ChannelStages& r, const double* xl, const double* xr, double* yl,
-          double* yr) { return downsamplePair(l, r, xl, xr, yl, yr, n); });
+          double* yr) {
+        return pairWide(&ChannelStages::down, l, r, xl, xr, yl, yr, n) || downsamplePair(l, r, xl, xr, yl, yr, n);
+      });
 }
 
 // Runs the common channels through pairFn two at a time where it can, else one at a time

@@ -58,6 +58,10 @@ private:
                     double* outL, double* outR, std::size_t n) noexcept;
   bool downsamplePair(ChannelStages& l, ChannelStages& r, const double* inL, const double* inR,
                       double* outL, double* outR, std::size_t n) noexcept;
+  // The same (chain up or down) with both chains of a stage in one register and fused
+  // multiply-adds, where the processor has AVX and FMA (checked at run time); false where not.
+  bool pairWide(Chain ChannelStages::*chain, ChannelStages& l, ChannelStages& r, const double* inL,
+                const double* inR, double* outL, double* outR, std::size_t n) noexcept;
   void upsampleChannel(ChannelStages& st, const double* in, double* out, std::size_t n) noexcept;
   void downsampleChannel(ChannelStages& st, const double* in, double* out, std::size_t n) noexcept;
 

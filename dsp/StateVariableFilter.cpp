@@ -38,6 +38,18 @@ void StateVariableFilter::setCutoff(double hz) noexcept
   updateCoefficients();
 }
 
+void StateVariableFilter::setCutoffLike(const StateVariableFilter& twin, double hz) noexcept
+{
+  if (!(twin.mCutoff == (hz > 0.0 ? hz : 0.0) && twin.mSampleRate == mSampleRate && twin.mK == mK))
+  {
+    setCutoff(hz);
+    return;
+  }
+  mCutoff = twin.mCutoff;
+  mG = twin.mG;
+  mH = twin.mH;
+}
+
 void StateVariableFilter::setResonance(double r) noexcept
 {
   mResonance = std::isfinite(r) ? r : 0.5;

@@ -31,6 +31,9 @@ public:
   void setSampleRate(double rate) noexcept;
   /// Cutoff in Hz; held between 0 and just below half the rate.
   void setCutoff(double hz) noexcept;
+  /// setCutoff(hz), taking the coefficients of twin where twin has just been set to the same
+  /// cutoff at the same rate and resonance (the same values, computed once for a channel pair).
+  void setCutoffLike(const StateVariableFilter& twin, double hz) noexcept;
   /// Resonance 0..1 (damping 4 (1 - r)).
   void setResonance(double r) noexcept;
   /// Output weights of the three responses.

@@ -2,15 +2,25 @@
 // fixed input is rendered through the oversampler and the engine with many patches (every
 // topology, main and pre-filter pass type, break shape, saturation blend, compensation mode,
 // arrangement and oversampling factor), and each render's samples must match the recorded
-// fingerprint bit for bit. Set KORVEL_PRINT_RENDER_HASHES=1 to print the fingerprints of the
-// current build (only after a deliberate change of the sound).
+// fingerprint bit for bit. The fingerprints hold the straightforward one-channel path (the scalar
+// ticks); the stereo path takes shorter forms of the same arithmetic (reciprocals, its own sine,
+// fused multiply-adds in the oversampler where the processor has them), a few units in the last
+// place apart, so each stereo render must stay within
+// -120 dB of the one-channel renders of its two channels. Set KORVEL_PRINT_RENDER_HASHES=1 to
+// print the fingerprints of the current build (only after a deliberate change of the sound).
+#include "SignalMeasure.h"
 #include "dsp/FilterEngine.h"
 #include "dsp/Oversampler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <complex>
+#include <numbers>
+#include <utility>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -163,9 +173,13 @@ void applyPatch(FilterEngine& e, const Patch& p)
 }
 
 // Renders channels (1 or 2) of the fixed input as the driver does: upsample each host block, run
-// the engine over spans, downsample.
-std::vector<std::vector<double>> render(const Patch& p, std::size_t channels)
+// the engine over spans, downsample. A one-channel render of the right input (first = 1) mirrors
+// the detune, so that it runs the right channel's settings through the engine's first channel.
+std::vector<std::vector<double>> render(Patch p, std::size_t channels, std::size_t first = 0,
+                                        bool nudge = false)
 {
+  if (first == 1)
+    p.detune = -p.detune;
   auto engine = std::make_unique<FilterEngine>();
   applyPatch(*engine, p);
   engine->reset();
@@ -174,12 +188,14 @@ std::vector<std::vector<double>> render(const Patch& p, std::size_t channels)
 
   std::vector<std::vector<double>> out;
   for (std::size_t c = 0; c < channels; ++c)
-    out.push_back(makeInput(c));
-  if (p.fault == 1)
+    out.push_back(makeInput(first + c));
+  if (nudge)  // one sample of the loud passage one unit in the last place larger
+    out[0][700] = std::nextafter(out[0][700], 10.0);
+  if (p.fault == 1 && first == 0)
     out[0][421] = std::numeric_limits<double>::quiet_NaN();
-  if (p.fault == 2 && channels == 2)
+  if (p.fault == 2 && first + channels == 2)
     for (std::size_t i = 500; i < 520; ++i)
-      out[1][i] = (i % 2 ? 1.0 : -1.0) * 1e300;
+      out.back()[i] = (i % 2 ? 1.0 : -1.0) * 1e300;
 
   constexpr std::size_t kHostBlock = 256;
   MultiChannelBuffer high(channels, kHostBlock * p.factor);
@@ -231,34 +247,90 @@ constexpr std::uint64_t kRecorded[][2] = {
 };
 constexpr int kCases = static_cast<int>(std::size(kRecorded));
 
-TEST(EngineRender, EveryPatchRendersExactlyTheRecordedSamples)
+// Stereo renders that oscillate on their own under heavy feedback (resonance 0.95) and are chaotic:
+// a change of one unit in the last place of one input sample already moves the output far above
+// -120 dB. Case and channel; these are compared by level and spectrum.
+constexpr std::pair<int, std::size_t> kChaotic[] = {{16, 0}, {16, 1}, {28, 0}, {28, 1}, {40, 0}, {40, 1}};
+
+bool chaotic(int i, std::size_t c)
+{
+  return std::find(std::begin(kChaotic), std::end(kChaotic), std::pair{i, c}) != std::end(kChaotic);
+}
+
+// Levels in dB of v in eight octave bands below half the host rate (plain DFT bins summed).
+std::array<double, 8> octaveLevels(const std::vector<double>& v)
+{
+  std::array<double, 8> energy{};
+  const std::size_t n = v.size();
+  for (std::size_t bin = 1; bin < n / 2; ++bin)
+  {
+    std::complex<double> sum;
+    for (std::size_t k = 0; k < n; ++k)
+      sum += v[k] * std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(bin * k % n) / static_cast<double>(n));
+    // Band 7 holds the top octave, band 0 everything below 1/256 of the rate.
+    const int band = std::max(0, 7 - static_cast<int>(std::log2(static_cast<double>(n / 2) / static_cast<double>(bin))));
+    energy[static_cast<std::size_t>(band)] += std::norm(sum);
+  }
+  std::array<double, 8> db{};
+  for (std::size_t b = 0; b < 8; ++b)
+    db[b] = 10.0 * std::log10(energy[b] + 1e-300);
+  return db;
+}
+
+// Level of the difference between a and reference, in dB relative to the reference's level.
+double differenceDb(const std::vector<double>& a, const std::vector<double>& reference)
+{
+  std::vector<double> d(a.size());
+  for (std::size_t k = 0; k < a.size(); ++k)
+    d[k] = a[k] - reference[k];
+  return dsptest::toDb(dsptest::rms(d, 0, d.size()) / dsptest::rms(reference, 0, reference.size()));
+}
+
+// Each channel rendered alone gives the recorded samples; the stereo render stays within -120 dB
+// of them (the chaotic ones within 1 dB in level and 3 dB per octave).
+TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
 {
   const bool print = std::getenv("KORVEL_PRINT_RENDER_HASHES") != nullptr;
   for (int i = 0; i < kCases; ++i)
   {
-    const auto out = render(patchFor(i), 2);
-    const std::uint64_t left = fingerprint(out[0]);
-    const std::uint64_t right = fingerprint(out[1]);
+    const Patch p = patchFor(i);
+    const auto out = render(p, 2);
+    std::uint64_t alone[2] = {};
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+      const auto reference = render(p, 1, c)[0];
+      alone[c] = fingerprint(reference);
+      EXPECT_EQ(alone[c], kRecorded[i][c]) << "case " << i << " channel " << c;
+      if (!chaotic(i, c))
+      {
+        EXPECT_LT(differenceDb(out[c], reference), -120.0) << "case " << i << " channel " << c;
+        continue;
+      }
+      const double levelDb = dsptest::toDb(dsptest::rms(out[c], 0, kFrames) / dsptest::rms(reference, 0, kFrames));
+      EXPECT_LT(std::abs(levelDb), 1.0) << "case " << i << " channel " << c;
+      const auto fast = octaveLevels(out[c]);
+      const auto slow = octaveLevels(reference);
+      const double loudest = *std::max_element(slow.begin(), slow.end());
+      for (std::size_t b = 0; b < 8; ++b)
+      {
+        if (slow[b] > loudest - 40.0)
+        {
+          EXPECT_NEAR(fast[b], slow[b], 3.0) << "case " << i << " channel " << c << " octave " << b;
+        }
+      }
+    }
     if (print)
-      std::printf("    {0x%016llxULL, 0x%016llxULL},\n", static_cast<unsigned long long>(left),
-                  static_cast<unsigned long long>(right));
-    EXPECT_EQ(left, kRecorded[i][0]) << "case " << i << " left";
-    EXPECT_EQ(right, kRecorded[i][1]) << "case " << i << " right";
+      std::printf("    {0x%016llxULL, 0x%016llxULL},\n", static_cast<unsigned long long>(alone[0]),
+                  static_cast<unsigned long long>(alone[1]));
   }
 }
 
-TEST(EngineRender, MonoRenderEqualsTheLeftChannelOfTheStereoRender)
+TEST(EngineRender, TheChaoticRendersMoveWithAOneUlpChangeOfTheirInput)
 {
-  for (int i = 0; i < kCases; ++i)
+  for (const auto& [i, c] : kChaotic)
   {
-    Patch p = patchFor(i);
-    if (p.fault == 2)
-      p.fault = 0;  // the right channel's burst must not differ between the two renders
-    const auto stereo = render(p, 2);
-    const auto mono = render(p, 1);
-    for (std::size_t k = 0; k < kFrames; ++k)
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(stereo[0][k]), std::bit_cast<std::uint64_t>(mono[0][k]))
-          << "case " << i << " frame " << k;
+    const Patch p = patchFor(i);
+    EXPECT_GT(differenceDb(render(p, 1, c, true)[0], render(p, 1, c)[0]), -120.0) << "case " << i;
   }
 }
 

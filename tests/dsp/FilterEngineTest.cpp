@@ -277,8 +277,11 @@ TEST_P(FilterEngineFaults, BadInputSilencesOneSpanOfThatChannelAndRecovers)
   for (std::size_t i = badSpan * kSpan; i < (badSpan + 1) * kSpan; ++i)
     EXPECT_EQ(left[i], 0.0) << i;
   EXPECT_GT(dsptest::rms(left, n / 2, n), 0.05);
+  // The right channel goes on as if alone (the stereo path's shorter arithmetic aside).
+  std::vector<double> diff(n);
   for (std::size_t i = 0; i < n; ++i)
-    ASSERT_EQ(right[i], rightRef[i]) << i;
+    diff[i] = right[i] - rightRef[i];
+  EXPECT_LT(dsptest::toDb(dsptest::rms(diff, 0, n) / dsptest::rms(rightRef, 0, n)), -120.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,11 +1,14 @@
-// The two-channel steps of the ladder and the pre-filter must give the same bits as running each
-// channel on its own, whatever settings the two channels hold.
+// The two-channel steps of the ladder and the pre-filter against running each channel on its own,
+// whatever settings the two channels hold: the pre-filter pair gives the same bits; the ladder
+// pair (shorter forms of the same arithmetic, dsp/LadderLanes.h) stays within -120 dB, and gives
+// the same bits where the two ladders take different paths and run one at a time.
 #include "dsp/LadderFilter.h"
 #include "dsp/StateVariableFilter.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +42,18 @@ void expectSameBits(const std::vector<double>& a, const std::vector<double>& b, 
   for (std::size_t i = 0; i < kFrames; ++i)
     ASSERT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i]))
         << "case " << c << " frame " << i;
+}
+
+// The level of a - b relative to b, in dB.
+double differenceDb(const std::vector<double>& a, const std::vector<double>& b)
+{
+  double diff = 0.0, level = 0.0;
+  for (std::size_t i = 0; i < kFrames; ++i)
+  {
+    diff += (a[i] - b[i]) * (a[i] - b[i]);
+    level += b[i] * b[i];
+  }
+  return 10.0 * std::log10(diff / level);
 }
 
 struct LadderCase
@@ -100,8 +115,14 @@ TEST(StereoStep, LadderPairMatchesOneChannelAtATime)
       monoA.processBuffer(left.data() + pos, wantA.data() + pos, 500, d ? d + pos : nullptr);
       monoB.processBuffer(right.data() + pos, wantB.data() + pos, 500, d ? d + pos : nullptr);
     }
-    expectSameBits(outA, wantA, c);
-    expectSameBits(outB, wantB, c);
+    if (k.coupledLeft != k.coupledRight)
+    {
+      expectSameBits(outA, wantA, c);
+      expectSameBits(outB, wantB, c);
+      continue;
+    }
+    EXPECT_LT(differenceDb(outA, wantA), -120.0) << "case " << c;
+    EXPECT_LT(differenceDb(outB, wantB), -120.0) << "case " << c;
   }
 }
 

@@ -1,0 +1,407 @@
+// The cost of the sound in one program, so that every ratio comes from one run on one machine
+// state: stereo at 48 kHz, each benchmark reporting ns per host frame ("per_frame", printed with
+// an SI prefix: "95n" reads 95 ns) and the real-time factor ("rtf": seconds of audio processed per
+// second of work).
+//
+//   Floor/...              the reference floor: four one-pole stages with one rational tanh each,
+//                          two chains side by side in the lanes of SSE2 registers
+//   Engine/P/xF            the engine alone (oversampler and engine over 16-frame spans) on the
+//                          patch of factory preset P at oversampling factor F
+//   ProcessBlock/P/N/xF    the whole driver (smoothing, MIDI, oversampling, engine, dry path and
+//                          output stage) on the same patch, N-frame blocks with automation, notes
+//                          and controller messages in every block
+//   BreakShape/K           the engine at 1x with break character K at full intensity
+//   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
+//                          each factory preset at factor F, 512-frame blocks (slow: 73 presets)
+//
+// Every patch is pinned: a preset is loaded with the morph off, so each run measures the same
+// sound. The engine runs with flush-to-zero set, as the driver runs it. After the run the ratios whole/engine, engine/floor, costliest/cheapest preset and 8x/1x
+// are printed from the medians (or single runs without --benchmark_repetitions). On a shared
+// machine run it as
+//   bench_audio_speed --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+// so that a change of load spreads over every benchmark instead of skewing a ratio.
+#include "core/DenormalGuard.h"
+#include "core/Korvel.h"
+#include "core/Params.h"
+#include "dsp/BreakShapes.h"
+#include "dsp/FilterEngine.h"
+#include "dsp/MultiChannelBuffer.h"
+#include "dsp/Oversampler.h"
+
+#include <benchmark/benchmark.h>
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace yarvo;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int kEngineFrames = 512;
+constexpr std::size_t kSpan = 16;
+
+// The cheapest, a typical and the costliest factory presets (those whose break shapes are built on
+// sines, some doubled or blended).
+const char* const kPresets[] = {"CLEAN MOOG",       "ACID SPIT",       "BEADS",
+                                "ANGER MANAGEMENT", "TRANSISTOR TEARS", "ELECTROLYTE os4x"};
+
+void setCounters(benchmark::State& state, int frames)
+{
+  const double total = static_cast<double>(frames) * static_cast<double>(state.iterations());
+  state.counters["per_frame"] = benchmark::Counter(total, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["rtf"] = benchmark::Counter(total / kRate, benchmark::Counter::kIsRate);
+}
+
+// A bass line: a saw whose note moves every 1/8 s, stereo; about a second, read cyclically.
+constexpr long kLineFrames = 96 * 512;
+const std::vector<double>& bassLine(int channel)
+{
+  static const auto line = [] {
+    static constexpr double kNotes[] = {55.0, 55.0, 82.4, 65.4, 55.0, 98.0, 73.4, 61.7};
+    std::vector<std::vector<double>> v(2, std::vector<double>(kLineFrames));
+    for (long t = 0; t < kLineFrames; ++t)
+    {
+      const double hz = kNotes[(t / 6000) % 8];
+      const double phase = std::fmod(static_cast<double>(t) * hz / kRate, 1.0);
+      v[0][static_cast<std::size_t>(t)] = 0.5 * (2.0 * phase - 1.0);
+      v[1][static_cast<std::size_t>(t)] = 0.5 * (1.0 - 2.0 * std::fmod(phase + 0.25, 1.0));
+    }
+    return v;
+  }();
+  return line[static_cast<std::size_t>(channel)];
+}
+
+// Copies frames of the bass line from frame offset (frames divides the line's length).
+void bassLine(double* left, double* right, int frames, long offset)
+{
+  const auto at = static_cast<std::size_t>(offset % kLineFrames);
+  std::copy_n(bassLine(0).data() + at, frames, left);
+  std::copy_n(bassLine(1).data() + at, frames, right);
+}
+
+// A plug-in instance holding factory preset name (the morph off), oversampling 2^os, run through
+// a few blocks so that the smoothing has reached the preset.
+std::unique_ptr<Korvel> makePlugin(const char* name, int os, int frames, benchmark::State& state)
+{
+  auto plugin = std::make_unique<Korvel>(InstanceInfo{});
+  plugin->SetSampleRateAndBlockSize(kRate, frames);
+  plugin->SetChannelConnections(2, 2);
+  plugin->SetParameterValueFromHost(par_morph_active, 0.0, 0);
+  if (!plugin->LoadPresetForHost(nullptr, name))
+  {
+    state.SkipWithError("no such factory preset");
+    return nullptr;
+  }
+  plugin->SetParameterValueFromHost(par_oversampling, static_cast<double>(os), 0);
+  plugin->OnActivate(true);
+  plugin->OnReset();
+  std::vector<double> l(static_cast<std::size_t>(frames)), r(l.size()), outL(l.size()), outR(l.size());
+  double* in[2] = {l.data(), r.data()};
+  double* out[2] = {outL.data(), outR.data()};
+  for (long block = 0; block < 48000 / frames; ++block)
+  {
+    bassLine(l.data(), r.data(), frames, block * frames);
+    plugin->ProcessBlock(in, out, frames);
+  }
+  return plugin;
+}
+
+// The sound path without the driver: upsample, engine over 16-frame spans, downsample.
+struct EngineRig
+{
+  EngineRig(const FilterEngine& patch, std::uint64_t factor)
+      : engine(std::make_unique<FilterEngine>(patch)), high(2, kEngineFrames * factor)
+  {
+    oversampler.setFactor(factor);
+  }
+  void process(MultiChannelBuffer& io)
+  {
+    MultiChannelBuffer& work = oversampler.factor() == 1 ? io : high;
+    if (oversampler.factor() != 1)
+      oversampler.upsample(io, high);
+    for (std::size_t pos = 0; pos < work.numFrames(); pos += kSpan)
+    {
+      MultiChannelBuffer span = work.span(pos, kSpan);
+      engine->processBlock(span);
+    }
+    if (oversampler.factor() != 1)
+      oversampler.downsample(high, io);
+  }
+
+  std::unique_ptr<FilterEngine> engine;
+  Oversampler oversampler;
+  MultiChannelBuffer high;
+};
+
+// Runs rig over the bass line, block after block.
+void runEngine(benchmark::State& state, EngineRig& rig)
+{
+  MultiChannelBuffer io(2, kEngineFrames);
+  long offset = 0;
+  for (auto _ : state)
+  {
+    bassLine(io.channel(0), io.channel(1), kEngineFrames, offset);
+    offset += kEngineFrames;
+    const DenormalGuard denormals;  // as the driver runs the engine
+    rig.process(io);
+    benchmark::DoNotOptimize(io.channel(0)[0]);
+  }
+  setCounters(state, kEngineFrames);
+}
+
+void engineOfPreset(benchmark::State& state, const char* name, int os)
+{
+  const auto plugin = makePlugin(name, os, kEngineFrames, state);
+  if (!plugin)
+    return;
+  EngineRig rig(plugin->mEngine, std::uint64_t{1} << os);
+  runEngine(state, rig);
+}
+
+void processBlockOfPreset(benchmark::State& state, const char* name, int frames, int os)
+{
+  const auto plugin = makePlugin(name, os, frames, state);
+  if (!plugin)
+    return;
+  std::vector<double> l(static_cast<std::size_t>(frames)), r(l.size()), outL(l.size()), outR(l.size());
+  double* in[2] = {l.data(), r.data()};
+  double* out[2] = {outL.data(), outR.data()};
+  long block = 0;
+  for (auto _ : state)
+  {
+    bassLine(l.data(), r.data(), frames, block * frames);
+    // Automation every block, a note change every fourth block and a controller message every
+    // second one (the preset's values return every 16 blocks).
+    plugin->SetParameterValueFromHost(par_main_drive, 0.2 + 0.05 * static_cast<double>(block % 16), 0);
+    plugin->SetParameterValueFromHost(par_preFlt_B_hz, 50.0 + 10.0 * static_cast<double>(block % 7), frames / 2);
+    if (block % 4 == 0)
+    {
+      IMidiMsg msg;
+      msg.MakeNoteOnMsg(40 + static_cast<int>(block % 12), 100, frames / 3);
+      plugin->ProcessMidiMsg(msg);
+      msg.MakeNoteOffMsg(40 + static_cast<int>((block + 11) % 12), frames / 2);
+      plugin->ProcessMidiMsg(msg);
+    }
+    if (block % 2 == 0)
+    {
+      IMidiMsg msg;
+      msg.MakeControlChangeMsg(1, static_cast<double>(block % 128) / 127.0, 0, frames / 4);
+      plugin->ProcessMidiMsg(msg);
+    }
+    plugin->ProcessBlock(in, out, frames);
+    benchmark::DoNotOptimize(outL.data());
+    ++block;
+  }
+  setCounters(state, frames);
+}
+
+// The engine of a moderate patch at 1x with break shape character at full intensity.
+void breakShape(benchmark::State& state, int character)
+{
+  FilterEngine patch;
+  patch.setSampleRate(kRate);
+  patch.setMainCutoff(1200.0, 8.0);
+  patch.setMainResonance(0.6);
+  patch.setMainDrive(0.5);
+  patch.setSaturationType(0.0);
+  patch.setMainStageCoeffs(computeStageCoeffs(kPassLP, 1.0, 0.0), mainFeedbackHighpass(kPassLP));
+  patch.setBreakIntensity(1.0);
+  patch.setBreakCharacter(static_cast<double>(character));
+  patch.setBreakVariation(0.6);
+  EngineRig rig(patch, 1);
+  runEngine(state, rig);
+}
+
+// The reference floor: per channel a ladder of four one-pole stages with global feedback, each
+// stage saturating its input with a rational tanh (one division), both channels in the lanes.
+void floorChains(benchmark::State& state)
+{
+  MultiChannelBuffer io(2, kEngineFrames);
+  const __m128d g = _mm_set1_pd(0.07);
+  const __m128d k = _mm_set1_pd(2.5);
+  const __m128d c27 = _mm_set1_pd(27.0);
+  const __m128d c9 = _mm_set1_pd(9.0);
+  __m128d s[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+  __m128d y4 = _mm_setzero_pd();
+  long offset = 0;
+  for (auto _ : state)
+  {
+    bassLine(io.channel(0), io.channel(1), kEngineFrames, offset);
+    offset += kEngineFrames;
+    double* left = io.channel(0);
+    double* right = io.channel(1);
+    const DenormalGuard denormals;
+    for (int i = 0; i < kEngineFrames; ++i)
+    {
+      __m128d u = _mm_sub_pd(_mm_set_pd(right[i], left[i]), _mm_mul_pd(k, y4));
+      for (__m128d& st : s)
+      {
+        const __m128d u2 = _mm_mul_pd(u, u);
+        const __m128d t = _mm_div_pd(_mm_mul_pd(u, _mm_add_pd(c27, u2)), _mm_add_pd(c27, _mm_mul_pd(c9, u2)));
+        const __m128d v = _mm_mul_pd(g, _mm_sub_pd(t, st));
+        const __m128d y = _mm_add_pd(st, v);
+        st = _mm_add_pd(y, v);
+        u = y;
+      }
+      y4 = u;
+      _mm_storel_pd(&left[i], u);
+      _mm_storeh_pd(&right[i], u);
+    }
+    benchmark::DoNotOptimize(left[0]);
+  }
+  setCounters(state, kEngineFrames);
+}
+
+std::string engineName(const char* preset, int os)
+{
+  return std::string("Engine/") + preset + "/x" + std::to_string(1 << os);
+}
+std::string wholeName(const char* preset, int frames, int os)
+{
+  return std::string("ProcessBlock/") + preset + "/" + std::to_string(frames) + "/x" + std::to_string(1 << os);
+}
+
+// The console report, keeping each benchmark's median ns per frame (its only run when there are
+// no repetitions) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+  void ReportRuns(const std::vector<Run>& runs) override
+  {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+    {
+      if (run.error_occurred)
+        continue;
+      const auto it = run.counters.find("per_frame");
+      if (it == run.counters.end())
+        continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const std::string name = run.run_name.str();
+      if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
+        mPerFrame[name] = it->second.value * 1e9;
+    }
+  }
+
+  // ns per frame of name, or NaN when it did not run.
+  double ns(const std::string& name) const
+  {
+    const auto it = mPerFrame.find(name);
+    return it == mPerFrame.end() ? std::nan("") : it->second;
+  }
+
+  void printRatios() const
+  {
+    std::printf("\nRatios (ns per host frame; medians where repeated):\n");
+    const double floor = ns("Floor");
+    for (int os = 0; os < 4; ++os)
+    {
+      double cheapest = 1e300, costliest = 0.0;
+      const char* cheapName = "";
+      const char* costName = "";
+      for (const char* p : kPresets)
+      {
+        const double engine = ns(engineName(p, os));
+        const double whole512 = ns(wholeName(p, 512, os));
+        const double whole64 = ns(wholeName(p, 64, os));
+        std::printf("  %-17s x%d  engine %8.1f  whole/engine %5.3f (512)  %5.3f (64)", p, 1 << os, engine,
+                    whole512 / engine, whole64 / engine);
+        if (os == 0)
+          std::printf("  engine/floor %5.3f", engine / floor);
+        else
+          std::printf("  engine x%d/x1 %5.3f", 1 << os, engine / ns(engineName(p, 0)));
+        std::printf("\n");
+        if (whole512 < cheapest)
+        {
+          cheapest = whole512;
+          cheapName = p;
+        }
+        if (whole512 > costliest)
+        {
+          costliest = whole512;
+          costName = p;
+        }
+      }
+      std::printf("  x%d costliest/cheapest preset (whole, 512): %5.3f (%s / %s)\n", 1 << os,
+                  costliest / cheapest, costName, cheapName);
+    }
+    double fastest = 1e300, slowest = 0.0;
+    for (int k = 0; k < kNumBreakShapes; ++k)
+    {
+      const double v = ns("BreakShape/" + std::to_string(k));
+      fastest = std::min(fastest, v);
+      slowest = std::max(slowest, v);
+    }
+    std::printf("  break shapes: costliest/cheapest %5.3f\n  floor %.1f ns per frame\n", slowest / fastest, floor);
+    double cheapest = 1e300, costliest = 0.0;
+    std::string cheapName, costName;
+    for (const auto& [name, v] : mPerFrame)
+    {
+      if (name.rfind("EveryPreset/", 0) != 0)
+        continue;
+      if (v < cheapest)
+        cheapest = v, cheapName = name;
+      if (v > costliest)
+        costliest = v, costName = name;
+    }
+    if (costliest > 0.0)
+      std::printf("  every preset: costliest/cheapest %5.3f (%s / %s)\n", costliest / cheapest, costName.c_str(),
+                  cheapName.c_str());
+  }
+
+private:
+  std::map<std::string, double> mPerFrame;
+};
+
+void registerAll()
+{
+  benchmark::RegisterBenchmark("Floor", floorChains);
+  for (const char* p : kPresets)
+    for (int os = 0; os < 4; ++os)
+    {
+      benchmark::RegisterBenchmark(engineName(p, os).c_str(),
+                                   [p, os](benchmark::State& state) { engineOfPreset(state, p, os); });
+      for (int frames : {64, 512})
+        benchmark::RegisterBenchmark(wholeName(p, frames, os).c_str(), [p, frames, os](benchmark::State& state) {
+          processBlockOfPreset(state, p, frames, os);
+        });
+    }
+  for (int k = 0; k < kNumBreakShapes; ++k)
+    benchmark::RegisterBenchmark(("BreakShape/" + std::to_string(k)).c_str(),
+                                 [k](benchmark::State& state) { breakShape(state, k); });
+  if (const char* every = std::getenv("KORVEL_BENCH_EVERY_PRESET"))
+  {
+    const int factor = std::atoi(every);
+    const int os = factor == 8 ? 3 : factor == 4 ? 2 : factor == 2 ? 1 : 0;
+    // Names outlive the benchmarks: the lambdas keep their own copies.
+    for (const auto& preset : Korvel(InstanceInfo{}).PresetsForHost())
+      if (preset.path.empty())
+        benchmark::RegisterBenchmark(("EveryPreset/" + preset.name + "/x" + std::to_string(1 << os)).c_str(),
+                                     [name = preset.name, os](benchmark::State& state) {
+                                       processBlockOfPreset(state, name.c_str(), 512, os);
+                                     });
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  registerAll();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios();
+  benchmark::Shutdown();
+  return 0;
+}

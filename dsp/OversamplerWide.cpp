@@ -1,0 +1,255 @@
+// Audio thread. The oversampler's stereo kernels for processors with AVX and FMA, chosen at run
+// time (SSE2 stays the baseline, OversamplerLanes.cpp): one 256-bit register holds both chains of
+// a half-band stage for both channels, [left, right] of the even-section chain in the low half and
+// of the odd-section chain in the high half, so each instruction steps two all-pass sections of
+// both channels. A section computes (v - y) a + x as (v a + x) - y a with fused multiply-adds: its
+// own previous output y then takes one operation instead of three, which sets the pace of the
+// recursion. The result is within a few units in the last place of the other kernels'.
+#include "dsp/Oversampler.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+#define KORVEL_AVX [[gnu::target("avx,fma"), gnu::always_inline]] inline
+
+namespace lanes {
+
+using W = __m256d;
+
+/// Two half-band stages (left, right) with section pair K (sections 2K and 2K + 1) in one register.
+template <std::size_t N>
+class HalfBandWide
+{
+  static constexpr std::size_t kPairs = (N + 1) / 2;
+
+public:
+  KORVEL_AVX HalfBandWide(HalfBandStage<N>& l, HalfBandStage<N>& r) noexcept : mL(l), mR(r)
+  {
+    for (std::size_t k = 0; k < kPairs; ++k)
+    {
+      mCoeff[k] = quad(l.mCoeff, r.mCoeff, 2 * k);
+      mY[k] = quad(l.mY, r.mY, 2 * k);
+    }
+    mX = quad(l.mX, r.mX, 0);
+  }
+
+  /// Hands the memories back (with the copies HalfBandLanes::store writes).
+  KORVEL_AVX void store() noexcept
+  {
+    alignas(32) double v[4];
+    _mm256_store_pd(v, mX);
+    mL.mX[0] = v[0], mR.mX[0] = v[1], mL.mX[1] = v[2], mR.mX[1] = v[3];
+    for (std::size_t k = 0; k < kPairs; ++k)
+    {
+      _mm256_store_pd(v, mY[k]);
+      for (std::size_t h = 0; h < 2; ++h)
+      {
+        const std::size_t i = 2 * k + h;
+        if (i >= N)
+          continue;
+        mL.mY[i] = v[2 * h], mR.mY[i] = v[2 * h + 1];
+        if (i + 2 < N)
+          mL.mX[i + 2] = v[2 * h], mR.mX[i + 2] = v[2 * h + 1];
+      }
+    }
+  }
+
+  /// Both chains from v = [even chain left, right, odd chain left, right].
+  KORVEL_AVX W run(W v) noexcept
+  {
+    W previous = mX;  // pair 0 takes the chains' previous inputs, pair K the previous outputs of K - 1
+    mX = v;
+    for (std::size_t k = 0; k < kPairs; ++k)
+    {
+      const W x = previous;
+      previous = mY[k];
+      const W r = _mm256_fnmadd_pd(mY[k], mCoeff[k], _mm256_fmadd_pd(v, mCoeff[k], x));
+      mY[k] = r;
+      // An odd count ends the odd chain one section early: its value passes the last pair.
+      v = (N % 2 == 1 && k + 1 == kPairs) ? _mm256_blend_pd(r, v, 0b1100) : r;
+    }
+    return v;
+  }
+
+private:
+  // [l[i], r[i], l[i + 1], r[i + 1]], zero past the end.
+  KORVEL_AVX static W quad(const std::array<double, N>& l, const std::array<double, N>& r, std::size_t i) noexcept
+  {
+    const bool second = i + 1 < N;
+    return _mm256_setr_pd(l[i], r[i], second ? l[i + 1] : 0.0, second ? r[i + 1] : 0.0);
+  }
+
+  HalfBandStage<N>& mL;
+  HalfBandStage<N>& mR;
+  W mCoeff[kPairs];
+  W mY[kPairs];
+  W mX;
+};
+
+} // namespace lanes
+
+namespace {
+
+using lanes::HalfBandWide;
+using lanes::W;
+
+struct ChainWide
+{
+  template <class Chain>
+  KORVEL_AVX ChainWide(Chain& l, Chain& r) noexcept : stage1(l.stage1, r.stage1), stage2(l.stage2, r.stage2),
+                                                     stage3(l.stage3, r.stage3)
+  {
+  }
+  KORVEL_AVX void store() noexcept
+  {
+    stage1.store();
+    stage2.store();
+    stage3.store();
+  }
+  HalfBandWide<17> stage1;
+  HalfBandWide<5> stage2;
+  HalfBandWide<4> stage3;
+};
+
+// One sample of both channels (a 128-bit pair) into both chains of a stage, twice.
+template <std::size_t N>
+KORVEL_AVX W upsampleOne(HalfBandWide<N>& stage, __m128d s) noexcept
+{
+  return stage.run(_mm256_set_m128d(s, s));
+}
+
+// Two samples (even, odd position) into the two chains; their mean.
+template <std::size_t N>
+KORVEL_AVX __m128d downsampleOne(HalfBandWide<N>& stage, __m128d even, __m128d odd) noexcept
+{
+  const W r = stage.run(_mm256_set_m128d(even, odd));
+  return _mm_mul_pd(_mm_add_pd(_mm256_castpd256_pd128(r), _mm256_extractf128_pd(r, 1)), _mm_set1_pd(0.5));
+}
+
+KORVEL_AVX void storePair(__m128d v, double& l, double& r) noexcept
+{
+  _mm_storel_pd(&l, v);
+  _mm_storeh_pd(&r, v);
+}
+
+template <std::uint64_t Factor>
+[[gnu::target("avx,fma")]] void upsampleWide(ChainWide& up, const double* inL, const double* inR, double* outL,
+                                         double* outR, std::size_t n) noexcept
+{
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const W s = upsampleOne(up.stage1, _mm_setr_pd(inL[i], inR[i]));
+    const __m128d s1[2] = {_mm256_castpd256_pd128(s), _mm256_extractf128_pd(s, 1)};
+    if constexpr (Factor == 2)
+    {
+      for (std::size_t k = 0; k < 2; ++k)
+        storePair(s1[k], outL[2 * i + k], outR[2 * i + k]);
+    }
+    else
+    {
+      __m128d t[4];
+      for (std::size_t k = 0; k < 2; ++k)
+      {
+        const W u = upsampleOne(up.stage2, s1[k]);
+        t[2 * k] = _mm256_castpd256_pd128(u);
+        t[2 * k + 1] = _mm256_extractf128_pd(u, 1);
+      }
+      if constexpr (Factor == 4)
+      {
+        for (std::size_t k = 0; k < 4; ++k)
+          storePair(t[k], outL[4 * i + k], outR[4 * i + k]);
+      }
+      else
+      {
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+          const W o = upsampleOne(up.stage3, t[k]);
+          storePair(_mm256_castpd256_pd128(o), outL[8 * i + 2 * k], outR[8 * i + 2 * k]);
+          storePair(_mm256_extractf128_pd(o, 1), outL[8 * i + 2 * k + 1], outR[8 * i + 2 * k + 1]);
+        }
+      }
+    }
+  }
+}
+
+template <std::uint64_t Factor>
+[[gnu::target("avx,fma")]] void downsampleWide(ChainWide& down, const double* inL, const double* inR, double* outL,
+                                           double* outR, std::size_t n) noexcept
+{
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    __m128d at[Factor];
+    for (std::size_t k = 0; k < Factor; ++k)
+      at[k] = _mm_setr_pd(inL[Factor * i + k], inR[Factor * i + k]);
+    __m128d y;
+    if constexpr (Factor == 2)
+    {
+      y = downsampleOne(down.stage1, at[0], at[1]);
+    }
+    else
+    {
+      __m128d s[2];
+      if constexpr (Factor == 4)
+      {
+        s[0] = downsampleOne(down.stage2, at[0], at[1]);
+        s[1] = downsampleOne(down.stage2, at[2], at[3]);
+      }
+      else
+      {
+        __m128d t[4];
+        for (std::size_t k = 0; k < 4; ++k)
+          t[k] = downsampleOne(down.stage3, at[2 * k], at[2 * k + 1]);
+        s[0] = downsampleOne(down.stage2, t[0], t[1]);
+        s[1] = downsampleOne(down.stage2, t[2], t[3]);
+      }
+      y = downsampleOne(down.stage1, s[0], s[1]);
+    }
+    storePair(y, outL[i], outR[i]);
+  }
+}
+
+using WideKernel = void (*)(ChainWide&, const double*, const double*, double*, double*, std::size_t) noexcept;
+
+template <class Chain>
+[[gnu::target("avx,fma")]] void runWide(std::uint64_t factor, const WideKernel (&kernels)[3], Chain& l, Chain& r,
+                                    const double* inL, const double* inR, double* outL, double* outR,
+                                    std::size_t n) noexcept
+{
+  ChainWide chain(l, r);
+  kernels[factor == 2 ? 0 : factor == 4 ? 1 : 2](chain, inL, inR, outL, outR, n);
+  chain.store();
+}
+
+constexpr WideKernel kUpsample[3] = {&upsampleWide<2>, &upsampleWide<4>, &upsampleWide<8>};
+constexpr WideKernel kDownsample[3] = {&downsampleWide<2>, &downsampleWide<4>, &downsampleWide<8>};
+
+// Read once at load, before any audio runs.
+const bool kHasAvxFma = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0 && __builtin_cpu_supports("fma") != 0;
+}();
+
+} // namespace
+
+bool Oversampler::pairWide(Chain ChannelStages::*chain, ChannelStages& l, ChannelStages& r, const double* inL,
+                           const double* inR, double* outL, double* outR, std::size_t n) noexcept
+{
+  if (!kHasAvxFma)
+    return false;
+  runWide(mFactor, chain == &ChannelStages::up ? kUpsample : kDownsample, l.*chain, r.*chain, inL, inR, outL, outR,
+          n);
+  return true;
+}
+
+#else
+
+bool Oversampler::pairWide(Chain ChannelStages::*, ChannelStages&, ChannelStages&, const double*, const double*,
+                           double*, double*, std::size_t) noexcept
+{
+  return false;
+}
+
+#endif

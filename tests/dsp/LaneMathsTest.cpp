@@ -1,0 +1,96 @@
+// The lane sine and asinh of the stereo break shapes against the library's: a few units in the
+// last place over the range they reduce themselves, the library's exact values beyond it.
+#include "dsp/DspTables.h"
+#include "dsp/LaneMaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#if defined(KORVEL_HAS_LANES)
+
+namespace {
+
+// Deterministic arguments spread over [-range, range], dense near 0 as well as far out.
+template <class Fn>
+void forArguments(double range, Fn fn)
+{
+  std::uint64_t seed = 12345;
+  for (int i = 0; i < 200000; ++i)
+  {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double u = static_cast<double>(seed >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+    fn(u * range * std::pow(10.0, -static_cast<double>(i % 7)));
+  }
+}
+
+double lane(lanes::V v, int which)
+{
+  return which == 0 ? lanes::lane0(v) : lanes::lane1(v);
+}
+
+TEST(LaneMaths, SineStaysWithinTwoUnitsInTheLastPlaceOfTheLibrarys)
+{
+  double worst = 0.0;
+  forArguments(lanes::kSineRange * 0.999, [&](double x) {
+    const lanes::V s = lanes::sine(lanes::pair(x, -x));
+    for (int k = 0; k < 2; ++k)
+    {
+      const double reference = std::sin(k == 0 ? x : -x);
+      const double ulp = std::nextafter(std::abs(reference), 2.0) - std::abs(reference);
+      if (reference != 0.0)
+        worst = std::max(worst, std::abs(lane(s, k) - reference) / ulp);
+    }
+  });
+  EXPECT_LE(worst, 2.0);
+}
+
+TEST(LaneMaths, AsinhStaysWithinFourUnitsInTheLastPlaceOfTheLibrarys)
+{
+  initDspTables();
+  double worst = 0.0;
+  forArguments(12.0, [&](double y) {
+    const lanes::V a = lanes::asinh(lanes::pair(y, -y));
+    for (int k = 0; k < 2; ++k)
+    {
+      const double reference = std::asinh(k == 0 ? y : -y);
+      // Relative below the table's end, absolute (a unit in the last place of 1) above it.
+      const double scale = std::abs(y) < kAsinhTableEnd ? std::abs(reference) : 1.0;
+      const double ulp = std::nextafter(scale, 2.0 * scale + 1.0) - scale;
+      if (reference != 0.0)
+        worst = std::max(worst, std::abs(lane(a, k) - reference) / ulp);
+    }
+  });
+  EXPECT_LE(worst, 4.0);
+  const lanes::V zero = lanes::asinh(lanes::pair(0.0, -0.0));
+  EXPECT_EQ(lanes::lane0(zero), 0.0);
+  EXPECT_TRUE(std::signbit(lanes::lane1(zero)));
+}
+
+TEST(LaneMaths, ArgumentsBeyondTheRangeGiveTheLibrarysValues)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double cases[] = {2e5, -3.5e7, 1e300, inf, -inf, nan};
+  for (double x : cases)
+  {
+    // The other lane is an ordinary argument: one lane out of range sends both to the library.
+    const lanes::V s = lanes::sine(lanes::pair(x, 0.5));
+    if (std::isnan(x) || std::isinf(x))
+      EXPECT_TRUE(std::isnan(lanes::lane0(s))) << x;
+    else
+      EXPECT_EQ(lanes::lane0(s), std::sin(x)) << x;
+    EXPECT_EQ(lanes::lane1(s), std::sin(0.5)) << x;
+    const lanes::V a = lanes::asinh(lanes::pair(x * 1e160, 0.5));
+    if (std::isnan(x))
+      EXPECT_TRUE(std::isnan(lanes::lane0(a))) << x;
+    else
+      EXPECT_EQ(lanes::lane0(a), std::asinh(x * 1e160)) << x;
+  }
+}
+
+} // namespace
+
+#endif
