@@ -3,7 +3,7 @@
 // on the same stereo 48 kHz signal. Both report the time per host frame and the real-time factor
 // (seconds of audio per second of processing); their ratio is the driver's overhead.
 #include "core/Korvel.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "dsp/FilterEngine.h"
 #include "dsp/MultiChannelBuffer.h"
 #include "dsp/Oversampler.h"
