@@ -22,7 +22,7 @@
 // so that a change of load spreads over every benchmark instead of skewing a ratio.
 #include "core/DenormalGuard.h"
 #include "core/Korvel.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "dsp/BreakShapes.h"
 #include "dsp/FilterEngine.h"
 #include "dsp/MultiChannelBuffer.h"

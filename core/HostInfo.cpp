@@ -3,7 +3,7 @@
 
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/ITextControl.h"
-#include "ui/ControlTags.h"
+#include "vocab/ControlTags.h"
 
 #include <fmt/format.h>
 

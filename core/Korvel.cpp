@@ -1,10 +1,10 @@
 // See Korvel.h.
 #include "core/Korvel.h"
 
-#include "core/KorvelIdentity.h"
+#include "vocab/KorvelIdentity.h"
 #include "core/ParamDefinitions.h"
 #include "core/ParamDisplay.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "core/HoverHelp.h"
 #include "files/DefaultLayoutFile.h"
 #include "files/Preferences.h"

@@ -7,7 +7,7 @@
 #include "core/DspRecords.h"
 #include "core/HostInfo.h"
 #include "core/MidiQueue.h"
-#include "core/ParamGroups.h"
+#include "vocab/ParamGroups.h"
 #include "core/StateExtras.h"
 #include "dsp/FilterEngine.h"
 #include "dsp/MultiChannelBuffer.h"
@@ -26,7 +26,7 @@
 #include "ui/EditorLook.h"
 #include "ui/ParamTooltips.h"
 #include "ui/PresetStripControl.h"
-#include "ui/UserTabSlots.h"
+#include "vocab/UserTabSlots.h"
 
 #include <array>
 #include <atomic>

@@ -2,7 +2,7 @@
 // and the X11 window that shows it. UI thread.
 #include "core/Korvel.h"
 
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "files/Preferences.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/X11EditorWindow.h"

@@ -5,11 +5,11 @@
 #include "core/Korvel.h"
 
 #include "core/HoverHelp.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "files/Preferences.h"
 #include "framework/graphics/IGraphics.h"
 #include "ui/ControlState.h"
-#include "ui/ControlTags.h"
+#include "vocab/ControlTags.h"
 #include "ui/Readouts.h"
 #include "ui/TooltipBubbleControl.h"
 

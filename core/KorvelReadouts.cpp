@@ -8,7 +8,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "morph/PadPulse.h"
 #include "ui/ControlState.h"
-#include "ui/ControlTags.h"
+#include "vocab/ControlTags.h"
 #include "ui/KnobControls.h"
 #include "ui/ParamControls.h"
 #include "ui/PassTypeSnap.h"

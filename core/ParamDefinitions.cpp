@@ -2,7 +2,7 @@
 // exponent, 0 = linear), flags (A = cannot automate, S = stepped, M = meta) and display text.
 #include "core/ParamDefinitions.h"
 
-#include "core/ParamGroups.h"
+#include "vocab/ParamGroups.h"
 #include "framework/plugin/IParam.h"
 
 #include <array>

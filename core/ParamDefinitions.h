@@ -3,7 +3,7 @@
 // Constant data, read on the UI thread.
 #pragma once
 
-#include "core/Params.h"
+#include "vocab/Params.h"
 
 #include <span>
 #include <string>

@@ -7,7 +7,7 @@
 #include "core/StatePieces.h"
 #include "files/Preferences.h"
 #include "framework/graphics/IGraphics.h"
-#include "ui/UserTabSlots.h"
+#include "vocab/UserTabSlots.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // See PatchRandomizer.h. UI thread only.
 #include "dsp/PatchRandomizer.h"
 
-#include "core/ParamGroups.h"
+#include "vocab/ParamGroups.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // shell (Windows); no file is touched here.
 #include "files/AppDataFolder.h"
 
-#include "core/KorvelIdentity.h"
+#include "vocab/KorvelIdentity.h"
 
 #include <cstdlib>
 

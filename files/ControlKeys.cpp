@@ -1,8 +1,8 @@
 // Layout words of control ids. Pure lookups over constant tables; any thread.
 #include "files/ControlKeys.h"
 
-#include "core/Params.h"
-#include "ui/EAltControls.h"
+#include "vocab/Params.h"
+#include "vocab/EAltControls.h"
 
 namespace yarvo
 {

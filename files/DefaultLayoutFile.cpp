@@ -1,14 +1,14 @@
 // The default user-tab layout file. UI thread.
 #include "files/DefaultLayoutFile.h"
 
-#include "core/KorvelIdentity.h"
-#include "core/Params.h"
+#include "vocab/KorvelIdentity.h"
+#include "vocab/Params.h"
 #include "files/AppDataFolder.h"
 #include "files/ControlKeys.h"
 #include "files/TextFileIo.h"
 #include "files/YarvoFile.h"
-#include "ui/DefaultUserTabSlots.h"
-#include "ui/UserTabLayout.h"
+#include "vocab/DefaultUserTabSlots.h"
+#include "files/UserTabLayout.h"
 
 #include <algorithm>
 

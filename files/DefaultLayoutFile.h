@@ -3,7 +3,7 @@
 // mode. UI thread (and the host's creating thread for the load).
 #pragma once
 
-#include "ui/UserTabSlots.h"
+#include "vocab/UserTabSlots.h"
 
 #include <string>
 #include <string_view>

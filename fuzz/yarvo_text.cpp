@@ -2,7 +2,7 @@
 // numbers. Checks that a parsed document writes back to text that parses to the same document.
 #include "files/PlainText.h"
 #include "files/YarvoFile.h"
-#include "ui/UserTabSlots.h"
+#include "vocab/UserTabSlots.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 // the parameters are defined and never changes afterwards.
 #pragma once
 
-#include "core/ParamGroups.h"
-#include "core/Params.h"
+#include "vocab/ParamGroups.h"
+#include "vocab/Params.h"
 
 #include <array>
 #include <atomic>

@@ -8,7 +8,7 @@
 #include "morph/MorphPersistence.h"
 #include "morph/PointSounds.h"
 #include "presets/PresetManager.h"
-#include "ui/ControlTags.h"
+#include "vocab/ControlTags.h"
 #include "ui/EditorLook.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // nothing here allocates, locks or keeps state, so any thread may call it on its own copy.
 #pragma once
 
-#include "core/ParamGroups.h"
+#include "vocab/ParamGroups.h"
 
 #include <array>
 #include <cstdint>

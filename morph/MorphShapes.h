@@ -2,7 +2,7 @@
 // weights, so that points with different pass types or user blends can be blended without jumps.
 #pragma once
 
-#include "core/Params.h"
+#include "vocab/Params.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // See PresetSound.h.
 #include "morph/PresetSound.h"
 
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "core/StatePieces.h"
 #include "dsp/StageCoeffs.h"
 #include "files/TextFileIo.h"

@@ -1,7 +1,7 @@
 // See RigText.h.
 #include "morph/RigText.h"
 
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "files/PlainText.h"
 
 #include <fmt/format.h>

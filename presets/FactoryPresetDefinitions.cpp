@@ -4,7 +4,7 @@
 // oversampling setting; the presets themselves never set it (loads keep the current one).
 #include "presets/FactoryPresets.h"
 
-#include "core/Params.h"
+#include "vocab/Params.h"
 
 namespace yarvo
 {

@@ -1,11 +1,11 @@
 // The about box's content and layout. UI thread only.
 #include "ui/AboutBox.h"
 
-#include "core/KorvelIdentity.h"
+#include "vocab/KorvelIdentity.h"
 #include "framework/graphics/IAboutBoxControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/ITextControl.h"
-#include "ui/ControlTags.h"
+#include "vocab/ControlTags.h"
 #include "ui/EditorLook.h"
 
 #include <fmt/format.h>

@@ -2,9 +2,9 @@
 #include "ui/ControlCatalogue.h"
 
 #include "core/Korvel.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "midi_cc/IControllable.h"
-#include "ui/EAltControls.h"
+#include "vocab/EAltControls.h"
 #include "ui/EditorLook.h"
 #include "ui/KnobControls.h"
 #include "ui/LearnableControls.h"

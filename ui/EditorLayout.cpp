@@ -1,7 +1,7 @@
 #include "ui/EditorLayout.h"
 
-#include "core/Params.h"
-#include "ui/EAltControls.h"
+#include "vocab/Params.h"
+#include "vocab/EAltControls.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/graphics/IRECT.h"
-#include "ui/ControlTags.h"
+#include "vocab/ControlTags.h"
 
 #include <array>
 #include <cstdint>

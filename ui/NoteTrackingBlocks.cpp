@@ -2,7 +2,7 @@
 #include "ui/NoteTrackingBlocks.h"
 
 #include "core/Korvel.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "framework/graphics/ITextControl.h"
 #include "framework/graphics/IVButtonControls.h"
 #include "framework/graphics/IVKnobControl.h"

@@ -1,9 +1,9 @@
 // The hover-help texts. UI thread only.
 #include "ui/ParamTooltips.h"
 
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "framework/graphics/IGraphics.h"
-#include "ui/ControlTags.h"
+#include "vocab/ControlTags.h"
 #include "ui/ITooltipHost.h"
 
 #include <string_view>

@@ -11,7 +11,7 @@
 #include "framework/graphics/IVStyle.h"
 #include "ui/ControlRegistry.h"
 #include "ui/GlyphText.h"
-#include "ui/UserTabLayout.h"
+#include "files/UserTabLayout.h"
 
 #include <functional>
 #include <memory>

@@ -5,7 +5,7 @@
 // answers null. create_plugin may be called from any thread and builds instances one at a time
 // under the creation lock.
 #include "core/Korvel.h"
-#include "core/KorvelIdentity.h"
+#include "vocab/KorvelIdentity.h"
 #include "framework/clap/ClapPluginWrapper.h"
 
 #include <atomic>

@@ -2,8 +2,8 @@
 // call them around it. Entry and exit are counted; the first entry keeps the module handle. The
 // factory is built on the first GetPluginFactory and lives as long as the module.
 #include "core/Korvel.h"
-#include "core/KorvelIdentity.h"
-#include "core/Params.h"
+#include "vocab/KorvelIdentity.h"
+#include "vocab/Params.h"
 #include "framework/plugin/WrapperSupport.h"
 #include "framework/vst3/Vst3Factory.h"
 #include "framework/vst3/Vst3ParamIds.h"

@@ -1,7 +1,7 @@
 // Korvel's graphics factory: the editor's size follows the morph switch, and its scale comes from
 // a restored state once, else from the "ui_scale" preference.
 #include "core/Korvel.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "files/Preferences.h"
 #include "framework/graphics/IGraphics.h"
 #include "tests/common/TempFolder.h"

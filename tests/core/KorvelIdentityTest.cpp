@@ -1,5 +1,5 @@
 #include "core/Korvel.h"
-#include "core/KorvelIdentity.h"
+#include "vocab/KorvelIdentity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/Korvel.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/Korvel.h"
 #include "core/ParamDisplay.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 
 #include <gtest/gtest.h>
 

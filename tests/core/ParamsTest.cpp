@@ -1,5 +1,5 @@
-#include "core/ParamGroups.h"
-#include "core/Params.h"
+#include "vocab/ParamGroups.h"
+#include "vocab/Params.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/Korvel.h"
 #include "core/MidiQueue.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 
 #include <gtest/gtest.h>
 

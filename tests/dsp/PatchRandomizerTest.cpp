@@ -1,7 +1,7 @@
 #include "dsp/PatchRandomizer.h"
 
 #include "core/ParamDefinitions.h"
-#include "core/ParamGroups.h"
+#include "vocab/ParamGroups.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "files/ControlKeys.h"
 
-#include "core/Params.h"
-#include "ui/EAltControls.h"
+#include "vocab/Params.h"
+#include "vocab/EAltControls.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "files/AppDataFolder.h"
 #include "files/Preferences.h"
 #include "tests/common/TempFolder.h"
-#include "ui/DefaultUserTabSlots.h"
-#include "ui/EAltControls.h"
+#include "vocab/DefaultUserTabSlots.h"
+#include "vocab/EAltControls.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // may leave the area its control paints. Each case also leaves a PNG in the build folder for a
 // look. Bounded: twenty offscreen renders of a 940 x 620 editor at most.
 #include "core/Korvel.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "framework/graphics/IEventInjector.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IPopupMenuControl.h"
-#include "ui/ControlTags.h"
+#include "vocab/ControlTags.h"
 #include "ui/EditorLayout.h"
 #include "ui/UserTabPanel.h"
 

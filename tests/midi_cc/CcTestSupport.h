@@ -1,7 +1,7 @@
 // Helpers shared by the CC tests: controller messages and collecting a map's targets.
 #pragma once
 
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "framework/plugin/IEditorDelegate.h"
 #include "framework/plugin/IMidiMsg.h"
 #include "framework/plugin/IParam.h"

@@ -2,7 +2,7 @@
 // active, reset), made on the built module and counted by RealTimeProbe: none allocates or locks.
 #include "KorvelModuleTest.h"
 
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "framework/clap/ClapEventLists.h"
 #include "framework/clap/ClapPresetAbi.h"
 #include "tests/common/RealTimeProbe.h"

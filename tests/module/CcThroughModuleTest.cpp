@@ -3,7 +3,7 @@
 // the value, gesture end), so its automation sees what the controller did.
 #include "KorvelModuleTest.h"
 
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "framework/clap/ClapEventLists.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 // The preset extensions of the built module: listing the presets and loading one by name or file.
 #include "core/Korvel.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "framework/clap/ClapEventLists.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"

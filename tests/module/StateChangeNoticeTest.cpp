@@ -3,7 +3,7 @@
 // in this process behind each wrapper, driven by the test hosts; the notices arrive from the idle
 // tick, once per edit, and a state the host itself loads raises none.
 #include "core/Korvel.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "framework/clap/ClapEventLists.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapPluginWrapper.h"

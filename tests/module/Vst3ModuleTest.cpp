@@ -2,7 +2,7 @@
 // factory and class, interfaces and buses, parameters and texts, processing with parameter changes,
 // notes and mapped MIDI controllers, state, latency, and the plug-in's edits towards the host.
 #include "core/Korvel.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "framework/vst3/Vst3PluginWrapper.h"
 #include "tests/common/RealTimeProbe.h"
 #include "tests/module/KorvelModuleTest.h"

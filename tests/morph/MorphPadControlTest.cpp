@@ -2,7 +2,7 @@
 // is on, point selection and drags (one undo step each), the morph-position drag, the toolbar
 // actions reaching the controller and the file prompts, and the X/Y learn menu on the CC map.
 #include "core/Korvel.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "files/Preferences.h"
 #include "framework/graphics/IEventInjector.h"
 #include "framework/graphics/IGraphics.h"
@@ -14,7 +14,7 @@
 #include "presets/PresetManager.h"
 #include "tests/common/MorphLookPreferences.h"
 #include "tests/morph/AnsweringPlatform.h"
-#include "ui/ControlTags.h"
+#include "vocab/ControlTags.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "framework/graphics/IAboutBoxControl.h"
 #include "framework/graphics/ITextControl.h"
 #include "ui/AboutBox.h"
-#include "ui/ControlTags.h"
+#include "vocab/ControlTags.h"
 #include "ui/EditorLook.h"
 #include "ui/UIResizeNotifier.h"
 

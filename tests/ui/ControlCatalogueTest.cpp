@@ -9,7 +9,7 @@
 #include "midi_cc/ControlDecorator.h"
 #include "tests/ui/KorvelEditorFixture.h"
 #include "ui/ControlCatalogue.h"
-#include "ui/EAltControls.h"
+#include "vocab/EAltControls.h"
 #include "ui/EditorLook.h"
 #include "ui/KnobControls.h"
 #include "ui/ParamControls.h"

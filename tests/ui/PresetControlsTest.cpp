@@ -2,7 +2,7 @@
 // wrap, the label and its modified mark, saving and loading through (replaced) file prompts,
 // browsing, undo after a load, and refused files that leave everything as it was.
 #include "core/Korvel.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "framework/graphics/IControlBases.h"
 #include "framework/graphics/IEventInjector.h"
 #include "framework/graphics/IGraphics.h"
@@ -10,7 +10,7 @@
 #include "morph/MorphController.h"
 #include "presets/PresetManager.h"
 #include "tests/common/TempFolder.h"
-#include "ui/ControlTags.h"
+#include "vocab/ControlTags.h"
 #include "ui/EditorLook.h"
 #include "ui/PresetBrowserControl.h"
 #include "ui/PresetStripControl.h"

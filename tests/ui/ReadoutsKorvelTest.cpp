@@ -3,11 +3,11 @@
 // readouts follow the CC state, and a click on a user blend snaps it to the nearest pass type or
 // pulses the morph pad while the morph drives the sound.
 #include "core/Korvel.h"
-#include "core/Params.h"
+#include "vocab/Params.h"
 #include "dsp/StageCoeffs.h"
 #include "framework/graphics/IGraphics.h"
 #include "morph/PadPulse.h"
-#include "ui/ControlTags.h"
+#include "vocab/ControlTags.h"
 #include "ui/KnobControls.h"
 #include "ui/ParamControls.h"
 #include "ui/Readouts.h"

@@ -2,8 +2,8 @@
 // anchor the bubble gets for the control under the mouse.
 #include "tests/graphics/EditorFixture.h"
 
-#include "core/Params.h"
-#include "ui/ControlTags.h"
+#include "vocab/Params.h"
+#include "vocab/ControlTags.h"
 #include "ui/EditorLook.h"
 #include "ui/ParamTooltips.h"
 #include "ui/TooltipTabSwitchControl.h"

@@ -7,7 +7,7 @@
 #include "tests/common/TempFolder.h"
 #include "tests/ui/KorvelEditorFixture.h"
 #include "ui/ControlCatalogue.h"
-#include "ui/DefaultUserTabSlots.h"
+#include "vocab/DefaultUserTabSlots.h"
 #include "ui/EditorLook.h"
 #include "ui/UserTabPanel.h"
 

@@ -1,4 +1,4 @@
-#include "ui/UserTabLayout.h"
+#include "files/UserTabLayout.h"
 
 #include "tests/common/TempFolder.h"
 

@@ -3,7 +3,7 @@
 // note-tracking groups. Constant data, read from any thread.
 #pragma once
 
-#include "core/Params.h"
+#include "vocab/Params.h"
 
 #include <array>
 #include <cstdint>

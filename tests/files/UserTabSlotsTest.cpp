@@ -1,6 +1,6 @@
-#include "ui/UserTabSlots.h"
+#include "vocab/UserTabSlots.h"
 
-#include "ui/DefaultUserTabSlots.h"
+#include "vocab/DefaultUserTabSlots.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The user tab's built-in default layout. Pure data, UI thread.
-#include "ui/DefaultUserTabSlots.h"
+#include "vocab/DefaultUserTabSlots.h"
 
-#include "core/Params.h"
-#include "ui/EAltControls.h"
+#include "vocab/Params.h"
+#include "vocab/EAltControls.h"
 
 namespace korvel::ui
 {

@@ -1,5 +1,5 @@
 // The user tab's layout model and its text form. Pure functions, UI thread.
-#include "ui/UserTabSlots.h"
+#include "vocab/UserTabSlots.h"
 
 #include "files/PlainText.h"
 

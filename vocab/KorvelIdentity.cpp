@@ -1,7 +1,7 @@
 // See KorvelIdentity.h.
-#include "core/KorvelIdentity.h"
+#include "vocab/KorvelIdentity.h"
 
-#include "core/Params.h"
+#include "vocab/Params.h"
 
 namespace korvel
 {

@@ -4,7 +4,8 @@
 // Ids: 0 and up are placeable controls (parameter indices, then yarvo::EAltControls from 10000);
 // -1 to -9 are spacer kinds: -1 to -3 gaps inside a column, -4 to -9 width modifiers that set
 // the column's width. Text form: one line per column, "slot" followed by one word per id (the
-// id's key, or its decimal number when it has none).
+// id's key, or its decimal number when it has none). The functions live in files/UserTabSlots.cpp,
+// beside the word readers they use; the types and bounds here are what every layer shares.
 #pragma once
 
 #include <array>

@@ -1,5 +1,5 @@
 // See Params.h.
-#include "core/Params.h"
+#include "vocab/Params.h"
 
 namespace yarvo
 {

@@ -4,7 +4,7 @@
 // control owns one and drives it from its toolbar and mouse handling. UI thread only.
 #pragma once
 
-#include "ui/UserTabSlots.h"
+#include "vocab/UserTabSlots.h"
 
 #include <functional>
 #include <string>

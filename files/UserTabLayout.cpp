@@ -1,5 +1,5 @@
 // The user tab's layout operations. UI thread only.
-#include "ui/UserTabLayout.h"
+#include "files/UserTabLayout.h"
 
 #include "files/YarvoFile.h"
 
