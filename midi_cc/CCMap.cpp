@@ -347,7 +347,7 @@ void CCMap::serialize(IByteChunk& chunk) const
   }
 }
 
-int CCMap::unserialize(const IByteChunk& chunk, int pos, int32_t version)
+int CCMap::readPiece(const IByteChunk& chunk, int pos, int32_t version, CCBindings& read)
 {
   if (pos < 0)
     return -1;
@@ -356,11 +356,11 @@ int CCMap::unserialize(const IByteChunk& chunk, int pos, int32_t version)
   const uint64_t entryHeaderBytes = 12;
   const auto bytesLeft = [&](int at) { return static_cast<uint64_t>(chunk.Size() - at); };
 
+  read.clear();
   uint64_t ccCount = 0;
   pos = chunk.Get(&ccCount, pos);
   if (pos < 0 || ccCount > bytesLeft(pos) / entryHeaderBytes)
     return -1;
-  CCBindings read;
   for (uint64_t entry = 0; entry < ccCount; ++entry)
   {
     int32_t cc = 0;
@@ -382,7 +382,15 @@ int CCMap::unserialize(const IByteChunk& chunk, int pos, int32_t version)
     }
     read[cc] = std::move(list);
   }
-  replace(std::move(read));
+  return pos;
+}
+
+int CCMap::unserialize(const IByteChunk& chunk, int pos, int32_t version)
+{
+  CCBindings read;
+  pos = readPiece(chunk, pos, version, read);
+  if (pos >= 0)
+    replace(std::move(read));
   return pos;
 }
 

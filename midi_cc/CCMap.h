@@ -106,6 +106,9 @@ public:
   /// missing, a count exceeds what the remaining bytes can hold, or a binding's range or channel
   /// is unusable. Channels are stored from version kFirstVersionWithChannels on.
   int unserialize(const IByteChunk& chunk, int pos, int32_t version);
+  /// What unserialize reads, without applying it: the piece's bindings into read (unbounded) and
+  /// the position after it, or -1.
+  static int readPiece(const IByteChunk& chunk, int pos, int32_t version, CCBindings& read);
 
   // ---- audio thread ----
   /// True while a learn is armed (the driver picks applyMidiCCWhileLearning then).

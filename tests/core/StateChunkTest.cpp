@@ -254,22 +254,32 @@ TEST_F(StateChunk, IdentityMarkerAndRecordDecideWhereTheReadEnds)
   EXPECT_EQ(plugin->UnserializeState(refused, 0), tailAt + 4);
 }
 
-TEST_F(StateChunk, AFailedReadThatAppliedPiecesStillRefreshesTheEditor)
+TEST_F(StateChunk, ARefusedStateChangesNothingAndRefreshesNothing)
 {
   CountingEditor editor;
   plugin->SetEditorView(&editor);
-  StateParts parts;
-  parts.paramCount = 1025.0;
-  EXPECT_EQ(plugin->RestoreStateChunk(buildState(parts), 0), -1);
-  EXPECT_TRUE(plugin->LastStateReadApplied()); // the CC pieces were read
-  EXPECT_EQ(editor.dirtyCalls, 1);
+  yarvo::midi_cc::CCBindings bindings;
+  bindings[5].push_back({par_main_drive, 5, 0.0, 1.0, 0});
+  plugin->mCCMediator.map().replace(std::move(bindings));
+  plugin->setModDepth(0, 1.5);
+  const IByteChunk before = save(*plugin);
 
-  EXPECT_EQ(plugin->RestoreStateChunk(IByteChunk(), 0), -1); // nothing there: nothing applied
-  EXPECT_FALSE(plugin->LastStateReadApplied());
-  EXPECT_EQ(editor.dirtyCalls, 1);
+  // Sound CC pieces (an empty map) in front of a part that refuses the whole state.
+  StateParts badCount;
+  badCount.paramCount = 1025.0;
+  IByteChunk badMorph = save(*plugin);
+  badMorph.Resize(badMorph.Size() - 30); // cut inside the morph block's identities
+  for (const IByteChunk& refused : {buildState(badCount), badMorph, IByteChunk()})
+  {
+    EXPECT_EQ(plugin->RestoreStateChunk(refused, 0), -1);
+    EXPECT_FALSE(plugin->LastStateReadApplied());
+    EXPECT_TRUE(save(*plugin) == before);
+    EXPECT_EQ(plugin->mCCMediator.map().ccForParam(par_main_drive), 5);
+  }
+  EXPECT_EQ(editor.dirtyCalls, 0);
 
-  EXPECT_EQ(plugin->RestoreStateChunk(save(*plugin), 0), save(*plugin).Size());
-  EXPECT_EQ(editor.dirtyCalls, 2);
+  EXPECT_EQ(plugin->RestoreStateChunk(before, 0), before.Size());
+  EXPECT_EQ(editor.dirtyCalls, 1);
   plugin->SetEditorView(nullptr);
 }
 
