@@ -96,11 +96,11 @@ int Korvel::UnserializeState(const IByteChunk& chunk, int startPos)
   if (pos < 0)
     version = 0;
 
-  // The two CC pieces are applied together or not at all.
+  // The two CC pieces are applied together or not at all. The CC locks follow once the
+  // parameters are in: a tracked cutoff's forced CC mode depends on the state's own note switches,
+  // not on those of the state it replaces.
   pos = readCcPieces(chunk, pos, version);
   mStateReadApplied = pos >= 0;
-  if (pos >= 0)
-    afterCcStateRead();
 
   int count = 0;
   pos = readParamCount(chunk, pos, count);
@@ -113,6 +113,7 @@ int Korvel::UnserializeState(const IByteChunk& chunk, int startPos)
     OnParamChange(i, kPresetRecall, -1);
     OnParamChangeUI(i, kPresetRecall);
   }
+  afterCcStateRead();
 
   pos = mStateExtras->readStateExtras(chunk, pos);
   if (pos < 0)

@@ -2,6 +2,9 @@
 
 #include "framework/graphics/IGraphics.h"
 
+#include "tests/common/FuzzSeeds.h"
+#include "framework/plugin/FxpProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -374,12 +377,18 @@ TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
     ASSERT_TRUE(out.good());
   };
   keep("fresh", save(*plugin));
+  const auto fxp = [&](const std::string& name) {
+    korvel::test::writeFuzzSeed("fxp_preset", name,
+                                MakeFxpProgram(plugin->GetUniqueID(), plugin->GetPluginVersion(), name, save(*plugin)));
+  };
+  fxp("fresh");
 
   plugin->mUserTabSlots = {{par_main_drive, -2, 10004}, {par_main_gain}};
   plugin->mMorphController->pointIdentities[1] = {1, "Lead/Bright", 7, false};
   for (int i = 0; i < kNumParams; ++i)
     plugin->GetParam(i)->Set(otherValue(*plugin->GetParam(i)));
   keep("edited", save(*plugin));
+  fxp("edited");
 
   StateParts older;
   older.version = 700;
@@ -392,4 +401,21 @@ TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
   IByteChunk morphOnly;
   ASSERT_TRUE(plugin->writeMorphChunk(morphOnly));
   keep("morph-only", morphOnly);
+}
+
+TEST_F(StateChunk, AStateReadsToTheSameStateWhateverItReplaces)
+{
+  // A tracked cutoff's CC mode is forced to modulate by its note switch; the switches that count
+  // are the read state's, not those of the state before it.
+  const IByteChunk quiet = save(*plugin);
+  Korvel tracking{InstanceInfo{}};
+  for (const int sw : {par_main_midi_note_on, par_preA_midi_note_on, par_preB_midi_note_on})
+    tracking.GetParam(sw)->Set(1.0);
+  ASSERT_GE(tracking.UnserializeState(save(tracking), 0), 0);
+  ASSERT_EQ(tracking.ccMode(par_main_cutoff_hz), 1);
+
+  ASSERT_GE(tracking.UnserializeState(quiet, 0), 0);
+  ASSERT_GE(plugin->UnserializeState(quiet, 0), 0);
+  EXPECT_EQ(tracking.ccMode(par_main_cutoff_hz), 0);
+  EXPECT_TRUE(save(tracking) == save(*plugin));
 }
