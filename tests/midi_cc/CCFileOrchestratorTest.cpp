@@ -1,6 +1,7 @@
 #include "KorvelCcFixture.h"
 
 #include "../common/TempFolder.h"
+#include "../common/FuzzSeeds.h"
 #include "files/TextFileIo.h"
 #include "midi_cc/CcModTable.h"
 
@@ -148,4 +149,5 @@ TEST_F(CcFiles, WritesSeedsForTheFuzzer)
   out.write(reinterpret_cast<const char*>(pieces.GetData()), pieces.Size());
   ASSERT_TRUE(out.good());
   ASSERT_TRUE(files().saveToFile((seeds / "file").string()));
+  korvel::test::writeFuzzSeed("yarvo_text", "ccmap", files().buildFile().toString());
 }
