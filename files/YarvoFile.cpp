@@ -22,8 +22,9 @@ constexpr std::string_view kLineTrim = " \t\r";
 /// document back).
 void appendOneLine(std::string& out, std::string_view text)
 {
-  for (const char c : text)
-    out += c == '\n' ? ' ' : c;
+  const std::size_t start = out.size();
+  out.append(text);
+  std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\n', ' ');
 }
 
 } // namespace
