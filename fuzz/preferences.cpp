@@ -19,16 +19,20 @@ void require(bool holds)
     std::abort();
 }
 
-/// A private folder for the store's file, in memory when the system offers it.
+/// A private folder for the store's file, in memory when the system offers it; removed at exit
+/// (the text is never freed, so the exit handler can still read it).
 const std::string& folder()
 {
-  static const std::string path = [] {
-    std::string pattern = std::filesystem::exists("/dev/shm") ? "/dev/shm/korvel-fuzz-XXXXXX" : "/tmp/korvel-fuzz-XXXXXX";
-    require(mkdtemp(pattern.data()) != nullptr);
-    std::atexit([] { std::filesystem::remove_all(folder()); });
-    return pattern;
+  static const std::string* const path = [] {
+    auto* made = new std::string(std::filesystem::exists("/dev/shm") ? "/dev/shm/korvel-fuzz-XXXXXX" : "/tmp/korvel-fuzz-XXXXXX");
+    require(mkdtemp(made->data()) != nullptr);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder(), ignored);
+    });
+    return made;
   }();
-  return path;
+  return *path;
 }
 
 } // namespace
