@@ -1,7 +1,13 @@
 // Audio-thread cost of MIDI CC: one controller message through the CC map (with and without
 // bindings, which shows the lookup's own cost), an absolute set through the mediator of the real
-// plug-in, and CC modulation of a cutoff value against the unmodulated read.
+// plug-in, and CC modulation of a cutoff value against the unmodulated read. The worst case: a map
+// file of 200,000 lines (kept to the map's bounds) with 128 CCs in a 256-frame block on its most
+// bound controller, and one learn click on that map (UI thread).
 #include "core/Korvel.h"
+#include "midi_cc/CCMessageTag.h"
+
+#include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -76,5 +82,59 @@ void BM_CutoffRead(benchmark::State& state, bool modulated)
 }
 BENCHMARK_CAPTURE(BM_CutoffRead, unmodulated, false);
 BENCHMARK_CAPTURE(BM_CutoffRead, modulated, true);
+
+/// A plug-in whose map was loaded from 200,000 lines spread over every parameter, controller and
+/// channel; controller 0 holds as many bindings as a controller may.
+std::unique_ptr<Korvel> pluginWithHugeMap()
+{
+  auto plugin = std::make_unique<Korvel>(InstanceInfo{});
+  CCBindings bindings;
+  for (int i = 0; i < 200000; ++i)
+  {
+    const int cc = i < 400 ? 0 : (i / 79) % 128;
+    bindings[cc].push_back({i % kNumParams, cc, (i % 997) / 997.0, 1.0, i % 17});
+  }
+  plugin->mCCMediator.map().replace(std::move(bindings));
+  return plugin;
+}
+
+void BM_BlockWith128CcsOnTheFullestController(benchmark::State& state)
+{
+  constexpr int kFrames = 256;
+  auto plugin = pluginWithHugeMap();
+  plugin->SetParameterValueFromHost(par_morph_active, 0.0, 0);
+  plugin->SetSampleRateAndBlockSize(48000.0, kFrames);
+  plugin->SetChannelConnections(2, 2);
+  plugin->OnActivate(true);
+  plugin->OnReset();
+  std::vector<double> l(kFrames, 0.1), r(kFrames, 0.1), outL(kFrames), outR(kFrames);
+  double* in[2] = {l.data(), r.data()};
+  double* out[2] = {outL.data(), outR.data()};
+  int v = 0;
+  for (auto _ : state)
+  {
+    for (int i = 0; i < 128; ++i)
+      plugin->ProcessMidiMsg(IMidiMsg(i * 2, 0xB0, 0, static_cast<uint8_t>(v++ & 127)));
+    plugin->ProcessBlock(in, out, kFrames);
+    benchmark::DoNotOptimize(outL.data());
+    state.PauseTiming();
+    plugin->mCCMediator.onIdle(); // the UI thread drains the editor queue
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BlockWith128CcsOnTheFullestController)->Unit(benchmark::kMicrosecond);
+
+void BM_LearnClickOnTheFullMap(benchmark::State& state)
+{
+  auto plugin = pluginWithHugeMap();
+  int32_t param = 0;
+  for (auto _ : state)
+  {
+    plugin->OnMessage(kCCLearn, -1, 4, &param);
+    plugin->mCCMediator.map().cancelLearn();
+    param = (param + 1) % kNumParams;
+  }
+}
+BENCHMARK(BM_LearnClickOnTheFullMap)->Unit(benchmark::kMicrosecond);
 
 } // namespace

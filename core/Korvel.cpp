@@ -13,6 +13,12 @@
 #include <limits>
 #include <memory>
 #include <string>
+
+// The build keeps assertions in every build type (the fuzz and ThreadSanitizer builds included):
+// they guard the invariants those builds are there to exercise.
+#ifdef NDEBUG
+#error "assertions are off in this build type; CMakeLists.txt must strip NDEBUG from it"
+#endif
 #include <vector>
 
 Korvel::Korvel(const InstanceInfo& info)

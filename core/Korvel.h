@@ -422,6 +422,11 @@ public:
   /// Sets every parameter to its default, then reads count id/value pairs at pos; returns the
   /// position after the last pair read.
   int readParamValues(const IByteChunk& chunk, int pos, int count);
+  /// The position after the count parameter pairs readParamValues would read.
+  static int skipParamValues(const IByteChunk& chunk, int pos, int count);
+  /// Reads the whole state at startPos without applying anything: the position after the morph
+  /// block, or -1 when UnserializeState would refuse the state.
+  int checkState(const IByteChunk& chunk, int startPos) const;
   /// The preset manager's mapping part: the CC map and CC-modulation pieces. Reading applies both
   /// or neither; false when refused.
   bool writeMappingPart(IByteChunk& chunk) const;

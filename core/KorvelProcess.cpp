@@ -66,7 +66,7 @@ void Korvel::ProcessMidiMsg(const IMidiMsg& msg)
   {
     case IMidiMsg::kNoteOff:
     case IMidiMsg::kNoteOn:
-    case IMidiMsg::kControlChange: mMidiQueue.push(msg); break; // a full queue drops the message
+    case IMidiMsg::kControlChange: mMidiQueue.push(msg); break; // past its room: newest notes dropped, controllers folded
     default: break;
   }
 }

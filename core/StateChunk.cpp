@@ -3,13 +3,15 @@
 // and the morph-only chunk). UI thread; the audio thread picks the new values up at its next block.
 //
 // Readers take a start position and return the position after what they read, or -1; a reader
-// handed a negative position returns it. Pieces read before a failure stay applied, and
-// LastStateReadApplied() tells the framework so that the editor and history are refreshed.
+// handed a negative position returns it. The whole state is read and checked before any of it is
+// applied (checkState), so a refused state changes nothing. LastStateReadApplied() tells the
+// framework when a failed read had applied pieces all the same.
 #include "core/Korvel.h"
 
 #include "core/StateNumbers.h"
 #include "dsp/StageCoeffs.h"
 #include "core/StatePieces.h"
+#include "midi_cc/CcModTable.h"
 #include "morph/MorphPersistence.h"
 #include "presets/PresetManager.h"
 
@@ -22,6 +24,21 @@ using namespace korvel;
 
 constexpr int kMaxParamCount = 1024;
 constexpr int kParamPairBytes = 12;
+
+/// Reads the parameter count at pos: the position after it, or -1 when it is missing or not a
+/// count (not finite, negative or above kMaxParamCount once truncated).
+int readParamCount(const IByteChunk& chunk, int pos, int& count)
+{
+  double stored = 0.0;
+  pos = pos >= 0 ? chunk.Get(&stored, pos) : -1;
+  if (pos < 0 || !std::isfinite(stored))
+    return -1;
+  const double truncated = std::trunc(stored);
+  if (truncated < 0.0 || truncated > kMaxParamCount)
+    return -1;
+  count = static_cast<int>(truncated);
+  return pos;
+}
 
 } // namespace
 
@@ -44,34 +61,59 @@ bool Korvel::SerializeState(IByteChunk& chunk) const
   return out.ok();
 }
 
+int Korvel::checkState(const IByteChunk& chunk, int startPos) const
+{
+  int32_t version = 0;
+  int pos = startPos >= 0 ? chunk.Get(&version, startPos) : -1;
+  if (pos < 0)
+    version = 0;
+  yarvo::midi_cc::CCBindings bindings;
+  pos = yarvo::midi_cc::CCMap::readPiece(chunk, pos, version, bindings);
+  pos = yarvo::midi_cc::checkCcModTable(chunk, pos);
+  int count = 0;
+  pos = readParamCount(chunk, pos, count);
+  if (pos < 0)
+    return -1;
+  pos = skipParamValues(chunk, pos, count);
+  pos = StateExtras::checkStateExtras(chunk, pos);
+  return mMorphController->checkMorph(chunk, pos);
+}
+
+int Korvel::skipParamValues(const IByteChunk& chunk, int pos, int count)
+{
+  for (int k = 0; k < count && state::bytesLeft(chunk, pos) >= kParamPairBytes; ++k)
+    pos += kParamPairBytes;
+  return pos;
+}
+
 int Korvel::UnserializeState(const IByteChunk& chunk, int startPos)
 {
   mStateReadApplied = false;
+  if (checkState(chunk, startPos) < 0)
+    return -1; // refused before anything changed
   int32_t version = 0;
   int pos = startPos >= 0 ? chunk.Get(&version, startPos) : -1;
   if (pos < 0)
     version = 0;
 
-  // The two CC pieces are applied together or not at all.
+  // The two CC pieces are applied together or not at all. The CC locks follow once the
+  // parameters are in: a tracked cutoff's forced CC mode depends on the state's own note switches,
+  // not on those of the state it replaces.
   pos = readCcPieces(chunk, pos, version);
   mStateReadApplied = pos >= 0;
-  if (pos >= 0)
-    afterCcStateRead();
 
-  double storedCount = 0.0;
-  pos = pos >= 0 ? chunk.Get(&storedCount, pos) : -1;
-  if (pos < 0 || !std::isfinite(storedCount))
-    return -1;
-  const double count = std::trunc(storedCount);
-  if (count < 0.0 || count > kMaxParamCount)
+  int count = 0;
+  pos = readParamCount(chunk, pos, count);
+  if (pos < 0)
     return -1;
   mStateReadApplied = true;
-  pos = readParamValues(chunk, pos, static_cast<int>(count));
+  pos = readParamValues(chunk, pos, count);
   for (int i = 0; i < yarvo::kNumParams; ++i)
   {
     OnParamChange(i, kPresetRecall, -1);
     OnParamChangeUI(i, kPresetRecall);
   }
+  afterCcStateRead();
 
   pos = mStateExtras->readStateExtras(chunk, pos);
   if (pos < 0)

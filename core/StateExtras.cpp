@@ -156,7 +156,8 @@ bool StateExtras::writeStateExtras(IByteChunk& chunk) const
   return out.ok();
 }
 
-int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
+int StateExtras::parseStateExtras(const IByteChunk& chunk, int pos, std::array<double, kValueCount>& values,
+                                  std::vector<yarvo::ui::UserTabSlot>& columns, bool& taken)
 {
   if (pos < 0)
     return pos;
@@ -165,9 +166,9 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
   if (pos < 0 || count < 0)
     return -1;
 
-  std::array<double, kValueCount> values = {1.0, 0.0, 0.0, static_cast<double>(kDefaultLineBrightness),
-                                            static_cast<double>(kDefaultIsoLevels), static_cast<double>(kDefaultGridStep),
-                                            0.0, 0.0, 0.0, -1.0, 1.0, 0.0};
+  values = {1.0, 0.0, 0.0, static_cast<double>(kDefaultLineBrightness),
+            static_cast<double>(kDefaultIsoLevels), static_cast<double>(kDefaultGridStep),
+            0.0, 0.0, 0.0, -1.0, 1.0, 0.0};
   for (int32_t i = 0; i < count; ++i)
   {
     double value = 0.0;
@@ -178,6 +179,28 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
     if (i < kValueCount)
       values[static_cast<size_t>(i)] = value;
   }
+  taken = false;
+  return readColumns(chunk, pos, columns, taken);
+}
+
+int StateExtras::checkStateExtras(const IByteChunk& chunk, int pos)
+{
+  std::array<double, kValueCount> values{};
+  std::vector<yarvo::ui::UserTabSlot> columns;
+  bool taken = false;
+  return parseStateExtras(chunk, pos, values, columns, taken);
+}
+
+int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
+{
+  if (pos < 0)
+    return pos;
+  std::array<double, kValueCount> values{};
+  std::vector<yarvo::ui::UserTabSlot> columns;
+  bool taken = false;
+  pos = parseStateExtras(chunk, pos, values, columns, taken);
+  if (pos < 0)
+    return -1; // nothing of a damaged piece is applied
 
   Korvel& plugin = mPlugin;
   yarvo::morph::MorphController& morph = *plugin.mMorphController;
@@ -215,11 +238,8 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
   // The preset manager takes factoryIndexFromStored(values[kFactoryIndex], ...) here, editor open
   // or not. The hover-help value is never applied: it belongs to the preferences.
 
-  std::vector<yarvo::ui::UserTabSlot> columns;
-  bool taken = false;
   plugin.mStateUserTabSlots.reset();
-  pos = readColumns(chunk, pos, columns, taken);
-  if (pos >= 0 && taken)
+  if (taken)
   {
     for (yarvo::ui::UserTabSlot& column : columns)
       std::replace(column.begin(), column.end(), static_cast<int>(yarvo::par_main_pt_variation),

@@ -4,6 +4,10 @@
 #pragma once
 
 #include "framework/plugin/IByteChunk.h"
+#include "vocab/UserTabSlots.h"
+
+#include <array>
+#include <vector>
 
 class Korvel;
 
@@ -32,8 +36,15 @@ public:
   /// not fit); a chunk that ends before the columns returns the position reached. A negative pos is
   /// returned unchanged.
   int readStateExtras(const IByteChunk& chunk, int pos);
+  /// What readStateExtras would answer, without applying anything.
+  static int checkStateExtras(const IByteChunk& chunk, int pos);
 
 private:
+  /// Reads the values and the user-tab columns (taken tells whether the chunk held them) without
+  /// applying them; the position after the piece or -1.
+  static int parseStateExtras(const IByteChunk& chunk, int pos, std::array<double, kValueCount>& values,
+                              std::vector<yarvo::ui::UserTabSlot>& columns, bool& taken);
+
   Korvel& mPlugin;
 };
 

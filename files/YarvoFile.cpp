@@ -16,12 +16,15 @@ constexpr std::string_view kHeader = "# yarvo v1";
 constexpr std::string_view kPluginPrefix = "# plugin ";
 constexpr std::string_view kLineTrim = " \t\r";
 
-/// Appends `text` as (part of) one line: a line break inside it would split the line and could
-/// forge a section header, so it is written as a blank.
+/// Appends `text` as (part of) one line: a line feed inside it would split the line and could
+/// forge a section header, so it is written as a blank. The reader splits lines at line feeds
+/// only, so a carriage return inside a line is kept as it is (parse(toString()) gives the same
+/// document back).
 void appendOneLine(std::string& out, std::string_view text)
 {
-  for (const char c : text)
-    out += (c == '\n' || c == '\r') ? ' ' : c;
+  const std::size_t start = out.size();
+  out.append(text);
+  std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\n', ' ');
 }
 
 } // namespace

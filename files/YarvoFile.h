@@ -7,8 +7,9 @@
 //   # plugin <plugin> <version>
 //   (for each section) an empty line, "[<name>]", then its lines.
 // The writer applies no escaping: a line that trims to "#..." reads back as a comment and one of
-// the form "[...]" as a section header. Only line breaks inside a name or line are written as
-// blanks, so that no text can split its line or forge a section.
+// the form "[...]" as a section header. Only line feeds inside a name or line are written as
+// blanks, so that no text can split its line or forge a section; a carriage return inside a line
+// is kept (only line feeds end lines), so a parsed document writes back to text that parses to it.
 #pragma once
 
 #include <optional>

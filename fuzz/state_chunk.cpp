@@ -1,23 +1,21 @@
 // Fuzzes the state chunk readers with arbitrary bytes: the whole state (from position 0 and from a
 // position inside the input), the morph-only chunk, the mapping part and the CLAP state load (the
-// input read through a host stream in pieces of varying size). A state that reads back
-// must write a state that reads back whole, and writing it again must give the same bytes.
-#include "core/Korvel.h"
+// input read through a host stream in pieces of varying size). A refused state changes nothing; an
+// accepted one writes a state that reads back whole to the same bytes. One instance serves every
+// input and is put back to its reference state after each.
+#include "FuzzSupport.h"
+
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapPluginWrapper.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
+#include <vector>
+
+using namespace korvel::fuzz;
 
 namespace
 {
-
-Korvel& reader()
-{
-  static const std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
-  return *plugin;
-}
 
 const clap_plugin_descriptor_t kDescriptor = {CLAP_VERSION_INIT, "fuzz.korvel", "Korvel", "", "", "", "", "1.3.0", "", nullptr};
 
@@ -31,8 +29,7 @@ ClapHostedPlugin& hosted()
           ->GetClapPlugin();
       },
       error);
-    if (!made)
-      std::abort();
+    require(made != nullptr);
     return made;
   }();
   return *instance;
@@ -44,32 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   IByteChunk chunk;
   chunk.PutBytes(data, static_cast<int>(size));
-  Korvel& plugin = reader();
+  SharedPlugin& shared = SharedPlugin::get();
+  Korvel& plugin = *shared.plugin;
 
-  const int end = plugin.RestoreStateChunk(chunk, 0);
-  if (end > chunk.Size())
-    std::abort();
+  const int end = checkStateRead(shared, chunk);
   if (size > 0)
     (void)plugin.UnserializeState(chunk, static_cast<int>(data[0] % size));
   plugin.readMorphChunk(chunk);
   plugin.readMappingPart(chunk);
   const std::vector<uint8_t> bytes(data, data + size);
-  const bool loaded = hosted().LoadState(bytes, size > 0 ? 1 + data[size - 1] % 300 : 1);
-  if (loaded != (end >= 0))
-    std::abort(); // the host hears exactly what the reader answered
-
-  if (end >= 0)
-  {
-    IByteChunk written;
-    if (!plugin.SerializeState(written))
-      std::abort();
-    Korvel second(InstanceInfo{});
-    if (second.UnserializeState(written, 0) != written.Size())
-      std::abort();
-    IByteChunk again;
-    second.SerializeState(again);
-    if (!(again == written))
-      std::abort();
-  }
+  require(hosted().LoadState(bytes, size > 0 ? 1 + data[size - 1] % 300 : 1) == (end >= 0)); // the host hears the reader's answer
+  shared.reset();
   return 0;
 }

@@ -28,6 +28,7 @@ public:
   enum class LoadResult
   {
     Applied,     ///< the file's bindings (and extra sections) replaced the current ones
+    Trimmed,     ///< applied, but bindings over the map's bounds (see boundBindings) were left out
     Unreadable,  ///< the file could not be read or is not a sectioned text file: nothing changed
     NoCcSection  ///< the file has no "midi-cc" section: nothing changed
   };
@@ -58,23 +59,24 @@ public:
     return file;
   }
 
-  /// Applies a file: nothing when it has no "midi-cc" section (false). Otherwise the before hook
-  /// (the undo step), the bindings replaced (an empty section clears them), the controls
-  /// refreshed, the extra reader, then the after hook.
-  bool applyFile(const YarvoFile& file)
+  /// Applies a file: nothing when it has no "midi-cc" section (NoCcSection). Otherwise the before
+  /// hook (the undo step), the bindings replaced (an empty section clears them; Trimmed when some
+  /// were over the map's bounds and left out), the controls refreshed, the extra reader, then the
+  /// after hook.
+  LoadResult applyFile(const YarvoFile& file)
   {
     if (!file.hasSection(kCcMapSection))
-      return false;
+      return LoadResult::NoCcSection;
     CCBindings bindings = ccMapFromLines(file.section(kCcMapSection));
     if (beforeApply)
       beforeApply();
-    mMediator->map().replace(std::move(bindings));
+    const size_t leftOut = mMediator->map().replace(std::move(bindings));
     mMediator->refreshUI();
     if (extraReader)
       extraReader(file);
     if (afterApply)
       afterApply();
-    return true;
+    return leftOut > 0 ? LoadResult::Trimmed : LoadResult::Applied;
   }
 
   /// Writes the current bindings to path; true only when the whole file is on the disk (a failed
@@ -86,7 +88,7 @@ public:
     const std::optional<YarvoFile> file = YarvoFile::loadFromFile(path);
     if (!file)
       return LoadResult::Unreadable;
-    return applyFile(*file) ? LoadResult::Applied : LoadResult::NoCcSection;
+    return applyFile(*file);
   }
 
   const std::string& defaultFileName() const { return mDefaultFileName; }

@@ -5,6 +5,8 @@
 #include "framework/plugin/IByteChunk.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <utility>
 
 namespace yarvo::midi_cc
@@ -14,6 +16,36 @@ bool isSoundBinding(const CCBinding& binding)
 {
   const auto unit = [](double v) { return std::isfinite(v) && v >= 0.0 && v <= 1.0; };
   return unit(binding.min) && unit(binding.max) && binding.channel >= 0 && binding.channel <= kMaxChannel;
+}
+
+size_t boundBindings(CCBindings& bindings)
+{
+  size_t leftOut = 0;
+  size_t total = 0;
+  std::map<int32_t, size_t> perParam;
+  for (auto it = bindings.begin(); it != bindings.end();)
+  {
+    std::vector<CCBinding>& list = it->second;
+    const bool wasEmpty = list.empty();
+    std::vector<CCBinding> kept;
+    for (const CCBinding& binding : list)
+    {
+      if (std::find(kept.begin(), kept.end(), binding) != kept.end())
+        continue; // an exact duplicate acts twice as the same binding: folded
+      size_t& ofParam = perParam[binding.param];
+      if (kept.size() == kMaxBindingsPerController || ofParam == kMaxBindingsPerParam || total == kMaxBindings)
+      {
+        ++leftOut;
+        continue;
+      }
+      kept.push_back(binding);
+      ++ofParam;
+      ++total;
+    }
+    list = std::move(kept);
+    it = list.empty() && !wasEmpty ? bindings.erase(it) : std::next(it);
+  }
+  return leftOut;
 }
 
 CCMap::CCMap() { publish(); }
@@ -145,13 +177,15 @@ void CCMap::swapParams(int32_t a, int32_t b)
   mChanged.store(true, std::memory_order_release);
 }
 
-void CCMap::replace(CCBindings&& other)
+size_t CCMap::replace(CCBindings&& other)
 {
+  const size_t leftOut = boundBindings(other);
   mBindings = std::move(other);
   other.clear();
   // What an armed learn removed belonged to the old bindings.
   mLearnRemoved.clear();
   publish();
+  return leftOut;
 }
 
 void CCMap::clearAll()
@@ -197,13 +231,26 @@ void CCMap::mergeLearned(const LearnedBinding& learned)
   if (learned.generation == mLearnGeneration.load(std::memory_order_relaxed))
   {
     std::vector<CCBinding>& list = mBindings[learned.cc];
-    if (std::none_of(list.begin(), list.end(), [&](const CCBinding& b) { return b.param == learned.param; }))
+    // A controller or a map at its bound takes no further binding (the arming removed the
+    // parameter's own bindings, so the parameter has room).
+    if (std::none_of(list.begin(), list.end(), [&](const CCBinding& b) { return b.param == learned.param; }) &&
+        list.size() < kMaxBindingsPerController && bindingCount() < kMaxBindings)
       list.push_back({learned.param, learned.cc, 0.0, 1.0, 0});
+    if (list.empty())
+      mBindings.erase(learned.cc);
     // The learn is complete: the bindings its arming removed stay removed.
     mLearnRemoved.clear();
   }
   if (static_cast<int32_t>(learned.generation - mResolvedGeneration) > 0)
     mResolvedGeneration = learned.generation;
+}
+
+size_t CCMap::bindingCount() const
+{
+  size_t count = 0;
+  for (const auto& entry : mBindings)
+    count += entry.second.size();
+  return count;
 }
 
 // ---- publishing ----
@@ -300,7 +347,7 @@ void CCMap::serialize(IByteChunk& chunk) const
   }
 }
 
-int CCMap::unserialize(const IByteChunk& chunk, int pos, int32_t version)
+int CCMap::readPiece(const IByteChunk& chunk, int pos, int32_t version, CCBindings& read)
 {
   if (pos < 0)
     return -1;
@@ -309,11 +356,11 @@ int CCMap::unserialize(const IByteChunk& chunk, int pos, int32_t version)
   const uint64_t entryHeaderBytes = 12;
   const auto bytesLeft = [&](int at) { return static_cast<uint64_t>(chunk.Size() - at); };
 
+  read.clear();
   uint64_t ccCount = 0;
   pos = chunk.Get(&ccCount, pos);
   if (pos < 0 || ccCount > bytesLeft(pos) / entryHeaderBytes)
     return -1;
-  CCBindings read;
   for (uint64_t entry = 0; entry < ccCount; ++entry)
   {
     int32_t cc = 0;
@@ -335,7 +382,15 @@ int CCMap::unserialize(const IByteChunk& chunk, int pos, int32_t version)
     }
     read[cc] = std::move(list);
   }
-  replace(std::move(read));
+  return pos;
+}
+
+int CCMap::unserialize(const IByteChunk& chunk, int pos, int32_t version)
+{
+  CCBindings read;
+  pos = readPiece(chunk, pos, version, read);
+  if (pos >= 0)
+    replace(std::move(read));
   return pos;
 }
 

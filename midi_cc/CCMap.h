@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,18 @@ namespace yarvo::midi_cc
 
 /// The state version from which the CC map piece stores a channel per binding.
 inline constexpr int32_t kFirstVersionWithChannels = 768;
+/// Bounds of the bindings a map holds, far above any real use; they keep the audio thread's work
+/// per controller message and the UI thread's work per edit small whatever a file or a state holds.
+inline constexpr size_t kMaxBindingsPerParam = 32;
+inline constexpr size_t kMaxBindingsPerController = 64;
+inline constexpr size_t kMaxBindings = 1024;
+
+/// Folds exact duplicates within a controller's list (the first stays) and leaves out, controllers
+/// ascending and in list order, each binding that would take its parameter, its controller or the
+/// whole map past the bounds above; a controller left without bindings by that disappears.
+/// Returns how many bindings over the bounds were left out (folded duplicates do not count).
+size_t boundBindings(CCBindings& bindings);
+
 /// How far (in controller value / 127) a controller must move from its first value before a
 /// learn in mode 1 binds it: 16 steps of 127 do, 15 do not.
 inline constexpr double kLearnMoveThreshold = 0.12;
@@ -74,8 +87,9 @@ public:
   bool setEntryChannel(int32_t param, int32_t channel);
   /// Swaps parameters a and b in every binding and marks the map changed.
   void swapParams(int32_t a, int32_t b);
-  /// Takes over other's bindings (other is left empty). The learn state stays.
-  void replace(CCBindings&& other);
+  /// Takes over other's bindings (other is left empty), bounded by boundBindings; returns how many
+  /// were left out over the bounds. The learn state stays.
+  size_t replace(CCBindings&& other);
   /// Empties the map, disarms any learn (nothing is put back) and clears the learn target.
   void clearAll();
 
@@ -88,10 +102,13 @@ public:
   /// Appends the CC map piece of the state chunk.
   void serialize(IByteChunk& chunk) const;
   /// Reads the piece at pos and, when all of it is there and sound, replaces the bindings with
-  /// it; returns the position after it. Returns -1 and leaves the map as it was when a field is
+  /// it (bounded: what is over the bounds is left out); returns the position after it. Returns -1 and leaves the map as it was when a field is
   /// missing, a count exceeds what the remaining bytes can hold, or a binding's range or channel
   /// is unusable. Channels are stored from version kFirstVersionWithChannels on.
   int unserialize(const IByteChunk& chunk, int pos, int32_t version);
+  /// What unserialize reads, without applying it: the piece's bindings into read (unbounded) and
+  /// the position after it, or -1.
+  static int readPiece(const IByteChunk& chunk, int pos, int32_t version, CCBindings& read);
 
   // ---- audio thread ----
   /// True while a learn is armed (the driver picks applyMidiCCWhileLearning then).
@@ -116,6 +133,7 @@ private:
     CCBinding binding;
   };
 
+  size_t bindingCount() const;
   /// findEntry for editing (the caller publishes afterwards).
   CCBinding* entryOf(int32_t param);
   void publish();

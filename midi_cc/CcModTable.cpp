@@ -33,6 +33,38 @@ bool rowIsDefault(const CcModState& state, int row)
   return state.ccMode(param) == 0 && state.modScale(row) == 0 && depth == 0.0 && !state.modBipolar(row);
 }
 
+/// Reads the piece's rows (those of parameters with a row) without applying them; the position
+/// after the piece or -1.
+int parseCcModTable(const IByteChunk& chunk, int pos, std::vector<ModRow>& rows)
+{
+  if (pos < 0)
+    return pos;
+  int32_t count = 0;
+  pos = chunk.Get(&count, pos);
+  if (pos < 0 || count < 0 || count > (chunk.Size() - pos) / kCcModRowBytes)
+    return -1;
+  rows.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i)
+  {
+    int32_t id = 0;
+    ModRow row;
+    pos = chunk.Get(&id, pos);
+    pos = chunk.Get(&row.mode, pos);
+    pos = chunk.Get(&row.scale, pos);
+    pos = chunk.Get(&row.depth, pos);
+    pos = chunk.Get(&row.bipolar, pos);
+    if (pos < 0)
+      return -1;
+    row.row = ccModRow(paramIndexFromId(static_cast<uint32_t>(id)));
+    if (row.row < 0)
+      continue; // a parameter without modulation, or none at all
+    if (row.mode > 1 || !isSoundDepth(row.row, row.depth))
+      return -1;
+    rows.push_back(row);
+  }
+  return pos;
+}
+
 } // namespace
 
 void writeCcModTable(const CcModState& state, IByteChunk& chunk)
@@ -59,34 +91,20 @@ void writeCcModTable(const CcModState& state, IByteChunk& chunk)
   }
 }
 
+int checkCcModTable(const IByteChunk& chunk, int pos)
+{
+  std::vector<ModRow> rows;
+  return parseCcModTable(chunk, pos, rows);
+}
+
 int readCcModTable(CcModState& state, const IByteChunk& chunk, int pos)
 {
   if (pos < 0)
     return pos;
-  int32_t count = 0;
-  pos = chunk.Get(&count, pos);
-  if (pos < 0 || count < 0 || count > (chunk.Size() - pos) / kCcModRowBytes)
-    return -1;
   std::vector<ModRow> rows;
-  rows.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i)
-  {
-    int32_t id = 0;
-    ModRow row;
-    pos = chunk.Get(&id, pos);
-    pos = chunk.Get(&row.mode, pos);
-    pos = chunk.Get(&row.scale, pos);
-    pos = chunk.Get(&row.depth, pos);
-    pos = chunk.Get(&row.bipolar, pos);
-    if (pos < 0)
-      return -1;
-    row.row = ccModRow(paramIndexFromId(static_cast<uint32_t>(id)));
-    if (row.row < 0)
-      continue; // a parameter without modulation, or none at all
-    if (row.mode > 1 || !isSoundDepth(row.row, row.depth))
-      return -1;
-    rows.push_back(row);
-  }
+  pos = parseCcModTable(chunk, pos, rows);
+  if (pos < 0)
+    return -1;
   state.resetModTable();
   for (const ModRow& row : rows)
   {

@@ -32,6 +32,8 @@ void writeCcModTable(const CcModState& state, IByteChunk& chunk);
 /// 0 or 1, or a depth that is not finite or beyond its row's range refuses the piece: -1, nothing
 /// changed.
 int readCcModTable(CcModState& state, const IByteChunk& chunk, int pos);
+/// What readCcModTable would answer, without changing anything.
+int checkCcModTable(const IByteChunk& chunk, int pos);
 
 /// Sets the file's "midi-cc-mod" section to one line per row, all 27 in row order:
 /// "<key> <modulate 0|1> <scale> <depth> <bipolar 0|1>".

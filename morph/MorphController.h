@@ -154,6 +154,8 @@ public:
   // ---- persistence (morph block of the state chunk, morph-only chunk) ----
   bool serializeMorph(IByteChunk& chunk) const;
   int unserializeMorph(const IByteChunk& chunk, int startPos);
+  /// What unserializeMorph would answer, without changing anything.
+  int checkMorph(const IByteChunk& chunk, int startPos) const;
 
   // ---- shared values (any thread) ----
   bool isActive() const { return morphActive.load(std::memory_order_acquire); }

@@ -176,21 +176,31 @@ bool MorphController::serializeMorph(IByteChunk& chunk) const
   return grew;
 }
 
-int MorphController::unserializeMorph(const IByteChunk& chunk, int pos)
+namespace
 {
-  if (pos < 0 || korvel::state::bytesLeft(chunk, pos) < 4)
-    return pos;
-  pos += 4; // the block version is not tested
-  const PluginBase& base = *plugin;
-  MorphState& s = state();
-  MorphRig& rig = s.rig;
 
-  // Field settings: all of them are read before any is applied.
+/// A morph block as read, before anything of it is applied, and how far the reading got.
+struct StoredMorph
+{
+  StoredFields field;
+  bool fieldsRead = false;
+  int32_t pointsRead = 0; ///< points read whole
+  std::array<MorphPoint, kNumPoints> points{};
+  bool identitiesReached = false;
+  bool identitiesRead = false;
+  std::array<PatchIdentity, kNumPoints> identities{};
+};
+
+/// Reads the block at pos (after its version) into stored, each point starting from the rig's
+/// current one; the position after the block or -1 (stored then tells what was read whole).
+/// Changes nothing else.
+int parseMorphBlock(const PluginBase& base, const MorphRig& rig, const IByteChunk& chunk, int pos, StoredMorph& stored)
+{
   int32_t fieldCount = 0;
   pos = chunk.Get(&fieldCount, pos);
   if (pos < 0 || countAbove(fieldCount, kMaxFieldCount))
     return -1;
-  StoredFields field;
+  StoredFields& field = stored.field;
   for (int32_t i = 0; i < fieldCount; ++i)
   {
     double value = 0.0;
@@ -204,6 +214,68 @@ int MorphController::unserializeMorph(const IByteChunk& chunk, int pos)
     }
   }
 
+  stored.fieldsRead = true;
+
+  int32_t pointCount = 0;
+  pos = chunk.Get(&pointCount, pos);
+  if (pos < 0 || countAbove(pointCount, kNumPoints))
+    return -1;
+  for (int32_t i = 0; i < pointCount; ++i)
+  {
+    MorphPoint& point = stored.points[static_cast<size_t>(i)];
+    point = rig.points[static_cast<size_t>(i)];
+    pos = readPoint(base, chunk, pos, point);
+    if (pos < 0)
+      return -1;
+    stored.pointsRead = i + 1;
+  }
+
+  // Identities: missing ones are no failure; damaged ones end the read, taken all or none.
+  stored.identitiesReached = true;
+  int32_t identityCount = 0;
+  const int afterCount = chunk.Get(&identityCount, pos);
+  if (afterCount < 0)
+    return pos;
+  if (countAbove(identityCount, kNumPoints))
+    return -1;
+  int next = afterCount;
+  for (int32_t i = 0; i < identityCount; ++i)
+  {
+    const int after = readPatchIdentity(chunk, next, stored.identities[static_cast<size_t>(i)]);
+    if (after == next)
+      return -1;
+    next = after;
+  }
+  stored.identitiesRead = true;
+  return next;
+}
+
+} // namespace
+
+int MorphController::checkMorph(const IByteChunk& chunk, int pos) const
+{
+  if (pos < 0 || korvel::state::bytesLeft(chunk, pos) < 4)
+    return pos;
+  StoredMorph stored;
+  return parseMorphBlock(*plugin, state().rig, chunk, pos + 4, stored);
+}
+
+int MorphController::unserializeMorph(const IByteChunk& chunk, int pos)
+{
+  if (pos < 0 || korvel::state::bytesLeft(chunk, pos) < 4)
+    return pos;
+  pos += 4; // the block version is not tested
+  MorphState& s = state();
+  MorphRig& rig = s.rig;
+
+  // The block is read first; then the fields (when all were there) and each point read whole are
+  // applied, even when a later part is damaged. The state reader checks the whole block first
+  // (checkMorph), so a state is taken whole or not at all.
+  StoredMorph stored;
+  pos = parseMorphBlock(*plugin, rig, chunk, pos, stored);
+  if (!stored.fieldsRead)
+    return -1;
+  const StoredFields& field = stored.field;
   if (field.present(0))
     rig.sigma = std::clamp(field.at(0), MorphRig::kMinSigma, MorphRig::kMaxSigma);
   if (field.present(1))
@@ -235,40 +307,12 @@ int MorphController::unserializeMorph(const IByteChunk& chunk, int pos)
     rig.nnRadius = std::clamp(field.at(9), 1.0, 4.0);
   rig.cutoffContrast = field.present(16) ? std::clamp(field.at(16), 0.0, 1.0) : 0.0;
 
-  // Points: each is applied once it is read whole.
-  int32_t pointCount = 0;
-  pos = chunk.Get(&pointCount, pos);
-  if (pos < 0 || countAbove(pointCount, kNumPoints))
+  for (int32_t i = 0; i < stored.pointsRead; ++i)
+    rig.points[static_cast<size_t>(i)] = stored.points[static_cast<size_t>(i)];
+  if (stored.identitiesReached)
+    pointIdentities = stored.identitiesRead ? stored.identities : std::array<PatchIdentity, kNumPoints>{};
+  if (pos < 0)
     return -1;
-  for (int32_t i = 0; i < pointCount; ++i)
-  {
-    MorphPoint point = rig.points[static_cast<size_t>(i)];
-    pos = readPoint(base, chunk, pos, point);
-    if (pos < 0)
-      return -1;
-    rig.points[static_cast<size_t>(i)] = point;
-  }
-
-  // Identities: missing ones are no failure; damaged ones end the read, taken all or none.
-  std::array<PatchIdentity, kNumPoints> identities{};
-  pointIdentities = identities;
-  int32_t identityCount = 0;
-  const int afterCount = chunk.Get(&identityCount, pos);
-  if (afterCount >= 0)
-  {
-    if (countAbove(identityCount, kNumPoints))
-      return -1;
-    int next = afterCount;
-    for (int32_t i = 0; i < identityCount; ++i)
-    {
-      const int after = readPatchIdentity(chunk, next, identities[static_cast<size_t>(i)]);
-      if (after == next)
-        return -1;
-      next = after;
-    }
-    pointIdentities = identities;
-    pos = next;
-  }
   publish();
   return pos;
 }

@@ -24,7 +24,7 @@ constexpr int kParamPairBytes = 12;
 
 size_t rowIndex(int param) { return static_cast<size_t>(morphRowOf(param)); }
 
-uint32_t bigEndianAt(const std::string& bytes, size_t pos)
+uint32_t bigEndianAt(std::string_view bytes, size_t pos)
 {
   uint32_t value = 0;
   for (size_t i = 0; i < 4; ++i)
@@ -132,15 +132,20 @@ bool readPresetFile(const PluginBase& plugin, const std::string& path, PointValu
     return false;
   // Capped before anything is read into memory: no preset of ours comes near the cap.
   const std::optional<std::string> bytes = readWholeFile(path, static_cast<size_t>(kMaxFxpFileBytes));
-  if (!bytes || bytes->size() < static_cast<size_t>(kFxpHeaderSize))
+  return bytes && readPresetBytes(plugin, *bytes, values, anchorMask);
+}
+
+bool readPresetBytes(const PluginBase& plugin, std::string_view bytes, PointValues& values, uint32_t& anchorMask)
+{
+  if (bytes.size() < static_cast<size_t>(kFxpHeaderSize) || bytes.size() > static_cast<size_t>(kMaxFxpFileBytes))
     return false;
   constexpr uint32_t kChunkMagic = 0x43636E4B;  // "CcnK"
   constexpr uint32_t kChunkPreset = 0x46504368; // "FPCh"
-  if (bigEndianAt(*bytes, 0) != kChunkMagic || bigEndianAt(*bytes, 8) != kChunkPreset ||
-      bigEndianAt(*bytes, 16) != static_cast<uint32_t>(plugin.GetUniqueID()))
+  if (bigEndianAt(bytes, 0) != kChunkMagic || bigEndianAt(bytes, 8) != kChunkPreset ||
+      bigEndianAt(bytes, 16) != static_cast<uint32_t>(plugin.GetUniqueID()))
     return false;
   IByteChunk chunk;
-  chunk.PutBytes(bytes->data() + kFxpHeaderSize, static_cast<int>(bytes->size()) - kFxpHeaderSize);
+  chunk.PutBytes(bytes.data() + kFxpHeaderSize, static_cast<int>(bytes.size()) - kFxpHeaderSize);
   // The framework's chunk header, when there, is skipped; a chunk without it starts right away.
   int32_t magic = 0;
   const int start = chunk.Get(&magic, 0) >= 0 && magic == kChunkHeaderMagic ? 8 : 0;

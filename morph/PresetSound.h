@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class PluginBase;
 
@@ -31,6 +32,8 @@ bool readPresetChunk(const PluginBase& plugin, const IByteChunk& chunk, int star
 /// magic words and the id), the framework's chunk header skipped when present, files above the
 /// preset size cap refused unread.
 bool readPresetFile(const PluginBase& plugin, const std::string& path, PointValues& values, uint32_t& anchorMask);
+/// The same for the bytes of such a file.
+bool readPresetBytes(const PluginBase& plugin, std::string_view bytes, PointValues& values, uint32_t& anchorMask);
 
 /// Plain values, by parameter, that a preset is written with instead of the live ones.
 using PresetOverrides = std::array<std::optional<double>, kNumParams>;

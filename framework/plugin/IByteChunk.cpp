@@ -7,8 +7,10 @@ int IByteChunk::PutBytes(const void* data, int size)
 {
   if (size > 0 && data)
   {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    mBytes.insert(mBytes.end(), bytes, bytes + size);
+    // Grown geometrically by resize, then one copy: the many small appends of a state stay cheap.
+    const size_t old = mBytes.size();
+    mBytes.resize(old + static_cast<size_t>(size));
+    std::memcpy(mBytes.data() + old, data, static_cast<size_t>(size));
   }
   return Size();
 }

@@ -137,8 +137,9 @@ public:
   /// either replaced whole or left as it was.
   bool SavePresetAsFXP(const char* path) const;
   /// Reads a ".fxp" program file of this plug-in and restores its state, then calls OnRestoreState.
-  /// False for a missing, foreign, truncated or damaged file; the state from before the call is
-  /// then put back, so a failed load changes nothing.
+  /// False for a missing, foreign, truncated or damaged file; when the refused read had applied
+  /// part of the state (LastStateReadApplied), the state from before the call is put back, so a
+  /// failed load changes nothing.
   bool LoadPresetFromFXP(const char* path);
 
   /// One preset the plug-in offers hosts.

@@ -37,7 +37,10 @@ bool PluginBase::LoadPresetFromFXP(const char* path)
   SerializeState(before);
   if (UnserializeState(*state, 0) < 0)
   {
-    UnserializeState(before, 0); // a damaged state must not stay half applied
+    // A damaged state must not stay half applied; a reader that refused before applying anything
+    // is left alone (reading the old state back would not be a no-op for everything).
+    if (LastStateReadApplied())
+      UnserializeState(before, 0);
     return false;
   }
   OnRestoreState();

@@ -427,18 +427,95 @@ TEST_F(Driver, NonFiniteInputFramesComeOutAsSilenceOnEveryPath)
       }
 }
 
-TEST(MidiQueueTest, KeepsRoomWellBeyondSixtyFourAndDropsPastCapacity)
+namespace
+{
+IMidiMsg noteOn(int note, int offset)
+{
+  IMidiMsg msg;
+  msg.MakeNoteOnMsg(note, 100, offset);
+  return msg;
+}
+IMidiMsg controller(int cc, int value, int offset, int channel = 0)
+{
+  return IMidiMsg(offset, static_cast<uint8_t>(0xB0 | channel), static_cast<uint8_t>(cc), static_cast<uint8_t>(value));
+}
+/// The value of the last queued change of channel/controller, or -1.
+int latestValue(const MidiQueue& queue, int cc, int channel = 0)
+{
+  int value = -1;
+  for (const IMidiMsg& msg : queue)
+    if (msg.StatusMsg() == IMidiMsg::kControlChange && msg.mData1 == cc && msg.Channel() == channel)
+      value = msg.mData2;
+  return value;
+}
+} // namespace
+
+TEST(MidiQueueTest, NotesKeepTheirOrderAndTheNewestAreDroppedPastTheirRoom)
 {
   auto queue = std::make_unique<MidiQueue>();
-  IMidiMsg msg;
   size_t taken = 0;
-  for (size_t i = 0; i < MidiQueue::kCapacity + 10; ++i)
+  for (size_t i = 0; i < MidiQueue::kNoteCapacity + 10; ++i)
+    taken += queue->push(noteOn(60, static_cast<int>(i))) ? 1 : 0;
+  EXPECT_GE(MidiQueue::kNoteCapacity, 1024u);
+  EXPECT_EQ(taken, MidiQueue::kNoteCapacity);
+  ASSERT_EQ(queue->size(), MidiQueue::kNoteCapacity);
+  for (size_t i = 0; i < queue->size(); ++i)
+    ASSERT_EQ(queue->begin()[i].mOffset, static_cast<int>(i));
+  // A controller still finds room.
+  EXPECT_TRUE(queue->push(controller(74, 5, 3000)));
+  EXPECT_EQ(latestValue(*queue, 74), 5);
+}
+
+TEST(MidiQueueTest, EveryChannelAndControllerKeepsItsLatestValueWhateverTheLoad)
+{
+  auto queue = std::make_unique<MidiQueue>();
+  for (size_t i = 0; i < MidiQueue::kNoteCapacity; ++i)
+    queue->push(noteOn(60, 0));
+  // A dense stream on one controller, then every pair once, then the stream again, twice over.
+  for (int round = 0; round < 2; ++round)
   {
-    msg.MakeNoteOnMsg(60, 100, static_cast<int>(i));
-    taken += queue->push(msg) ? 1 : 0;
+    for (int i = 0; i < 10000; ++i)
+      ASSERT_TRUE(queue->push(controller(74, 10, 1)));
+    for (int channel = 0; channel < 16; ++channel)
+      for (int cc = 0; cc < 128; ++cc)
+        ASSERT_TRUE(queue->push(controller(cc, (cc + channel + round) % 128, 2, channel)));
+    for (int i = 0; i < 10000; ++i)
+      ASSERT_TRUE(queue->push(controller(7, i % 128, 3, 5)));
   }
-  EXPECT_GE(MidiQueue::kCapacity, 1024u);
-  EXPECT_EQ(taken, MidiQueue::kCapacity);
-  EXPECT_EQ(queue->size(), MidiQueue::kCapacity);
-  EXPECT_EQ((queue->end() - 1)->mOffset, static_cast<int>(MidiQueue::kCapacity) - 1);
+  queue->push(controller(74, 100, 4));
+  EXPECT_LE(queue->size(), MidiQueue::kCapacity);
+  EXPECT_EQ(latestValue(*queue, 74), 100);
+  EXPECT_EQ(latestValue(*queue, 7, 5), 9999 % 128);
+  for (int channel = 0; channel < 16; ++channel)
+    for (int cc = 0; cc < 128; ++cc)
+    {
+      if ((cc == 74 && channel == 0) || (cc == 7 && channel == 5))
+        continue;
+      ASSERT_EQ(latestValue(*queue, cc, channel), (cc + channel + 1) % 128) << channel << " " << cc;
+    }
+  // The notes are all still there, first and in order.
+  for (size_t i = 0; i < MidiQueue::kNoteCapacity; ++i)
+    ASSERT_EQ(queue->begin()[i].StatusMsg(), IMidiMsg::kNoteOn);
+
+  // Below the room every change is kept in order; clear empties everything.
+  queue->clear();
+  EXPECT_EQ(queue->size(), 0u);
+  for (int v = 0; v < 3; ++v)
+    queue->push(controller(1, v, v));
+  ASSERT_EQ(queue->size(), 3u);
+  for (int v = 0; v < 3; ++v)
+    EXPECT_EQ(queue->begin()[v].mData2, v);
+}
+
+TEST_F(Driver, AnOverfullBlockEndsOnTheLatestControllerValue)
+{
+  using namespace yarvo::midi_cc;
+  CCBindings bindings;
+  bindings[74].push_back(CCBinding{par_main_resonance, 74, 0.0, 1.0, 0});
+  plugin->mCCMediator.map().replace(std::move(bindings));
+  for (int i = 0; i < 6000; ++i)
+    plugin->ProcessMidiMsg(controller(74, 10, i % 64));
+  plugin->ProcessMidiMsg(controller(74, 100, 63));
+  silence(64);
+  EXPECT_NEAR(plugin->GetParam(par_main_resonance)->GetNormalized(), 100.0 / 127.0, 1e-6);
 }

@@ -2,6 +2,9 @@
 
 #include "framework/graphics/IGraphics.h"
 
+#include "tests/common/FuzzSeeds.h"
+#include "framework/plugin/FxpProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -254,22 +257,32 @@ TEST_F(StateChunk, IdentityMarkerAndRecordDecideWhereTheReadEnds)
   EXPECT_EQ(plugin->UnserializeState(refused, 0), tailAt + 4);
 }
 
-TEST_F(StateChunk, AFailedReadThatAppliedPiecesStillRefreshesTheEditor)
+TEST_F(StateChunk, ARefusedStateChangesNothingAndRefreshesNothing)
 {
   CountingEditor editor;
   plugin->SetEditorView(&editor);
-  StateParts parts;
-  parts.paramCount = 1025.0;
-  EXPECT_EQ(plugin->RestoreStateChunk(buildState(parts), 0), -1);
-  EXPECT_TRUE(plugin->LastStateReadApplied()); // the CC pieces were read
-  EXPECT_EQ(editor.dirtyCalls, 1);
+  yarvo::midi_cc::CCBindings bindings;
+  bindings[5].push_back({par_main_drive, 5, 0.0, 1.0, 0});
+  plugin->mCCMediator.map().replace(std::move(bindings));
+  plugin->setModDepth(0, 1.5);
+  const IByteChunk before = save(*plugin);
 
-  EXPECT_EQ(plugin->RestoreStateChunk(IByteChunk(), 0), -1); // nothing there: nothing applied
-  EXPECT_FALSE(plugin->LastStateReadApplied());
-  EXPECT_EQ(editor.dirtyCalls, 1);
+  // Sound CC pieces (an empty map) in front of a part that refuses the whole state.
+  StateParts badCount;
+  badCount.paramCount = 1025.0;
+  IByteChunk badMorph = save(*plugin);
+  badMorph.Resize(badMorph.Size() - 30); // cut inside the morph block's identities
+  for (const IByteChunk& refused : {buildState(badCount), badMorph, IByteChunk()})
+  {
+    EXPECT_EQ(plugin->RestoreStateChunk(refused, 0), -1);
+    EXPECT_FALSE(plugin->LastStateReadApplied());
+    EXPECT_TRUE(save(*plugin) == before);
+    EXPECT_EQ(plugin->mCCMediator.map().ccForParam(par_main_drive), 5);
+  }
+  EXPECT_EQ(editor.dirtyCalls, 0);
 
-  EXPECT_EQ(plugin->RestoreStateChunk(save(*plugin), 0), save(*plugin).Size());
-  EXPECT_EQ(editor.dirtyCalls, 2);
+  EXPECT_EQ(plugin->RestoreStateChunk(before, 0), before.Size());
+  EXPECT_EQ(editor.dirtyCalls, 1);
   plugin->SetEditorView(nullptr);
 }
 
@@ -364,12 +377,18 @@ TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
     ASSERT_TRUE(out.good());
   };
   keep("fresh", save(*plugin));
+  const auto fxp = [&](const std::string& name) {
+    korvel::test::writeFuzzSeed("fxp_preset", name,
+                                MakeFxpProgram(plugin->GetUniqueID(), plugin->GetPluginVersion(), name, save(*plugin)));
+  };
+  fxp("fresh");
 
   plugin->mUserTabSlots = {{par_main_drive, -2, 10004}, {par_main_gain}};
   plugin->mMorphController->pointIdentities[1] = {1, "Lead/Bright", 7, false};
   for (int i = 0; i < kNumParams; ++i)
     plugin->GetParam(i)->Set(otherValue(*plugin->GetParam(i)));
   keep("edited", save(*plugin));
+  fxp("edited");
 
   StateParts older;
   older.version = 700;
@@ -382,4 +401,21 @@ TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
   IByteChunk morphOnly;
   ASSERT_TRUE(plugin->writeMorphChunk(morphOnly));
   keep("morph-only", morphOnly);
+}
+
+TEST_F(StateChunk, AStateReadsToTheSameStateWhateverItReplaces)
+{
+  // A tracked cutoff's CC mode is forced to modulate by its note switch; the switches that count
+  // are the read state's, not those of the state before it.
+  const IByteChunk quiet = save(*plugin);
+  Korvel tracking{InstanceInfo{}};
+  for (const int sw : {par_main_midi_note_on, par_preA_midi_note_on, par_preB_midi_note_on})
+    tracking.GetParam(sw)->Set(1.0);
+  ASSERT_GE(tracking.UnserializeState(save(tracking), 0), 0);
+  ASSERT_EQ(tracking.ccMode(par_main_cutoff_hz), 1);
+
+  ASSERT_GE(tracking.UnserializeState(quiet, 0), 0);
+  ASSERT_GE(plugin->UnserializeState(quiet, 0), 0);
+  EXPECT_EQ(tracking.ccMode(par_main_cutoff_hz), 0);
+  EXPECT_TRUE(save(tracking) == save(*plugin));
 }

@@ -3,6 +3,8 @@
 #include "files/AppDataFolder.h"
 #include "tests/common/TempFolder.h"
 
+#include "tests/common/FuzzSeeds.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -45,16 +47,18 @@ protected:
 
 TEST_F(PreferencesFile, LoadTrimsSkipsAndKeepsFirstPlaceWithLastValue)
 {
-  const Preferences store = storeWith("# comment\r\n"
-                                      "; another comment\n"
-                                      "\n"
-                                      "no equals sign\n"
-                                      "  ui_scale \t=  1.5  \r\n"
-                                      "=empty key\n"
-                                      "url=a=b=c\n"
-                                      "empty=\n"
-                                      "ui_scale=2\n"
-                                      "Hover_Help=0");
+  const std::string text = "# comment\r\n"
+                           "; another comment\n"
+                           "\n"
+                           "no equals sign\n"
+                           "  ui_scale \t=  1.5  \r\n"
+                           "=empty key\n"
+                           "url=a=b=c\n"
+                           "empty=\n"
+                           "ui_scale=2\n"
+                           "Hover_Help=0";
+  korvel::test::writeFuzzSeed("preferences", "mixed", text);
+  const Preferences store = storeWith(text);
   const Entries expected{{"ui_scale", "2"}, {"", "empty key"}, {"url", "a=b=c"}, {"empty", ""},
                          {"Hover_Help", "0"}, {"preferences_version", "1"}};
   EXPECT_EQ(store.entries(), expected);

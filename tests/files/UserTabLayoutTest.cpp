@@ -2,6 +2,8 @@
 
 #include "tests/common/TempFolder.h"
 
+#include "tests/common/FuzzSeeds.h"
+
 #include <gtest/gtest.h>
 
 using yarvo::ui::UserTabLayout;
@@ -79,6 +81,8 @@ TEST_F(UserTabLayoutOps, SavedDocumentLoadsBackAndIsTheCopyText)
   ASSERT_TRUE(layout.saveToFile(path));
   const std::string text = "# yarvo v1\n# plugin Korvel 1.3.0\n\n[user-tab]\nslot par_main_cutoff_hz 13\nslot -8 29\n";
   EXPECT_EQ(layout.toText(), text);
+  for (const char* target : {"user_tab", "yarvo_text"})
+    korvel::test::writeFuzzSeed(target, "layout", text);
   EXPECT_EQ(korvel::test::readBytes(path), text);
   layout.slots.clear();
   EXPECT_TRUE(layout.loadFromFile(path));

@@ -150,11 +150,22 @@ TEST(YarvoFile, LineBreaksInsideTextCannotForgeSections)
 {
   YarvoFile doc("Kor\nvel", "1.3.0");
   doc.setSection("a\n[b]", {"x\r\n[user-tab]\nslot 1"});
-  EXPECT_EQ(doc.toString(), "# yarvo v1\n# plugin Kor vel 1.3.0\n\n[a [b]]\nx  [user-tab] slot 1\n");
+  EXPECT_EQ(doc.toString(), "# yarvo v1\n# plugin Kor vel 1.3.0\n\n[a [b]]\nx\r [user-tab] slot 1\n");
   const auto back = YarvoFile::parse(doc.toString());
   ASSERT_TRUE(back);
   EXPECT_FALSE(back->hasSection("user-tab"));
   EXPECT_EQ(back->sections.size(), 1u);
+}
+
+TEST(YarvoFile, CarriageReturnsInsideLinesRoundTrip)
+{
+  // Only line feeds end lines: a carriage return inside a name or a line is part of it, and the
+  // written text reads back to the same document.
+  const auto doc = YarvoFile::parse("# yarvo v1\n# plugin Korvel 1.3.0\n[na\rme]\nx\ry\r\n\ra\rb\n");
+  ASSERT_TRUE(doc);
+  const std::vector<Section> expected{{"na\rme", {"x\ry", "a\rb"}}};
+  EXPECT_EQ(doc->sections, expected);
+  EXPECT_EQ(YarvoFile::parse(doc->toString()), doc);
 }
 
 class YarvoFileOnDisk : public ::testing::Test

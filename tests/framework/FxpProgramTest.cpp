@@ -21,6 +21,8 @@ constexpr int32_t kId = FourCharCode("Krvl");
 struct FxpPlugin : PluginBase
 {
   int restores = 0;
+  int reads = 0;
+  bool halfApplied = false;
   static PluginConfig config()
   {
     PluginConfig c;
@@ -43,6 +45,8 @@ struct FxpPlugin : PluginBase
   }
   int UnserializeState(const IByteChunk& chunk, int pos) override
   {
+    ++reads;
+    halfApplied = false;
     int8_t marker = 0;
     pos = chunk.Get(&marker, pos);
     if (pos < 0)
@@ -51,11 +55,15 @@ struct FxpPlugin : PluginBase
     {
       double first = 0;
       if (chunk.Get(&first, pos) > 0)
+      {
         GetParam(0)->Set(first);
+        halfApplied = true;
+      }
       return -1;
     }
     return UnserializeParams(chunk, pos);
   }
+  bool LastStateReadApplied() const override { return halfApplied; }
   void OnRestoreState() override { ++restores; }
 };
 
@@ -163,6 +171,16 @@ TEST(FxpProgram, FailedLoadChangesNothing)
   writeBytes(path, MakeFxpProgram(kId, 1, "damaged", damaged));
   EXPECT_FALSE(plugin.LoadPresetFromFXP(path.c_str()));
   EXPECT_EQ(plugin.GetParam(0)->Value(), 1.0);
+  EXPECT_EQ(plugin.restores, 0);
+
+  // A state refused before anything was applied is left alone: the old state is not read back.
+  IByteChunk refused;
+  const int8_t noValue = 'X';
+  refused.Put(&noValue);
+  writeBytes(path, MakeFxpProgram(kId, 1, "refused", refused));
+  plugin.reads = 0;
+  EXPECT_FALSE(plugin.LoadPresetFromFXP(path.c_str()));
+  EXPECT_EQ(plugin.reads, 1);
   EXPECT_EQ(plugin.restores, 0);
 }
 

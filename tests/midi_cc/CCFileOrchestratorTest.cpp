@@ -1,6 +1,7 @@
 #include "KorvelCcFixture.h"
 
 #include "../common/TempFolder.h"
+#include "../common/FuzzSeeds.h"
 #include "files/TextFileIo.h"
 #include "midi_cc/CcModTable.h"
 
@@ -60,7 +61,8 @@ TEST_F(CcFiles, ApplyingReplacesBindingsAndModulationThenRunsTheHooksInOrder)
   bind({{20, 1, 0.0, 1.0, 0}});
   setValue(par_main_midi_note_on, 1.0);
 
-  EXPECT_TRUE(files().applyFile(ccFile({"74 11 0 1 0", "5 13 0 1 0"}, {"par_main_cutoff_hz 0 0 2 0", "par_main_resonance 0 1 0.5 1"})));
+  EXPECT_EQ(files().applyFile(ccFile({"74 11 0 1 0", "5 13 0 1 0"}, {"par_main_cutoff_hz 0 0 2 0", "par_main_resonance 0 1 0.5 1"})),
+            Orchestrator::LoadResult::Applied);
   EXPECT_EQ(order, (std::vector<std::string>{"before", "refresh", "after"}));
   EXPECT_EQ(map().ccForParam(20), -1);
   EXPECT_EQ(map().ccForParam(13), 5);
@@ -76,11 +78,11 @@ TEST_F(CcFiles, AnEmptyBindingsSectionClearsAndAMissingOneChangesNothing)
 {
   bind({{20, 1, 0.0, 1.0, 0}});
   plugin->setModDepth(1, 0.5);
-  EXPECT_FALSE(files().applyFile(ccFile({}, {"par_main_drive 1 0 0.5 0"}, false)));
+  EXPECT_EQ(files().applyFile(ccFile({}, {"par_main_drive 1 0 0.5 0"}, false)), Orchestrator::LoadResult::NoCcSection);
   EXPECT_EQ(map().ccForParam(20), 1);
   EXPECT_EQ(plugin->modDepth(1), 0.5);
 
-  EXPECT_TRUE(files().applyFile(ccFile({}, {"par_main_drive 1 0 0.5 0"})));
+  EXPECT_EQ(files().applyFile(ccFile({}, {"par_main_drive 1 0 0.5 0"})), Orchestrator::LoadResult::Applied);
   EXPECT_TRUE(map().bindings().empty());
   EXPECT_EQ(plugin->modDepth(1), 0.0);
   EXPECT_EQ(plugin->ccMode(par_main_drive), 1);
@@ -115,6 +117,23 @@ TEST_F(CcFiles, FailuresAreReportedAndLeaveEverythingAsItWas)
   EXPECT_EQ(map().ccForParam(13), 3);
 }
 
+TEST_F(CcFiles, AFileOverTheMapsBoundsIsAppliedTrimmedAndSaysSo)
+{
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i)
+    lines.push_back(std::to_string(i % 128) + " 13 0 1 " + std::to_string(i / 128 % 17));
+  lines.insert(lines.begin(), {"5 20 0 1 0", "5 20 0 1 0"}); // an exact duplicate folds silently
+  EXPECT_EQ(files().applyFile(ccFile(lines, {})), Orchestrator::LoadResult::Trimmed);
+  // Controllers ascending: parameter 13's bound is reached on controllers 0 and 1.
+  EXPECT_EQ(map().bindings().at(5), (std::vector<CCBinding>{{20, 5, 0.0, 1.0, 0}}));
+  EXPECT_EQ(map().bindings().count(2), 0u);
+  size_t total = 0;
+  for (const auto& [cc, list] : map().bindings())
+    total += list.size();
+  EXPECT_EQ(total, 1 + kMaxBindingsPerParam);
+  EXPECT_EQ(files().applyFile(ccFile({"5 20 0 1 0", "5 20 0 1 0"}, {})), Orchestrator::LoadResult::Applied);
+}
+
 // Valid CC pieces and a CC map file for the fuzzer's seed corpus (scripts/test runs it from there).
 TEST_F(CcFiles, WritesSeedsForTheFuzzer)
 {
@@ -130,4 +149,5 @@ TEST_F(CcFiles, WritesSeedsForTheFuzzer)
   out.write(reinterpret_cast<const char*>(pieces.GetData()), pieces.Size());
   ASSERT_TRUE(out.good());
   ASSERT_TRUE(files().saveToFile((seeds / "file").string()));
+  korvel::test::writeFuzzSeed("yarvo_text", "ccmap", files().buildFile().toString());
 }

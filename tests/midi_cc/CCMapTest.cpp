@@ -206,3 +206,72 @@ TEST(CCMapEdit, ReplaceTakesTheOtherBindingsAndLeavesTheLearnArmed)
   EXPECT_TRUE(map.isLearnArmed());
   EXPECT_EQ(map.ccForParam(13), 4);
 }
+
+TEST(CCMapBounds, DuplicatesFoldAndWhatIsOverTheBoundsIsLeftOut)
+{
+  const auto many = [](int count, auto binding) {
+    CCBindings bindings;
+    for (int i = 0; i < count; ++i)
+    {
+      const CCBinding b = binding(i);
+      bindings[b.cc].push_back(b);
+    }
+    return bindings;
+  };
+  const auto total = [](const CCBindings& bindings) {
+    size_t n = 0;
+    for (const auto& [cc, list] : bindings)
+      n += list.size();
+    return n;
+  };
+  const struct
+  {
+    const char* what;
+    CCBindings bindings;
+    size_t kept;
+    size_t leftOut;
+  } cases[] = {
+    {"exact duplicates", many(5000, [](int) { return CCBinding{13, 7, 0.0, 1.0, 0}; }), 1, 0},
+    {"one parameter on every controller and channel",
+     many(128 * 17, [](int i) { return CCBinding{13, i % 128, 0.0, 1.0, i / 128}; }), kMaxBindingsPerParam,
+     128 * 17 - kMaxBindingsPerParam},
+    {"one controller for many ranges", many(300, [](int i) { return CCBinding{i % 79, 7, i / 300.0, 1.0, 0}; }),
+     kMaxBindingsPerController, 300 - kMaxBindingsPerController},
+    {"a map file of 200,000 lines", many(200000, [](int i) { return CCBinding{i % 79, (i / 79) % 128, (i % 997) / 997.0, 1.0, i % 17}; }),
+     kMaxBindings, 200000 - kMaxBindings},
+  };
+  for (const auto& c : cases)
+  {
+    CCBindings bindings = c.bindings;
+    EXPECT_EQ(boundBindings(bindings), c.leftOut) << c.what;
+    EXPECT_EQ(total(bindings), c.kept) << c.what;
+    std::map<int32_t, size_t> perParam;
+    for (const auto& [cc, list] : bindings)
+    {
+      EXPECT_LE(list.size(), kMaxBindingsPerController) << c.what;
+      EXPECT_FALSE(list.empty()) << c.what;
+      for (const CCBinding& b : list)
+        EXPECT_LE(++perParam[b.param], kMaxBindingsPerParam) << c.what;
+    }
+    // The map takes the same bounds, and the audio thread walks at most a controller's bound.
+    CCMap map;
+    EXPECT_EQ(map.replace(CCBindings(c.bindings)), c.leftOut) << c.what;
+    EXPECT_EQ(map.bindings(), bindings) << c.what;
+    for (int cc = 0; cc < 128; ++cc)
+      EXPECT_LE(targets(map, cc, 64).size(), kMaxBindingsPerController) << c.what;
+  }
+}
+
+TEST(CCMapBounds, ALearnOnAFullControllerBindsNothing)
+{
+  CCMap map;
+  CCBindings full;
+  for (size_t i = 0; i < kMaxBindingsPerController; ++i)
+    full[7].push_back({static_cast<int32_t>(i % 79), 7, static_cast<double>(i) / kMaxBindingsPerController, 1.0, 0});
+  map.replace(std::move(full));
+  map.startLearn(78, 0);
+  targets(map, 7, 64);
+  map.takeChanged();
+  EXPECT_EQ(map.bindings().at(7).size(), kMaxBindingsPerController);
+  EXPECT_NE(map.ccForParam(78), 7);
+}

@@ -2,7 +2,9 @@
 // and the undo of sound edits.
 #include "KorvelCcFixture.h"
 
+#include "framework/plugin/FxpProgram.h"
 #include "presets/PresetManager.h"
+#include "tests/common/TempFolder.h"
 
 using namespace yarvo;
 using namespace yarvo::midi_cc;
@@ -77,4 +79,33 @@ TEST_F(KorvelCcHistory, BindingsSurvivePresetLoadsAndSoundUndo)
   action(kCCClear, par_main_drive);
   manager().undo(); // the mapping step brings the binding back
   EXPECT_EQ(ccOf(par_main_drive), 5);
+}
+
+TEST_F(KorvelCcHistory, ARefusedPresetFileLeavesTheMappingAndAnArmedLearnAlone)
+{
+  learn(par_main_drive, 5);
+  // A state of another instance with its own mapping, cut inside the morph block: its CC pieces
+  // are sound, the state as a whole is not.
+  Korvel other{InstanceInfo{}};
+  CCBindings theirs;
+  theirs[9].push_back(CCBinding{par_main_resonance, 9, 0.0, 1.0, 0});
+  other.mCCMediator.map().replace(std::move(theirs));
+  IByteChunk damaged;
+  other.SerializeState(damaged);
+  damaged.Resize(damaged.Size() - 30);
+  korvel::test::TempFolder folder;
+  const std::string path = folder.file("damaged.fxp");
+  korvel::test::writeBytes(path, MakeFxpProgram(plugin->GetUniqueID(), plugin->GetPluginVersion(), "damaged", damaged));
+
+  action(kCCLearn, par_main_drive); // armed: the drive's binding is kept aside until the learn ends
+  IByteChunk before;
+  plugin->SerializeState(before);
+  EXPECT_FALSE(plugin->LoadPresetFromFXP(path.c_str()));
+  EXPECT_FALSE(manager().loadFile(path));
+  IByteChunk after;
+  plugin->SerializeState(after);
+  EXPECT_TRUE(after == before);
+  EXPECT_EQ(ccOf(par_main_resonance), -1);
+  ASSERT_TRUE(map().cancelLearn());
+  EXPECT_EQ(ccOf(par_main_drive), 5); // the learn's cancel still puts the binding back
 }

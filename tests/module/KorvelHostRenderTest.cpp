@@ -116,3 +116,33 @@ TEST(KorvelHostRender, AStateSavedAfterARenderGivesTheSameRenderWhenLoaded)
   EXPECT_NE(run(kHost + " render " + in + " " + second + kModule + " --quiet --load-state " + folder.file("broken.bin"), &log), 0);
   EXPECT_NE(log.find("refused the state"), std::string::npos) << log;
 }
+
+TEST(KorvelHostRender, AStoppedRenderLeavesTheOldOutputAndStateFilesWhole)
+{
+  // A file-size limit stops the process in the middle of a write (SIGXFSZ), as a full disk or a kill
+  // would: the WAV and the state file already at the paths stay as they were.
+  korvel::test::TempFolder folder;
+  const std::string out = folder.file("out.wav"), state = folder.file("state.bin");
+  const struct
+  {
+    const char* what;
+    const char* input; // the WAV is over the limit at 0.5 s; at 0.01 s and 8 kHz only the state is
+    bool wavOverLimit;
+  } cases[] = {{"output over the limit", "--seconds 0.5", true}, {"state over the limit", "--seconds 0.01 --rate 8000", false}};
+  for (const auto& c : cases)
+  {
+    const std::string in = folder.file("in.wav");
+    ASSERT_EQ(run(kHost + " gen " + in + " " + c.input + " --sine 1000"), 0) << c.what;
+    const std::string render = kHost + " render " + in + " " + out + kModule + " --quiet --tail 0 --save-state " + state;
+    std::string log;
+    ASSERT_EQ(run(render, &log), 0) << log;
+    const std::string goodWav = korvel::test::readBytes(out), goodState = korvel::test::readBytes(state);
+    ASSERT_GT(goodState.size(), 8192u);
+    EXPECT_NE(run("ulimit -f 8 && " + render + " --set \"main hz=900\""), 0) << c.what;
+    if (c.wavOverLimit)
+      EXPECT_TRUE(korvel::test::readBytes(out) == goodWav) << c.what;
+    else
+      EXPECT_EQ(readFloatWav(out).size(), readFloatWav(in).size()) << c.what; // the new render, whole
+    EXPECT_TRUE(korvel::test::readBytes(state) == goodState) << c.what;
+  }
+}

@@ -8,6 +8,8 @@
 #include "tests/common/TempFolder.h"
 #include "tests/morph/AnsweringPlatform.h"
 
+#include "tests/common/FuzzSeeds.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -190,6 +192,8 @@ TEST_F(RigText, RigFilesRoundTripPointsZeroToFiveAndResetTheRest)
   korvel::test::TempFolder folder;
   const std::string path = folder.file("morph.yarvo");
   ASSERT_TRUE(buildRigFile(controller()).saveToFile(path));
+  for (const char* target : {"morph_rig", "yarvo_text"})
+    korvel::test::writeFuzzSeed(target, "rig", buildRigFile(controller()).toString());
   const std::optional<YarvoFile> loaded = YarvoFile::loadFromFile(path);
   ASSERT_TRUE(loaded);
 

@@ -71,6 +71,8 @@ struct PresetTestPlugin : PluginBase
       return -1;
     return UnserializeParams(chunk, pos);
   }
+  /// After a failed read: the damaged mark had been applied.
+  bool LastStateReadApplied() const override { return mapping == -99; }
 
   void OnRestoreState() override { ++restores; }
 

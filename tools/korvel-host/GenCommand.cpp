@@ -1,6 +1,9 @@
 // See GenCommand.h. Main thread.
 #include "GenCommand.h"
 
+#include "WavOutput.h"
+#include "framework/os/AtomicFileWrite.h"
+
 #include <fmt/format.h>
 #include <sndfile.h>
 
@@ -137,37 +140,16 @@ int runGenCommand(int argc, char** argv)
     }
   }
 
-  SF_INFO info{};
-  info.samplerate = static_cast<int>(o.rate);
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* file = sf_open(o.out.c_str(), SFM_WRITE, &info);
-  if (!file)
+  WavOutput out(static_cast<int>(o.rate), 2);
+  if (!out.write(samples.data(), static_cast<sf_count_t>(frames)) || !out.commit(o.out))
   {
-    fmt::print(stderr, "korvel-host gen: cannot write {}: {}\n", o.out, sf_strerror(nullptr));
+    fmt::print(stderr, "korvel-host gen: cannot write {}\n", o.out);
     return 1;
   }
-  const sf_count_t written = sf_writef_float(file, samples.data(), static_cast<sf_count_t>(frames));
-  sf_close(file);
-  if (written != static_cast<sf_count_t>(frames))
+  if (!o.events.empty() && o.sineHz <= 0.0 && !WriteFileAtomically(o.events, events))
   {
-    fmt::print(stderr, "korvel-host gen: writing {} failed\n", o.out);
+    fmt::print(stderr, "korvel-host gen: cannot write {}\n", o.events);
     return 1;
-  }
-  if (!o.events.empty() && o.sineHz <= 0.0)
-  {
-    std::FILE* f = std::fopen(o.events.c_str(), "w");
-    bool ok = f != nullptr;
-    if (f)
-    {
-      ok = std::fputs(events.c_str(), f) >= 0;
-      ok = std::fclose(f) == 0 && ok;
-    }
-    if (!ok)
-    {
-      fmt::print(stderr, "korvel-host gen: cannot write {}\n", o.events);
-      return 1;
-    }
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "EventFile.h"
 #include "PresetLoad.h"
 #include "StateFile.h"
+#include "WavOutput.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
 
@@ -313,13 +314,9 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
     return fail("the plug-in did not start processing");
   const int64_t latency = o.keepLatency ? 0 : plugin->LatencySamples();
 
-  SF_INFO outInfo{};
-  outInfo.samplerate = inInfo.samplerate;
-  outInfo.channels = channels;
-  outInfo.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SndFile out;
-  out.file = sf_open(o.out.c_str(), SFM_WRITE, &outInfo);
-  if (!out.file)
+  // The output replaces the file at its path only once it is complete.
+  WavOutput out(inInfo.samplerate, channels);
+  if (!out.ok())
     return fail(fmt::format("cannot write {}: {}", o.out, sf_strerror(nullptr)));
 
   const int64_t inputFrames = inInfo.frames;
@@ -386,7 +383,7 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
       if (channels == 2)
         interleaved[static_cast<size_t>(i * 2 + 1)] = outR[src];
     }
-    if (keep > 0 && sf_writef_float(out.file, interleaved.data(), keep) != keep)
+    if (keep > 0 && !out.write(interleaved.data(), keep))
       return fail(fmt::format("writing {} failed", o.out));
     written += std::max<int64_t>(keep, 0);
 
@@ -399,6 +396,8 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   }
   plugin->StopProcessing();
   plugin->Deactivate();
+  if (!out.commit(o.out))
+    return fail(fmt::format("cannot write {}", o.out));
   if (!o.saveState.empty() && !saveStateFile(*plugin, o.saveState, error))
     return fail(error);
   if (progress)

@@ -1,11 +1,14 @@
 // See StateFile.h.
 #include "StateFile.h"
 
+#include "framework/os/AtomicFileWrite.h"
+
 #include <fmt/format.h>
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -51,10 +54,9 @@ bool saveStateFile(const ClapHostedPlugin& plugin, const std::string& path, std:
     error = "the plug-in did not save its state";
     return false;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-  out.close();
-  if (!out)
+  // A temporary file beside the target, renamed over it once complete: a failed or stopped
+  // save leaves the old state file whole.
+  if (!WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())))
   {
     error = fmt::format("cannot write the state file {}", path);
     return false;

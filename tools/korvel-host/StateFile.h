@@ -8,5 +8,6 @@
 
 /// Loads the state file at path into plugin; false with a reason in error.
 bool loadStateFile(const ClapHostedPlugin& plugin, const std::string& path, std::string& error);
-/// Saves plugin's state to path (replacing the file); false with a reason in error.
+/// Saves plugin's state to path, replacing the file only once the whole state is written (an old
+/// file stays whole on failure); false with a reason in error.
 bool saveStateFile(const ClapHostedPlugin& plugin, const std::string& path, std::string& error);
