@@ -540,13 +540,21 @@ void Korvel::promptCcMapFile(IGraphics* g, bool save)
     if (fileName.GetLength() == 0 || !mCCFileOrchestrator)
       return;
     using LoadResult = decltype(mCCFileOrchestrator->loadFromFile(""));
-    const bool done = save ? mCCFileOrchestrator->saveToFile(fileName.Get())
-                           : mCCFileOrchestrator->loadFromFile(fileName.Get()) == LoadResult::Applied;
-    if (done)
+    const char* notice = nullptr;
+    if (save)
+      notice = mCCFileOrchestrator->saveToFile(fileName.Get()) ? nullptr : "cc map not saved";
+    else
+      switch (mCCFileOrchestrator->loadFromFile(fileName.Get()))
+      {
+      case LoadResult::Applied: break;
+      case LoadResult::Trimmed: notice = "cc map too big: trimmed"; break;
+      default: notice = "cannot load this file"; break;
+      }
+    if (!notice)
       return;
     // The answer may come after the editor was rebuilt: the strip is looked up now.
     if (IGraphics* ui = openEditor(*this))
       if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(ui->GetControlWithTag(kTagPresetStrip)))
-        strip->showNotice(save ? "cc map not saved" : "cannot load this file");
+        strip->showNotice(notice);
   });
 }

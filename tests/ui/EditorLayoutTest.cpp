@@ -2,6 +2,7 @@
 // strip's collapse and the user tab's edit mode, the morph region, and what the buttons do.
 #include "files/DefaultLayoutFile.h"
 #include "files/Preferences.h"
+#include "files/YarvoFile.h"
 #include "framework/graphics/IAboutBoxControl.h"
 #include "core/HoverHelp.h"
 #include "presets/PresetManager.h"
@@ -541,13 +542,20 @@ TEST_F(EditorLayout, TheStripsLoadButtonBringsTheFilesUserLayoutIntoTheOpenEdito
   graphics->SetPlatform(nullptr);
 }
 
-TEST_F(EditorLayout, AFailedCcMapSaveOrLoadShowsANoticeForThreeSeconds)
+TEST_F(EditorLayout, AFailedOrTrimmedCcMapSaveOrLoadShowsANoticeForThreeSeconds)
 {
   korvel::test::AnsweringPlatform platform;
   graphics->SetPlatform(&platform);
   const std::filesystem::path home = std::getenv("XDG_DATA_HOME");
   std::filesystem::create_directories(home / "not-a-map");
   std::filesystem::remove(home / "absent.yarvo");
+  // A map over the bounds loads with its extra bindings left out, and says so.
+  yarvo::YarvoFile crowded("Korvel", "1.3.0");
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i)
+    lines.push_back(std::to_string(i % 128) + " 13 0 1 " + std::to_string(i / 128 % 17));
+  crowded.setSection("midi-cc", std::move(lines));
+  ASSERT_TRUE(crowded.saveToFile((home / "crowded.yarvo").string()));
   auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
   ASSERT_NE(strip, nullptr);
   const struct
@@ -560,6 +568,7 @@ TEST_F(EditorLayout, AFailedCcMapSaveOrLoadShowsANoticeForThreeSeconds)
     {kTagSaveCcMap, (home / "no-folder" / "map.yarvo").string(), "cc map not saved"},
     {kTagLoadCcMap, (home / "absent.yarvo").string(), "cannot load this file"},
     {kTagLoadCcMap, (home / "not-a-map").string(), "cannot load this file"},
+    {kTagLoadCcMap, (home / "crowded.yarvo").string(), "cc map too big: trimmed"},
   };
   for (const auto& c : cases)
   {
