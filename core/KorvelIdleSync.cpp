@@ -38,7 +38,10 @@ void Korvel::editorScaleChanged(float scale)
   if (!(scale > 0.f && scale <= kMaxUiScale))
     return; // no scale the editor could be opened with again
   if (scale != mUiScale)
+  {
     mUiScaleSavePending = true;
+    InformHostOfStateChange(false); // the state keeps the scale too
+  }
   mUiScale = scale;
 }
 

@@ -434,6 +434,8 @@ void Korvel::switchTab(IControl* tabSwitch)
     return;
   const double value = std::clamp(tabSwitch->GetValue(), 0.0, 1.0);
   const int tab = static_cast<int>((kNumTabs - 1) * value + 0.5);
+  if (tab != mCurrentTab)
+    InformHostOfStateChange(false); // the tab shown is saved with the session
   if (mCurrentTab == kUserTab && tab != kUserTab)
     if (auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(g->GetControlWithTag(kTagUserTabPanel));
         panel && panel->editing())
@@ -448,6 +450,8 @@ void Korvel::switchTab(IControl* tabSwitch)
 
 void Korvel::userTabChanged(const std::vector<yarvo::ui::UserTabSlot>& slots, bool editing)
 {
+  if (slots != mUserTabSlots || editing != mUserTabEditing)
+    InformHostOfStateChange(false); // the layout and edit mode are saved with the session
   mUserTabSlots.clear();
   mUserTabSlots.shrink_to_fit();
   mUserTabSlots.reserve(slots.size());
@@ -498,6 +502,8 @@ void Korvel::updateStripCollapsible()
 
 void Korvel::stripCollapseChanged(bool collapsed)
 {
+  if (collapsed != mStripCollapsed)
+    InformHostOfStateChange(false);
   mStripCollapsed = collapsed;
   if (IGraphics* g = openEditor(*this))
     hidePresetButtons(*g, collapsed);

@@ -138,13 +138,18 @@ void wireLook(MorphPadControl& pad, Korvel& plugin)
   pad.renderer.setIsoLevels(c->isoLevels);
   pad.setGridStep(c->gridStep);
   pad.setFieldContrast(c->fieldContrast);
-  pad.setOnLookChanged([c](float brightness, int iso, float grid) {
+  // The look is saved with the session as well as in the preferences.
+  pad.setOnLookChanged([c, &plugin](float brightness, int iso, float grid) {
     c->lineBrightness = brightness;
     c->isoLevels = iso;
     c->gridStep = grid;
     c->lookChanged = true;
+    plugin.InformHostOfStateChange(false);
   });
-  pad.setOnFieldContrastChanged([c](float contrast) { c->fieldContrast = contrast; });
+  pad.setOnFieldContrastChanged([c, &plugin](float contrast) {
+    c->fieldContrast = contrast;
+    plugin.InformHostOfStateChange(false);
+  });
   c->setLookListener([&plugin](float brightness, int iso, float grid) {
     IGraphics* g = editorOf(plugin);
     auto* found = g ? dynamic_cast<MorphPadControl*>(g->GetControlWithTag(korvel::ui::kTagMorphPad)) : nullptr;

@@ -168,6 +168,14 @@ const std::vector<Edit>& edits()
        host.Plugin().mMorphController->writePoints(1u, values, std::nullopt, {});
      },
      0},
+    {"user tab rearranged", nothing,
+     [](HostUnderTest& host) {
+       std::vector<ui::UserTabSlot> slots = host.Plugin().mUserTabSlots;
+       ASSERT_FALSE(slots.empty());
+       slots.pop_back();
+       host.Plugin().userTabChanged(slots, false);
+     },
+     0},
     // A new instance plays the morph, which refuses presets: the user switches it off first.
     {"preset loaded", [](HostUnderTest& host) { host.Plugin().SendParameterValueFromUI(par_morph_active, 0.0); },
      [](HostUnderTest& host) { host.Plugin().presetManager()->loadIndex(2); }, 1},
