@@ -37,7 +37,17 @@ inline V readSegmentPair(const SaturationSegment* t, std::size_t i0, std::size_t
 class CurveLanes
 {
 public:
-  explicit CurveLanes(double type) noexcept : mCurve(type), mWeight(splat(mCurve.weight)) {}
+  /// The curve of type; where blended (blendSaturationSegments of the same type) is given, the
+  /// blend of a type between two curves is read from it at the cost of one curve.
+  CurveLanes(double type, const SaturationSegment* blended) noexcept
+      : mCurve(type), mWeight(splat(mCurve.weight))
+  {
+    if (blended != nullptr && mCurve.blends)
+    {
+      mCurve.first = blended;
+      mCurve.blends = false;
+    }
+  }
 
   /// The curve at x16 = 16 x (a position scaled by 16 is exact, so callers fold the 16 into
   /// their gains).
@@ -83,8 +93,9 @@ public:
            (a.mBreakDouble > 0.0) == (b.mBreakDouble > 0.0) && a.mBreakInvert == b.mBreakInvert;
   }
 
-  LadderLanes(LadderFilter& a, LadderFilter& b) noexcept
-      : mA(a), mB(b), mSat(a.mSaturationType), mCoupled(a.mTopology1), mMode(a.mResCompMode),
+  /// blended: the segments of the two ladders' saturation type blended (see CurveLanes), or null.
+  LadderLanes(LadderFilter& a, LadderFilter& b, const SaturationSegment* blended = nullptr) noexcept
+      : mA(a), mB(b), mSat(a.mSaturationType, blended), mCoupled(a.mTopology1), mMode(a.mResCompMode),
         mBreakOn(a.mBreakIntensity > 0.0), mBreakBlends(a.mBreakBlend > 0.0),
         mBreakDoubles(a.mBreakDouble > 0.0), mBreakInverts(a.mBreakInvert),
         mShapeA(a.mBreakShapeA), mShapeB(a.mBreakShapeB)
