@@ -144,12 +144,8 @@ public:
       mQuantSteps = term(&breakshape::VariationTerms::quantSteps);
       mGlitchLow = term(&breakshape::VariationTerms::glitchLow);
       mGlitchHigh = term(&breakshape::VariationTerms::glitchHigh);
-      const breakshape::HarmonicWeights& wa = a.mShapeTerms.weights;
-      const breakshape::HarmonicWeights& wb = b.mShapeTerms.weights;
-      mWeight3 = pair(wa.w3, wb.w3);
-      mWeight5 = pair(wa.w5, wb.w5);
-      mWeight7 = pair(wa.w7, wb.w7);
-      mWeight9 = pair(wa.w9, wb.w9);
+      for (std::size_t i = 0; i < 5; ++i)
+        mHarmonic[i] = pair(a.mShapeTerms.harmonicSeries[i], b.mShapeTerms.harmonicSeries[i]);
     }
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
@@ -224,18 +220,16 @@ private:
     return add(mSaturatedOnly ? saturated : mul(saturated, mSatShare), mul(u, mLinearShare));
   }
 
-  // Odd harmonics of shape 8 from sin x by the recurrence sin (n + 2) x = 2 cos 2x sin nx -
-  // sin (n - 2) x, with 2 cos 2x = 2 - 4 sin^2 x.
+  // Shape 8: the odd polynomial s q(s^2) in s = sin x (see VariationTerms::harmonicSeries),
+  // q in pairs of terms (a shorter chain than the recurrence from harmonic to harmonic).
   KORVEL_LANE_INLINE V harmonics(V x) const noexcept
   {
-    const V s1 = sine(x);
-    const V c2 = sub(splat(2.0), mul(splat(4.0), mul(s1, s1)));
-    const V s3 = add(mul(c2, s1), s1);
-    const V s5 = sub(mul(c2, s3), s1);
-    const V s7 = sub(mul(c2, s5), s3);
-    const V s9 = sub(mul(c2, s7), s5);
-    return mul(splat(0.5), add(sub(add(sub(s1, mul(mWeight3, s3)), mul(mWeight5, s5)), mul(mWeight7, s7)),
-                               mul(mWeight9, s9)));
+    const V s = sine(x);
+    const V z = mul(s, s);
+    const V z2 = mul(z, z);
+    const V low = add(mHarmonic[0], mul(mHarmonic[1], z));
+    const V high = add(add(mHarmonic[2], mul(mHarmonic[3], z)), mul(mHarmonic[4], z2));
+    return mul(s, add(low, mul(z2, high)));
   }
 
   // Break shape index at x in both lanes (those with sines through the lane sine, within a few
@@ -374,7 +368,8 @@ private:
   V mSatShare, mLinearShare, mIntensity, mDry, mShapeWeightA, mShapeWeightB, mDouble, mSingle;
   V mVariation, mRaise, mRaise16, mMixU, mMix1, mMix2, mMix3, mMix4, mOutputNorm, mDcCoeff;
   V mRippleEdge{}, mRippleRate{}, mCubeGain16{}, mCubeShare{}, mFoldRate{}, mSumRate3{}, mSumRate5{};
-  V mSumRate7{}, mQuantSteps{}, mGlitchLow{}, mGlitchHigh{}, mWeight3{}, mWeight5{}, mWeight7{}, mWeight9{};
+  V mSumRate7{}, mQuantSteps{}, mGlitchLow{}, mGlitchHigh{};
+  V mHarmonic[5]{};
   V mK1Comp16, mInvOnePlusG2, mQ, mInvCoupledG, mC2, mC3, mC4, mC5, mC354, mC54, mGain16;
   V mS1, mS2, mS3, mS4, mSmoothed, mDc;
 };
