@@ -284,7 +284,7 @@ private:
                 evaluateBreakShape(index, lane1(x), lane1(mVariation), mB.mSaturationType));
   }
 
-  V breakShape(V x) const noexcept
+  KORVEL_LANE_INLINE V breakShape(V x) const noexcept
   {
     if (mBreakBlends)
       return add(mul(shape(mShapeA, x), mShapeWeightA), mul(shape(mShapeB, x), mShapeWeightB));
