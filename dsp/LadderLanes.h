@@ -122,8 +122,13 @@ public:
     mDry = oneMinus(&LadderFilter::mBreakIntensity);
     mShapeWeightA = oneMinus(&LadderFilter::mBreakBlend);
     mShapeWeightB = both(&LadderFilter::mBreakBlend);
-    mDouble = both(&LadderFilter::mBreakDouble);
-    mSingle = oneMinus(&LadderFilter::mBreakDouble);
+    // Doubled: the second pass weighted by the doubling share, the first by the rest, both times
+    // the intensity where no inversion comes between.
+    const V share = mBreakInverts ? splat(1.0) : mIntensity;
+    const V twice = mul(both(&LadderFilter::mBreakDouble), share);
+    mSecondA = mul(mBreakBlends ? mShapeWeightA : splat(1.0), twice);
+    mSecondB = mul(mShapeWeightB, twice);
+    mSingleShare = mul(oneMinus(&LadderFilter::mBreakDouble), share);
     mVariation = both(&LadderFilter::mBreakVariation);
     mRaise = both(&LadderFilter::mBreakRaise);
     mRaise16 = both(&LadderFilter::mBreakRaise16);
@@ -290,13 +295,26 @@ private:
     return shape(mShapeA, x);
   }
 
+  // The second pass of a doubled shape with the doubling share (and, without the inversion, the
+  // intensity) folded into its weights: fewer products in series after the shapes.
+  KORVEL_LANE_INLINE V secondBreakShape(V x) const noexcept
+  {
+    if (mBreakBlends)
+      return add(mul(shape(mShapeA, x), mSecondA), mul(shape(mShapeB, x), mSecondB));
+    return mul(shape(mShapeA, x), mSecondA);
+  }
+
   V breakStage(V m) const noexcept
   {
     if (!mBreakOn)
       return m;
     V o = breakShape(m);
     if (mBreakDoubles)
-      o = add(mul(breakShape(o), mDouble), mul(mSingle, o));
+    {
+      o = add(secondBreakShape(o), mul(mSingleShare, o));
+      if (!mBreakInverts)
+        return add(mul(mDry, m), o);
+    }
     if (mBreakInverts)
       o = mSat.at16(mul(o, splat(-16.0)));
     return add(mul(mDry, m), mul(mIntensity, o));
@@ -364,7 +382,8 @@ private:
   bool mKeepWholeLowpass = false, mSaturatedOnly = false;
   int mShapeA, mShapeB;
   V mDrive, mK, mOnePlusK, mOnePlusK1, mG0, mG, mG2, mG3, mInvDenom0, mInvDenom1, mSmoother, mFbHighpass;
-  V mSatShare, mLinearShare, mIntensity, mDry, mShapeWeightA, mShapeWeightB, mDouble, mSingle;
+  V mSatShare, mLinearShare, mIntensity, mDry, mShapeWeightA, mShapeWeightB, mSecondA, mSecondB;
+  V mSingleShare;
   V mVariation, mRaise, mRaise16, mMixU, mMix1, mMix2, mMix3, mMix4, mOutputNorm, mDcCoeff;
   V mRippleEdge{}, mRippleRate{}, mCubeGain16{}, mCubeShare{}, mFoldRate{}, mSumRate3{}, mSumRate5{};
   V mSumRate7{}, mQuantSteps{}, mGlitchLow{}, mGlitchHigh{};
