@@ -4,6 +4,7 @@
 
 #include "dsp/Saturation.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -124,15 +125,23 @@ struct VariationTerms
   double sumRate3, sumRate5, sumRate7;  // shape 9: 3 v, 5 v^2, 7 v^3
   double quantSteps;                    // shape 1: (1 - v) 7 + 1
   double glitchLow, glitchHigh;         // shape 10: its window (1 - v, 1 - v + 0.01 + 0.1 v)
+  // Shape 8 as s q(s^2) with s = sin x: sin 3x .. sin 9x are odd polynomials in sin x, so the
+  // weighted sum is one, q(z) = q[0] + q[1] z + .. + q[4] z^4.
+  std::array<double, 5> harmonicSeries;
 
   static VariationTerms of(double v)
   {
     const double w = v * v;
     const double c = 1.0 - v;
+    const HarmonicWeights h = harmonicWeights(v);
     return {0.9 - 0.4 * (w * w), 31.0 * w + 1.0,       2.0 * v + 1.0,
-            1.0 - v,             23.0 * (v * v) + 1.0, harmonicWeights(v),
+            1.0 - v,             23.0 * (v * v) + 1.0, h,
             3.0 * v,             5.0 * (v * v),        7.0 * (v * v * v),
-            (1.0 - v) * 7.0 + 1.0, c,                  c + 0.01 + 0.1 * v};
+            (1.0 - v) * 7.0 + 1.0, c,                  c + 0.01 + 0.1 * v,
+            {0.5 * (1.0 - 3.0 * h.w3 + 5.0 * h.w5 - 7.0 * h.w7 + 9.0 * h.w9),
+             0.5 * (4.0 * h.w3 - 20.0 * h.w5 + 56.0 * h.w7 - 120.0 * h.w9),
+             0.5 * (16.0 * h.w5 - 112.0 * h.w7 + 432.0 * h.w9), 0.5 * (64.0 * h.w7 - 576.0 * h.w9),
+             128.0 * h.w9}};
   }
 };
 

@@ -129,7 +129,11 @@ private:
   // false where the target has no lanes or the two ladders take different paths.
   bool processStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
   template <bool Coupled, bool Damping>
-  void runStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
+  void runStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n,
+                      const SaturationSegment* blended) noexcept;
+  // The blended segments of the ladders' saturation type, or null: built when a type between
+  // two curves is the same as in the pass before (it holds still), kept while it stays.
+  const SaturationSegment* blendedCurve() noexcept;
   void postStage(std::size_t ch, double* x, std::size_t n) noexcept;
   void finishChannel(std::size_t ch, double* x, std::size_t n) noexcept;
   void silenceChannel(std::size_t ch, double* x, std::size_t n) noexcept;
@@ -166,4 +170,8 @@ private:
   bool mDampingEnabled = false;
   std::array<double, kMaxChannels> mLadderDampingState{1.0, 1.0};
   double mDampingRecovery = 0.0;
+  // The saturation type of the last stereo pass, and the type mBlended holds (NaN: none).
+  double mLaneTypeBefore = std::nan("");
+  double mBlendedType = std::nan("");
+  std::array<SaturationSegment, 4096> mBlended{};
 };

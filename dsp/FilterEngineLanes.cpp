@@ -15,32 +15,49 @@ bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x
 {
   if (!lanes::LadderLanes::compatible(mLadders[0], mLadders[1]))
     return false;
+  const SaturationSegment* blended = blendedCurve();
   const bool coupled = mLadders[0].topology1();
   if (coupled)
   {
     if (mDampingEnabled)
-      runStereoLanes<true, true>(x, n);
+      runStereoLanes<true, true>(x, n, blended);
     else
-      runStereoLanes<true, false>(x, n);
+      runStereoLanes<true, false>(x, n, blended);
   }
   else
   {
     if (mDampingEnabled)
-      runStereoLanes<false, true>(x, n);
+      runStereoLanes<false, true>(x, n, blended);
     else
-      runStereoLanes<false, false>(x, n);
+      runStereoLanes<false, false>(x, n, blended);
   }
   return true;
 }
 
+const SaturationSegment* FilterEngine::blendedCurve() noexcept
+{
+  const double type = mLadders[0].saturationType();
+  const bool heldStill = type == mLaneTypeBefore;
+  mLaneTypeBefore = type;
+  if (type == mBlendedType)
+    return mBlended.data();
+  const SaturationCurve curve(type);
+  if (!heldStill || !curve.blends)
+    return nullptr;
+  blendSaturationSegments(curve, mBlended.data());
+  mBlendedType = type;
+  return mBlended.data();
+}
+
 template <bool Coupled, bool Damping>
-void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept
+void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n,
+                                  const SaturationSegment* blended) noexcept
 {
   using namespace lanes;
   FollowerLanes followers(mFollowers[0], mFollowers[1]);
   PreFilterLanes preA(mPreA[0], mPreA[1]);
   PreFilterLanes preB(mPreB[0], mPreB[1]);
-  LadderLanes ladder(mLadders[0], mLadders[1]);
+  LadderLanes ladder(mLadders[0], mLadders[1], blended);
   const ClipperLanes clipper(mClipper);
 
   const V threshold = splat(mDampingThreshold);

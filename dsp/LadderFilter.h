@@ -93,6 +93,7 @@ public:
   /// subnormal numbers.
   void flushTinyStates() noexcept;
 
+  double saturationType() const noexcept { return mSaturationType; }
   double cutoff() const noexcept { return mCutoff; }
   double clampedCutoff() const noexcept { return mClampedCutoff; }
   double inputLinearBlend() const noexcept { return mInputLinearBlend; }

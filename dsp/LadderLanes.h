@@ -14,7 +14,6 @@
 #include "dsp/LaneMaths.h"
 #include "dsp/Saturation.h"
 
-#include <numbers>
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +36,17 @@ inline V readSegmentPair(const SaturationSegment* t, std::size_t i0, std::size_t
 class CurveLanes
 {
 public:
-  explicit CurveLanes(double type) noexcept : mCurve(type), mWeight(splat(mCurve.weight)) {}
+  /// The curve of type; where blended (blendSaturationSegments of the same type) is given, the
+  /// blend of a type between two curves is read from it at the cost of one curve.
+  CurveLanes(double type, const SaturationSegment* blended) noexcept
+      : mCurve(type), mWeight(splat(mCurve.weight))
+  {
+    if (blended != nullptr && mCurve.blends)
+    {
+      mCurve.first = blended;
+      mCurve.blends = false;
+    }
+  }
 
   /// The curve at x16 = 16 x (a position scaled by 16 is exact, so callers fold the 16 into
   /// their gains).
@@ -83,8 +92,9 @@ public:
            (a.mBreakDouble > 0.0) == (b.mBreakDouble > 0.0) && a.mBreakInvert == b.mBreakInvert;
   }
 
-  LadderLanes(LadderFilter& a, LadderFilter& b) noexcept
-      : mA(a), mB(b), mSat(a.mSaturationType), mCoupled(a.mTopology1), mMode(a.mResCompMode),
+  /// blended: the segments of the two ladders' saturation type blended (see CurveLanes), or null.
+  LadderLanes(LadderFilter& a, LadderFilter& b, const SaturationSegment* blended = nullptr) noexcept
+      : mA(a), mB(b), mSat(a.mSaturationType, blended), mCoupled(a.mTopology1), mMode(a.mResCompMode),
         mBreakOn(a.mBreakIntensity > 0.0), mBreakBlends(a.mBreakBlend > 0.0),
         mBreakDoubles(a.mBreakDouble > 0.0), mBreakInverts(a.mBreakInvert),
         mShapeA(a.mBreakShapeA), mShapeB(a.mBreakShapeB)
@@ -112,8 +122,13 @@ public:
     mDry = oneMinus(&LadderFilter::mBreakIntensity);
     mShapeWeightA = oneMinus(&LadderFilter::mBreakBlend);
     mShapeWeightB = both(&LadderFilter::mBreakBlend);
-    mDouble = both(&LadderFilter::mBreakDouble);
-    mSingle = oneMinus(&LadderFilter::mBreakDouble);
+    // Doubled: the second pass weighted by the doubling share, the first by the rest, both times
+    // the intensity where no inversion comes between.
+    const V share = mBreakInverts ? splat(1.0) : mIntensity;
+    const V twice = mul(both(&LadderFilter::mBreakDouble), share);
+    mSecondA = mul(mBreakBlends ? mShapeWeightA : splat(1.0), twice);
+    mSecondB = mul(mShapeWeightB, twice);
+    mSingleShare = mul(oneMinus(&LadderFilter::mBreakDouble), share);
     mVariation = both(&LadderFilter::mBreakVariation);
     mRaise = both(&LadderFilter::mBreakRaise);
     mRaise16 = both(&LadderFilter::mBreakRaise16);
@@ -133,12 +148,8 @@ public:
       mQuantSteps = term(&breakshape::VariationTerms::quantSteps);
       mGlitchLow = term(&breakshape::VariationTerms::glitchLow);
       mGlitchHigh = term(&breakshape::VariationTerms::glitchHigh);
-      const breakshape::HarmonicWeights& wa = a.mShapeTerms.weights;
-      const breakshape::HarmonicWeights& wb = b.mShapeTerms.weights;
-      mWeight3 = pair(wa.w3, wb.w3);
-      mWeight5 = pair(wa.w5, wb.w5);
-      mWeight7 = pair(wa.w7, wb.w7);
-      mWeight9 = pair(wa.w9, wb.w9);
+      for (std::size_t i = 0; i < 5; ++i)
+        mHarmonic[i] = pair(a.mShapeTerms.harmonicSeries[i], b.mShapeTerms.harmonicSeries[i]);
     }
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
@@ -213,18 +224,16 @@ private:
     return add(mSaturatedOnly ? saturated : mul(saturated, mSatShare), mul(u, mLinearShare));
   }
 
-  // Odd harmonics of shape 8 from sin x by the recurrence sin (n + 2) x = 2 cos 2x sin nx -
-  // sin (n - 2) x, with 2 cos 2x = 2 - 4 sin^2 x.
+  // Shape 8: the odd polynomial s q(s^2) in s = sin x (see VariationTerms::harmonicSeries),
+  // q in pairs of terms (a shorter chain than the recurrence from harmonic to harmonic).
   KORVEL_LANE_INLINE V harmonics(V x) const noexcept
   {
-    const V s1 = sine(x);
-    const V c2 = sub(splat(2.0), mul(splat(4.0), mul(s1, s1)));
-    const V s3 = add(mul(c2, s1), s1);
-    const V s5 = sub(mul(c2, s3), s1);
-    const V s7 = sub(mul(c2, s5), s3);
-    const V s9 = sub(mul(c2, s7), s5);
-    return mul(splat(0.5), add(sub(add(sub(s1, mul(mWeight3, s3)), mul(mWeight5, s5)), mul(mWeight7, s7)),
-                               mul(mWeight9, s9)));
+    const V s = sine(x);
+    const V z = mul(s, s);
+    const V z2 = mul(z, z);
+    const V low = add(mHarmonic[0], mul(mHarmonic[1], z));
+    const V high = add(add(mHarmonic[2], mul(mHarmonic[3], z)), mul(mHarmonic[4], z2));
+    return mul(s, add(low, mul(z2, high)));
   }
 
   // Break shape index at x in both lanes (those with sines through the lane sine, within a few
@@ -248,7 +257,7 @@ private:
       return select(_mm_cmplt_pd(x, sub(_mm_setzero_pd(), mRippleEdge)), x, mul(mul(s, s), s));
     }
     case 6:
-      return add(mSat.at16(mul(sine(mul(splat(std::numbers::pi), mul(mul(x, x), x))), mCubeGain16)),
+      return add(mSat.at16(mul(sinePi(mul(mul(x, x), x)), mCubeGain16)),
                  mul(mCubeShare, x));
     case 7:
       return sine(mul(mFoldRate, x));
@@ -279,11 +288,20 @@ private:
                 evaluateBreakShape(index, lane1(x), lane1(mVariation), mB.mSaturationType));
   }
 
-  V breakShape(V x) const noexcept
+  KORVEL_LANE_INLINE V breakShape(V x) const noexcept
   {
     if (mBreakBlends)
       return add(mul(shape(mShapeA, x), mShapeWeightA), mul(shape(mShapeB, x), mShapeWeightB));
     return shape(mShapeA, x);
+  }
+
+  // The second pass of a doubled shape with the doubling share (and, without the inversion, the
+  // intensity) folded into its weights: fewer products in series after the shapes.
+  KORVEL_LANE_INLINE V secondBreakShape(V x) const noexcept
+  {
+    if (mBreakBlends)
+      return add(mul(shape(mShapeA, x), mSecondA), mul(shape(mShapeB, x), mSecondB));
+    return mul(shape(mShapeA, x), mSecondA);
   }
 
   V breakStage(V m) const noexcept
@@ -292,7 +310,11 @@ private:
       return m;
     V o = breakShape(m);
     if (mBreakDoubles)
-      o = add(mul(breakShape(o), mDouble), mul(mSingle, o));
+    {
+      o = add(secondBreakShape(o), mul(mSingleShare, o));
+      if (!mBreakInverts)
+        return add(mul(mDry, m), o);
+    }
     if (mBreakInverts)
       o = mSat.at16(mul(o, splat(-16.0)));
     return add(mul(mDry, m), mul(mIntensity, o));
@@ -360,10 +382,12 @@ private:
   bool mKeepWholeLowpass = false, mSaturatedOnly = false;
   int mShapeA, mShapeB;
   V mDrive, mK, mOnePlusK, mOnePlusK1, mG0, mG, mG2, mG3, mInvDenom0, mInvDenom1, mSmoother, mFbHighpass;
-  V mSatShare, mLinearShare, mIntensity, mDry, mShapeWeightA, mShapeWeightB, mDouble, mSingle;
+  V mSatShare, mLinearShare, mIntensity, mDry, mShapeWeightA, mShapeWeightB, mSecondA, mSecondB;
+  V mSingleShare;
   V mVariation, mRaise, mRaise16, mMixU, mMix1, mMix2, mMix3, mMix4, mOutputNorm, mDcCoeff;
   V mRippleEdge{}, mRippleRate{}, mCubeGain16{}, mCubeShare{}, mFoldRate{}, mSumRate3{}, mSumRate5{};
-  V mSumRate7{}, mQuantSteps{}, mGlitchLow{}, mGlitchHigh{}, mWeight3{}, mWeight5{}, mWeight7{}, mWeight9{};
+  V mSumRate7{}, mQuantSteps{}, mGlitchLow{}, mGlitchHigh{};
+  V mHarmonic[5]{};
   V mK1Comp16, mInvOnePlusG2, mQ, mInvCoupledG, mC2, mC3, mC4, mC5, mC354, mC54, mGain16;
   V mS1, mS2, mS3, mS4, mSmoothed, mDc;
 };

@@ -35,18 +35,10 @@ inline V horner(V z, double c0, Rest... rest) noexcept
 /// count times the first part of pi (33 bits) is exact.
 inline constexpr double kSineRange = 1e5;
 
-/// sin(x) in both lanes.
-KORVEL_LANE_INLINE V sine(V x) noexcept
+// sin r for r in [-pi/2, pi/2], its sign flipped where the lowest bit of t is set (t holds the
+// count of half turns taken off in its low bits).
+KORVEL_LANE_INLINE V sineOfReduced(V r, V t) noexcept
 {
-  if (_mm_movemask_pd(_mm_cmplt_pd(abs(x), splat(kSineRange))) != 3) [[unlikely]]
-    return pair(std::sin(lane0(x)), std::sin(lane1(x)));
-  // n = x / pi rounded to a whole number; its lowest bit (odd half turns flip the sign) sits in
-  // the lowest bit of t.
-  const V shift = splat(6755399441055744.0);  // 1.5 2^52
-  const V t = add(mul(x, splat(0.31830988618379067154)), shift);
-  const V n = sub(t, shift);
-  // r = x - n pi in [-pi/2, pi/2], with pi in two parts (33 bits, then the rest).
-  const V r = sub(sub(x, mul(n, splat(3.14159265346825122834))), mul(n, splat(1.21542010130123844986e-10)));
   const V z = mul(r, r);
   const V z2 = mul(z, z);
   const V z4 = mul(z2, z2);
@@ -60,6 +52,40 @@ KORVEL_LANE_INLINE V sine(V x) noexcept
   const V s = add(r, mul(mul(r, z), g));
   const V flip = _mm_castsi128_pd(_mm_slli_epi64(_mm_castpd_si128(t), 63));
   return _mm_xor_pd(s, flip);
+}
+
+// 1.5 2^52: added to a number below 2^51 in size, it leaves that number rounded to a whole one
+// in the low bits of the sum.
+inline constexpr double kRoundingShift = 6755399441055744.0;
+
+/// sin(x) in both lanes.
+KORVEL_LANE_INLINE V sine(V x) noexcept
+{
+  if (_mm_movemask_pd(_mm_cmplt_pd(abs(x), splat(kSineRange))) != 3) [[unlikely]]
+    return pair(std::sin(lane0(x)), std::sin(lane1(x)));
+  // n = x / pi rounded to a whole number; its lowest bit (odd half turns flip the sign) sits in
+  // the lowest bit of t.
+  const V shift = splat(kRoundingShift);
+  const V t = add(mul(x, splat(0.31830988618379067154)), shift);
+  const V n = sub(t, shift);
+  // r = x - n pi in [-pi/2, pi/2], with pi in two parts (33 bits, then the rest).
+  const V r = sub(sub(x, mul(n, splat(3.14159265346825122834))), mul(n, splat(1.21542010130123844986e-10)));
+  return sineOfReduced(r, t);
+}
+
+/// Largest |u| that sinePi() reduces itself (the same arguments of sine as kSineRange).
+inline constexpr double kSinePiRange = kSineRange / 3.14159265358979323846;
+
+/// sin(pi u) in both lanes, without rounding pi u first: u less the nearest whole number is
+/// exact, so the reduction is one subtraction and one product (within a few units in the last
+/// place of sin(pi u)). Beyond kSinePiRange, sine(pi u).
+KORVEL_LANE_INLINE V sinePi(V u) noexcept
+{
+  if (_mm_movemask_pd(_mm_cmplt_pd(abs(u), splat(kSinePiRange))) != 3) [[unlikely]]
+    return sine(mul(splat(3.14159265358979323846), u));
+  const V shift = splat(kRoundingShift);
+  const V t = add(u, shift);
+  return sineOfReduced(mul(sub(u, sub(t, shift)), splat(3.14159265358979323846)), t);
 }
 
 /// log(u) for u in [1, 2^1023) in both lanes.

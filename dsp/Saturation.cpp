@@ -51,6 +51,18 @@ void initSaturationTables()
   }
 }
 
+void blendSaturationSegments(const SaturationCurve& curve, SaturationSegment* out) noexcept
+{
+  const double w = curve.weight;
+  for (std::size_t i = 0; i < 4096; ++i)
+  {
+    const SaturationSegment& a = curve.first[i];
+    const SaturationSegment& b = curve.second[i];
+    out[i] = {a.base + (b.base - a.base) * w, a.slope + (b.slope - a.slope) * w,
+              a.curve + (b.curve - a.curve) * w};
+  }
+}
+
 double wrapSaturationType(double type) noexcept
 {
   if (!std::isfinite(type))

@@ -125,5 +125,10 @@ struct SaturationCurve
   }
 };
 
+/// Fills out with the segments of a blending type's curve: each coefficient of the two curves'
+/// segments blended by the weight, so one read gives the blend (within an ulp of atPoint).
+/// About 12 000 operations: for a type that holds still, not for one that moves every span.
+void blendSaturationSegments(const SaturationCurve& curve, SaturationSegment* out) noexcept;
+
 /// Keeps a saturation type inside [0, 3): wraps whole cycles, NaN and infinities become 0.
 double wrapSaturationType(double type) noexcept;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 
 #if defined(KORVEL_HAS_LANES)
 
@@ -45,6 +46,30 @@ TEST(LaneMaths, SineStaysWithinTwoUnitsInTheLastPlaceOfTheLibrarys)
     }
   });
   EXPECT_LE(worst, 2.0);
+}
+
+// sin(pi u) against the same taken in long double after an exact reduction (u less the nearest
+// whole number is exact), so the reference itself is not off near the zeros.
+TEST(LaneMaths, SinePiStaysWithinThreeUnitsInTheLastPlaceOfSinPiU)
+{
+  double worst = 0.0;
+  forArguments(lanes::kSinePiRange * 0.999, [&](double u) {
+    const lanes::V s = lanes::sinePi(lanes::pair(u, -u));
+    for (int k = 0; k < 2; ++k)
+    {
+      const double v = k == 0 ? u : -u;
+      const double n = std::nearbyint(v);
+      const long double turn = std::sin(std::numbers::pi_v<long double> * static_cast<long double>(v - n));
+      const double reference = static_cast<double>(std::fmod(n, 2.0) == 0.0 ? turn : -turn);
+      const double ulp = std::nextafter(std::abs(reference), 2.0) - std::abs(reference);
+      if (reference != 0.0)
+        worst = std::max(worst, std::abs(lane(s, k) - reference) / ulp);
+    }
+  });
+  EXPECT_LE(worst, 3.0);
+  // Beyond the range: the lane sine of pi u.
+  const lanes::V far = lanes::sinePi(lanes::pair(1e6 + 0.25, 0.5));
+  EXPECT_EQ(lanes::lane0(far), lanes::lane0(lanes::sine(lanes::pair(3.14159265358979323846 * (1e6 + 0.25), 0.0))));
 }
 
 TEST(LaneMaths, AsinhStaysWithinFourUnitsInTheLastPlaceOfTheLibrarys)
