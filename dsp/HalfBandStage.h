@@ -10,7 +10,7 @@
 namespace lanes {
 template <std::size_t N>
 class HalfBandLanes;
-template <std::size_t N>
+template <std::size_t N, bool ShortInputPath>
 class HalfBandWide;
 }
 
@@ -69,7 +69,8 @@ public:
 
 private:
   friend class lanes::HalfBandLanes<N>;
-  friend class lanes::HalfBandWide<N>;
+  template <std::size_t, bool>
+  friend class lanes::HalfBandWide;
 
   // Runs a through the even sections and b through the odd ones, interleaved in coefficient order
   // (the two chains are independent, so the order between them does not matter).

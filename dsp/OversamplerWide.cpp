@@ -2,9 +2,11 @@
 // time (SSE2 stays the baseline, OversamplerLanes.cpp): one 256-bit register holds both chains of
 // a half-band stage for both channels, [left, right] of the even-section chain in the low half and
 // of the odd-section chain in the high half, so each instruction steps two all-pass sections of
-// both channels. A section computes (v - y) a + x as (v a + x) - y a with fused multiply-adds: its
-// own previous output y then takes one operation instead of three, which sets the pace of the
-// recursion. The result is within a few units in the last place of the other kernels'.
+// both channels. A section computes (v - y) a + x with fused multiply-adds, as (v a + x) - y a in
+// the outermost stage (its own previous output y takes one operation, which sets the pace of four
+// runs in a row) and as v a + (x - y a) in the two inner stages (the input v coming down the
+// chain takes one operation, which shortens the wait through their longer chains of sections).
+// The result is within a few units in the last place of the other kernels'.
 #include "dsp/Oversampler.h"
 
 #include <cstddef>
@@ -20,7 +22,11 @@ namespace lanes {
 using W = __m256d;
 
 /// Two half-band stages (left, right) with section pair K (sections 2K and 2K + 1) in one register.
-template <std::size_t N>
+/// ShortInputPath: a section as v a + (x - y a), one operation from v, the input that comes down
+/// the chain, to its output (but two from y, the section's own previous output); for stages run
+/// once or twice a host frame, whose chain of sections is the longer wait. Otherwise as
+/// (v a + x) - y a, one operation from y, for the outermost stage that runs four times in a row.
+template <std::size_t N, bool ShortInputPath>
 class HalfBandWide
 {
   static constexpr std::size_t kPairs = (N + 1) / 2;
@@ -66,7 +72,8 @@ public:
     {
       const W x = previous;
       previous = mY[k];
-      const W r = _mm256_fnmadd_pd(mY[k], mCoeff[k], _mm256_fmadd_pd(v, mCoeff[k], x));
+      const W r = ShortInputPath ? _mm256_fmadd_pd(v, mCoeff[k], _mm256_fnmadd_pd(mY[k], mCoeff[k], x))
+                                 : _mm256_fnmadd_pd(mY[k], mCoeff[k], _mm256_fmadd_pd(v, mCoeff[k], x));
       mY[k] = r;
       // An odd count ends the odd chain one section early: its value passes the last pair.
       v = (N % 2 == 1 && k + 1 == kPairs) ? _mm256_blend_pd(r, v, 0b1100) : r;
@@ -109,21 +116,21 @@ struct ChainWide
     stage2.store();
     stage3.store();
   }
-  HalfBandWide<17> stage1;
-  HalfBandWide<5> stage2;
-  HalfBandWide<4> stage3;
+  HalfBandWide<17, true> stage1;
+  HalfBandWide<5, true> stage2;
+  HalfBandWide<4, false> stage3;
 };
 
 // One sample of both channels (a 128-bit pair) into both chains of a stage, twice.
-template <std::size_t N>
-KORVEL_AVX W upsampleOne(HalfBandWide<N>& stage, __m128d s) noexcept
+template <std::size_t N, bool S>
+KORVEL_AVX W upsampleOne(HalfBandWide<N, S>& stage, __m128d s) noexcept
 {
   return stage.run(_mm256_set_m128d(s, s));
 }
 
 // Two samples (even, odd position) into the two chains; their mean.
-template <std::size_t N>
-KORVEL_AVX __m128d downsampleOne(HalfBandWide<N>& stage, __m128d even, __m128d odd) noexcept
+template <std::size_t N, bool S>
+KORVEL_AVX __m128d downsampleOne(HalfBandWide<N, S>& stage, __m128d even, __m128d odd) noexcept
 {
   const W r = stage.run(_mm256_set_m128d(even, odd));
   return _mm_mul_pd(_mm_add_pd(_mm256_castpd256_pd128(r), _mm256_extractf128_pd(r, 1)), _mm_set1_pd(0.5));
