@@ -257,7 +257,7 @@ private:
       return select(_mm_cmplt_pd(x, sub(_mm_setzero_pd(), mRippleEdge)), x, mul(mul(s, s), s));
     }
     case 6:
-      return add(mSat.at16(mul(sinePi(mul(mul(x, x), x)), mCubeGain16)),
+      return add(mSat.at16(sinePiTimes(mul(mul(x, x), x), mCubeGain16)),
                  mul(mCubeShare, x));
     case 7:
       return sine(mul(mFoldRate, x));

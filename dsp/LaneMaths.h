@@ -35,9 +35,10 @@ inline V horner(V z, double c0, Rest... rest) noexcept
 /// count times the first part of pi (33 bits) is exact.
 inline constexpr double kSineRange = 1e5;
 
-// sin r for r in [-pi/2, pi/2], its sign flipped where the lowest bit of t is set (t holds the
-// count of half turns taken off in its low bits).
-KORVEL_LANE_INLINE V sineOfReduced(V r, V t) noexcept
+// a sin r for r in [-pi/2, pi/2] from r and ar = a r, its sign flipped where the lowest bit of t
+// is set (t holds the count of half turns taken off in its low bits). With ar beside r, the
+// factor a costs no product after the polynomial.
+KORVEL_LANE_INLINE V sineOfReduced(V r, V ar, V t) noexcept
 {
   const V z = mul(r, r);
   const V z2 = mul(z, z);
@@ -49,7 +50,7 @@ KORVEL_LANE_INLINE V sineOfReduced(V r, V t) noexcept
                       mul(z2, linear(z, -0.000198412698412549648807, 0.00000275573192191608325905))),
                   mul(z4, add(linear(z, -2.50521076166904498192e-8, 1.60589772926427428966e-10),
                               mul(z2, linear(z, -7.64396966398807435396e-13, 2.73143687693798918714e-15)))));
-  const V s = add(r, mul(mul(r, z), g));
+  const V s = add(ar, mul(mul(ar, z), g));
   const V flip = _mm_castsi128_pd(_mm_slli_epi64(_mm_castpd_si128(t), 63));
   return _mm_xor_pd(s, flip);
 }
@@ -70,7 +71,7 @@ KORVEL_LANE_INLINE V sine(V x) noexcept
   const V n = sub(t, shift);
   // r = x - n pi in [-pi/2, pi/2], with pi in two parts (33 bits, then the rest).
   const V r = sub(sub(x, mul(n, splat(3.14159265346825122834))), mul(n, splat(1.21542010130123844986e-10)));
-  return sineOfReduced(r, t);
+  return sineOfReduced(r, r, t);
 }
 
 /// Largest |u| that sinePi() reduces itself (the same arguments of sine as kSineRange).
@@ -85,7 +86,20 @@ KORVEL_LANE_INLINE V sinePi(V u) noexcept
     return sine(mul(splat(3.14159265358979323846), u));
   const V shift = splat(kRoundingShift);
   const V t = add(u, shift);
-  return sineOfReduced(mul(sub(u, sub(t, shift)), splat(3.14159265358979323846)), t);
+  const V r = mul(sub(u, sub(t, shift)), splat(3.14159265358979323846));
+  return sineOfReduced(r, r, t);
+}
+
+/// a sin(pi u) in both lanes, as sinePi with the factor a taken into the reduced argument's
+/// product by pi (a product fewer in series; within a few units in the last place of a sinePi(u)).
+KORVEL_LANE_INLINE V sinePiTimes(V u, V a) noexcept
+{
+  if (_mm_movemask_pd(_mm_cmplt_pd(abs(u), splat(kSinePiRange))) != 3) [[unlikely]]
+    return mul(sine(mul(splat(3.14159265358979323846), u)), a);
+  const V shift = splat(kRoundingShift);
+  const V t = add(u, shift);
+  const V d = sub(u, sub(t, shift));
+  return sineOfReduced(mul(d, splat(3.14159265358979323846)), mul(d, mul(a, splat(3.14159265358979323846))), t);
 }
 
 /// log(u) for u in [1, 2^1023) in both lanes.

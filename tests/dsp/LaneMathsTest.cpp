@@ -49,24 +49,33 @@ TEST(LaneMaths, SineStaysWithinTwoUnitsInTheLastPlaceOfTheLibrarys)
 }
 
 // sin(pi u) against the same taken in long double after an exact reduction (u less the nearest
-// whole number is exact), so the reference itself is not off near the zeros.
+// whole number is exact), so the reference itself is not off near the zeros; and a sin(pi u) with
+// the factor taken into the reduction (sinePiTimes) against a times that reference.
 TEST(LaneMaths, SinePiStaysWithinThreeUnitsInTheLastPlaceOfSinPiU)
 {
-  double worst = 0.0;
+  constexpr double kFactor = -11.3;
+  double worst = 0.0, worstTimes = 0.0;
   forArguments(lanes::kSinePiRange * 0.999, [&](double u) {
     const lanes::V s = lanes::sinePi(lanes::pair(u, -u));
+    const lanes::V scaled = lanes::sinePiTimes(lanes::pair(u, -u), lanes::splat(kFactor));
     for (int k = 0; k < 2; ++k)
     {
       const double v = k == 0 ? u : -u;
       const double n = std::nearbyint(v);
       const long double turn = std::sin(std::numbers::pi_v<long double> * static_cast<long double>(v - n));
-      const double reference = static_cast<double>(std::fmod(n, 2.0) == 0.0 ? turn : -turn);
-      const double ulp = std::nextafter(std::abs(reference), 2.0) - std::abs(reference);
-      if (reference != 0.0)
-        worst = std::max(worst, std::abs(lane(s, k) - reference) / ulp);
+      const long double exact = std::fmod(n, 2.0) == 0.0 ? turn : -turn;
+      const auto within = [](double value, long double reference, double& worstSoFar) {
+        const double r = static_cast<double>(reference);
+        const double ulp = std::nextafter(std::abs(r), HUGE_VAL) - std::abs(r);
+        if (r != 0.0)
+          worstSoFar = std::max(worstSoFar, std::abs(value - r) / ulp);
+      };
+      within(lane(s, k), exact, worst);
+      within(lane(scaled, k), exact * kFactor, worstTimes);
     }
   });
   EXPECT_LE(worst, 3.0);
+  EXPECT_LE(worstTimes, 3.0);
   // Beyond the range: the lane sine of pi u.
   const lanes::V far = lanes::sinePi(lanes::pair(1e6 + 0.25, 0.5));
   EXPECT_EQ(lanes::lane0(far), lanes::lane0(lanes::sine(lanes::pair(3.14159265358979323846 * (1e6 + 0.25), 0.0))));
