@@ -225,15 +225,16 @@ private:
   }
 
   // Shape 8: the odd polynomial s q(s^2) in s = sin x (see VariationTerms::harmonicSeries),
-  // q in pairs of terms (a shorter chain than the recurrence from harmonic to harmonic).
+  // as s low(z) + s z^2 high(z) with z = s^2: s z^2 is formed while high is, so no product by s
+  // follows the sum (a shorter chain than the recurrence from harmonic to harmonic).
   KORVEL_LANE_INLINE V harmonics(V x) const noexcept
   {
     const V s = sine(x);
     const V z = mul(s, s);
     const V z2 = mul(z, z);
-    const V low = add(mHarmonic[0], mul(mHarmonic[1], z));
+    const V low = mul(s, add(mHarmonic[0], mul(mHarmonic[1], z)));
     const V high = add(add(mHarmonic[2], mul(mHarmonic[3], z)), mul(mHarmonic[4], z2));
-    return mul(s, add(low, mul(z2, high)));
+    return add(low, mul(mul(s, z2), high));
   }
 
   // Break shape index at x in both lanes (those with sines through the lane sine, within a few
