@@ -27,6 +27,7 @@
 #include "dsp/FilterEngine.h"
 #include "dsp/MultiChannelBuffer.h"
 #include "dsp/Oversampler.h"
+#include "bench/EngineRig.h"
 
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>
@@ -46,7 +47,6 @@ namespace {
 
 constexpr double kRate = 48000.0;
 constexpr int kEngineFrames = 512;
-constexpr std::size_t kSpan = 16;
 
 // The cheapest, a typical and the costliest factory presets (those whose break shapes are built on
 // sines, some doubled or blended).
@@ -114,32 +114,6 @@ std::unique_ptr<Korvel> makePlugin(const char* name, int os, int frames, benchma
   return plugin;
 }
 
-// The sound path without the driver: upsample, engine over 16-frame spans, downsample.
-struct EngineRig
-{
-  EngineRig(const FilterEngine& patch, std::uint64_t factor)
-      : engine(std::make_unique<FilterEngine>(patch)), high(2, kEngineFrames * factor)
-  {
-    oversampler.setFactor(factor);
-  }
-  void process(MultiChannelBuffer& io)
-  {
-    MultiChannelBuffer& work = oversampler.factor() == 1 ? io : high;
-    if (oversampler.factor() != 1)
-      oversampler.upsample(io, high);
-    for (std::size_t pos = 0; pos < work.numFrames(); pos += kSpan)
-    {
-      MultiChannelBuffer span = work.span(pos, kSpan);
-      engine->processBlock(span);
-    }
-    if (oversampler.factor() != 1)
-      oversampler.downsample(high, io);
-  }
-
-  std::unique_ptr<FilterEngine> engine;
-  Oversampler oversampler;
-  MultiChannelBuffer high;
-};
 
 // Runs rig over the bass line, block after block.
 void runEngine(benchmark::State& state, EngineRig& rig)
@@ -162,7 +136,7 @@ void engineOfPreset(benchmark::State& state, const char* name, int os)
   const auto plugin = makePlugin(name, os, kEngineFrames, state);
   if (!plugin)
     return;
-  EngineRig rig(plugin->mEngine, std::uint64_t{1} << os);
+  EngineRig rig(std::make_unique<FilterEngine>(plugin->mEngine), std::uint64_t{1} << os, kEngineFrames);
   runEngine(state, rig);
 }
 
@@ -216,7 +190,7 @@ void breakShape(benchmark::State& state, int character)
   patch.setBreakIntensity(1.0);
   patch.setBreakCharacter(static_cast<double>(character));
   patch.setBreakVariation(0.6);
-  EngineRig rig(patch, 1);
+  EngineRig rig(std::make_unique<FilterEngine>(patch), 1, kEngineFrames);
   runEngine(state, rig);
 }
 

@@ -4,6 +4,7 @@
 // processed per second of work). No flush-to-zero is set here, so subnormal costs would show.
 #include "dsp/FilterEngine.h"
 #include "dsp/Oversampler.h"
+#include "bench/EngineRig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr double kHostRate = 48000.0;
 constexpr std::size_t kBlock = 512;
-constexpr std::size_t kSpan = 16;
+constexpr std::size_t kSpan = EngineRig::kSpan;
 
 void setCounters(benchmark::State& state)
 {
@@ -69,42 +70,24 @@ void applyTypicalPatch(FilterEngine& engine, double rate)
   engine.setDampingHold(2.0);
 }
 
-// One host block as the driver runs it: upsample, the engine over 16-frame spans, downsample.
-struct EngineRig
-{
-  explicit EngineRig(std::uint64_t factor) : high(2, kBlock * factor)
-  {
-    oversampler.setFactor(factor);
-    applyTypicalPatch(*engine, kHostRate * static_cast<double>(factor));
-  }
-  void processBlock(MultiChannelBuffer& io)
-  {
-    MultiChannelBuffer& work = oversampler.factor() == 1 ? io : high;
-    if (oversampler.factor() != 1)
-      oversampler.upsample(io, high);
-    for (std::size_t pos = 0; pos < work.numFrames(); pos += kSpan)
-    {
-      MultiChannelBuffer span = work.span(pos, kSpan);
-      engine->processBlock(span);
-    }
-    if (oversampler.factor() != 1)
-      oversampler.downsample(high, io);
-  }
 
-  std::unique_ptr<FilterEngine> engine = std::make_unique<FilterEngine>();
-  Oversampler oversampler;
-  MultiChannelBuffer high;
-};
+// The typical patch behind the rig, at the rig's rate.
+EngineRig typicalRig(std::uint64_t factor)
+{
+  EngineRig rig(std::make_unique<FilterEngine>(), factor, kBlock);
+  applyTypicalPatch(*rig.engine, kHostRate * static_cast<double>(factor));
+  return rig;
+}
 
 void BM_Engine(benchmark::State& state)
 {
-  EngineRig rig(static_cast<std::uint64_t>(state.range(0)));
+  EngineRig rig = typicalRig(static_cast<std::uint64_t>(state.range(0)));
   const MultiChannelBuffer input = makeInput(1.0);
   MultiChannelBuffer io(2, kBlock);
   for (auto _ : state)
   {
     io.copyFrom(input);
-    rig.processBlock(io);
+    rig.process(io);
     benchmark::DoNotOptimize(io.channel(0)[0]);
   }
   setCounters(state);
@@ -114,7 +97,7 @@ BENCHMARK(BM_Engine)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->MinTime(0.3);
 // The cutoff and resonance move every span, as under a ramp or modulation.
 void BM_EngineModulated(benchmark::State& state)
 {
-  EngineRig rig(1);
+  EngineRig rig = typicalRig(1);
   const MultiChannelBuffer input = makeInput(1.0);
   MultiChannelBuffer io(2, kBlock);
   double phase = 0.0;
@@ -139,18 +122,18 @@ BENCHMARK(BM_EngineModulated)->MinTime(0.3);
 // every operation slow. Compare with BM_Engine/1.
 void BM_EngineSilenceAfterLoud(benchmark::State& state)
 {
-  EngineRig rig(1);
+  EngineRig rig = typicalRig(1);
   const MultiChannelBuffer loud = makeInput(4.0);
   MultiChannelBuffer io(2, kBlock);
   for (int i = 0; i < 100; ++i)
   {
     io.copyFrom(loud);
-    rig.processBlock(io);
+    rig.process(io);
   }
   for (auto _ : state)
   {
     io.clear();
-    rig.processBlock(io);
+    rig.process(io);
     benchmark::DoNotOptimize(io.channel(0)[0]);
   }
   setCounters(state);
