@@ -148,6 +148,7 @@ public:
       mQuantSteps = term(&breakshape::VariationTerms::quantSteps);
       mGlitchLow = term(&breakshape::VariationTerms::glitchLow);
       mGlitchHigh = term(&breakshape::VariationTerms::glitchHigh);
+      mGlitchOffset = mul(mVariation, splat(0.5));
       for (std::size_t i = 0; i < 5; ++i)
         mHarmonic[i] = pair(a.mShapeTerms.harmonicSeries[i], b.mShapeTerms.harmonicSeries[i]);
     }
@@ -239,7 +240,7 @@ private:
 
   // Break shape index at x in both lanes (those with sines through the lane sine, within a few
   // units in the last place of the library's); the rare arguments the lane forms do not cover
-  // (huge quantiser inputs, x inside the glitch window) take the scalar shape lane by lane.
+  // (huge quantiser and glitch inputs) take the scalar shape lane by lane.
   KORVEL_LANE_INLINE V shape(int index, V x) const noexcept
   {
     switch (index)
@@ -278,10 +279,16 @@ private:
       return _mm_div_pd(t, mQuantSteps);
     }
     case 10:
-      // Outside the narrow window the shape is x; a lane inside it takes the scalar shape.
-      if (_mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(x, mGlitchLow), _mm_cmplt_pd(x, mGlitchHigh))) == 0)
+    {
+      // Outside the narrow window the shape is x; inside it, the fold of glitchFold.
+      const V inside = _mm_and_pd(_mm_cmpgt_pd(x, mGlitchLow), _mm_cmplt_pd(x, mGlitchHigh));
+      if (_mm_movemask_pd(inside) == 0)
         return x;
-      break;
+      const V y = mul(add(add(_mm_and_pd(inside, x), mGlitchOffset), splat(0.05)), splat(4.0));
+      if (_mm_movemask_pd(_mm_cmplt_pd(abs(y), splat(2147483647.0))) != 3) [[unlikely]]
+        break;
+      return select(inside, x, fmodOneAndAHalf(y));
+    }
     default:
       break;
     }
@@ -387,7 +394,7 @@ private:
   V mSingleShare;
   V mVariation, mRaise, mRaise16, mMixU, mMix1, mMix2, mMix3, mMix4, mOutputNorm, mDcCoeff;
   V mRippleEdge{}, mRippleRate{}, mCubeGain16{}, mCubeShare{}, mFoldRate{}, mSumRate3{}, mSumRate5{};
-  V mSumRate7{}, mQuantSteps{}, mGlitchLow{}, mGlitchHigh{};
+  V mSumRate7{}, mQuantSteps{}, mGlitchLow{}, mGlitchHigh{}, mGlitchOffset{};
   V mHarmonic[5]{};
   V mK1Comp16, mInvOnePlusG2, mQ, mInvCoupledG, mC2, mC3, mC4, mC5, mC354, mC54, mGain16;
   V mS1, mS2, mS3, mS4, mSmoothed, mDc;

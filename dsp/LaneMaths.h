@@ -1,4 +1,4 @@
-// Sine and inverse hyperbolic sine in both lanes of an SSE2 register, for the break shapes. Each
+// Sine, inverse hyperbolic sine and a remainder in both lanes of an SSE2 register, for the break shapes. Each
 // lane agrees with std::sin and std::asinh to within a few units in the last place; arguments
 // outside the range the reductions are built for (and NaN, infinities) take the library
 // functions lane by lane, so those give exactly the library's values. Safe on any thread.
@@ -100,6 +100,17 @@ KORVEL_LANE_INLINE V sinePiTimes(V u, V a) noexcept
   const V t = add(u, shift);
   const V d = sub(u, sub(t, shift));
   return sineOfReduced(mul(d, splat(3.14159265358979323846)), mul(d, mul(a, splat(3.14159265358979323846))), t);
+}
+
+/// std::fmod(y, 1.5) in both lanes, the same bits, for |y| below 2^31. The quotient |y| / 1.5
+/// never rounds up to the next whole number (the spacing of doubles below 1.5 k is at least that
+/// below k), so its truncation k is the whole number of steps, and |y| - 1.5 k is exact (the two
+/// terms lie within a factor of two of each other, or k is 0).
+KORVEL_LANE_INLINE V fmodOneAndAHalf(V y) noexcept
+{
+  const V a = abs(y);
+  const V k = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_div_pd(a, splat(1.5))));
+  return _mm_or_pd(sub(a, mul(k, splat(1.5))), _mm_and_pd(y, splat(-0.0)));
 }
 
 /// log(u) for u in [1, 2^1023) in both lanes.

@@ -1,10 +1,12 @@
 // The lane sine and asinh of the stereo break shapes against the library's: a few units in the
-// last place over the range they reduce themselves, the library's exact values beyond it.
+// last place over the range they reduce themselves, the library's exact values beyond it. The lane
+// remainder gives the library's bits.
 #include "dsp/DspTables.h"
 #include "dsp/LaneMaths.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -123,6 +125,23 @@ TEST(LaneMaths, ArgumentsBeyondTheRangeGiveTheLibrarysValues)
     else
       EXPECT_EQ(lanes::lane0(a), std::asinh(x * 1e160)) << x;
   }
+}
+
+TEST(LaneMaths, FmodOneAndAHalfGivesTheLibrarysBits)
+{
+  const auto check = [](double y) {
+    const lanes::V r = lanes::fmodOneAndAHalf(lanes::pair(y, -y));
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(lanes::lane0(r)), std::bit_cast<std::uint64_t>(std::fmod(y, 1.5))) << y;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(lanes::lane1(r)), std::bit_cast<std::uint64_t>(std::fmod(-y, 1.5))) << y;
+  };
+  // Around whole multiples of 1.5, where the quotient rounds up to the next whole number.
+  for (double k = 0.0; k < 4000.0; k += 1.0)
+    for (double y = std::nextafter(1.5 * k, 0.0), i = 0; i < 6; y = std::nextafter(y, 1e300), ++i)
+      check(y);
+  const double edges[] = {0.0, 1e-300, 5e-324, 1e-17, 0.75, 1.4999999999999998, 2147483646.9, 6.6};
+  for (double y : edges)
+    check(y);
+  forArguments(2147483647.0, check);
 }
 
 } // namespace
