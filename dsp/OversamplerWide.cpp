@@ -81,6 +81,14 @@ public:
     return v;
   }
 
+  /// Takes the memories of other (a copy of this stage worked on in its place).
+  KORVEL_AVX void keepStateOf(const HalfBandWide& other) noexcept
+  {
+    for (std::size_t k = 0; k < kPairs; ++k)
+      mY[k] = other.mY[k];
+    mX = other.mX;
+  }
+
 private:
   // [l[i], r[i], l[i + 1], r[i + 1]], zero past the end.
   KORVEL_AVX static W quad(const std::array<double, N>& l, const std::array<double, N>& r, std::size_t i) noexcept
@@ -116,6 +124,12 @@ struct ChainWide
     stage2.store();
     stage3.store();
   }
+  KORVEL_AVX void keepStateOf(const ChainWide& other) noexcept
+  {
+    stage1.keepStateOf(other.stage1);
+    stage2.keepStateOf(other.stage2);
+    stage3.keepStateOf(other.stage3);
+  }
   HalfBandWide<17, true> stage1;
   HalfBandWide<5, true> stage2;
   HalfBandWide<4, false> stage3;
@@ -143,9 +157,13 @@ KORVEL_AVX void storePair(__m128d v, double& l, double& r) noexcept
 }
 
 template <std::uint64_t Factor>
-[[gnu::target("avx,fma")]] void upsampleWide(ChainWide& up, const double* inL, const double* inR, double* outL,
+[[gnu::target("avx,fma")]] void upsampleWide(ChainWide& chain, const double* inL, const double* inR, double* outL,
                                          double* outR, std::size_t n) noexcept
 {
+  // Worked on a local copy: a store of a double may alias any vector in memory, but not a local
+  // whose address never leaves, so the sections' memories stay in registers from sample to sample
+  // instead of going through memory on their recursions.
+  ChainWide up = chain;
   for (std::size_t i = 0; i < n; ++i)
   {
     const W s = upsampleOne(up.stage1, _mm_setr_pd(inL[i], inR[i]));
@@ -180,12 +198,14 @@ template <std::uint64_t Factor>
       }
     }
   }
+  chain.keepStateOf(up);
 }
 
 template <std::uint64_t Factor>
-[[gnu::target("avx,fma")]] void downsampleWide(ChainWide& down, const double* inL, const double* inR, double* outL,
+[[gnu::target("avx,fma")]] void downsampleWide(ChainWide& chain, const double* inL, const double* inR, double* outL,
                                            double* outR, std::size_t n) noexcept
 {
+  ChainWide down = chain;  // a local copy, as in upsampleWide
   for (std::size_t i = 0; i < n; ++i)
   {
     __m128d at[Factor];
@@ -216,6 +236,7 @@ template <std::uint64_t Factor>
     }
     storePair(y, outL[i], outR[i]);
   }
+  chain.keepStateOf(down);
 }
 
 using WideKernel = void (*)(ChainWide&, const double*, const double*, double*, double*, std::size_t) noexcept;
