@@ -143,17 +143,46 @@ KORVEL_AVX W upsampleOne(HalfBandWide<N, S>& stage, __m128d s) noexcept
 }
 
 // Two samples (even, odd position) into the two chains; their mean.
+// in: the odd sample low, the even one high.
+template <std::size_t N, bool S>
+KORVEL_AVX __m128d downsampleOne(HalfBandWide<N, S>& stage, W in) noexcept
+{
+  const W r = stage.run(in);
+  return _mm_mul_pd(_mm_add_pd(_mm256_castpd256_pd128(r), _mm256_extractf128_pd(r, 1)), _mm_set1_pd(0.5));
+}
+
 template <std::size_t N, bool S>
 KORVEL_AVX __m128d downsampleOne(HalfBandWide<N, S>& stage, __m128d even, __m128d odd) noexcept
 {
-  const W r = stage.run(_mm256_set_m128d(even, odd));
-  return _mm_mul_pd(_mm_add_pd(_mm256_castpd256_pd128(r), _mm256_extractf128_pd(r, 1)), _mm_set1_pd(0.5));
+  return downsampleOne(stage, _mm256_set_m128d(even, odd));
 }
 
 KORVEL_AVX void storePair(__m128d v, double& l, double& r) noexcept
 {
   _mm_storel_pd(&l, v);
   _mm_storeh_pd(&r, v);
+}
+
+// Four consecutive samples from two stage outputs a = [L0 R0 | L1 R1], b = [L2 R2 | L3 R3]: one
+// store per channel instead of eight single ones.
+KORVEL_AVX void storeFour(W a, W b, double* l, double* r) noexcept
+{
+  const W first = _mm256_permute2f128_pd(a, b, 0x20);   // L0 R0 | L2 R2
+  const W second = _mm256_permute2f128_pd(a, b, 0x31);  // L1 R1 | L3 R3
+  _mm256_storeu_pd(l, _mm256_unpacklo_pd(first, second));
+  _mm256_storeu_pd(r, _mm256_unpackhi_pd(first, second));
+}
+
+// Four consecutive samples of each channel as the inputs of two down steps, odd sample low and
+// even sample high: [L1 R1 | L0 R0] and [L3 R3 | L2 R2].
+KORVEL_AVX void loadFour(const double* l, const double* r, W& first, W& second) noexcept
+{
+  const W lv = _mm256_loadu_pd(l);
+  const W rv = _mm256_loadu_pd(r);
+  const W even = _mm256_unpacklo_pd(lv, rv);  // L0 R0 | L2 R2
+  const W odd = _mm256_unpackhi_pd(lv, rv);   // L1 R1 | L3 R3
+  first = _mm256_permute2f128_pd(odd, even, 0x20);
+  second = _mm256_permute2f128_pd(odd, even, 0x31);
 }
 
 template <std::uint64_t Factor>
@@ -175,26 +204,21 @@ template <std::uint64_t Factor>
     }
     else
     {
-      __m128d t[4];
-      for (std::size_t k = 0; k < 2; ++k)
-      {
-        const W u = upsampleOne(up.stage2, s1[k]);
-        t[2 * k] = _mm256_castpd256_pd128(u);
-        t[2 * k + 1] = _mm256_extractf128_pd(u, 1);
-      }
+      const W u[2] = {upsampleOne(up.stage2, s1[0]), upsampleOne(up.stage2, s1[1])};
       if constexpr (Factor == 4)
       {
-        for (std::size_t k = 0; k < 4; ++k)
-          storePair(t[k], outL[4 * i + k], outR[4 * i + k]);
+        storeFour(u[0], u[1], outL + 4 * i, outR + 4 * i);
       }
       else
       {
+        W o[4];
         for (std::size_t k = 0; k < 4; ++k)
         {
-          const W o = upsampleOne(up.stage3, t[k]);
-          storePair(_mm256_castpd256_pd128(o), outL[8 * i + 2 * k], outR[8 * i + 2 * k]);
-          storePair(_mm256_extractf128_pd(o, 1), outL[8 * i + 2 * k + 1], outR[8 * i + 2 * k + 1]);
+          const W from = u[k / 2];
+          o[k] = upsampleOne(up.stage3, k % 2 == 0 ? _mm256_castpd256_pd128(from) : _mm256_extractf128_pd(from, 1));
         }
+        storeFour(o[0], o[1], outL + 8 * i, outR + 8 * i);
+        storeFour(o[2], o[3], outL + 8 * i + 4, outR + 8 * i + 4);
       }
     }
   }
@@ -208,27 +232,30 @@ template <std::uint64_t Factor>
   ChainWide down = chain;  // a local copy, as in upsampleWide
   for (std::size_t i = 0; i < n; ++i)
   {
-    __m128d at[Factor];
-    for (std::size_t k = 0; k < Factor; ++k)
-      at[k] = _mm_setr_pd(inL[Factor * i + k], inR[Factor * i + k]);
     __m128d y;
     if constexpr (Factor == 2)
     {
-      y = downsampleOne(down.stage1, at[0], at[1]);
+      y = downsampleOne(down.stage1, _mm_setr_pd(inL[2 * i], inR[2 * i]),
+                        _mm_setr_pd(inL[2 * i + 1], inR[2 * i + 1]));
     }
     else
     {
       __m128d s[2];
       if constexpr (Factor == 4)
       {
-        s[0] = downsampleOne(down.stage2, at[0], at[1]);
-        s[1] = downsampleOne(down.stage2, at[2], at[3]);
+        W at[2];
+        loadFour(inL + 4 * i, inR + 4 * i, at[0], at[1]);
+        s[0] = downsampleOne(down.stage2, at[0]);
+        s[1] = downsampleOne(down.stage2, at[1]);
       }
       else
       {
+        W at[4];
+        loadFour(inL + 8 * i, inR + 8 * i, at[0], at[1]);
+        loadFour(inL + 8 * i + 4, inR + 8 * i + 4, at[2], at[3]);
         __m128d t[4];
         for (std::size_t k = 0; k < 4; ++k)
-          t[k] = downsampleOne(down.stage3, at[2 * k], at[2 * k + 1]);
+          t[k] = downsampleOne(down.stage3, at[k]);
         s[0] = downsampleOne(down.stage2, t[0], t[1]);
         s[1] = downsampleOne(down.stage2, t[2], t[3]);
       }
