@@ -23,7 +23,7 @@ public:
   }
   void store() noexcept { lanes::store(mLevel, mA.mLevel, mB.mLevel); }
 
-  V process(V x) noexcept
+  KORVEL_LANE_INLINE V process(V x) noexcept
   {
     const V diff = sub(abs(x), mLevel);
     const V level = add(mLevel, mul(diff, select(_mm_cmpgt_pd(diff, _mm_setzero_pd()), mRelease, mAttack)));
@@ -55,13 +55,13 @@ public:
   }
 
   /// Scales the stored energy by decay (processDecayed), then filters x.
-  V processDecayed(V x, V decay) noexcept
+  KORVEL_LANE_INLINE V processDecayed(V x, V decay) noexcept
   {
     mIc1 = mul(mIc1, decay);
     mIc2 = mul(mIc2, decay);
     return process(x);
   }
-  V process(V x) noexcept
+  KORVEL_LANE_INLINE V process(V x) noexcept
   {
     const V hp = mul(sub(sub(x, mIc2), mul(mGK, mIc1)), mH);
     const V bp = add(mIc1, mul(mG, hp));
@@ -87,7 +87,7 @@ public:
   {
   }
 
-  V process(V x) const noexcept
+  KORVEL_LANE_INLINE V process(V x) const noexcept
   {
     const V s = select(_mm_cmplt_pd(x, _mm_setzero_pd()), splat(1.0), splat(-1.0));
     const V a = mul(s, x);

@@ -108,6 +108,10 @@ public:
   double dampingThreshold() const noexcept { return mDampingThreshold; }
   const DampingFollower& follower(std::size_t channel) const noexcept { return mFollowers[channel]; }
 
+  /// For tests and benchmarks: whether the stereo pass takes its kernel built for AVX and FMA
+  /// where the processor has them (the default); false keeps it to the SSE2 kernel. Any thread.
+  static void allowWideKernel(bool allowed) noexcept;
+
 private:
   template <class Fn>
   void forEachLadder(Fn fn) noexcept
@@ -128,9 +132,21 @@ private:
   // Both channels through the whole path in the lanes of vector registers, one sample at a time;
   // false where the target has no lanes or the two ladders take different paths.
   bool processStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
+  // Inlined into both kernels below, so that each builds it for its own instruction set.
   template <bool Coupled, bool Damping>
-  void runStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n,
-                      const SaturationSegment* blended) noexcept;
+  [[gnu::always_inline]] inline void runStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n,
+                                                    const SaturationSegment* blended) noexcept;
+  // The pass for processors without AVX and FMA (SSE2).
+  template <bool Coupled, bool Damping>
+  void runStereoLanesBase(const std::array<double*, kMaxChannels>& x, std::size_t n,
+                          const SaturationSegment* blended) noexcept;
+  // The same pass built for processors with AVX and FMA (products and sums fused).
+  template <bool Coupled, bool Damping>
+#if defined(__x86_64__) && defined(__GNUC__)
+  [[gnu::target("avx,fma")]]
+#endif
+  void runStereoLanesWide(const std::array<double*, kMaxChannels>& x, std::size_t n,
+                          const SaturationSegment* blended) noexcept;
   // The blended segments of the ladders' saturation type, or null: built when a type between
   // two curves is the same as in the pass before (it holds still), kept while it stays.
   const SaturationSegment* blendedCurve() noexcept;

@@ -10,6 +10,29 @@
 
 #if defined(KORVEL_HAS_LANES)
 
+#include <atomic>
+
+namespace {
+
+// Read once at load, before any audio runs.
+const bool kHasAvxFma = [] {
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0 && __builtin_cpu_supports("fma") != 0;
+#else
+  return false;
+#endif
+}();
+
+std::atomic<bool> wideKernelAllowed{true};
+
+} // namespace
+
+void FilterEngine::allowWideKernel(bool allowed) noexcept
+{
+  wideKernelAllowed.store(allowed, std::memory_order_relaxed);
+}
+
 bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x,
                                       std::size_t n) noexcept
 {
@@ -17,21 +40,44 @@ bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x
     return false;
   const SaturationSegment* blended = blendedCurve();
   const bool coupled = mLadders[0].topology1();
+  const bool wide = kHasAvxFma && wideKernelAllowed.load(std::memory_order_relaxed);
+  const auto run = [&]<bool Coupled, bool Damping>() {
+    if (wide)
+      runStereoLanesWide<Coupled, Damping>(x, n, blended);
+    else
+      runStereoLanesBase<Coupled, Damping>(x, n, blended);
+  };
   if (coupled)
   {
     if (mDampingEnabled)
-      runStereoLanes<true, true>(x, n, blended);
+      run.template operator()<true, true>();
     else
-      runStereoLanes<true, false>(x, n, blended);
+      run.template operator()<true, false>();
   }
   else
   {
     if (mDampingEnabled)
-      runStereoLanes<false, true>(x, n, blended);
+      run.template operator()<false, true>();
     else
-      runStereoLanes<false, false>(x, n, blended);
+      run.template operator()<false, false>();
   }
   return true;
+}
+
+// This file is built with products and sums allowed to fuse (-ffp-contract=fast): the SSE2 kernel
+// has no fused instruction to take, the wide one takes them wherever a product feeds a sum.
+template <bool Coupled, bool Damping>
+void FilterEngine::runStereoLanesBase(const std::array<double*, kMaxChannels>& x, std::size_t n,
+                                      const SaturationSegment* blended) noexcept
+{
+  runStereoLanes<Coupled, Damping>(x, n, blended);
+}
+
+template <bool Coupled, bool Damping>
+void FilterEngine::runStereoLanesWide(const std::array<double*, kMaxChannels>& x, std::size_t n,
+                                      const SaturationSegment* blended) noexcept
+{
+  runStereoLanes<Coupled, Damping>(x, n, blended);
 }
 
 const SaturationSegment* FilterEngine::blendedCurve() noexcept

@@ -22,7 +22,7 @@ namespace lanes {
 
 // The quadratic of two table segments (one per lane) at the fractions f, as base + slope f +
 // curve f^2 (f^2 and slope f side by side; the scalar read nests them).
-inline V readSegmentPair(const SaturationSegment* t, std::size_t i0, std::size_t i1, V f) noexcept
+KORVEL_LANE_INLINE V readSegmentPair(const SaturationSegment* t, std::size_t i0, std::size_t i1, V f) noexcept
 {
   const V lo = _mm_loadu_pd(&t[i0].base);  // base, slope of the left lane
   const V hi = _mm_loadu_pd(&t[i1].base);  // base, slope of the right lane
@@ -193,13 +193,13 @@ public:
 
   /// One sample of both channels: input x, feedback multipliers d.
   template <bool Coupled>
-  V tick(V x, V d) noexcept
+  KORVEL_LANE_INLINE V tick(V x, V d) noexcept
   {
     return Coupled ? tickCoupled(x, d) : tickSeparate(x, d);
   }
 
 private:
-  V feedbackHighpass(V s) noexcept
+  KORVEL_LANE_INLINE V feedbackHighpass(V s) noexcept
   {
     const V v = mul(sub(s, mSmoothed), mSmoother);
     const V lp = add(mSmoothed, v);
@@ -208,7 +208,7 @@ private:
   }
 
   // One saturating integrator; the stage gain is held times 16 (see CurveLanes::at16).
-  V integrate(V in, V& s) const noexcept
+  KORVEL_LANE_INLINE V integrate(V in, V& s) const noexcept
   {
     const V t = mSat.at16(mul(sub(in, s), mGain16));
     const V y = add(s, t);
@@ -218,7 +218,7 @@ private:
 
   // The stage input from the feedback sum's numerator and the reciprocal of its denominator:
   // u, and 16 u beside it rather than after it.
-  V stageInput(V num, V reciprocal) const noexcept
+  KORVEL_LANE_INLINE V stageInput(V num, V reciprocal) const noexcept
   {
     const V u = mul(num, reciprocal);
     const V saturated = mSat.at16(mul(num, mul(reciprocal, splat(16.0))));
@@ -312,7 +312,7 @@ private:
     return mul(shape(mShapeA, x), mSecondA);
   }
 
-  V breakStage(V m) const noexcept
+  KORVEL_LANE_INLINE V breakStage(V m) const noexcept
   {
     if (!mBreakOn)
       return m;
@@ -330,7 +330,7 @@ private:
 
   // Mix, saturation and normalisation (0.5 x 16 = 8 folds the half into the table position),
   // then the DC blocker.
-  V output(V mIn, V y1, V y2, V y3, V y4) noexcept
+  KORVEL_LANE_INLINE V output(V mIn, V y1, V y2, V y3, V y4) noexcept
   {
     const V sum = add(add(add(add(mul(mMixU, mIn), mul(mMix1, y1)), mul(mMix2, y2)), mul(mMix3, y3)),
                       mul(mMix4, y4));
@@ -341,7 +341,7 @@ private:
     return sub(o, p);
   }
 
-  V tickSeparate(V x, V d) noexcept
+  KORVEL_LANE_INLINE V tickSeparate(V x, V d) noexcept
   {
     V xin = mul(x, mDrive);
     if (mMode == 1)
@@ -356,7 +356,7 @@ private:
     return output(m, y1, y2, y3, y4);
   }
 
-  V tickCoupled(V x, V d) noexcept
+  KORVEL_LANE_INLINE V tickCoupled(V x, V d) noexcept
   {
     V xin = mul(x, mDrive);
     if (mMode == 1)

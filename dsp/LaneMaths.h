@@ -16,14 +16,14 @@
 namespace lanes {
 
 /// c0 + c1 z.
-inline V linear(V z, double c0, double c1) noexcept
+KORVEL_LANE_INLINE V linear(V z, double c0, double c1) noexcept
 {
   return add(splat(c0), mul(splat(c1), z));
 }
 
 /// c0 + z (c1 + z (c2 + ...)).
 template <class... Rest>
-inline V horner(V z, double c0, Rest... rest) noexcept
+KORVEL_LANE_INLINE V horner(V z, double c0, Rest... rest) noexcept
 {
   if constexpr (sizeof...(rest) == 0)
     return splat(c0);

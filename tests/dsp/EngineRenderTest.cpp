@@ -4,7 +4,7 @@
 // arrangement and oversampling factor), and each render's samples must match the recorded
 // fingerprint bit for bit. The fingerprints hold the straightforward one-channel path (the scalar
 // ticks); the stereo path takes shorter forms of the same arithmetic (reciprocals, its own sine,
-// fused multiply-adds in the oversampler where the processor has them), a few units in the last
+// fused multiply-adds where the processor has them), a few units in the last
 // place apart, so each stereo render must stay within
 // -120 dB of the one-channel renders of its two channels. Set KORVEL_PRINT_RENDER_HASHES=1 to
 // print the fingerprints of the current build (only after a deliberate change of the sound).
@@ -286,36 +286,51 @@ double differenceDb(const std::vector<double>& a, const std::vector<double>& ref
   return dsptest::toDb(dsptest::rms(d, 0, d.size()) / dsptest::rms(reference, 0, reference.size()));
 }
 
-// Each channel rendered alone gives the recorded samples; the stereo render stays within -120 dB
-// of them (the chaotic ones within 1 dB in level and 3 dB per octave).
+// Each channel rendered alone gives the recorded samples; the stereo render, through the SSE2
+// kernel and (where the processor has AVX and FMA) the fused one, stays within -120 dB of them (the
+// chaotic ones within 1 dB in level and 3 dB per octave).
 TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
 {
+  struct WideKernelBack
+  {
+    ~WideKernelBack() { FilterEngine::allowWideKernel(true); }
+  } back;
   const bool print = std::getenv("KORVEL_PRINT_RENDER_HASHES") != nullptr;
   for (int i = 0; i < kCases; ++i)
   {
     const Patch p = patchFor(i);
-    const auto out = render(p, 2);
+    std::vector<double> reference[2];
     std::uint64_t alone[2] = {};
     for (std::size_t c = 0; c < 2; ++c)
     {
-      const auto reference = render(p, 1, c)[0];
-      alone[c] = fingerprint(reference);
+      reference[c] = render(p, 1, c)[0];
+      alone[c] = fingerprint(reference[c]);
       EXPECT_EQ(alone[c], kRecorded[i][c]) << "case " << i << " channel " << c;
-      if (!chaotic(i, c))
+    }
+    for (const bool wide : {false, true})
+    {
+      FilterEngine::allowWideKernel(wide);
+      const auto out = render(p, 2);
+      for (std::size_t c = 0; c < 2; ++c)
       {
-        EXPECT_LT(differenceDb(out[c], reference), -120.0) << "case " << i << " channel " << c;
-        continue;
-      }
-      const double levelDb = dsptest::toDb(dsptest::rms(out[c], 0, kFrames) / dsptest::rms(reference, 0, kFrames));
-      EXPECT_LT(std::abs(levelDb), 1.0) << "case " << i << " channel " << c;
-      const auto fast = octaveLevels(out[c]);
-      const auto slow = octaveLevels(reference);
-      const double loudest = *std::max_element(slow.begin(), slow.end());
-      for (std::size_t b = 0; b < 8; ++b)
-      {
-        if (slow[b] > loudest - 40.0)
+        const char* kernel = wide ? " (fused kernel)" : " (SSE2 kernel)";
+        if (!chaotic(i, c))
         {
-          EXPECT_NEAR(fast[b], slow[b], 3.0) << "case " << i << " channel " << c << " octave " << b;
+          EXPECT_LT(differenceDb(out[c], reference[c]), -120.0) << "case " << i << " channel " << c << kernel;
+          continue;
+        }
+        const double levelDb =
+            dsptest::toDb(dsptest::rms(out[c], 0, kFrames) / dsptest::rms(reference[c], 0, kFrames));
+        EXPECT_LT(std::abs(levelDb), 1.0) << "case " << i << " channel " << c << kernel;
+        const auto fast = octaveLevels(out[c]);
+        const auto slow = octaveLevels(reference[c]);
+        const double loudest = *std::max_element(slow.begin(), slow.end());
+        for (std::size_t b = 0; b < 8; ++b)
+        {
+          if (slow[b] > loudest - 40.0)
+          {
+            EXPECT_NEAR(fast[b], slow[b], 3.0) << "case " << i << " channel " << c << " octave " << b << kernel;
+          }
         }
       }
     }
