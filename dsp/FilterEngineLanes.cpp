@@ -1,28 +1,21 @@
 // Audio thread. The stereo pass of the filter engine in one loop over the samples, both channels
 // in the lanes of SSE2 registers: follower, pre-filters, band mode, ladder, negative band mix and
 // clipper per sample. The ladder's recursion is long and serial; the rest of the path runs in its
-// shadow instead of in passes of its own. Each stage performs the operations of the scalar
-// passes (FilterEngine.cpp) in their order, so the output has the same bits.
+// shadow instead of in passes of its own. The follower, pre-filters and clipper perform the
+// operations of the scalar passes (FilterEngine.cpp) in their order; the ladder takes the shorter
+// forms of LadderLanes.h, and the build for AVX and FMA fuses products into sums, each a few units
+// in the last place from the scalar passes.
 #include "dsp/FilterEngine.h"
 
 #include "dsp/EngineLanes.h"
 #include "dsp/LadderLanes.h"
+#include "dsp/ProcessorFeatures.h"
 
 #if defined(KORVEL_HAS_LANES)
 
 #include <atomic>
 
 namespace {
-
-// Read once at load, before any audio runs.
-const bool kHasAvxFma = [] {
-#if defined(__x86_64__) && defined(__GNUC__)
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx") != 0 && __builtin_cpu_supports("fma") != 0;
-#else
-  return false;
-#endif
-}();
 
 std::atomic<bool> wideKernelAllowed{true};
 
@@ -40,7 +33,7 @@ bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x
     return false;
   const SaturationSegment* blended = blendedCurve();
   const bool coupled = mLadders[0].topology1();
-  const bool wide = kHasAvxFma && wideKernelAllowed.load(std::memory_order_relaxed);
+  const bool wide = processorHasAvxFma() && wideKernelAllowed.load(std::memory_order_relaxed);
   const auto run = [&]<bool Coupled, bool Damping>() {
     if (wide)
       runStereoLanesWide<Coupled, Damping>(x, n, blended);

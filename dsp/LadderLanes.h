@@ -280,7 +280,7 @@ private:
     }
     case 10:
     {
-      // Outside the narrow window the shape is x; inside it, the fold of glitchFold.
+      // Outside the narrow window the shape is x; inside it, fmod((x + v / 2 + 0.05) 4, 1.5).
       const V inside = _mm_and_pd(_mm_cmpgt_pd(x, mGlitchLow), _mm_cmplt_pd(x, mGlitchHigh));
       if (_mm_movemask_pd(inside) == 0)
         return x;

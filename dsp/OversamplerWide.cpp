@@ -8,6 +8,7 @@
 // chain takes one operation, which shortens the wait through their longer chains of sections).
 // The result is within a few units in the last place of the other kernels'.
 #include "dsp/Oversampler.h"
+#include "dsp/ProcessorFeatures.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -281,18 +282,12 @@ template <class Chain>
 constexpr WideKernel kUpsample[3] = {&upsampleWide<2>, &upsampleWide<4>, &upsampleWide<8>};
 constexpr WideKernel kDownsample[3] = {&downsampleWide<2>, &downsampleWide<4>, &downsampleWide<8>};
 
-// Read once at load, before any audio runs.
-const bool kHasAvxFma = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx") != 0 && __builtin_cpu_supports("fma") != 0;
-}();
-
 } // namespace
 
 bool Oversampler::pairWide(Chain ChannelStages::*chain, ChannelStages& l, ChannelStages& r, const double* inL,
                            const double* inR, double* outL, double* outR, std::size_t n) noexcept
 {
-  if (!kHasAvxFma)
+  if (!processorHasAvxFma())
     return false;
   runWide(mFactor, chain == &ChannelStages::up ? kUpsample : kDownsample, l.*chain, r.*chain, inL, inR, outL, outR,
           n);

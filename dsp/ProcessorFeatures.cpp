@@ -1,0 +1,20 @@
+#include "dsp/ProcessorFeatures.h"
+
+namespace {
+
+// Read at load, before any audio runs, so that the audio thread only reads a constant.
+const bool kHasAvxFma = [] {
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0 && __builtin_cpu_supports("fma") != 0;
+#else
+  return false;
+#endif
+}();
+
+} // namespace
+
+bool processorHasAvxFma() noexcept
+{
+  return kHasAvxFma;
+}

@@ -1,0 +1,6 @@
+// What the processor offers beyond SSE2, read once at load for the kernels that have a build for
+// it. Safe on any thread (a plain read, no lock).
+#pragma once
+
+/// True where the processor (and the system) has AVX and FMA.
+bool processorHasAvxFma() noexcept;
