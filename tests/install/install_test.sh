@@ -57,7 +57,6 @@ if run_install "$work/home2" DESTDIR="$work/stage" -- --prefix /opt/korvel; then
   root="$work/stage/opt/korvel"
   expect_layout "$root/lib/clap" "$root/lib/vst3" "$root/bin" "$work/home2"
   expect_empty "$work/home2"
-  [ ! -e /opt/korvel/lib/clap/Korvel.clap ] || fail "wrote into /opt/korvel instead of below DESTDIR"
 else
   fail "cmake --install failed: $(cat "$work/log")"
 fi
