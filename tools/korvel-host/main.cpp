@@ -3,32 +3,23 @@
 #include "EditorCommand.h"
 #include "GenCommand.h"
 #include "InfoCommand.h"
+#include "ModulePath.h"
 #include "PresetsCommand.h"
 #include "RenderCommand.h"
 
 #include <fmt/format.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace
 {
-/// Korvel.clap beside this executable (where the build puts both).
-std::string defaultModulePath()
-{
-  std::error_code ec;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("Korvel.clap") : (self.parent_path() / "Korvel.clap").string();
-}
-
 void printUsage()
 {
   fmt::print(stderr,
              "usage:\n"
              "  korvel-host info [PATH]\n"
              "         prints the module's plug-ins: descriptor, ports, latency and every parameter\n"
-             "         (PATH defaults to Korvel.clap beside korvel-host)\n"
+             "         (PATH defaults to Korvel.clap beside korvel-host, else where cmake --install put it)\n"
              "  korvel-host presets [PATH]\n"
              "         lists the plug-in's presets: its own, then the user preset files\n"
              "{}{}{}",
