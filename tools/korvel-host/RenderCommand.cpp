@@ -192,20 +192,25 @@ std::optional<std::string> morphConflict(const std::vector<Change>& changes, boo
     on[i] = i < settings ? startOn : morphOn;
     morphPlays = morphPlays || on[i];
   }
-  bool offLater = false, onLater = false; // at a later change than the one looked at
+  // Whether the morph is off (on) at some change after each one; the first conflict is reported.
+  std::vector<char> offLater(changes.size() + 1), onLater(changes.size() + 1);
   for (size_t i = changes.size(); i-- > 0;)
   {
+    const bool last = i + 1 == changes.size();
+    offLater[i] = !last && (offLater[i + 1] || !on[i + 1]);
+    onLater[i] = !last && (onLater[i + 1] || on[i + 1]);
+  }
+  for (size_t i = 0; i < changes.size(); ++i)
+  {
     const Change& c = changes[i];
-    if (morphDrivesParam(c.id) && on[i] && !offLater)
+    if (morphDrivesParam(c.id) && on[i] && !offLater[i])
       return fmt::format("{} changes nothing: the morph is on and drives that parameter to the end of the render; "
                          "switch the morph off first with --set \"morph active=off\", or load a sound with --preset",
                          c.origin);
-    if ((c.id == x || c.id == y) && !on[i] && !onLater)
+    if ((c.id == x || c.id == y) && !on[i] && !onLater[i])
       return fmt::format("{} changes nothing: the morph is off{} to the end of the render; switch it on with "
                          "--set \"morph active=on\"{}",
                          c.origin, presetGiven ? " (--preset switches it off)" : "", presetGiven ? " or leave out --preset" : "");
-    offLater = offLater || !on[i];
-    onLater = onLater || on[i];
   }
   return std::nullopt;
 }
