@@ -60,6 +60,7 @@ TEST(KorvelHostCommandLine, EachCommandAnswersWithItsExitCodeAndMessage)
 {
   korvel::test::TempFolder folder;
   ASSERT_EQ(runHost(folder, "gen in.wav --seconds 0.1 --sine 440").code, 0);
+  ASSERT_EQ(runHost(folder, "gen tiny.wav --seconds 0.01 --rate 8000 --sine 440").code, 0);
   std::ofstream(folder.file("morph.events")) << "0.05 morph 0.2 0.3\n";
   std::ofstream(folder.file("off-later.events")) << "0.05 param \"morph active\" off\n";
   std::filesystem::create_directory(folder.path() / "afolder");
@@ -119,6 +120,8 @@ TEST(KorvelHostCommandLine, EachCommandAnswersWithItsExitCodeAndMessage)
     {"render in.wav unwritten.wav" + kModule + morphOff + " --save-state nofolder/s.state", 1, "",
      "cannot write nofolder/s.state: No such file or directory", "unwritten.wav", ""},
     {"render in.wav big.wav" + kModule + morphOff, 1, "", "cannot write big.wav: File too large", "big.wav", "trap '' XFSZ; ulimit -f 8; "},
+    {"render tiny.wav tiny-out.wav --tail 0" + kModule + morphOff + " --save-state big.state", 1, "",
+     "cannot write the state file big.state: File too large", "big.state", "trap '' XFSZ; ulimit -f 8; "},
   };
   for (const auto& c : cases)
   {
