@@ -333,10 +333,11 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
 
   // Nothing that cannot take effect: the morph on (a new instance's default) drives most
   // parameters, and a morph position does nothing while it is off.
-  const clap_id morphActive = paramIdOfKey("par_morph_active");
+  const bool morphOn = plugin->ParamValue(paramIdOfKey("par_morph_active")).value_or(0.0) >= 0.5;
   bool morphPlays = false;
-  if (const auto conflict = morphConflict(changes, plugin->ParamValue(morphActive).value_or(0.0) >= 0.5, !o.preset.empty(), morphPlays))
+  if (const auto conflict = morphConflict(changes, morphOn, !o.preset.empty(), morphPlays))
     return fail(*conflict);
+
   // Settings before activation, so that the latency of the oversampling is known from the start.
   ClapInputEventList setup;
   for (size_t i = 0; i < settings; ++i)
