@@ -130,7 +130,10 @@ bool parse(int argc, char** argv, RenderOptions& o)
       files.push_back(a);
     else
     {
-      fmt::print(stderr, "korvel-host render: {} {}\n", hasValue || a[0] != '-' ? "unknown option" : "no value after", a);
+      const bool takesValue = a == "--module" || a == "--events" || a == "--preset" || a == "--load-state" ||
+                              a == "--save-state" || a == "--set" || a == "--morph" || a == "--oversampling" ||
+                              a == "--block" || a == "--tail";
+      fmt::print(stderr, "korvel-host render: {} {}\n", takesValue ? "no value after" : "unknown option", a);
       return false;
     }
   }
