@@ -95,11 +95,6 @@ bool fixOggSerial(int fd)
   }
 }
 
-/// errno as a reason when it is set, else libsndfile's reason for file.
-std::string writeFailure(SNDFILE* file, int error)
-{
-  return error != 0 ? systemReason(error) : std::string(sf_strerror(file));
-}
 } // namespace
 
 int AudioFileOutput::FormatForName(const std::string& path, std::string& error)
@@ -155,6 +150,8 @@ std::unique_ptr<AudioFileOutput> AudioFileOutput::Create(const std::string& path
   std::unique_ptr<AudioFileOutput> out(new AudioFileOutput);
   out->mPath = path;
   out->mFormat = info.format;
+  out->mSampleRate = sampleRate;
+  out->mChannels = channels;
   const std::string folder = folderOf(path);
   out->mFd = openUnnamed(folder);
   if (out->mFd < 0 && unnamedUnsupported(errno))
@@ -201,7 +198,11 @@ bool AudioFileOutput::Write(const float* interleaved, sf_count_t frames, std::st
   errno = 0;
   if (mFile && sf_writef_float(mFile, interleaved, frames) == frames)
     return true;
-  error = fmt::format("cannot write {}: {}", mPath, writeFailure(mFile, errno));
+  // The system's reason, else libsndfile's: some encoders refuse a rate only at the first write.
+  const int failure = errno;
+  error = failure != 0 ? fmt::format("cannot write {}: {}", mPath, systemReason(failure))
+                       : fmt::format("cannot write {} at {} Hz with {} channel(s): {}", mPath, mSampleRate, mChannels,
+                                     sf_strerror(mFile));
   return false;
 }
 

@@ -41,6 +41,8 @@ private:
   std::string mPath;
   std::string mNamedTemporary; ///< the temporary file's name where it could not be unnamed
   int mFormat = 0;
+  int mSampleRate = 0;
+  int mChannels = 0;
   int mFd = -1;
   SNDFILE* mFile = nullptr;
 };
