@@ -97,8 +97,12 @@ private:
 const char* editorUsage()
 {
   return "  korvel-host editor [PATH]\n"
-         "         opens the plug-in's editor in a window (no audio) until the window is closed\n"
-         "  korvel-host screenshot OUT.png [PATH]\n"
+         "         opens the plug-in's editor in a window (no audio) until the window is closed\n";
+}
+
+const char* screenshotUsage()
+{
+  return "  korvel-host screenshot OUT.png [PATH]\n"
          "         renders the plug-in's editor into a PNG file (no display needed)\n";
 }
 

@@ -6,8 +6,9 @@
 
 #include <string>
 
-/// The usage lines of the two commands.
+/// The usage lines of each command.
 const char* editorUsage();
+const char* screenshotUsage();
 /// Returns the process exit code (0 on success).
 int runEditorCommand(const std::string& modulePath);
 int runScreenshotCommand(const std::string& outPath, const std::string& modulePath);

@@ -1,25 +1,67 @@
 // See EventFile.h.
 #include "EventFile.h"
 
+#include "Numbers.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
-template <class T>
-bool parseNumber(const std::string& text, T& out)
+/// Calls onLine with each line of the file at path (without its line break) until it answers
+/// false; false with the reason in error when the file cannot be read or a line is too long.
+bool forEachLine(const std::string& path, std::string& error, const std::function<bool(const std::string&, int)>& onLine)
 {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, out);
-  return result.ec == std::errc() && result.ptr == end;
-}
-
-bool parseInRange(const std::string& text, int lo, int hi, int& out)
-{
-  return parseNumber(text, out) && out >= lo && out <= hi;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st{};
+  int failure = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  std::string line;
+  int lineNo = 1;
+  bool more = true;
+  char buffer[65536];
+  while (failure == 0 && more)
+  {
+    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+    {
+      failure = errno;
+      break;
+    }
+    for (ssize_t i = 0; i < n && more; ++i)
+    {
+      if (buffer[i] != '\n')
+      {
+        line += buffer[i];
+        if (line.size() > kMaxEventLineBytes)
+        {
+          error = fmt::format("{}:{}: the line is longer than {} bytes", path, lineNo, kMaxEventLineBytes);
+          more = false;
+        }
+        continue;
+      }
+      more = onLine(line, lineNo++);
+      line.clear();
+    }
+    if (n == 0 && more)
+    {
+      more = line.empty() || onLine(line, lineNo);
+      break;
+    }
+  }
+  if (fd >= 0)
+    ::close(fd);
+  if (failure != 0)
+    error = fmt::format("cannot read the event file {}: {}", path, std::strerror(failure));
+  return failure == 0 && error.empty();
 }
 } // namespace
 
@@ -52,25 +94,19 @@ std::vector<std::string> splitWords(const std::string& line)
 
 std::optional<std::vector<RenderEvent>> readEventFile(const std::string& path, std::string& error)
 {
-  std::ifstream file(path);
-  if (!file)
-  {
-    error = fmt::format("cannot open the event file {}", path);
-    return std::nullopt;
-  }
   std::vector<RenderEvent> events;
-  std::string line;
-  for (int lineNo = 1; std::getline(file, line); ++lineNo)
-  {
+  error.clear();
+  const auto readLine = [&](const std::string& line, int lineNo) {
     const std::vector<std::string> w = splitWords(line);
     if (w.empty())
-      continue;
+      return true;
     const auto fail = [&](const char* what) {
       error = fmt::format("{}:{}: {}", path, lineNo, what);
-      return std::nullopt;
+      return false;
     };
     RenderEvent e;
-    if (w.size() < 3 || !parseNumber(w[0], e.seconds) || !(e.seconds >= 0.0) || e.seconds > 1e6)
+    e.line = lineNo;
+    if (w.size() < 3 || !parseWholeNumber(w[0], e.seconds) || !(e.seconds >= 0.0) || e.seconds > 1e6)
       return fail("expected a time in seconds and an event");
     const std::string& kind = w[1];
     const size_t n = w.size();
@@ -78,21 +114,21 @@ std::optional<std::vector<RenderEvent>> readEventFile(const std::string& path, s
     {
       e.kind = RenderEvent::Kind::NoteOn;
       e.value = 100;
-      if (n > 5 || !parseInRange(w[2], 0, 127, e.number) || (n > 3 && !parseInRange(w[3], 1, 127, e.value)) ||
-          (n > 4 && !parseInRange(w[4], 1, 16, e.channel)))
+      if (n > 5 || !parseNumberIn(w[2], 0, 127, e.number) || (n > 3 && !parseNumberIn(w[3], 1, 127, e.value)) ||
+          (n > 4 && !parseNumberIn(w[4], 1, 16, e.channel)))
         return fail("note-on NOTE [VELOCITY 1-127] [CHANNEL 1-16]");
     }
     else if (kind == "note-off")
     {
       e.kind = RenderEvent::Kind::NoteOff;
-      if (n > 4 || !parseInRange(w[2], 0, 127, e.number) || (n > 3 && !parseInRange(w[3], 1, 16, e.channel)))
+      if (n > 4 || !parseNumberIn(w[2], 0, 127, e.number) || (n > 3 && !parseNumberIn(w[3], 1, 16, e.channel)))
         return fail("note-off NOTE [CHANNEL 1-16]");
     }
     else if (kind == "cc")
     {
       e.kind = RenderEvent::Kind::ControlChange;
-      if (n < 4 || n > 5 || !parseInRange(w[2], 0, 127, e.number) || !parseInRange(w[3], 0, 127, e.value) ||
-          (n > 4 && !parseInRange(w[4], 1, 16, e.channel)))
+      if (n < 4 || n > 5 || !parseNumberIn(w[2], 0, 127, e.number) || !parseNumberIn(w[3], 0, 127, e.value) ||
+          (n > 4 && !parseNumberIn(w[4], 1, 16, e.channel)))
         return fail("cc NUMBER VALUE(0-127) [CHANNEL 1-16]");
     }
     else if (kind == "param")
@@ -107,7 +143,7 @@ std::optional<std::vector<RenderEvent>> readEventFile(const std::string& path, s
     {
       // The morph position: the two parameters at the same time.
       double x = 0.0, y = 0.0;
-      if (n != 4 || !parseNumber(w[2], x) || !parseNumber(w[3], y) || !(x >= 0.0 && x <= 1.0) || !(y >= 0.0 && y <= 1.0))
+      if (n != 4 || !parseWholeNumber(w[2], x) || !parseWholeNumber(w[3], y) || !(x >= 0.0 && x <= 1.0) || !(y >= 0.0 && y <= 1.0))
         return fail("morph X Y (each 0 to 1)");
       e.kind = RenderEvent::Kind::Param;
       e.param = "par_morph_x";
@@ -119,7 +155,10 @@ std::optional<std::vector<RenderEvent>> readEventFile(const std::string& path, s
     else
       return fail("unknown event (note-on, note-off, cc, param, morph)");
     events.push_back(e);
-  }
+    return true;
+  };
+  if (!forEachLine(path, error, readLine))
+    return std::nullopt;
   std::stable_sort(events.begin(), events.end(), [](const RenderEvent& a, const RenderEvent& b) { return a.seconds < b.seconds; });
   return events;
 }

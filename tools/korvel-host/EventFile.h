@@ -9,8 +9,11 @@
 //   1.50  morph    <x 0-1> <y 0-1>        (the morph position: par_morph_x and par_morph_y)
 // A display name with spaces is written in double quotes ("main hz"). A parameter value is a
 // plain number in the parameter's own units (Hz, dB, ...) or one of its display texts ("os 4x").
+// A file that cannot be read (a folder, a read error) and a line longer than kMaxEventLineBytes
+// are errors, so that an endless stream without line breaks is refused, not held in memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,7 +35,11 @@ struct RenderEvent
   int channel = 1;  ///< 1..16
   std::string param; ///< key or display name (Param)
   std::string text;  ///< the value as written (Param)
+  int line = 0;      ///< the line of the file it was read from
 };
+
+/// The longest line an event file may hold, in bytes.
+inline constexpr size_t kMaxEventLineBytes = 4096;
 
 /// The events of the file in time order (equal times keep their order); nullopt with the reason
 /// (file and line) in error when a line does not parse.

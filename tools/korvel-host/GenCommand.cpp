@@ -1,7 +1,8 @@
 // See GenCommand.h. Main thread.
 #include "GenCommand.h"
 
-#include "WavOutput.h"
+#include "AudioFileOutput.h"
+#include "Numbers.h"
 #include "framework/os/AtomicFileWrite.h"
 
 #include <fmt/format.h>
@@ -55,9 +56,7 @@ bool parse(int argc, char** argv, GenOptions& o)
     const auto number = [&](double& out, double lo, double hi) {
       if (i + 1 >= argc)
         return false;
-      char* end = nullptr;
-      out = std::strtod(argv[++i], &end);
-      return end && *end == '\0' && out >= lo && out <= hi;
+      return parseNumberIn<double>(argv[++i], lo, hi, out);
     };
     bool ok = true;
     if (a == "--seconds")
@@ -83,8 +82,17 @@ bool parse(int argc, char** argv, GenOptions& o)
     }
   }
   if (o.out.empty())
+  {
     fmt::print(stderr, "korvel-host gen: no output file\n");
-  return !o.out.empty();
+    return false;
+  }
+  std::string error;
+  if (AudioFileOutput::FormatForName(o.out, error) == 0)
+  {
+    fmt::print(stderr, "korvel-host gen: {}\n", error);
+    return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -94,7 +102,8 @@ const char* genUsage()
   return "  korvel-host gen OUT.wav [--seconds S] [--rate HZ] [--bpm BPM] [--events FILE]\n"
          "         [--sine HZ] [--amplitude A]\n"
          "         writes a stereo saw bass line in eighth notes (and, with --events, its notes as an\n"
-         "         event file for render), or with --sine a plain sine\n";
+         "         event file for render), or with --sine a plain sine; the format follows OUT's\n"
+         "         extension as for render\n";
 }
 
 int runGenCommand(int argc, char** argv)
@@ -140,10 +149,11 @@ int runGenCommand(int argc, char** argv)
     }
   }
 
-  WavOutput out(static_cast<int>(o.rate), 2);
-  if (!out.write(samples.data(), static_cast<sf_count_t>(frames)) || !out.commit(o.out))
+  std::string error;
+  const auto out = AudioFileOutput::Create(o.out, static_cast<int>(o.rate), 2, error);
+  if (!out || !out->Write(samples.data(), static_cast<sf_count_t>(frames), error) || !out->Commit(error))
   {
-    fmt::print(stderr, "korvel-host gen: cannot write {}\n", o.out);
+    fmt::print(stderr, "korvel-host gen: {}\n", error);
     return 1;
   }
   if (!o.events.empty() && o.sineHz <= 0.0 && !WriteFileAtomically(o.events, events))

@@ -1,6 +1,8 @@
 // See InfoCommand.h.
 #include "InfoCommand.h"
 
+#include "ParamNames.h"
+
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
 
@@ -104,14 +106,16 @@ void printParams(std::FILE* out, const ClapHostedPlugin& plugin)
   for (const auto& info : infos)
     automatable += (info.flags & CLAP_PARAM_IS_AUTOMATABLE) ? 1 : 0;
   fmt::print(out, "parameters {} ({} automatable)\n", infos.size(), automatable);
-  fmt::print(out, "  {:>3}  {:<10}  {:<26}  {:>10}  {:>10}  {:>10}  {:<14}  {}\n", "#", "id", "name", "min", "max",
-             "default", "default text", "flags");
+  fmt::print(out, "  {:>3}  {:<10}  {:<26}  {:<29}  {:>10}  {:>10}  {:>10}  {:<14}  {}\n", "#", "id", "name", "key", "min",
+             "max", "default", "default text", "flags");
   for (size_t i = 0; i < infos.size(); ++i)
   {
     const auto& info = infos[i];
     const auto text = plugin.ValueToText(info.id, info.default_value);
-    fmt::print(out, "  {:>3}  0x{:08X}  {:<26}  {:>10g}  {:>10g}  {:>10g}  {:<14}  {}\n", i, info.id, info.name,
-               info.min_value, info.max_value, info.default_value, text ? *text : "?", paramFlagsText(info.flags));
+    const std::string key = paramKeyOf(info.id);
+    fmt::print(out, "  {:>3}  0x{:08X}  {:<26}  {:<29}  {:>10g}  {:>10g}  {:>10g}  {:<14}  {}\n", i, info.id, info.name,
+               key.empty() ? "-" : key, info.min_value, info.max_value, info.default_value, text ? *text : "?",
+               paramFlagsText(info.flags));
   }
 }
 } // namespace

@@ -4,10 +4,12 @@
 // plug-in's reported latency so that it lines up with the input, unless --keep-latency is given.
 #include "RenderCommand.h"
 
+#include "AudioFileOutput.h"
 #include "EventFile.h"
+#include "Numbers.h"
+#include "ParamNames.h"
 #include "PresetLoad.h"
 #include "StateFile.h"
-#include "WavOutput.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
 
@@ -16,9 +18,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,11 +29,18 @@
 namespace
 {
 
+/// One parameter setting before the render, with the option that asked for it (for messages).
+struct Setting
+{
+  std::string name, text;
+  std::string option;
+};
+
 struct RenderOptions
 {
   std::string in, out, module, events, preset;
   std::string loadState, saveState; ///< state files read before the render, written after it
-  std::vector<std::pair<std::string, std::string>> sets; ///< parameter, value text
+  std::vector<Setting> sets;
   int blockSize = 512;
   double tailSeconds = 0.5;
   bool keepLatency = false;
@@ -64,20 +73,23 @@ bool parse(int argc, char** argv, RenderOptions& o)
         fmt::print(stderr, "korvel-host render: --set wants NAME=VALUE, got {}\n", s);
         return false;
       }
-      o.sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+      o.sets.push_back({s.substr(0, eq), s.substr(eq + 1), fmt::format("--set \"{}\"", s)});
     }
     else if (a == "--morph" && hasValue)
     {
       // The morph position as X,Y in 0..1.
       const std::string s = argv[++i];
       const size_t comma = s.find(',');
-      if (comma == std::string::npos || comma == 0 || comma + 1 == s.size())
+      double x = 0.0, y = 0.0;
+      if (comma == std::string::npos || !parseNumberIn(std::string_view(s).substr(0, comma), 0.0, 1.0, x) ||
+          !parseNumberIn(std::string_view(s).substr(comma + 1), 0.0, 1.0, y))
       {
-        fmt::print(stderr, "korvel-host render: --morph wants X,Y, got {}\n", s);
+        fmt::print(stderr, "korvel-host render: --morph wants X,Y (each 0 to 1), got {}\n", s);
         return false;
       }
-      o.sets.emplace_back("par_morph_x", s.substr(0, comma));
-      o.sets.emplace_back("par_morph_y", s.substr(comma + 1));
+      const std::string option = "--morph " + s;
+      o.sets.push_back({"par_morph_x", s.substr(0, comma), option});
+      o.sets.push_back({"par_morph_y", s.substr(comma + 1), option});
     }
     else if (a == "--oversampling" && hasValue)
     {
@@ -92,24 +104,21 @@ bool parse(int argc, char** argv, RenderOptions& o)
         fmt::print(stderr, "korvel-host render: --oversampling takes 1, 2, 4 or 8\n");
         return false;
       }
-      o.sets.emplace_back("par_oversampling", std::to_string(found));
+      o.sets.push_back({"par_oversampling", std::to_string(found), "--oversampling " + f});
     }
     else if (a == "--block" && hasValue)
     {
-      o.blockSize = std::atoi(argv[++i]);
-      if (o.blockSize < 1 || o.blockSize > 65536)
+      if (!parseNumberIn(argv[++i], 1, 65536, o.blockSize))
       {
-        fmt::print(stderr, "korvel-host render: --block takes 1 to 65536 frames\n");
+        fmt::print(stderr, "korvel-host render: --block takes 1 to 65536 frames, got {}\n", argv[i]);
         return false;
       }
     }
     else if (a == "--tail" && hasValue)
     {
-      char* end = nullptr;
-      o.tailSeconds = std::strtod(argv[++i], &end);
-      if (!end || *end || !(o.tailSeconds >= 0.0 && o.tailSeconds <= 600.0))
+      if (!parseNumberIn(argv[++i], 0.0, 600.0, o.tailSeconds))
       {
-        fmt::print(stderr, "korvel-host render: --tail takes 0 to 600 seconds\n");
+        fmt::print(stderr, "korvel-host render: --tail takes 0 to 600 seconds, got {}\n", argv[i]);
         return false;
       }
     }
@@ -121,71 +130,28 @@ bool parse(int argc, char** argv, RenderOptions& o)
       files.push_back(a);
     else
     {
-      fmt::print(stderr, "korvel-host render: unknown option {}\n", a);
+      const bool takesValue = a == "--module" || a == "--events" || a == "--preset" || a == "--load-state" ||
+                              a == "--save-state" || a == "--set" || a == "--morph" || a == "--oversampling" ||
+                              a == "--block" || a == "--tail";
+      fmt::print(stderr, "korvel-host render: {} {}\n", takesValue ? "no value after" : "unknown option", a);
       return false;
     }
   }
   if (files.size() != 2)
   {
-    fmt::print(stderr, "korvel-host render: needs IN.wav and OUT.wav\n");
+    fmt::print(stderr, "korvel-host render: needs IN and OUT files (korvel-host render --help)\n");
     return false;
   }
   o.in = files[0];
   o.out = files[1];
+  std::string error;
+  if (AudioFileOutput::FormatForName(o.out, error) == 0)
+  {
+    fmt::print(stderr, "korvel-host render: {}\n", error);
+    return false;
+  }
   return true;
 }
-
-/// 32-bit FNV-1a of a parameter key: the id under which the plug-in shows its parameters.
-uint32_t keyId(const std::string& key)
-{
-  uint32_t hash = 2166136261u;
-  for (const char c : key)
-  {
-    hash ^= static_cast<uint8_t>(c);
-    hash *= 16777619u;
-  }
-  return hash;
-}
-
-/// A parameter by key or display name, with a value given as a number or a display text.
-struct ParamResolver
-{
-  explicit ParamResolver(const ClapHostedPlugin& p) : plugin(p), infos(p.ParamInfos()) {}
-
-  std::optional<std::pair<clap_id, double>> resolve(const std::string& name, const std::string& text, std::string& error) const
-  {
-    const clap_param_info_t* info = nullptr;
-    for (const auto& candidate : infos)
-      if (candidate.id == keyId(name) || name == candidate.name)
-        info = &candidate;
-    if (!info)
-    {
-      error = fmt::format("no parameter with the key or name \"{}\"", name);
-      return std::nullopt;
-    }
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || !end || *end)
-    {
-      const std::optional<double> parsed = plugin.TextToValue(info->id, text);
-      if (!parsed)
-      {
-        error = fmt::format("\"{}\" is no value of \"{}\"", text, info->name);
-        return std::nullopt;
-      }
-      value = *parsed;
-    }
-    if (!std::isfinite(value) || value < info->min_value || value > info->max_value)
-    {
-      error = fmt::format("{} is outside {} .. {} of \"{}\"", value, info->min_value, info->max_value, info->name);
-      return std::nullopt;
-    }
-    return std::pair{info->id, value};
-  }
-
-  const ClapHostedPlugin& plugin;
-  std::vector<clap_param_info_t> infos;
-};
 
 struct SndFile
 {
@@ -197,6 +163,61 @@ struct SndFile
   }
 };
 
+/// A parameter change at a frame of the render (the settings before it at frame -1).
+struct Change
+{
+  int64_t frame;
+  clap_id id;
+  double value;
+  std::string origin; ///< the option or event line, for messages
+};
+
+/// Finds a setting or event that the morph makes ineffective: a value of a parameter the morph
+/// drives while the morph stays on to the end, or a morph position while it stays off to the end.
+/// morphOn: the switch before the settings; morphPlays: whether the morph is on at any time of the
+/// render. presetGiven names --preset as the reason the morph is off.
+std::optional<std::string> morphConflict(const std::vector<Change>& changes, bool morphOn, bool presetGiven, bool& morphPlays)
+{
+  const clap_id active = paramIdOfKey("par_morph_active"), x = paramIdOfKey("par_morph_x"), y = paramIdOfKey("par_morph_y");
+  // The switch in effect for each change. The settings apply at once, before the render: the
+  // switch they leave behind counts for each of them.
+  std::vector<char> on(changes.size());
+  size_t settings = 0;
+  for (; settings < changes.size() && changes[settings].frame < 0; ++settings)
+    if (changes[settings].id == active)
+      morphOn = changes[settings].value >= 0.5;
+  const bool startOn = morphOn;
+  morphPlays = startOn;
+  for (size_t i = 0; i < changes.size(); ++i)
+  {
+    if (i >= settings && changes[i].id == active)
+      morphOn = changes[i].value >= 0.5;
+    on[i] = i < settings ? startOn : morphOn;
+    morphPlays = morphPlays || on[i];
+  }
+  // Whether the morph is off (on) at some change after each one; the first conflict is reported.
+  std::vector<char> offLater(changes.size() + 1), onLater(changes.size() + 1);
+  for (size_t i = changes.size(); i-- > 0;)
+  {
+    const bool last = i + 1 == changes.size();
+    offLater[i] = !last && (offLater[i + 1] || !on[i + 1]);
+    onLater[i] = !last && (onLater[i + 1] || on[i + 1]);
+  }
+  for (size_t i = 0; i < changes.size(); ++i)
+  {
+    const Change& c = changes[i];
+    if (morphDrivesParam(c.id) && on[i] && !offLater[i])
+      return fmt::format("{} changes nothing: the morph is on and drives that parameter to the end of the render; "
+                         "switch the morph off first with --set \"morph active=off\", or load a sound with --preset",
+                         c.origin);
+    if ((c.id == x || c.id == y) && !on[i] && !onLater[i])
+      return fmt::format("{} changes nothing: the morph is off{} to the end of the render; switch it on with "
+                         "--set \"morph active=on\"{}",
+                         c.origin, presetGiven ? " (--preset switches it off)" : "", presetGiven ? " or leave out --preset" : "");
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 const char* renderUsage()
@@ -205,13 +226,18 @@ const char* renderUsage()
          "         [--morph X,Y] [--oversampling 1|2|4|8] [--block FRAMES] [--events FILE] [--tail SECONDS]\n"
          "         [--keep-latency] [--quiet] [--load-state FILE] [--save-state FILE] [--module PATH]\n"
          "         runs a mono or stereo file through the plug-in at the file's sample rate and writes\n"
-         "         the result at that rate (32-bit float WAV). NAME is a parameter key (par_main_cutoff_hz)\n"
-         "         or display name (\"main hz\"); VALUE a plain number or a display text. The event file\n"
+         "         the result at that rate in the format of OUT's extension: .wav and .aiff (32-bit\n"
+         "         float), .flac (24-bit) or .ogg (Vorbis). NAME is a parameter key (par_main_cutoff_hz)\n"
+         "         or display name (\"main hz\"), in any case (korvel-host info lists both); VALUE a plain\n"
+         "         number or a display text, within the parameter's range. The event file\n"
          "         holds timed lines \"SECONDS note-on NOTE [VEL] [CH]\", \"SECONDS note-off NOTE [CH]\",\n"
          "         \"SECONDS cc NUMBER VALUE [CH]\", \"SECONDS param NAME VALUE\" and \"SECONDS morph X Y\" (the\n"
          "         morph position, 0 to 1 each; '#' starts a comment). --morph X,Y sets the position at the start.\n"
-         "         --preset loads a factory preset by name or a preset file (with the morph off) before\n"
-         "         the --set values apply.\n"
+         "         --preset loads a preset by the name korvel-host presets lists (in any case) or a preset\n"
+         "         file, with the morph off, before the --set values apply.\n"
+         "         The morph is on in a new instance and drives most parameters: setting one of those, or\n"
+         "         the morph position while the morph is off, is an error. Its start sounds are random: a\n"
+         "         render that plays them differs from run to run; --preset or --load-state makes it repeatable.\n"
          "         The output is shifted by the reported latency unless --keep-latency; --tail adds\n"
          "         seconds after the input (default 0.5). --load-state restores a saved state before the\n"
          "         settings; --save-state writes the plug-in's state after the render.\n";
@@ -267,26 +293,24 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   if (!o.preset.empty())
   {
     ClapInputEventList morphOff;
-    morphOff.AddParamValue(0, keyId("par_morph_active"), 0.0);
+    morphOff.AddParamValue(0, paramIdOfKey("par_morph_active"), 0.0);
     ClapOutputEventList unused;
     plugin->Flush(morphOff, unused);
     if (!loadPresetIntoPlugin(*plugin, o.preset, error))
       return fail(error);
   }
 
-  // Settings before activation, so that the latency of the oversampling is known from the start.
-  ClapInputEventList setup;
-  for (const auto& [name, text] : o.sets)
+  // Settings and timed events, resolved up front so that a bad name stops the render before it
+  // starts.
+  std::vector<Change> changes;
+  for (const Setting& set : o.sets)
   {
-    const auto resolved = params.resolve(name, text, error);
+    const auto resolved = params.resolve(set.name, set.text, error);
     if (!resolved)
       return fail(error);
-    setup.AddParamValue(0, resolved->first, resolved->second);
+    changes.push_back({-1, resolved->first, resolved->second, set.option});
   }
-  ClapOutputEventList ignored;
-  plugin->Flush(setup, ignored);
-
-  // Timed events, resolved up front so that a bad name stops the render before it starts.
+  const size_t settings = changes.size();
   struct Timed
   {
     int64_t frame;
@@ -302,22 +326,44 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
     {
       const auto resolved = params.resolve(e.param, e.text, error);
       if (!resolved)
-        return fail(fmt::format("{}: {}", o.events, error));
+        return fail(fmt::format("{}:{}: {}", o.events, e.line, error));
       t.id = resolved->first;
       t.value = resolved->second;
+      changes.push_back({t.frame, t.id, t.value, fmt::format("{}:{} ({} {})", o.events, e.line, e.param, e.text)});
     }
     timed.push_back(t);
   }
+
+  // Nothing that cannot take effect: the morph on (a new instance's default) drives most
+  // parameters, and a morph position does nothing while it is off.
+  const bool morphOn = plugin->ParamValue(paramIdOfKey("par_morph_active")).value_or(0.0) >= 0.5;
+  bool morphPlays = false;
+  if (const auto conflict = morphConflict(changes, morphOn, !o.preset.empty(), morphPlays))
+    return fail(*conflict);
+
+  // Settings before activation, so that the latency of the oversampling is known from the start.
+  ClapInputEventList setup;
+  for (size_t i = 0; i < settings; ++i)
+    setup.AddParamValue(0, changes[i].id, changes[i].value);
+  ClapOutputEventList ignored;
+  plugin->Flush(setup, ignored);
+
+  // Where the results go, found writable before the render rather than after it.
+  if (!o.saveState.empty() && !AudioFileOutput::CheckWritable(o.saveState, error))
+    return fail(error);
+  const auto out = AudioFileOutput::Create(o.out, inInfo.samplerate, channels, error);
+  if (!out)
+    return fail(error);
+  // A new instance's morph points hold random start sounds: a render that plays them is new each time.
+  if (morphPlays && o.loadState.empty())
+    fmt::print(stderr,
+               "korvel-host render: the morph plays the new instance's random start sounds, so this render differs "
+               "from run to run; --preset NAME, --load-state FILE or --set \"morph active=off\" makes it repeatable\n");
 
   const auto block = static_cast<uint32_t>(o.blockSize);
   if (!plugin->Activate(rate, 1, block) || !plugin->StartProcessing())
     return fail("the plug-in did not start processing");
   const int64_t latency = o.keepLatency ? 0 : plugin->LatencySamples();
-
-  // The output replaces the file at its path only once it is complete.
-  WavOutput out(inInfo.samplerate, channels);
-  if (!out.ok())
-    return fail(fmt::format("cannot write {}: {}", o.out, sf_strerror(nullptr)));
 
   const int64_t inputFrames = inInfo.frames;
   const int64_t outputFrames = inputFrames + static_cast<int64_t>(std::llround(o.tailSeconds * rate));
@@ -383,8 +429,8 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
       if (channels == 2)
         interleaved[static_cast<size_t>(i * 2 + 1)] = outR[src];
     }
-    if (keep > 0 && !out.write(interleaved.data(), keep))
-      return fail(fmt::format("writing {} failed", o.out));
+    if (keep > 0 && !out->Write(interleaved.data(), keep, error))
+      return fail(error);
     written += std::max<int64_t>(keep, 0);
 
     if (progress && after - lastProgress > std::chrono::milliseconds(200))
@@ -396,8 +442,9 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   }
   plugin->StopProcessing();
   plugin->Deactivate();
-  if (!out.commit(o.out))
-    return fail(fmt::format("cannot write {}", o.out));
+  // The output replaces the file at its path only once it is complete.
+  if (!out->Commit(error))
+    return fail(error);
   if (!o.saveState.empty() && !saveStateFile(*plugin, o.saveState, error))
     return fail(error);
   if (progress)

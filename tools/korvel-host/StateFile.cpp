@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -56,9 +58,11 @@ bool saveStateFile(const ClapHostedPlugin& plugin, const std::string& path, std:
   }
   // A temporary file beside the target, renamed over it once complete: a failed or stopped
   // save leaves the old state file whole.
+  errno = 0;
   if (!WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())))
   {
-    error = fmt::format("cannot write the state file {}", path);
+    const int failure = errno;
+    error = fmt::format("cannot write the state file {}{}{}", path, failure ? ": " : "", failure ? std::strerror(failure) : "");
     return false;
   }
   return true;

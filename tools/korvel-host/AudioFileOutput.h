@@ -1,0 +1,48 @@
+// korvel-host's output audio files. The format follows the file name's extension (WAV and AIFF as
+// 32-bit float, FLAC as 24-bit, Ogg as Vorbis). The samples go to the disk as they are written,
+// into a temporary file in the target's folder (unnamed where the file system allows, so that a
+// killed run leaves nothing behind) that replaces the target in one step once complete: a render
+// stopped half-way (killed, disk full, file-size limit) leaves an older file at the path whole.
+// Identical samples give identical files (no time stamp is written). Main thread.
+#pragma once
+
+#include <sndfile.h>
+
+#include <memory>
+#include <string>
+
+class AudioFileOutput
+{
+public:
+  /// The libsndfile format for the file name's extension; 0 with a reason in error when
+  /// korvel-host writes no such files.
+  static int FormatForName(const std::string& path, std::string& error);
+  /// True when a file could be put at path: its folder takes new files and path names no folder;
+  /// else error says why (the system's reason).
+  static bool CheckWritable(const std::string& path, std::string& error);
+
+  /// An empty output file for path at the given rate and channels; null with a reason in error.
+  static std::unique_ptr<AudioFileOutput> Create(const std::string& path, int sampleRate, int channels, std::string& error);
+  /// Discards the file unless it was committed.
+  ~AudioFileOutput();
+  AudioFileOutput(const AudioFileOutput&) = delete;
+  AudioFileOutput& operator=(const AudioFileOutput&) = delete;
+
+  /// Appends interleaved frames; false with the reason in error when not all were written.
+  bool Write(const float* interleaved, sf_count_t frames, std::string& error);
+  /// Completes the file and puts it at the path; false, with the old file at the path untouched
+  /// and the reason in error, when any step fails.
+  bool Commit(std::string& error);
+
+private:
+  AudioFileOutput() = default;
+  void Discard();
+
+  std::string mPath;
+  std::string mNamedTemporary; ///< the temporary file's name where it could not be unnamed
+  int mFormat = 0;
+  int mSampleRate = 0;
+  int mChannels = 0;
+  int mFd = -1;
+  SNDFILE* mFile = nullptr;
+};

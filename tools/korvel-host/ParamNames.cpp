@@ -1,0 +1,152 @@
+// See ParamNames.h.
+#include "ParamNames.h"
+
+#include "Numbers.h"
+#include "TextMatch.h"
+#include "vocab/ParamGroups.h"
+#include "vocab/Params.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstring>
+
+std::string paramKeyOf(clap_id id)
+{
+  const int index = yarvo::paramIndexFromId(id);
+  return index < 0 ? std::string() : std::string(yarvo::kParamKeys[static_cast<size_t>(index)]);
+}
+
+clap_id paramIdOfKey(const std::string& key) { return yarvo::fnv1a32(key); }
+
+bool morphDrivesParam(clap_id id)
+{
+  const int index = yarvo::paramIndexFromId(id);
+  return index >= 0 && yarvo::morphRowOf(index) >= 0;
+}
+
+namespace
+{
+/// Where the first number in text starts and ends (the plug-in reads the first number it finds).
+bool findNumber(const std::string& text, size_t& from, size_t& to)
+{
+  for (size_t p = 0; p < text.size(); ++p)
+  {
+    const bool digitNext = p + 1 < text.size() && (std::isdigit(static_cast<unsigned char>(text[p + 1])) || text[p + 1] == '.');
+    if (!(std::isdigit(static_cast<unsigned char>(text[p])) || ((text[p] == '-' || text[p] == '.' || text[p] == '+') && digitNext)))
+      continue;
+    const size_t start = text[p] == '+' ? p + 1 : p;
+    double value = 0.0;
+    const auto result = std::from_chars(text.data() + start, text.data() + text.size(), value);
+    if (result.ec != std::errc())
+      return false;
+    from = start;
+    to = static_cast<size_t>(result.ptr - text.data());
+    return true;
+  }
+  return false;
+}
+} // namespace
+
+ParamResolver::ParamResolver(const ClapHostedPlugin& plugin) : mPlugin(plugin), mInfos(plugin.ParamInfos()) {}
+
+const clap_param_info_t* ParamResolver::find(const std::string& name, std::string& error) const
+{
+  const clap_id id = paramIdOfKey(name);
+  for (const auto& info : mInfos)
+    if (info.id == id || name == info.name)
+      return &info;
+  for (const auto& info : mInfos)
+    if (equalsIgnoringCase(name, paramKeyOf(info.id)) || equalsIgnoringCase(name, info.name))
+      return &info;
+  std::vector<std::string> names;
+  for (const auto& info : mInfos)
+  {
+    names.push_back(info.name);
+    names.push_back(paramKeyOf(info.id));
+  }
+  error = fmt::format("no parameter with the key or name \"{}\"; nearest: {} (korvel-host info lists them)", name,
+                      quotedList(nearestNames(name, names), ", "));
+  return nullptr;
+}
+
+std::vector<std::string> ParamResolver::enumTexts(const clap_param_info_t& info) const
+{
+  std::vector<std::string> texts;
+  if (!(info.flags & CLAP_PARAM_IS_ENUM))
+    return texts;
+  for (double v = std::ceil(info.min_value); v <= info.max_value && texts.size() < 64; v += 1.0)
+    texts.push_back(text(info, v));
+  return texts;
+}
+
+std::string ParamResolver::text(const clap_param_info_t& info, double value) const
+{
+  const auto shown = mPlugin.ValueToText(info.id, value);
+  return shown ? *shown : fmt::format("{}", value);
+}
+
+bool ParamResolver::textBeyondRange(const clap_param_info_t& info, const std::string& text, double value) const
+{
+  // Only a bound can be a clamped value; a text without a number is one of the plug-in's own.
+  size_t from = 0, to = 0;
+  if ((value > info.min_value && value < info.max_value) || !findNumber(text, from, to))
+    return false;
+  // Nudge the number both ways: a text at the bound reads as a value inside the range on one
+  // side; a text beyond it stays clamped on both.
+  double number = 0.0;
+  std::from_chars(text.data() + from, text.data() + to, number);
+  const double step = (info.flags & CLAP_PARAM_IS_STEPPED) ? 1.0 : std::max(std::abs(number), 1e-3) * 1e-6;
+  for (const double nudged : {number - step, number + step})
+  {
+    const std::string probe = text.substr(0, from) + fmt::format("{:.12f}", nudged) + text.substr(to);
+    const auto read = mPlugin.TextToValue(info.id, probe);
+    if (read && *read > info.min_value && *read < info.max_value)
+      return false;
+  }
+  return true;
+}
+
+std::optional<double> ParamResolver::value(const clap_param_info_t& info, const std::string& given, std::string& error) const
+{
+  const std::vector<std::string> values = enumTexts(info);
+  const std::string takes = values.empty() ? std::string() : fmt::format("; it takes {}", quotedList(values));
+  for (size_t i = 0; i < values.size(); ++i)
+    if (equalsIgnoringCase(values[i], given))
+      return std::ceil(info.min_value) + static_cast<double>(i);
+  const std::string range = fmt::format("{} .. {}", text(info, info.min_value), text(info, info.max_value));
+  double number = 0.0;
+  if (parseWholeNumber(given, number))
+  {
+    if (!std::isfinite(number) || number < info.min_value || number > info.max_value)
+    {
+      error = fmt::format("{} is outside {} .. {} ({}) of \"{}\"{}", given, info.min_value, info.max_value, range, info.name, takes);
+      return std::nullopt;
+    }
+    return number;
+  }
+  const std::optional<double> read = mPlugin.TextToValue(info.id, given);
+  if (!read)
+  {
+    error = fmt::format("\"{}\" is no value of \"{}\"{}", given, info.name, takes);
+    return std::nullopt;
+  }
+  if (textBeyondRange(info, given, *read))
+  {
+    error = fmt::format("\"{}\" is outside {} of \"{}\"{}", given, range, info.name, takes);
+    return std::nullopt;
+  }
+  return *read;
+}
+
+std::optional<std::pair<clap_id, double>> ParamResolver::resolve(const std::string& name, const std::string& text,
+                                                                 std::string& error) const
+{
+  const clap_param_info_t* info = find(name, error);
+  if (!info)
+    return std::nullopt;
+  const auto v = value(*info, text, error);
+  if (!v)
+    return std::nullopt;
+  return std::pair{info->id, *v};
+}
