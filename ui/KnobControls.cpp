@@ -355,6 +355,47 @@ void WrapKnobControl::layoutLabels()
     p.valign = cs > 0.5f ? EVAlign::Bottom : (cs < -0.5f ? EVAlign::Top : EVAlign::Middle);
     labelPositions.push_back(p);
   }
+  mLabelsFitted = false;
+}
+
+IText WrapKnobControl::labelStyle(size_t i, float size) const
+{
+  const LabelPosition& p = labelPositions[i];
+  return mStyle.labelText.WithSize(size).WithAlign(p.align).WithVAlign(p.valign);
+}
+
+void WrapKnobControl::fitLabels(const IGraphics& g)
+{
+  mLabelsFitted = true;
+  labelStride = 1;
+  labelTextSize = mStyle.labelText.mSize;
+  const size_t n = std::min(positionLabels.size(), labelPositions.size());
+  constexpr float kLabelGap = 1.f;
+  const auto crowded = [&](float size, size_t stride) {
+    std::vector<IRECT> inks;
+    for (size_t i = 0; i < n; i += stride)
+    {
+      const LabelPosition& p = labelPositions[i];
+      inks.push_back(g.MeasureTextInk(labelStyle(i, size), positionLabels[i].c_str(), IRECT(p.x, p.y, p.x, p.y)));
+    }
+    for (size_t a = 0; a < inks.size(); ++a)
+      for (size_t b = a + 1; b < inks.size(); ++b)
+        if (!inks[a].Empty() && !inks[b].Empty() && inks[a].GetPadded(kLabelGap).Intersects(inks[b]))
+          return true;
+    return false;
+  };
+  const float floor = IGraphics::FittedTextFloor(labelTextSize);
+  for (size_t stride : {size_t{1}, size_t{2}})
+  {
+    labelStride = stride;
+    for (float size = labelTextSize; size >= floor; size -= 0.5f)
+      if (!crowded(size, stride))
+      {
+        labelTextSize = size;
+        return;
+      }
+  }
+  labelTextSize = floor; // as legible as it gets
 }
 
 void WrapKnobControl::DrawWidget(IGraphics& g)
@@ -366,12 +407,13 @@ void WrapKnobControl::DrawWidget(IGraphics& g)
     const float a = labelAngle(i);
     g.DrawArc(GetColor(kFR), cx, cy, r, a - snapDegrees, a + snapDegrees, &mBlend, tickThickness);
   }
-  for (size_t i = 0; i < positionLabels.size() && i < labelPositions.size(); ++i)
+  if (!mLabelsFitted)
+    fitLabels(g);
+  for (size_t i = 0; i < positionLabels.size() && i < labelPositions.size(); i += labelStride)
   {
     const LabelPosition& p = labelPositions[i];
     if (!positionLabels[i].empty())
-      g.DrawText(mStyle.labelText.WithAlign(p.align).WithVAlign(p.valign), positionLabels[i].c_str(),
-                 IRECT(p.x, p.y, p.x, p.y), &mBlend);
+      g.DrawText(labelStyle(i, labelTextSize), positionLabels[i].c_str(), IRECT(p.x, p.y, p.x, p.y), &mBlend);
   }
   if (!compactLabel.empty())
   {

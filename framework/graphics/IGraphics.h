@@ -256,6 +256,9 @@ public:
   /// The width DrawText gives the string at the style's own size (without fitting); bounds
   /// becomes the rectangle that covers.
   float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
+  /// The ink DrawText would lay down for str in bounds at the style's own size (without fitting);
+  /// empty when nothing would show.
+  IRECT MeasureTextInk(const IText& text, const char* str, const IRECT& bounds) const;
   /// What DrawText draws for str in a rectangle width wide: the size and the (maybe elided) text.
   struct FittedText
   {
