@@ -279,6 +279,8 @@ public:
     IRECT ownerRect;             ///< the area that owner paints
     IRECT ink;                   ///< the glyphs' ink, logical, within the clip
     std::string text;            ///< as drawn, after fitting
+    float size = 0.f;            ///< the size drawn at, after fitting
+    float styleSize = 0.f;       ///< the size the style asked for
   };
   /// With recording on, every paint starts an empty list and each DrawText adds its ink to it.
   void SetTextInkRecording(bool on) { mRecordTextInk = on; mTextInks.clear(); }

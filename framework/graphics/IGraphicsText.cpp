@@ -389,7 +389,7 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
   }
   if (mRecordTextInk && text.mFGColor.A > 0 && BlendWeight(blend) > 0.f)
     if (const IRECT ink = VisibleInk(mCr, layout, style.mSize, mDrawScale); !ink.Empty())
-      mTextInks.push_back({mInkOwner, mInkOwnerRect, ink, fit.text});
+      mTextInks.push_back({mInkOwner, mInkOwnerRect, ink, fit.text, fit.size, text.mSize});
   cairo_restore(mCr);
 }
 

@@ -1,11 +1,13 @@
 // The editor as a musician opens it, checked for legibility: every page, morph on and off, the user
 // tab in edit mode and with its "+" menu open, and the user tab with every column count the "+"
 // menu allows (columns added one by one to the default layout, each holding the next control the
-// menu offers), at scale 1 and 1.5. The graphics layer records the ink of every text a full paint
-// draws: texts of different controls keep a visible gap, two texts of one control (the numbers
-// around a dial) do not overlap, and no text leaves the area its control paints. Each case of the
-// fixed list also leaves a PNG in the build folder for a look. Bounded: one offscreen render of
-// a 940 x 620 editor at most per case; the column sweep writes no files.
+// menu offers), in and out of edit mode, at scale 1 and 1.5. The graphics layer records the ink
+// of every text a full paint draws: texts of different controls keep a visible gap, two texts of
+// one control (the numbers around a dial) do not overlap, and no text leaves the area its control
+// paints. In the fixed layouts no text is squeezed far below its size and neighbours on one line
+// do not run together. Each case of the fixed list also leaves a PNG in the build folder for a
+// look (the column sweep too when LEGIBILITY_PNG is set). Bounded: one offscreen render of a
+// 940 x 620 editor at most per case, about sixty cases.
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "framework/graphics/IEventInjector.h"
@@ -22,6 +24,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -132,6 +135,11 @@ std::vector<LegibilityCase> allCases()
   return cases;
 }
 
+size_t characters(const std::string& utf8)
+{
+  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+}
+
 std::string describe(const IGraphics::TextInk& t)
 {
   std::ostringstream os;
@@ -145,6 +153,11 @@ constexpr float kInkTolerance = 0.5f;
 /// Texts of different controls keep this much clear space between their inks (pixels at scale 1),
 /// so that neighbours never read as one.
 constexpr float kGap = 2.f;
+/// Out of the column sweep (in the fixed layouts) a text fitted into its control keeps at least
+/// this share of its size, and texts of different controls side by side on one line keep at
+/// least kWordGap times the larger size between them.
+constexpr float kLeastShare = 0.8f;
+constexpr float kWordGap = 0.4f;
 
 class Legibility : public ::testing::TestWithParam<LegibilityCase>
 {
@@ -212,7 +225,7 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
     ASSERT_EQ(panel->slots().size(), static_cast<size_t>(c.columns));
   }
   cairo_surface_t* surface = graphics->RenderToSurface(c.scale);
-  if (c.columns == 0 || getenv("LEGIBILITY_PNG"))
+  if (c.columns == 0 || std::getenv("LEGIBILITY_PNG"))
   {
     const std::string png = std::string(KORVEL_BINARY_DIR) + "/legibility_" + c.name + "@" +
                             (c.scale == 1.f ? "1x" : "1.5x") + ".png";
@@ -241,12 +254,28 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
     const IGraphics::TextInk& a = inks[i];
     const IRECT inside = a.ink.GetPadded(-kInkTolerance);
     EXPECT_TRUE(editor.Contains(inside)) << describe(a) << " leaves the editor";
+    // The fixed layouts (the pages and the default user tab) give every text nearly the room its
+    // style asks for: one drawn much smaller stands out beside its neighbours. (An icon is one
+    // character sized to its box.)
+    if (c.columns == 0 && characters(a.text) > 1)
+    {
+      EXPECT_GE(a.size, kLeastShare * a.styleSize) << describe(a) << " drawn at " << a.size << " for " << a.styleSize;
+    }
     EXPECT_TRUE(a.ownerRect.Contains(inside))
       << describe(a) << " leaves its control [" << a.ownerRect.L << ", " << a.ownerRect.T << ", "
       << a.ownerRect.R << ", " << a.ownerRect.B << "]";
     for (size_t j = i + 1; j < inks.size(); ++j)
     {
       const IGraphics::TextInk& b = inks[j];
+      if (a.owner != b.owner && c.columns == 0 && characters(a.text) > 1 && characters(b.text) > 1)
+      {
+        // Side by side on one line, two texts need a narrow space between them not to read as one.
+        const float sharedHeight = std::min(a.ink.B, b.ink.B) - std::max(a.ink.T, b.ink.T);
+        const float apart = std::max(a.ink.L, b.ink.L) - std::min(a.ink.R, b.ink.R);
+        const bool oneLine = sharedHeight > 0.5f * std::min(a.ink.H(), b.ink.H());
+        EXPECT_FALSE(oneLine && apart >= 0.f && apart < kWordGap * std::max(a.size, b.size))
+          << describe(a) << " and " << describe(b) << " read as one: " << apart << " px apart";
+      }
       if (a.owner != b.owner)
         EXPECT_FALSE(a.ink.GetPadded(kGap - kInkTolerance).Intersects(b.ink.GetPadded(-kInkTolerance)))
           << describe(a) << " is less than " << kGap << " px from " << describe(b);
