@@ -1,7 +1,7 @@
-// What an open menu leaves around it in the real editor, driven by injected events: the hover
-// bubble of the control a menu was opened from fades out; a menu that opens under a resting
-// pointer opens no submenu until the pointer moves onto one; the preset browser's "..." band shows
-// no part of a row at scale 1.5.
+// Menus in the real editor, driven by injected events: a context menu opened near the bottom
+// edge moves up whole, every row readable and choosable; the hover bubble of the control a menu
+// was opened from fades out; a menu that opens under a resting pointer opens no submenu until the
+// pointer moves onto one; the preset browser's "..." band shows no part of a row at scale 1.5.
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "framework/graphics/IEventInjector.h"
@@ -128,6 +128,38 @@ TEST_F(MenusAndBubbles, AMenuOpenedUnderTheRestingPointerOpensASubmenuOnlyWhenOn
   input->MoveTo(row.MW(), row.MH());
   EXPECT_EQ(menu.NPanels(), 2);
   menu.Dismiss(false);
+}
+
+TEST(MenuNearTheBottomEdge, EveryRowOfTheGainKnobsMenuShowsAndTakesItsPress)
+{
+  Korvel plugin{InstanceInfo{}};
+  plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1); // the short editor
+  plugin.OnIdle();
+  plugin.mCurrentTab = 0;
+  std::unique_ptr<IGraphics> graphics(plugin.mMakeGraphicsFunc());
+  IEventInjector input(*graphics);
+  graphics->OpenEditor();
+  IControl* gain = graphics->GetControlWithParamIdx(yarvo::par_main_gain);
+  ASSERT_NE(gain, nullptr);
+  const IRECT r = gain->GetRECT();
+  input.MoveTo(r.MW(), r.B - 4.f);
+  input.RightClick(r.MW(), r.B - 4.f);
+  IPopupMenuControl& menu = *graphics->GetPopupMenuControl();
+  ASSERT_TRUE(menu.IsOpen());
+  ASSERT_LT(menu.GetPanelBounds(0).T, r.B - 4.f) << "moved up to fit";
+  int rows = 0;
+  while (!menu.GetItemBounds(0, rows).Empty())
+  {
+    EXPECT_TRUE(menu.IsItemVisible(0, rows)) << "row " << rows;
+    ++rows;
+  }
+  ASSERT_GT(rows, 1);
+  // The top row that can be chosen opens its submenu under the pointer, not a scroll.
+  const IRECT top = menu.GetItemBounds(0, 2); // after the title and the separator: "MIDI CC"
+  input.MoveTo(top.MW(), top.MH());
+  EXPECT_EQ(menu.NPanels(), 2);
+  menu.Dismiss(false);
+  graphics->CloseEditor();
 }
 
 TEST(PresetBrowserBand, ShowsNoPartOfARowAtEitherScale)
