@@ -125,7 +125,9 @@ void Korvel::updateTooltip()
                                           : nullptr;
   if (!bubble)
     return;
-  if (!enabled)
+  // An open menu covers what the bubble would explain (and the menu keeps the hover where the
+  // pointer was when it opened).
+  if (!enabled || g->IsPopupMenuOpen())
   {
     bubble->hide();
     return;

@@ -40,7 +40,7 @@ struct Kit
   IText detuneSliderText{15.f, COLOR_WHITE, kTextFontId, EAlign::Center, EVAlign::Middle};
   IText captionText{14.f, COLOR_WHITE, kTextFontId, EAlign::Center, EVAlign::Middle};
   IText labelText{16.f, kLightTextColor, kTextFontId, EAlign::Center, EVAlign::Middle};
-  IText readoutTitleText{14.f, COLOR_WHITE, kTextFontId, EAlign::Center, EVAlign::Middle};
+  IText readoutTitleText{10.f, COLOR_WHITE, kTextFontId, EAlign::Center, EVAlign::Middle};
   IText readoutRowLabelText{16.f, kLightTextColor, kTextFontId, EAlign::Center, EVAlign::Middle};
   IText readoutValueText{16.f, COLOR_WHITE, kTextFontId, EAlign::Near, EVAlign::Middle};
   IText frameworkDefaultText{14.f, COLOR_BLACK, DEFAULT_FONT, EAlign::Center, EVAlign::Middle};

@@ -77,7 +77,8 @@ struct EditorGeometry
   /// The "ALL " page in creation order (the section label "damping" is not a registry control:
   /// see dampingLabel).
   std::vector<PlacedControl> allPage() const;
-  IRECT dampingLabel() const { return col(4).SubRectVertical(8, 4); }
+  /// Kept clear of the main cutoff's value, which shares its line.
+  IRECT dampingLabel() const { return col(4).SubRectVertical(8, 4).GetReducedFromRight(5.f); }
   /// The "FREQS " page: per tracker (pre A, pre B, main) caption, notes, glide and CC blocks.
   std::vector<PlacedControl> freqsPage() const;
 };

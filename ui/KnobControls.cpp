@@ -355,6 +355,65 @@ void WrapKnobControl::layoutLabels()
     p.valign = cs > 0.5f ? EVAlign::Bottom : (cs < -0.5f ? EVAlign::Top : EVAlign::Middle);
     labelPositions.push_back(p);
   }
+  mLabelsFitted = false;
+}
+
+void WrapKnobControl::fitLabels(const IGraphics& g)
+{
+  mLabelsFitted = true;
+  const size_t n = std::min(positionLabels.size(), labelPositions.size());
+  const std::vector<LabelPosition> anchored = labelPositions;
+  const float z = mStyle.labelText.mSize;
+  const auto inkOf = [&](const LabelPosition& p, size_t i, float size) {
+    return g.MeasureTextInk(mStyle.labelText.WithSize(size).WithAlign(p.align).WithVAlign(p.valign),
+                            positionLabels[i].c_str(), IRECT(p.x, p.y, p.x, p.y));
+  };
+  constexpr float kLabelGap = 1.f;
+  const auto clear = [&](const std::vector<LabelPosition>& ps, float size, size_t stride) {
+    std::vector<IRECT> inks;
+    for (size_t i = 0; i < n; i += stride)
+      inks.push_back(inkOf(ps[i], i, size));
+    for (size_t a = 0; a < inks.size(); ++a)
+      for (size_t b = a + 1; b < inks.size(); ++b)
+        if (!inks[a].Empty() && !inks[b].Empty() && inks[a].GetPadded(kLabelGap).Intersects(inks[b]))
+          return false;
+    return true;
+  };
+  // Each label's ink just outside the same circle as the anchored labels, centred on its angle:
+  // neighbours at the ends of the arc, where the anchored labels reach towards each other, move
+  // apart.
+  const float cx = mWidgetBounds.MW(), cy = mWidgetBounds.MH();
+  const float q = trackRadius() + (compact ? 0.6f : 0.35f) * z;
+  const auto tangent = [&](float size) {
+    std::vector<LabelPosition> ps = anchored;
+    for (size_t i = 0; i < n; ++i)
+    {
+      const double a = labelAngle(i) * kDegToRad;
+      const float sn = static_cast<float>(std::sin(a)), cs = static_cast<float>(std::cos(a));
+      LabelPosition& p = ps[i];
+      p = {cx + sn * q, cy - cs * q, EAlign::Center, EVAlign::Middle};
+      const IRECT ink = inkOf(p, i, size);
+      const float reach = q + 0.5f * (std::fabs(sn) * ink.W() + std::fabs(cs) * ink.H());
+      p.x += cx + sn * reach - ink.MW();
+      p.y += cy - cs * reach - ink.MH();
+    }
+    return ps;
+  };
+  const float floor = IGraphics::FittedTextFloor(z);
+  for (const size_t stride : {size_t{1}, size_t{2}})
+    for (float size = z; size >= floor; size -= 0.5f)
+    {
+      labelStride = stride;
+      labelTextSize = size;
+      if (clear(anchored, size, stride))
+        return;
+      if (std::vector<LabelPosition> moved = tangent(size); clear(moved, size, stride))
+      {
+        labelPositions = std::move(moved);
+        return;
+      }
+    }
+  labelTextSize = floor; // as legible as it gets
 }
 
 void WrapKnobControl::DrawWidget(IGraphics& g)
@@ -366,12 +425,14 @@ void WrapKnobControl::DrawWidget(IGraphics& g)
     const float a = labelAngle(i);
     g.DrawArc(GetColor(kFR), cx, cy, r, a - snapDegrees, a + snapDegrees, &mBlend, tickThickness);
   }
-  for (size_t i = 0; i < positionLabels.size() && i < labelPositions.size(); ++i)
+  if (!mLabelsFitted)
+    fitLabels(g);
+  for (size_t i = 0; i < positionLabels.size() && i < labelPositions.size(); i += labelStride)
   {
     const LabelPosition& p = labelPositions[i];
     if (!positionLabels[i].empty())
-      g.DrawText(mStyle.labelText.WithAlign(p.align).WithVAlign(p.valign), positionLabels[i].c_str(),
-                 IRECT(p.x, p.y, p.x, p.y), &mBlend);
+      g.DrawText(mStyle.labelText.WithSize(labelTextSize).WithAlign(p.align).WithVAlign(p.valign),
+                 positionLabels[i].c_str(), IRECT(p.x, p.y, p.x, p.y), &mBlend);
   }
   if (!compactLabel.empty())
   {

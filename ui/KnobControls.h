@@ -149,10 +149,20 @@ public:
   IText compactLabelText;
   float tickThickness = 4.f;
   std::vector<LabelPosition> labelPositions;
+  /// Fitted at drawing: the size the position labels are drawn at, and every how many'th is drawn.
+  float labelTextSize = 0.f;
+  size_t labelStride = 1;
+
+  /// Fits the position labels round a dial too small for them at the style's size, so that no two
+  /// inks come closer than a pixel: each label centred on its angle just outside the circle when
+  /// the anchored places crowd, then smaller, down to the readable floor; where even that is too
+  /// crowded, only every other label is drawn (the first and, with an odd count, the last stay).
+  void fitLabels(const IGraphics& g);
 
 private:
   float labelAngle(size_t i) const;
   float trackRadius() const;
+  bool mLabelsFitted = false;
 };
 
 } // namespace yarvo::ui

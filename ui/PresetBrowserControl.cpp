@@ -4,6 +4,7 @@
 #include "framework/graphics/IGraphics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace yarvo::ui
 {
@@ -303,12 +304,22 @@ void PresetBrowserControl::Draw(IGraphics& g)
   const float view = inner.H();
   clampScroll(view);
 
-  g.PathClipRegion(inner);
+  // With more below, the "..." band takes the list's last row height. Rows stop above it, at a
+  // whole device pixel: a row cut where the band's edge falls inside a pixel (scale 1.5) would
+  // show through that pixel.
+  const bool more = listScrolls(view) && mScroll < mContentHeight - view - 0.5f;
+  IRECT rowsArea = inner;
+  if (more)
+  {
+    const float scale = std::max(g.GetDrawScale(), 1e-3f);
+    rowsArea.B = std::max(inner.T, std::floor((inner.B - rowHeight) * scale) / scale);
+  }
+  g.PathClipRegion(rowsArea);
   for (size_t i = 0; i < mRows.size(); ++i)
   {
     const Row& row = mRows[i];
     const float top = inner.T - mScroll + row.y;
-    if (top + row.height <= inner.T || top >= inner.B)
+    if (top + row.height <= rowsArea.T || top >= rowsArea.B)
       continue;
     const IRECT r{inner.L, top, inner.R, top + row.height};
     if (row.isFolder)
@@ -320,9 +331,9 @@ void PresetBrowserControl::Draw(IGraphics& g)
 
   if (listScrolls(view))
   {
-    if (mScroll < mContentHeight - view - 0.5f)
+    if (more)
     {
-      const IRECT band = inner.GetFromBottom(rowHeight);
+      const IRECT band{inner.L, rowsArea.B, inner.R, inner.B};
       g.FillRect(backgroundColor, band, &mBlend);
       g.DrawText(presetText.WithAlign(EAlign::Center), moreText.c_str(), band, &mBlend);
     }

@@ -44,6 +44,13 @@ const SpacerKind* spacerKind(int id)
   return it == kSpacerKinds.end() ? nullptr : &*it;
 }
 
+/// A column's share of the panel's width: its first width modifier's fraction, else 1.
+float columnWeight(const UserTabSlot& column)
+{
+  const int m = firstWidthModifier(column);
+  return m >= 0 ? spacerKind(column[static_cast<std::size_t>(m)])->fraction : 1.f;
+}
+
 bool isGap(int id)
 {
   const SpacerKind* kind = spacerKind(id);
@@ -137,6 +144,17 @@ bool UserTabPanel::slotHasRoom(const Slot& column, float size) const
   for (const int id : column)
     sum += entrySize(id);
   return sum <= kRoomTolerance;
+}
+
+bool UserTabPanel::roomForAnotherColumn() const
+{
+  if (slots().size() >= kMaxUserTabColumns)
+    return false;
+  float total = 1.f; // the new column's
+  for (const Slot& column : slots())
+    total += columnWeight(column);
+  const float room = mBaseRect.W() - std::min(mBaseRect.W(), mPlusColumnWidth + mToolbarButtonSize);
+  return room / total >= kMinColumnWidth;
 }
 
 std::string UserTabPanel::widthTooltip(int id)
@@ -234,8 +252,7 @@ void UserTabPanel::layoutColumns()
   float total = 0.f;
   for (std::size_t i = 0; i < n; ++i)
   {
-    if (const int m = firstWidthModifier(columns[i]); m >= 0)
-      weights[i] = spacerKind(columns[i][static_cast<std::size_t>(m)])->fraction;
+    weights[i] = columnWeight(columns[i]);
     total += weights[i];
   }
   const float d = editingNow ? std::min(base.W(), mPlusColumnWidth + s) : 0.f;
@@ -299,7 +316,13 @@ void UserTabPanel::layoutColumns()
       const IRECT cell{x, y, x + width, y + std::max(0.f, cellH)};
       // In edit mode the control leaves a strip at the right free for the cell's remove box, so
       // that the box covers none of its texts.
-      const IRECT controlRect = editingNow && !isGap(id) ? cell.GetReducedFromRight(CellOverlay::removeStrip(cell)) : cell;
+      // Out of edit mode the lock button sits over the top right corner of the panel: a control
+      // at the top of the last column leaves the button's strip free so that none of its texts
+      // runs under the button.
+      const bool underLock = !editingNow && i + 1 == n && y == base.T && cell.W() > 2.f * s;
+      const IRECT controlRect = editingNow && !isGap(id) ? cell.GetReducedFromRight(CellOverlay::removeStrip(cell))
+                                : underLock                ? cell.GetReducedFromRight(s)
+                                                           : cell;
       if (IControl* control = mRegistry.create(id, controlRect))
         AddChildControl(control);
       if (editingNow)
@@ -322,9 +345,9 @@ void UserTabPanel::layoutColumns()
     x += width;
   }
 
-  // Without columns the new-column "+" takes the whole panel; a layout at its column limit has
-  // none (the state chunk reads no more columns back).
-  if (editingNow && n < kMaxUserTabColumns)
+  // Without columns the new-column "+" takes the whole panel; a layout at its column limit (the
+  // state chunk reads no more columns back) or without room for another legible column has none.
+  if (editingNow && roomForAnotherColumn())
     makePlusBtn(n == 0 ? base : IRECT{x, base.T, x + d - s, base.B}, -1);
 }
 

@@ -87,6 +87,11 @@ public:
   const IPopupMenu& addMenu() const { return mAddMenu; }
   /// Whether a control of `size` still fits the column (unknown ids count 1).
   bool slotHasRoom(const Slot& column, float size) const;
+  /// Whether one more column (of full weight) still gets the narrowest width at which its cells
+  /// keep their texts clear of the edit mode's remove boxes (kMinColumnWidth, in the edit mode's
+  /// share of the panel). The new-column "+" and a drag out into a new column need it.
+  bool roomForAnotherColumn() const;
+  static constexpr float kMinColumnWidth = 56.f;
   /// "full width. click to remove", "3/4 width. click to remove", ... for a width modifier; ""
   /// for any other id.
   static std::string widthTooltip(int id);

@@ -175,8 +175,9 @@ void UserTabPanel::updateDropTarget(float x, float y, const IMouseMod& mods)
   d.dropIndex = x < mColumnRects.front().L ? 0 : n;
   const bool loneCell = validIndex(d.column, mCellLists.size()) && mCellLists[static_cast<std::size_t>(d.column)].size() == 1;
   d.valid = !(loneCell && (d.dropIndex == d.column || d.dropIndex == d.column + 1));
-  // At the column limit a new column is possible only when the dragged id leaves its column empty.
-  if (mColumnRects.size() >= kMaxUserTabColumns && validIndex(d.column, slots().size()) &&
+  // At the column limit (or without room for another column) a new column is possible only when
+  // the dragged id leaves its column empty.
+  if (!roomForAnotherColumn() && validIndex(d.column, slots().size()) &&
       slots()[static_cast<std::size_t>(d.column)].size() > 1)
     d.valid = false;
   markAllDirty();

@@ -256,6 +256,9 @@ public:
   /// The width DrawText gives the string at the style's own size (without fitting); bounds
   /// becomes the rectangle that covers.
   float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
+  /// The ink DrawText would lay down for str in bounds at the style's own size (without fitting);
+  /// empty when nothing would show.
+  IRECT MeasureTextInk(const IText& text, const char* str, const IRECT& bounds) const;
   /// What DrawText draws for str in a rectangle width wide: the size and the (maybe elided) text.
   struct FittedText
   {
@@ -276,6 +279,8 @@ public:
     IRECT ownerRect;             ///< the area that owner paints
     IRECT ink;                   ///< the glyphs' ink, logical, within the clip
     std::string text;            ///< as drawn, after fitting
+    float size = 0.f;            ///< the size drawn at, after fitting
+    float styleSize = 0.f;       ///< the size the style asked for
   };
   /// With recording on, every paint starts an empty list and each DrawText adds its ink to it.
   void SetTextInkRecording(bool on) { mRecordTextInk = on; mTextInks.clear(); }

@@ -127,7 +127,9 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
     c->OnMouseUp(x, y, mod);
   mCaptured = nullptr;
   EndGesture();
-  if (mMouseOverEnabled)
+  // A menu the release opened has not been hovered yet: the pointer only rests where the menu
+  // appeared, so it neither highlights a row nor opens a submenu until it moves.
+  if (mMouseOverEnabled && !mPopupMenu->IsOpen())
     OnMouseOver(x, y, IMouseMod());
 }
 

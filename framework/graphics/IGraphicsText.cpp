@@ -273,6 +273,18 @@ float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) 
   return layout.rect.W();
 }
 
+IRECT IGraphics::MeasureTextInk(const IText& text, const char* str, const IRECT& bounds) const
+{
+  cairo_font_face_t* face = FaceFor(mFonts, text);
+  if (!face || text.mSize <= 0.f || !str || !*str)
+    return {};
+  TextLayout layout;
+  Layout(face, text, str, bounds, layout);
+  if (text.mAngle == 0.f)
+    KeepInkInside(layout, text.mSize, bounds);
+  return InkRect(layout, text.mSize);
+}
+
 float IGraphics::FittedTextFloor(float size)
 {
   return std::min(size, std::max(kMinFittedTextSize, 0.75f * size));
@@ -377,7 +389,7 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
   }
   if (mRecordTextInk && text.mFGColor.A > 0 && BlendWeight(blend) > 0.f)
     if (const IRECT ink = VisibleInk(mCr, layout, style.mSize, mDrawScale); !ink.Empty())
-      mTextInks.push_back({mInkOwner, mInkOwnerRect, ink, fit.text});
+      mTextInks.push_back({mInkOwner, mInkOwnerRect, ink, fit.text, fit.size, text.mSize});
   cairo_restore(mCr);
 }
 

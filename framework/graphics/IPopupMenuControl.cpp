@@ -49,8 +49,10 @@ void IPopupMenuControl::Open(IControl* caller, IPopupMenu& menu, const IRECT& an
   Panel& root = mPanels.front();
   if (root.bounds.T < anchor.B && anchor.T - root.bounds.H() >= 0.f)
   {
+    // Everything of the panel moves: its frame, the area its items show and are hit in, the items.
     const float dy = (anchor.T - root.bounds.H()) - root.bounds.T;
     root.bounds = root.bounds.GetVShifted(dy);
+    root.view = root.view.GetVShifted(dy);
     for (IRECT& r : root.items)
       r = r.GetVShifted(dy);
   }

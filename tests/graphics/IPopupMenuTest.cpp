@@ -209,8 +209,22 @@ TEST_F(EditorTest, AMenuTallerThanTheSpaceBelowItsAnchorOpensUpwardOrShiftsToFit
   IPopupMenu menu;
   FillLongMenu(menu, 8); // 9 items: 182 px
   G().CreatePopupMenu(*c, menu, IRECT(50, 250, 70, 270));
-  EXPECT_EQ(G().GetPopupMenuControl()->GetPanelBounds(0).B, 250.f) << "opens upward, ending at the anchor";
-  G().GetPopupMenuControl()->Dismiss(false);
+  IPopupMenuControl& m = *G().GetPopupMenuControl();
+  EXPECT_EQ(m.GetPanelBounds(0).B, 250.f) << "opens upward, ending at the anchor";
+  // Every row of the moved menu shows and takes its press; none is left behind where it first lay.
+  for (int i = 0; i < menu.NItems(); ++i)
+    EXPECT_TRUE(m.IsItemVisible(0, i)) << "item " << i;
+  Press(G(), m.GetItemBounds(0, 0));
+  EXPECT_EQ(c->mChosen, 0) << "the top row is chosen, not scrolled";
+  G().CreatePopupMenu(*c, menu, IRECT(50, 250, 70, 270));
+  G().SetTextInkRecording(true);
+  G().DrawFullFrame();
+  const auto& inks = G().GetTextInks();
+  for (int i = 0; i < menu.NItems(); ++i)
+    EXPECT_TRUE(std::any_of(inks.begin(), inks.end(), [&](const IGraphics::TextInk& t) {
+      return t.text == menu.GetItem(i)->GetText();
+    })) << "item " << i << " drawn";
+  m.Dismiss(false);
   G().CreatePopupMenu(*c, menu, IRECT(50, 150, 70, 170));
   const IRECT shifted = G().GetPopupMenuControl()->GetPanelBounds(0);
   EXPECT_LE(shifted.B, 300.f) << "no room above either: shifted into the editor";

@@ -134,8 +134,9 @@ TEST_F(EditorLayout, EveryTaggedControlSitsOnceAtItsPlace)
     {kTagHoverHelp, {920.f, 100.f, 940.f, 118.f}, false},
     {kTagUserTabPanel, {152.f, 20.f, 910.f, 180.f}, false},
     {kTagAboutBox, {0.f, 0.f, 940.f, 200.f}, true},
-    {kTagPreAStageReadout, geo.col(1).GetFromTop(80.f).SubRectVertical(4, 3), true},
-    {kTagPreBStageReadout, geo.col(1).GetFromBottom(80.f).SubRectVertical(4, 3), true},
+    // 3 pixels short of the next column, whose values come close.
+    {kTagPreAStageReadout, geo.col(1).GetFromTop(80.f).SubRectVertical(4, 3).GetReducedFromRight(3.f), true},
+    {kTagPreBStageReadout, geo.col(1).GetFromBottom(80.f).SubRectVertical(4, 3).GetReducedFromRight(3.f), true},
     {kTagMainStageReadout, {geo.col(9).L + 4.f, 20.f + 160.f / 3.f, geo.col(9).R, 20.f + 160.f / 3.f + 160.f / 9.f}, true},
   };
   for (const auto& p : placed)

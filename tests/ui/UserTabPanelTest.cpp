@@ -443,13 +443,30 @@ TEST_F(UserTabPanelTest, ClipboardButtonsCopyAndPasteTheLayoutText)
 
 TEST_F(UserTabPanelTest, ALayoutAtItsColumnLimitTakesNoNewColumn)
 {
-  Slots full(yarvo::ui::kMaxUserTabColumns, UserTabPanel::Slot{2});
-  full[0] = {0, 1};
-  build(full, true);
+  // At the 64 columns the state chunk reads back, and where one more column would leave the
+  // columns narrower than a cell needs to keep its texts clear of its remove box (56 px of the
+  // edit mode's 332: 5 columns here).
+  for (const size_t n : {yarvo::ui::kMaxUserTabColumns, size_t{5}})
+  {
+    SCOPED_TRACE(n);
+    Slots full(n, UserTabPanel::Slot{2});
+    full[0] = {0, 1};
+    build(full, true);
+    EXPECT_FALSE(panel->roomForAnotherColumn());
+    dragCell(0, 1, 345, 100);
+    EXPECT_EQ(panel->slots(), full) << "no control is lost to the limit";
+    EXPECT_TRUE(panel->undoStack().empty());
+    dragCell(1, 0, 345, 100);
+    EXPECT_EQ(panel->slots().size(), n) << "a lone cell still moves";
+    EXPECT_EQ(panel->undoStack().size(), 1u);
+  }
+
+  // One column fewer, and the same drag makes a new column.
+  Slots four(4, UserTabPanel::Slot{2});
+  four[0] = {0, 1};
+  build(four, true);
+  EXPECT_TRUE(panel->roomForAnotherColumn());
   dragCell(0, 1, 345, 100);
-  EXPECT_EQ(panel->slots(), full) << "no control is lost to the limit";
-  EXPECT_TRUE(panel->undoStack().empty());
-  dragCell(1, 0, 345, 100);
-  EXPECT_EQ(panel->slots().size(), yarvo::ui::kMaxUserTabColumns) << "a lone cell still moves";
-  EXPECT_EQ(panel->undoStack().size(), 1u);
+  EXPECT_EQ(panel->slots().size(), 5u);
+  EXPECT_EQ(panel->slots().back(), UserTabPanel::Slot{1});
 }
