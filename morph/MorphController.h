@@ -15,13 +15,16 @@
 #include "morph/MorphShapes.h"
 #include "morph/MorphState.h"
 #include "presets/PatchIdentity.h"
+#include "presets/PresetManager.h"
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <thread>
 
 class Korvel;
@@ -182,7 +185,7 @@ public:
   bool periodActive = false;
   bool entryCaptured = false;
   bool pointSoundPushed = false;
-  size_t undoMark = 0;
+  PresetManager::HistoryMark undoMark;
   IByteChunk entryChunk;
   PatchIdentity entryIdentity;
   int32_t xyLearnState = 0;
