@@ -145,6 +145,10 @@ public:
   void syncUI();
   /// Bakes the blend into the parameters (switching the morph off from the editor).
   void commitBlendToParams();
+  /// While the morph plays its blend: the parameters of the set take the values they are heard
+  /// at, so they sound the same once the morph leaves them (an absolute CC binding about to own
+  /// them). Nothing while a point is edited, no point is active or the morph is off.
+  void keepHeardSound(const std::bitset<kNumParams>& params);
   /// The identity of the point that dominates the position, or the empty identity.
   PatchIdentity nearestPointIdentity() const;
   /// The idle sync's bake of an editor switch-off; true when one was pending.
@@ -229,6 +233,9 @@ private:
   /// A value into a parameter as an editor edit (inside a gesture when asked).
   void pushNormalized(int param, double normalized, bool gesture);
   void pushPlain(int param, double plain);
+  /// Pushes the blend heard now (values and filter shapes) into the parameters `takes` accepts;
+  /// false, with nothing pushed, while a point is edited or no point is active.
+  bool pushHeardSound(const std::function<bool(int)>& takes);
   /// The switch path of "morph active" (UI thread).
   void switchMorph(bool on, int source);
   /// An editor switch-on: the period begins and the current sound becomes point 0.

@@ -510,6 +510,73 @@ TEST_F(EditorLayout, TheCcMapButtonsSaveAndLoadThroughTheFilePrompt)
   graphics->SetPlatform(nullptr);
 }
 
+TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
+{
+  korvel::test::AnsweringPlatform platform;
+  graphics->SetPlatform(&platform);
+  const std::filesystem::path home = std::getenv("XDG_DATA_HOME");
+  // A map whose binding sets the main cutoff outright: the cutoff leaves the morph's blend.
+  yarvo::YarvoFile map("Korvel", "1.3.0");
+  map.setSection("midi-cc", {"21 " + std::to_string(yarvo::par_main_cutoff_hz) + " 0 1 0"});
+  platform.answer = (home / "cutoff.yarvo").string();
+  ASSERT_TRUE(map.saveToFile(platform.answer));
+
+  plugin.SetParameterValueFromHost(yarvo::par_main_cutoff_hz, 20000.0, -1); // far from the blend
+  plugin.SetParameterValueFromHost(yarvo::par_morph_active, 1.0, -1);
+  plugin.OnIdle(); // the editor is built again for the morph
+  ASSERT_TRUE(plugin.mMorphController->isActive());
+
+  constexpr int kBlock = 64;
+  plugin.SetSampleRateAndBlockSize(48000.0, kBlock);
+  plugin.SetChannelConnections(2, 2);
+  plugin.OnActivate(true);
+  plugin.OnReset();
+  size_t phase = 0;
+  // The level of a 2 kHz tone through the plug-in once it has settled.
+  const auto level = [&] {
+    std::vector<double> in(kBlock), outL(kBlock), outR(kBlock), kept;
+    for (int block = 0; block < 300; ++block)
+    {
+      for (double& v : in)
+        v = 0.3 * std::sin(2.0 * M_PI * 2000.0 * static_cast<double>(phase++) / 48000.0);
+      double* ins[2] = {in.data(), in.data()};
+      double* outs[2] = {outL.data(), outR.data()};
+      plugin.ProcessBlock(ins, outs, kBlock);
+      if (block >= 200)
+        kept.insert(kept.end(), outL.begin(), outL.end());
+    }
+    double sum = 0.0;
+    for (double v : kept)
+      sum += v * v;
+    return std::sqrt(sum / static_cast<double>(kept.size()));
+  };
+  const double before = level();
+  const double heardCutoff = plugin.mDspTargets.mainCutoff;
+  ASSERT_LT(heardCutoff, 15000.0) << "the blend plays another cutoff than the parameter's";
+
+  click(kTagLoadCcMap);
+  plugin.OnIdle();
+  ASSERT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_cutoff_hz), 21);
+  ASSERT_TRUE(plugin.ccAbsolute(yarvo::par_main_cutoff_hz)) << "the binding owns the cutoff";
+  const double after = level();
+  EXPECT_NEAR(plugin.mDspTargets.mainCutoff, heardCutoff, heardCutoff * 1e-6);
+  EXPECT_NEAR(20.0 * std::log10(after / before), 0.0, 0.05) << "dB";
+  EXPECT_NEAR(value(yarvo::par_main_cutoff_hz), heardCutoff, heardCutoff * 1e-6) << "the knob stays";
+  graphics->ForAllControls([&](IControl& c) {
+    if (c.GetParamIdx() == yarvo::par_main_cutoff_hz)
+    {
+      EXPECT_NEAR(c.GetValue(), plugin.GetParam(yarvo::par_main_cutoff_hz)->GetNormalized(), 1e-9);
+    }
+  });
+
+  // Undo brings back the mapping and the cutoff from before the load.
+  plugin.presetManager()->undo();
+  plugin.OnIdle();
+  EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_cutoff_hz), -1);
+  EXPECT_NEAR(level(), before, before * 1e-3);
+  graphics->SetPlatform(nullptr);
+}
+
 TEST_F(EditorLayout, TheStripsLoadButtonBringsTheFilesUserLayoutIntoTheOpenEditor)
 {
   korvel::test::AnsweringPlatform platform;
