@@ -50,6 +50,17 @@ bool MorphController::acceptsPoints() const
   return isActive() && (mState.selection & kEditablePointMask) != 0 && mState.soundsEditable();
 }
 
+std::string_view MorphController::lockedHint() const
+{
+  if (!isActive())
+    return {};
+  if (!mState.soundsEditable())
+    return "unlock sounds or turn morph off";
+  if ((mState.selection & kEditablePointMask) == 0)
+    return "pick a point or turn morph off";
+  return {};
+}
+
 void MorphController::receivePoints(unsigned mask, const Values& values, unsigned anchorMask, PatchIdentity identity)
 {
   writePoints(mask, values, anchorMask, std::move(identity));

@@ -65,6 +65,9 @@ public:
   MorphState& state() override { return mState; }
   const MorphState& state() const override { return mState; }
   bool acceptsPoints() const override;
+  /// What unlocks the knobs and the preset strip while the morph keeps them from editing the
+  /// sound: the locked sounds, or no point chosen. Empty while nothing is locked.
+  std::string_view lockedHint() const;
   void receivePoints(unsigned mask, const Values& values, unsigned anchorMask, PatchIdentity identity) override;
 
   // ---- start layout ----

@@ -5,6 +5,7 @@
 #include "files/YarvoFile.h"
 #include "framework/graphics/IAboutBoxControl.h"
 #include "core/HoverHelp.h"
+#include "morph/MorphController.h"
 #include "presets/PresetManager.h"
 #include "tests/morph/AnsweringPlatform.h"
 #include "tests/ui/KorvelEditorFixture.h"
@@ -575,6 +576,79 @@ TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
   EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_cutoff_hz), -1);
   EXPECT_NEAR(level(), before, before * 1e-3);
   graphics->SetPlatform(nullptr);
+}
+
+TEST_F(EditorLayout, ControlsTheMorphLocksSayWhatUnlocksThem)
+{
+  using Strip = yarvo::ui::PresetStripControl;
+  plugin.SetParameterValueFromHost(yarvo::par_morph_active, 1.0, -1);
+  plugin.OnIdle(); // the editor is built again for the morph: no point is chosen
+  yarvo::morph::MorphController& morph = *plugin.mMorphController;
+  ASSERT_TRUE(morph.isActive());
+  auto* strip = dynamic_cast<Strip*>(tagged(kTagPresetStrip));
+  ASSERT_NE(strip, nullptr);
+  ASSERT_FALSE(strip->collapsed);
+  const std::string noPoint = "pick a point or turn morph off";
+  const auto press = [&](int zone) {
+    input->Click(strip->zoneRect(zone).MW(), strip->zoneRect(zone).MH());
+    input->RunFor(100.);
+  };
+  const auto visibleKnob = [&](int param) {
+    IControl* found = nullptr;
+    graphics->ForAllControls([&](IControl& c) {
+      if (!found && c.GetParamIdx() == param && !c.IsHidden())
+        found = &c;
+    });
+    return found;
+  };
+
+  // The arrows and the name: nothing changes, the strip says why.
+  const int index = plugin.presetManager()->currentIndex;
+  for (const int zone : {Strip::kNextZone, Strip::kPreviousZone, Strip::kNameZone})
+  {
+    input->RunFor(Strip::kNoticeMs);
+    ASSERT_EQ(strip->notice(), "");
+    press(zone);
+    EXPECT_EQ(strip->notice(), noPoint) << zone;
+    EXPECT_EQ(plugin.presetManager()->currentIndex, index) << zone;
+    EXPECT_TRUE(tagged(kTagPresetBrowser)->IsHidden()) << zone;
+  }
+  // The notices fit the name area whole (inside the label's 12 px margin).
+  for (const char* notice : {"pick a point or turn morph off", "unlock sounds or turn morph off"})
+  {
+    IRECT measured;
+    EXPECT_LE(graphics->MeasureText(strip->GetStyle().valueText, notice, measured),
+              strip->zoneRect(Strip::kNameZone).W() - 12.f)
+      << notice;
+  }
+
+  // A turn of a locked knob: the value stays, the strip says why.
+  input->RunFor(Strip::kNoticeMs);
+  IControl* drive = visibleKnob(yarvo::par_main_drive);
+  ASSERT_NE(drive, nullptr);
+  ASSERT_TRUE(drive->IsDisabled());
+  const double before = value(yarvo::par_main_drive);
+  const IRECT r = drive->GetRECT();
+  input->Drag(r.MW(), r.MH(), r.MW(), r.MH() - 40.f);
+  input->RunFor(100.);
+  EXPECT_EQ(value(yarvo::par_main_drive), before);
+  EXPECT_EQ(strip->notice(), noPoint);
+
+  // Locked sounds with a point chosen: the other way out.
+  morph.state().lockSound = true;
+  morph.selectPoint(1);
+  plugin.OnIdle();
+  input->RunFor(Strip::kNoticeMs);
+  press(Strip::kNextZone);
+  EXPECT_EQ(strip->notice(), "unlock sounds or turn morph off");
+
+  // A chosen point with editable sounds unlocks the strip: the name opens the browser.
+  morph.state().lockSound = false;
+  plugin.OnIdle();
+  input->RunFor(Strip::kNoticeMs);
+  press(Strip::kNameZone);
+  EXPECT_EQ(strip->notice(), "");
+  EXPECT_FALSE(tagged(kTagPresetBrowser)->IsHidden());
 }
 
 TEST_F(EditorLayout, TheStripsLoadButtonBringsTheFilesUserLayoutIntoTheOpenEditor)
