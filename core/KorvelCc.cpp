@@ -27,7 +27,7 @@ void Korvel::initializeCc()
   mCCFileOrchestrator = std::make_unique<CCFileOrchestrator<CCMediator<Korvel>>>(
     &mCCMediator, "Korvel", "1.3.0", [] { return std::string(); },
     [this] {
-      mCCMediator.refreshCcLocks();
+      mCCMediator.refreshCcLocksKeepingSound();
       updateTrackerCcRecords();
     });
   mCCFileOrchestrator->setExtraSectionHooks([this](YarvoFile& file) { writeCcModEntries(*this, file); },
@@ -114,7 +114,7 @@ double Korvel::cutoffCcModOctaves(int cutoffParam) const { return modulationOcta
 void Korvel::afterCcStateRead()
 {
   mCCMediator.refreshUI();
-  mCCMediator.refreshCcLocksAfterRead();
+  mCCMediator.refreshCcLocks();
   updateTrackerCcRecords();
 }
 

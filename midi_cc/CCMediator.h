@@ -134,7 +134,7 @@ public:
   {
     if (!isParam(param))
       return;
-    mPlug.setCcMode(param, mode);
+    mPlug.setCcOwnMode(param, mode); // the mode in effect follows below, never 0 on a tracked cutoff
     const bool bound = mMap.ccForParam(param) != -1;
     applyCcLocks(param, param + 1, [bound](int) { return bound; }, true);
   }
@@ -157,16 +157,17 @@ public:
 
   /// Every parameter's mode in effect: 1 for a tracked cutoff, else its own mode (so switching a
   /// tracker off gives the binding its mode back); then its absolute flag = it has a binding and
-  /// its mode in effect is 0. For changes made now (a learn, a loaded or pasted map, the idle
-  /// tick): beforeCcOwns runs first.
-  void refreshCcLocks() { refreshAllCcLocks(true); }
+  /// its mode in effect is 0. Readers and the idle tick use it: a state read brings the values of
+  /// its parameters, and a learned controller sets its parameter itself.
+  void refreshCcLocks() { refreshAllCcLocks(false); }
 
-  /// The same after a state or mapping read, which brings the parameters' values with it:
-  /// beforeCcOwns does not run.
-  void refreshCcLocksAfterRead() { refreshAllCcLocks(false); }
+  /// The same for a mapping the user put in place as a whole (a loaded CC map): beforeCcOwns runs
+  /// first.
+  void refreshCcLocksKeepingSound() { refreshAllCcLocks(true); }
 
-  /// Runs before parameters become owned by an absolute binding through a change made now (see
-  /// refreshCcLocks), with the set of them, while their absolute flags are still off. UI thread.
+  /// Runs before parameters become owned by an absolute binding through updateParamLock (a
+  /// message: a learn started, the absolute mode chosen) or refreshCcLocksKeepingSound, with the
+  /// set of them, while their absolute flags are still off. UI thread.
   std::function<void(const ParamSet&)> beforeCcOwns;
 
   /// A new learnable control: ControlDecorator<C> made with args, set up for its parameter (CC
@@ -192,24 +193,24 @@ private:
 
   static bool isParam(int param) { return param >= 0 && param < kNumParams; }
 
-  void refreshAllCcLocks(bool live)
+  void refreshAllCcLocks(bool keepSound)
   {
     std::array<bool, kNumParams> bound{};
     for (const auto& [cc, list] : mMap.bindings())
       for (const CCBinding& binding : list)
         if (isParam(binding.param))
           bound[static_cast<size_t>(binding.param)] = true;
-    applyCcLocks(0, kNumParams, [&bound](int p) { return bound[static_cast<size_t>(p)]; }, live);
+    applyCcLocks(0, kNumParams, [&bound](int p) { return bound[static_cast<size_t>(p)]; }, keepSound);
   }
 
   int32_t modeInEffect(int param) const { return mPlug.cutoffTracked(param) ? 1 : mPlug.ccOwnMode(param); }
 
   /// The mode in effect and the absolute flag of the parameters first..end-1 from their own
-  /// modes, their trackers and isBound; with `live`, beforeCcOwns sees those about to be owned.
+  /// modes, their trackers and isBound; with keepSound, beforeCcOwns sees those about to be owned.
   template <class Bound>
-  void applyCcLocks(int first, int end, const Bound& isBound, bool live)
+  void applyCcLocks(int first, int end, const Bound& isBound, bool keepSound)
   {
-    if (live && beforeCcOwns)
+    if (keepSound && beforeCcOwns)
     {
       ParamSet taken;
       for (int p = first; p < end; ++p)

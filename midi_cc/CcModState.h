@@ -60,6 +60,11 @@ public:
     mCcOwnMode[static_cast<size_t>(param)].store(mode, std::memory_order_relaxed);
     mCcMode[static_cast<size_t>(param)].store(mode, std::memory_order_relaxed);
   }
+  /// The own mode only; the mode in effect follows at the next lock refresh.
+  void setCcOwnMode(int param, int32_t mode)
+  {
+    mCcOwnMode[static_cast<size_t>(param)].store(mode, std::memory_order_relaxed);
+  }
   /// The mode in effect only (a note tracker forcing modulation); the own mode stays.
   void setCcModeInEffect(int param, int32_t mode)
   {

@@ -206,4 +206,6 @@ TEST_F(CCDisplay, StaysLiveWhileTheMorphDrivesTheCutoff)
   learn(display, 40);
   EXPECT_EQ(plugin.mCCMediator.map().ccForParam(par_main_cutoff_hz), 40);
   EXPECT_EQ(shown(), "#40 abs");
+  EXPECT_NEAR(plugin.GetParam(par_main_cutoff_hz)->GetNormalized(), 64.0 / 127.0, 1e-9)
+    << "the learning controller's value sets the cutoff; the morph's does not replace it";
 }
