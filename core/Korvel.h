@@ -387,6 +387,11 @@ public:
   void stripCollapseChanged(bool collapsed);
   /// While the morph is on the strip names the sound of the edited or dominating point.
   std::optional<yarvo::ui::PresetStripControl::NameOverride> stripNameOverride() const;
+  /// Shows text as the open editor's strip notice (nothing for an empty text, without an open
+  /// editor or without a strip).
+  void showStripNotice(const std::string& text) const;
+  /// What unlocks the controls the morph keeps from editing the sound, empty while none is locked.
+  std::string morphLockedHint() const;
   /// The clear-CC button: every binding gone as one undo step, learns ended, editor refreshed.
   void clearCcMapPressed(IControl* button);
   /// The CC map's save and load buttons: a file prompt, then the CC file object.

@@ -27,12 +27,18 @@ void Korvel::initializeCc()
   mCCFileOrchestrator = std::make_unique<CCFileOrchestrator<CCMediator<Korvel>>>(
     &mCCMediator, "Korvel", "1.3.0", [] { return std::string(); },
     [this] {
-      mCCMediator.refreshCcLocks();
+      mCCMediator.refreshCcLocksKeepingSound();
       updateTrackerCcRecords();
     });
   mCCFileOrchestrator->setExtraSectionHooks([this](YarvoFile& file) { writeCcModEntries(*this, file); },
                                             [this](const YarvoFile& file) { readCcModEntries(*this, file); });
   mCCFileOrchestrator->beforeApply = [this] { recordMappingUndoStep(); };
+  // A parameter an absolute binding comes to own leaves the morph's blend: it first takes the
+  // value the blend plays, so the sound stays.
+  mCCMediator.beforeCcOwns = [this](const CCMediator<Korvel>::ParamSet& taken) {
+    if (mMorphController)
+      mMorphController->keepHeardSound(taken);
+  };
 }
 
 void Korvel::recordMappingUndoStep()
@@ -79,7 +85,7 @@ void Korvel::ccIdle()
 
 void Korvel::forceCcModulate(int cutoffParam)
 {
-  setCcMode(cutoffParam, 1);
+  setCcModeInEffect(cutoffParam, 1); // its own mode comes back when the tracker is switched off
   setCcAbsolute(cutoffParam, false);
 }
 
@@ -169,8 +175,7 @@ bool Korvel::OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData)
       recordMappingUndoStep();
       map.startLearn(p, 0);
       mCCMediator.refreshUI();
-      setCcMode(p, cutoffTracked(p) ? 1 : 0);
-      setCcAbsolute(p, !cutoffTracked(p) && map.ccForParam(p) != -1);
+      updateParamLock(p, 0);
       break;
     case kCCClear:
       recordMappingUndoStep();

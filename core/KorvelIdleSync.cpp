@@ -135,7 +135,10 @@ void Korvel::updateTooltip()
   if (g->GetCapturedControl())
     return; // a drag keeps what the bubble shows
   IControl* hovered = g->GetMouseOver();
-  const korvel::ui::TooltipChoice choice = korvel::ui::chooseTooltip(hovered, mParamTooltips);
+  korvel::ui::TooltipChoice choice = korvel::ui::chooseTooltip(hovered, mParamTooltips);
+  // A knob the morph plays says what unlocks it.
+  if (!choice.text.empty() && hovered->GetParamIdx() >= 0 && morphDrivesParam(hovered->GetParamIdx()))
+    choice.text += "\n\nlocked while the morph plays: " + morphLockedHint();
   if (choice.text.empty())
     bubble->hide();
   else

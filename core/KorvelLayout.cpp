@@ -283,6 +283,7 @@ void Korvel::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVSty
     .setOpenFolderTooltip("open preset folder")
     .setScanFolderTooltip("add all presets from a folder to the strip");
   strip->setNameOverrideProvider([this] { return stripNameOverride(); });
+  strip->setLockedNoticeProvider([this] { return morphLockedHint(); });
   strip->setCollapseHandler([this](bool collapsed) { stripCollapseChanged(collapsed); });
 
   // The CC map's file buttons: a label, then save and load.
@@ -509,6 +510,18 @@ void Korvel::stripCollapseChanged(bool collapsed)
     hidePresetButtons(*g, collapsed);
 }
 
+void Korvel::showStripNotice(const std::string& text) const
+{
+  if (IGraphics* ui = text.empty() ? nullptr : openEditor(*this))
+    if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(ui->GetControlWithTag(kTagPresetStrip)))
+      strip->showNotice(text);
+}
+
+std::string Korvel::morphLockedHint() const
+{
+  return mMorphController ? std::string(mMorphController->lockedHint()) : std::string();
+}
+
 std::optional<yarvo::ui::PresetStripControl::NameOverride> Korvel::stripNameOverride() const
 {
   if (!mMorphController || !mMorphController->isActive() || !mPresetManager)
@@ -559,8 +572,6 @@ void Korvel::promptCcMapFile(IGraphics* g, bool save)
     if (!notice)
       return;
     // The answer may come after the editor was rebuilt: the strip is looked up now.
-    if (IGraphics* ui = openEditor(*this))
-      if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(ui->GetControlWithTag(kTagPresetStrip)))
-        strip->showNotice(notice);
+    showStripNotice(notice);
   });
 }

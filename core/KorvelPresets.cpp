@@ -98,7 +98,8 @@ void Korvel::createPresetManager()
       return PresetManager::Handled;
     return morphSwitchedOn() ? PresetManager::Cancel : PresetManager::Proceed;
   };
-  manager.navigationLocked = [this] { return morphSwitchedOn(); };
+  // Locked only while the morph cannot take a preset into points (none chosen, or sounds locked).
+  manager.navigationLocked = [this] { return morphSwitchedOn() && !mMorphController->acceptsPoints(); };
   manager.fileLoadLocked = manager.navigationLocked;
   // Only an existing folder is taken as the start folder of the file prompts.
   if (std::string folder = yarvo::Preferences::instance().presetDir(); !folder.empty())

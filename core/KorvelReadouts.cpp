@@ -302,6 +302,8 @@ void Korvel::pulseMorphPadForParam(int param)
     const bool locked = !mMorphController->state().soundsEditable();
     pad->startPulse(locked ? morph::kPulseSoundLocked : morph::kPulseNoSelection, morph::kPadPulseMs);
   }
+  // The strip says in words what the pulse points at.
+  showStripNotice(morphLockedHint());
 }
 
 void Korvel::sendParamValueFromUI(int param, int plainValue)

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -40,6 +41,7 @@ public:
   /// Parameters an absolute CC can set between two idle ticks before the editor falls back to a
   /// full refresh.
   static constexpr size_t kEditorQueueSize = 512;
+  using ParamSet = std::bitset<kNumParams>;
 
   explicit CCMediator(T& plug) : mPlug(plug) {}
 
@@ -126,27 +128,25 @@ public:
       mChannelRequests[static_cast<size_t>(tracker)].store(channel);
   }
 
-  /// Sets param's CC mode (1 modulate, 0 set; 1 while it is a tracked cutoff) and its absolute
-  /// flag. Nothing for an index that names no parameter.
+  /// Gives param its own CC mode (1 modulate, 0 set); 1 takes effect instead while it is a
+  /// tracked cutoff. Sets its absolute flag. Nothing for an index that names no parameter.
   void updateParamLock(int param, int mode)
   {
     if (!isParam(param))
       return;
-    if (mode == 0 && mPlug.cutoffTracked(param))
-      mode = 1;
-    mPlug.setCcMode(param, mode);
-    mPlug.setCcAbsolute(param, mode == 0 && mMap.ccForParam(param) != -1);
+    mPlug.setCcOwnMode(param, mode); // the mode in effect follows below, never 0 on a tracked cutoff
+    const bool bound = mMap.ccForParam(param) != -1;
+    applyCcLocks(param, param + 1, [bound](int) { return bound; }, true);
   }
 
-  /// Returns param's CC state to its defaults: mode 0 (1 while tracked), the absolute flag from
-  /// its binding, and for a kCcModParams row depth 0, scale 0 and bipolar off; the amount stays.
+  /// Returns param's CC state to its defaults: mode 0 (1 in effect while tracked), the absolute
+  /// flag from its binding, and for a kCcModParams row depth 0, scale 0 and bipolar off; the
+  /// amount stays.
   void resetParamCcState(int param)
   {
     if (!isParam(param))
       return;
-    const bool tracked = mPlug.cutoffTracked(param);
-    mPlug.setCcMode(param, tracked ? 1 : 0);
-    mPlug.setCcAbsolute(param, !tracked && mMap.ccForParam(param) != -1);
+    updateParamLock(param, 0);
     if (const int row = ccModRow(param); row >= 0)
     {
       mPlug.setModDepth(row, 0.0);
@@ -155,22 +155,20 @@ public:
     }
   }
 
-  /// Every tracked cutoff back in mode 1 (readers of stored settings reset modes to 0), then every
-  /// parameter's absolute flag = it has a binding and its mode is 0.
-  void refreshCcLocks()
-  {
-    std::array<bool, kNumParams> bound{};
-    for (const auto& [cc, list] : mMap.bindings())
-      for (const CCBinding& binding : list)
-        if (isParam(binding.param))
-          bound[static_cast<size_t>(binding.param)] = true;
-    for (int p = 0; p < kNumParams; ++p)
-    {
-      if (mPlug.cutoffTracked(p))
-        mPlug.setCcMode(p, 1);
-      mPlug.setCcAbsolute(p, bound[static_cast<size_t>(p)] && mPlug.ccMode(p) == 0);
-    }
-  }
+  /// Every parameter's mode in effect: 1 for a tracked cutoff, else its own mode (so switching a
+  /// tracker off gives the binding its mode back); then its absolute flag = it has a binding and
+  /// its mode in effect is 0. Readers and the idle tick use it: a state read brings the values of
+  /// its parameters, and a learned controller sets its parameter itself.
+  void refreshCcLocks() { refreshAllCcLocks(false); }
+
+  /// The same for a mapping the user put in place as a whole (a loaded CC map): beforeCcOwns runs
+  /// first.
+  void refreshCcLocksKeepingSound() { refreshAllCcLocks(true); }
+
+  /// Runs before parameters become owned by an absolute binding through updateParamLock (a
+  /// message: a learn started, the absolute mode chosen) or refreshCcLocksKeepingSound, with the
+  /// set of them, while their absolute flags are still off. UI thread.
+  std::function<void(const ParamSet&)> beforeCcOwns;
 
   /// A new learnable control: ControlDecorator<C> made with args, set up for its parameter (CC
   /// modulation row, frequency row, colours, the hook for presses while it is disabled). The
@@ -194,6 +192,40 @@ private:
   };
 
   static bool isParam(int param) { return param >= 0 && param < kNumParams; }
+
+  void refreshAllCcLocks(bool keepSound)
+  {
+    std::array<bool, kNumParams> bound{};
+    for (const auto& [cc, list] : mMap.bindings())
+      for (const CCBinding& binding : list)
+        if (isParam(binding.param))
+          bound[static_cast<size_t>(binding.param)] = true;
+    applyCcLocks(0, kNumParams, [&bound](int p) { return bound[static_cast<size_t>(p)]; }, keepSound);
+  }
+
+  int32_t modeInEffect(int param) const { return mPlug.cutoffTracked(param) ? 1 : mPlug.ccOwnMode(param); }
+
+  /// The mode in effect and the absolute flag of the parameters first..end-1 from their own
+  /// modes, their trackers and isBound; with keepSound, beforeCcOwns sees those about to be owned.
+  template <class Bound>
+  void applyCcLocks(int first, int end, const Bound& isBound, bool keepSound)
+  {
+    if (keepSound && beforeCcOwns)
+    {
+      ParamSet taken;
+      for (int p = first; p < end; ++p)
+        if (isBound(p) && modeInEffect(p) == 0 && !mPlug.ccAbsolute(p))
+          taken.set(static_cast<size_t>(p));
+      if (taken.any())
+        beforeCcOwns(taken);
+    }
+    for (int p = first; p < end; ++p)
+    {
+      const int32_t mode = modeInEffect(p);
+      mPlug.setCcModeInEffect(p, mode);
+      mPlug.setCcAbsolute(p, isBound(p) && mode == 0);
+    }
+  }
 
   void apply(const IMidiMsg& msg)
   {

@@ -49,8 +49,27 @@ class CcModState
 public:
   using Mode = std::atomic<int32_t>;
 
+  /// The mode in effect: the parameter's own mode, or 1 while its note tracker holds it there.
   int32_t ccMode(int param) const { return mCcMode[static_cast<size_t>(param)].load(std::memory_order_relaxed); }
-  void setCcMode(int param, int32_t mode) { mCcMode[static_cast<size_t>(param)].store(mode, std::memory_order_relaxed); }
+  /// The mode the parameter was given (by a message, a learn or a stored piece); it is what is
+  /// saved, and what comes back when a note tracker that forced modulation is switched off.
+  int32_t ccOwnMode(int param) const { return mCcOwnMode[static_cast<size_t>(param)].load(std::memory_order_relaxed); }
+  /// Gives the parameter its own mode, which takes effect at once.
+  void setCcMode(int param, int32_t mode)
+  {
+    mCcOwnMode[static_cast<size_t>(param)].store(mode, std::memory_order_relaxed);
+    mCcMode[static_cast<size_t>(param)].store(mode, std::memory_order_relaxed);
+  }
+  /// The own mode only; the mode in effect follows at the next lock refresh.
+  void setCcOwnMode(int param, int32_t mode)
+  {
+    mCcOwnMode[static_cast<size_t>(param)].store(mode, std::memory_order_relaxed);
+  }
+  /// The mode in effect only (a note tracker forcing modulation); the own mode stays.
+  void setCcModeInEffect(int param, int32_t mode)
+  {
+    mCcMode[static_cast<size_t>(param)].store(mode, std::memory_order_relaxed);
+  }
   bool ccAbsolute(int param) const { return mCcAbsolute[static_cast<size_t>(param)].load(std::memory_order_relaxed); }
   void setCcAbsolute(int param, bool on) { mCcAbsolute[static_cast<size_t>(param)].store(on, std::memory_order_relaxed); }
 
@@ -83,6 +102,7 @@ public:
   double modulationOf(int row) const;
 
   std::array<Mode, kNumParams> mCcMode{};
+  std::array<Mode, kNumParams> mCcOwnMode{};
   std::array<std::atomic<bool>, kNumParams> mCcAbsolute{};
   std::array<std::atomic<int32_t>, kNumCcModParams> mCcModScale{};
   std::array<std::atomic<double>, kNumCcModParams> mCcModDepth{};

@@ -30,7 +30,7 @@ bool rowIsDefault(const CcModState& state, int row)
 {
   const int param = kCcModParams[static_cast<size_t>(row)].param;
   const double depth = state.modDepth(row);
-  return state.ccMode(param) == 0 && state.modScale(row) == 0 && depth == 0.0 && !state.modBipolar(row);
+  return state.ccOwnMode(param) == 0 && state.modScale(row) == 0 && depth == 0.0 && !state.modBipolar(row);
 }
 
 /// Reads the piece's rows (those of parameters with a row) without applying them; the position
@@ -79,7 +79,7 @@ void writeCcModTable(const CcModState& state, IByteChunk& chunk)
       continue;
     const int param = kCcModParams[static_cast<size_t>(row)].param;
     const int32_t id = static_cast<int32_t>(kParamIds[static_cast<size_t>(param)]);
-    const uint8_t mode = static_cast<uint8_t>(state.ccMode(param));
+    const uint8_t mode = static_cast<uint8_t>(state.ccOwnMode(param));
     const uint8_t scale = static_cast<uint8_t>(state.modScale(row));
     const double depth = state.modDepth(row);
     const uint8_t bipolar = state.modBipolar(row) ? 1 : 0;
@@ -125,7 +125,7 @@ void writeCcModEntries(const CcModState& state, YarvoFile& file)
     std::ostringstream line;
     line.imbue(std::locale::classic());
     line.precision(10);
-    line << kParamKeys[static_cast<size_t>(param)] << ' ' << (state.ccMode(param) == 1 ? 1 : 0) << ' '
+    line << kParamKeys[static_cast<size_t>(param)] << ' ' << (state.ccOwnMode(param) == 1 ? 1 : 0) << ' '
          << state.modScale(row) << ' ' << state.modDepth(row) << ' ' << (state.modBipolar(row) ? 1 : 0);
     lines.push_back(line.str());
   }

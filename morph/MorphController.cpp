@@ -50,6 +50,17 @@ bool MorphController::acceptsPoints() const
   return isActive() && (mState.selection & kEditablePointMask) != 0 && mState.soundsEditable();
 }
 
+std::string_view MorphController::lockedHint() const
+{
+  if (!isActive())
+    return {};
+  if (!mState.soundsEditable())
+    return "unlock sounds or turn morph off";
+  if ((mState.selection & kEditablePointMask) == 0)
+    return "pick a point or turn morph off";
+  return {};
+}
+
 void MorphController::receivePoints(unsigned mask, const Values& values, unsigned anchorMask, PatchIdentity identity)
 {
   writePoints(mask, values, anchorMask, std::move(identity));
@@ -249,7 +260,7 @@ void MorphController::endParamGesture(int)
   if (!manager)
     return;
   if (!gestureSinglePoint)
-    manager->recordEditSince(gestureChunk, manager->undoSteps.size());
+    manager->recordEditSince(gestureChunk, manager->historyMark());
   else if (manager->pending)
     manager->commitPendingEdit();
 }
@@ -349,10 +360,10 @@ void MorphController::beginCapturedPeriod()
 void MorphController::startUndoPeriod()
 {
   PresetManager* manager = plugin->presetManager();
-  undoMark = manager ? manager->undoSteps.size() : 0;
+  undoMark = manager ? manager->historyMark() : PresetManager::HistoryMark{};
   // The history from before the period cannot be undone while morphing.
   if (manager)
-    manager->undoFloor = std::min(manager->undoSteps.size(), undoMark);
+    manager->undoFloor = manager->undoSteps.size();
 }
 
 void MorphController::setMorphParams(double active, double x, double y)
@@ -443,8 +454,7 @@ void MorphController::endPeriod()
   }
   else if (manager)
   {
-    while (manager->undoSteps.size() > undoMark)
-      manager->undoSteps.pop_front();
+    manager->dropStepsSince(undoMark);
     manager->resetBaseline();
   }
   mState.selection = 0;

@@ -15,13 +15,16 @@
 #include "morph/MorphShapes.h"
 #include "morph/MorphState.h"
 #include "presets/PatchIdentity.h"
+#include "presets/PresetManager.h"
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <thread>
 
 class Korvel;
@@ -62,6 +65,9 @@ public:
   MorphState& state() override { return mState; }
   const MorphState& state() const override { return mState; }
   bool acceptsPoints() const override;
+  /// What unlocks the knobs and the preset strip while the morph keeps them from editing the
+  /// sound: the locked sounds, or no point chosen. Empty while nothing is locked.
+  std::string_view lockedHint() const;
   void receivePoints(unsigned mask, const Values& values, unsigned anchorMask, PatchIdentity identity) override;
 
   // ---- start layout ----
@@ -142,6 +148,10 @@ public:
   void syncUI();
   /// Bakes the blend into the parameters (switching the morph off from the editor).
   void commitBlendToParams();
+  /// While the morph plays its blend: the parameters of the set take the values they are heard
+  /// at, so they sound the same once the morph leaves them (an absolute CC binding about to own
+  /// them). Nothing while a point is edited, no point is active or the morph is off.
+  void keepHeardSound(const std::bitset<kNumParams>& params);
   /// The identity of the point that dominates the position, or the empty identity.
   PatchIdentity nearestPointIdentity() const;
   /// The idle sync's bake of an editor switch-off; true when one was pending.
@@ -182,7 +192,7 @@ public:
   bool periodActive = false;
   bool entryCaptured = false;
   bool pointSoundPushed = false;
-  size_t undoMark = 0;
+  PresetManager::HistoryMark undoMark;
   IByteChunk entryChunk;
   PatchIdentity entryIdentity;
   int32_t xyLearnState = 0;
@@ -226,6 +236,9 @@ private:
   /// A value into a parameter as an editor edit (inside a gesture when asked).
   void pushNormalized(int param, double normalized, bool gesture);
   void pushPlain(int param, double plain);
+  /// Pushes the blend heard now (values and filter shapes) into the parameters `takes` accepts;
+  /// false, with nothing pushed, while a point is edited or no point is active.
+  bool pushHeardSound(const std::function<bool(int)>& takes);
   /// The switch path of "morph active" (UI thread).
   void switchMorph(bool on, int source);
   /// An editor switch-on: the period begins and the current sound becomes point 0.

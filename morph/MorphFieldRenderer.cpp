@@ -822,7 +822,7 @@ float MorphFieldRenderer::dragSampleSpacing(int model)
 
 void MorphFieldRenderer::setIsoLevels(int levels)
 {
-  mIsoLevels = std::clamp(levels, 0, kMaxIsoLevels);
+  mIsoLevels = std::clamp(levels, kMinIsoLevels, kMaxIsoLevels);
   mLevelCount = levelCountFor(mIsoLevels);
   mKeyValid = false;
 }

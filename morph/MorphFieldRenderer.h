@@ -12,6 +12,7 @@
 
 #include "framework/graphics/IBlend.h"
 #include "framework/graphics/IRECT.h"
+#include "files/Preferences.h"
 #include "morph/MorphRig.h"
 
 #include <array>
@@ -69,7 +70,9 @@ public:
   static constexpr int kMaxRows = 240;
   static constexpr int kMinColumns = 8;
   static constexpr int kMinRows = 6;
-  static constexpr int kMaxIsoLevels = 14;
+  /// The contour setting's range, the one the look keeps everywhere (preferences, state, pad).
+  static constexpr int kMinIsoLevels = MorphViewPrefs::kMinIsoLevels;
+  static constexpr int kMaxIsoLevels = MorphViewPrefs::kMaxIsoLevels;
 
   MorphFieldRenderer();
 
@@ -101,7 +104,8 @@ public:
   /// The pad sets it together with `dragging`.
   static float dragSampleSpacing(int model);
 
-  /// The contour setting, clamped to 0..14; the next update recomputes.
+  /// The contour setting, clamped to kMinIsoLevels..kMaxIsoLevels (1..14); the next update
+  /// recomputes.
   void setIsoLevels(int levels);
   int isoLevels() const { return mIsoLevels; }
   /// N: the contour levels are i / (N + 1), i = 1 .. N.

@@ -146,7 +146,7 @@ public:
   void setArrangeIcon(int i, yarvo::ui::GlyphText t);
   /// Clamped to 0..1; no redraw.
   void setLineBrightness(float v);
-  /// Clamped to 0.02..1; no redraw.
+  /// Clamped to the look's range (MorphViewPrefs: 0.02..0.5); no redraw.
   void setGridStep(float v);
   /// Clamped to 0..1, then a redraw.
   void setFieldContrast(float v);

@@ -68,8 +68,8 @@ void wireGestures(MorphPadControl& pad, Korvel& plugin)
   });
   // One pad gesture is one undo step of the whole state: the state at its start is recorded at its
   // end, over whatever steps were pushed in between.
-  auto depthAtStart = std::make_shared<size_t>(0);
-  pad.setOnEditGesture([&plugin, depthAtStart](bool begin) {
+  auto markAtStart = std::make_shared<PresetManager::HistoryMark>();
+  pad.setOnEditGesture([&plugin, markAtStart](bool begin) {
     MorphController& c = *plugin.mMorphController;
     PresetManager* manager = plugin.presetManager();
     if (begin)
@@ -78,7 +78,7 @@ void wireGestures(MorphPadControl& pad, Korvel& plugin)
         return;
       c.editChunk.Clear();
       plugin.SerializeState(c.editChunk);
-      *depthAtStart = manager->undoSteps.size();
+      *markAtStart = manager->historyMark();
       c.editGestureActive = true;
       return;
     }
@@ -86,7 +86,7 @@ void wireGestures(MorphPadControl& pad, Korvel& plugin)
       return;
     c.editGestureActive = false;
     if (manager)
-      manager->recordEditSince(c.editChunk, std::min(*depthAtStart, manager->undoSteps.size()));
+      manager->recordEditSince(c.editChunk, *markAtStart);
     c.publish();
   });
 }

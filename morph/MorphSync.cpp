@@ -88,24 +88,37 @@ void MorphController::syncUI()
 void MorphController::commitBlendToParams()
 {
   const EditSuppression suppress(*this);
-  const MorphRig& rig = mState.rig;
-  // An edited point's sound is in the parameters already; with no point there is no blend to bake.
-  if (rig.editPoint >= 0 || !rig.anyActive())
-  {
-    plugin->SendCurrentParamValuesFromDelegate();
-    return;
-  }
   // Parameters an absolute CC binding owns keep the value their controller gave them.
-  const auto owned = [this](int param) { return plugin->ccAbsolute(param); };
+  if (pushHeardSound([this](int param) { return !plugin->ccAbsolute(param); }))
+    for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
+      pushNormalized(pair.anchorSwitch, isAnchoredInBlend(pair.cutoff) ? 1.0 : 0.0, false);
+  plugin->SendCurrentParamValuesFromDelegate();
+}
+
+void MorphController::keepHeardSound(const std::bitset<kNumParams>& params)
+{
+  if (!isActive())
+    return;
+  const EditSuppression suppress(*this);
+  if (pushHeardSound([&params](int param) { return params.test(at(param)); }))
+    plugin->SendCurrentParamValuesFromDelegate();
+}
+
+bool MorphController::pushHeardSound(const std::function<bool(int)>& takes)
+{
+  const MorphRig& rig = mState.rig;
+  // An edited point's sound is in the parameters already; with no point there is no blend.
+  if (rig.editPoint >= 0 || !rig.anyActive())
+    return false;
   const auto push = [&](int param, double plain) {
-    if (!owned(param))
+    if (takes(param))
       pushPlain(param, plain);
   };
 
   Values values{};
   rig.blendAt(positionX(), positionY(), values);
   for (int r = 0; r < kNumValues; ++r)
-    if (const int param = kMorphParams[at(r)].param; !owned(param))
+    if (const int param = kMorphParams[at(r)].param; takes(param))
       pushNormalized(param, values[at(r)], true);
 
   const MainFilterShape main = blendMainFilterShape(kShapeTolerance);
@@ -135,10 +148,7 @@ void MorphController::commitBlendToParams()
       push(group.bp, pre.bp);
     }
   }
-
-  for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
-    pushNormalized(pair.anchorSwitch, isAnchoredInBlend(pair.cutoff) ? 1.0 : 0.0, false);
-  plugin->SendCurrentParamValuesFromDelegate();
+  return true;
 }
 
 } // namespace yarvo::morph

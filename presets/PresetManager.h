@@ -90,6 +90,14 @@ public:
     bool pending = false;
     bool modified = false;
     StepKind kind = StepKind::Sound;
+    uint64_t serial = 0; ///< the order of pushes onto the undo stack (see HistoryMark)
+  };
+
+  /// A place in the undo history: the steps pushed after it, whatever the stack held and dropped
+  /// at its depth limit meanwhile.
+  struct HistoryMark
+  {
+    uint64_t serial = 0;
   };
 
   /// plugin: the owning plug-in (not owned). presetFolder: the default preset folder, empty when
@@ -137,8 +145,13 @@ public:
   /// Turns a pending edit into an undo step holding the baseline.
   void commitPendingEdit();
   void resetBaseline();
-  /// Records an edit that began when the undo stack held undoDepthBefore steps as one step.
-  void recordEditSince(const IByteChunk& before, size_t undoDepthBefore);
+  /// The place in the history now, for recordEditSince and dropStepsSince.
+  HistoryMark historyMark() const { return {pushedSteps}; }
+  /// Removes the undo steps pushed after the mark.
+  void dropStepsSince(HistoryMark mark);
+  /// Records an edit that began at the mark as one step (the steps pushed since are removed);
+  /// `before`, when not empty, is the state the step leads back to.
+  void recordEditSince(const IByteChunk& before, HistoryMark mark);
   void undo();
   void redo();
 
@@ -173,6 +186,7 @@ public:
   std::deque<HistoryEntry> redoSteps;
   int historyDepth = 1;
   size_t undoFloor = 0;
+  uint64_t pushedSteps = 0; ///< undo pushes so far: the serial of the next step
   bool pending = false;
   bool modified = false;
   IByteChunk baseline;

@@ -59,6 +59,7 @@ void PresetManager::pushUndo(HistoryEntry entry)
     if (undoFloor > 0)
       --undoFloor;
   }
+  entry.serial = pushedSteps++;
   undoSteps.push_front(std::move(entry));
   // Every step of the history is an edit of the saved state that the host should know of.
   plugin->InformHostOfStateChange(false);
@@ -117,10 +118,17 @@ void PresetManager::resetBaseline()
   baseline = snapshot();
 }
 
-void PresetManager::recordEditSince(const IByteChunk& before, size_t undoDepthBefore)
+void PresetManager::dropStepsSince(HistoryMark mark)
 {
-  while (undoSteps.size() > undoDepthBefore)
+  // A full stack drops its oldest step at every push, so its size says nothing about what was
+  // pushed since: the serials do.
+  while (!undoSteps.empty() && undoSteps.front().serial >= mark.serial)
     undoSteps.pop_front();
+}
+
+void PresetManager::recordEditSince(const IByteChunk& before, HistoryMark mark)
+{
+  dropStepsSince(mark);
   if (before.Size() > 0)
   {
     HistoryEntry entry;

@@ -1,6 +1,8 @@
 // The about box's content and layout. UI thread only.
 #include "ui/AboutBox.h"
 
+#include "revision/SourceRevision.h" // generated from the checkout by the build
+
 #include "vocab/KorvelIdentity.h"
 #include "framework/graphics/IAboutBoxControl.h"
 #include "framework/graphics/IGraphics.h"
@@ -22,9 +24,6 @@ constexpr const char* kMakerLinkLabel = "yarvo.audio";
 constexpr const char* kEditionLabel = "standard";
 constexpr const char* kArchitecture = "x64";
 constexpr const char* kBuildKind = "release";
-constexpr const char* kSourceBranch = "master";
-constexpr const char* kSourceRevision = "3f974fb";
-constexpr const char* kBuildDate = "2026.08.31";
 // What the product is built on: its own plug-in and editor layer over these libraries.
 constexpr const char* kBuiltOnLabel = "built on cairo, FreeType and Xlib";
 constexpr const char* kNoHostInfo = "no info";
@@ -58,8 +57,8 @@ IAboutBoxControl* makeAboutBox(const IRECT& bounds, const char* formatWord)
     addLink(box, r, kMakerLinkLabel, korvel::kUrl);
     addLine(box, r, fmt::format("{} v{} {}", upper(korvel::kProductName), korvel::kVersionText, kEditionLabel));
     addLine(box, r, fmt::format("{} {} {}", format, kArchitecture, kBuildKind));
-    addLine(box, r, fmt::format("{} {}", kSourceBranch, kSourceRevision));
-    addLine(box, r, kBuildDate);
+    addLine(box, r, korvel::kSourceRevision); // "branch revision", or "unknown" outside a checkout
+    addLine(box, r, korvel::kSourceDate);
     addLine(box, r, kBuiltOnLabel);
     addLine(box, r, kNoHostInfo, kTagHostInfo);
     box->Hide(true);

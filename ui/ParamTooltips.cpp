@@ -105,7 +105,9 @@ void fillParamTooltips(ParamTooltips& t)
     t[idx] = std::string(prefix) + " detune\n\ndetunes both L and R channels in opposite directions. the sign picks "
                                    "which channel drifts up and which down";
 
-  t[par_morph_active] = "explore the landscape between the presets.\neach dot is a full preset of its own";
+  t[par_morph_active] = "explore the landscape between the presets.\neach dot is a full preset of its own\n\n"
+                        "while it plays, knobs and presets edit the chosen point: with no point chosen they are "
+                        "locked \u2014 pick a point or turn the morph off";
 
   const std::string noteOnly = "\nactive only in NOTE mode";
   const std::string relative = "relative to incoming note.";

@@ -80,6 +80,12 @@ PresetStripControl& PresetStripControl::setCollapseHandler(std::function<void(bo
   return *this;
 }
 
+PresetStripControl& PresetStripControl::setLockedNoticeProvider(std::function<std::string()> provider)
+{
+  mLockedNotice = std::move(provider);
+  return *this;
+}
+
 PresetStripControl& PresetStripControl::setNameClickHandler(std::function<void()> handler)
 {
   mNameClickHandler = std::move(handler);
@@ -235,6 +241,12 @@ IRECT PresetStripControl::tooltipRect()
   return zoneRect(mHovered);
 }
 
+void PresetStripControl::showLockedNotice()
+{
+  if (std::string text = mLockedNotice ? mLockedNotice() : std::string(); !text.empty())
+    showNotice(std::move(text));
+}
+
 void PresetStripControl::showNotice(std::string text)
 {
   mNotice = std::move(text);
@@ -336,7 +348,9 @@ void PresetStripControl::OnMouseDown(float x, float y, const IMouseMod&)
   case kPreviousZone: step(-1); break;
   case kNextZone: step(1); break;
   case kNameZone:
-    if (mNameClickHandler && !navigationLocked())
+    if (navigationLocked())
+      showLockedNotice();
+    else if (mNameClickHandler)
       mNameClickHandler();
     break;
   case kUndoZone:
@@ -408,8 +422,10 @@ void PresetStripControl::step(int direction)
     // Files known to be damaged are stepped over (they stay listed, marked, in the browser).
     for (int tries = 1; tries < n && mManager->isDamaged(target); ++tries)
       target = (target + direction + n) % n;
-    mManager->loadIndex(target);
-    if (mManager->listSize() < n)
+    // A locked strip still asks the manager, which refuses: the notice says what unlocks it.
+    if (!mManager->loadIndex(target) && navigationLocked())
+      showLockedNotice();
+    else if (mManager->listSize() < n)
       showNotice("preset file missing");
     else if (mManager->isDamaged(target))
       showNotice("preset file damaged");

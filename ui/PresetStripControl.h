@@ -98,6 +98,8 @@ public:
   PresetStripControl& setCollapseHandler(std::function<void(bool)> handler);
   /// Called on a click on the name area while navigation is not locked (opens the browser).
   PresetStripControl& setNameClickHandler(std::function<void()> handler);
+  /// Gives the notice a click on the locked arrows or name shows: what unlocks them.
+  PresetStripControl& setLockedNoticeProvider(std::function<std::string()> provider);
 
   bool showNumber = false;   ///< factory presets show their number before the name
   bool collapsed = true;     ///< set directly, no handler is called
@@ -158,6 +160,8 @@ private:
   PresetStripControl& setFace(Face face, GlyphText glyphs);
   PresetStripControl& setTip(int zone, std::string text);
   bool navigationLocked() const;
+  /// Shows the locked notice, when the provider gives one.
+  void showLockedNotice();
   bool fileLoadLocked() const;
   float zoneHeight() const { return mRECT.H(); }
   void drawZone(IGraphics& g, int zone, const GlyphText& face, bool enabled);
@@ -175,6 +179,7 @@ private:
   PresetManager* mManager;
   std::function<void(bool)> mCollapseHandler;
   std::function<void()> mNameClickHandler;
+  std::function<std::string()> mLockedNotice;
   int mHovered = kNoZone;
   int mPressed = kNoZone;
   std::array<GlyphText, kNumFaces> mFaces;

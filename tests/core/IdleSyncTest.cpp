@@ -13,6 +13,7 @@
 #include "framework/graphics/ITextControl.h"
 #include "framework/graphics/IVButtonControls.h"
 #include "framework/graphics/IVKnobControl.h"
+#include "morph/MorphController.h"
 #include "presets/PresetManager.h"
 #include "vocab/ControlTags.h"
 #include "ui/EditorLook.h"
@@ -320,6 +321,33 @@ TEST_F(IdleSync, HoverHelpExplainsTheControlUnderTheMouse)
   EXPECT_FALSE(bubble()->isRequested()) << "hover help off hides the bubble";
   EXPECT_EQ(tagged(kTagHoverHelp)->GetValue(), 0.0);
   EXPECT_EQ(Preferences::instance().getString(pref::kHoverHelp), "0");
+}
+
+TEST_F(IdleSync, TheHelpOfAKnobTheMorphLocksSaysWhatUnlocksIt)
+{
+  const std::string unlock = "pick a point or turn";
+  EXPECT_NE(plugin.mParamTooltips.at(par_morph_active).find(unlock), std::string::npos) << "the switch's help says it";
+  const auto shown = [this] {
+    std::string all;
+    if (bubble()->isRequested())
+      for (const std::string& line : bubble()->lines())
+        all += line + " ";
+    return all;
+  };
+  plugin.SetParameterValueFromHost(par_morph_active, 1.0, -1);
+  tick();
+  hover(*knob(par_main_drive));
+  tick();
+  EXPECT_NE(shown().find("main filter drive"), std::string::npos) << shown();
+  EXPECT_NE(shown().find(unlock), std::string::npos) << shown();
+
+  plugin.mMorphController->selectPoint(1); // a chosen point: the knob edits it
+  tick();
+  input->MoveTo(280, 110);
+  tick();
+  hover(*knob(par_main_drive));
+  tick();
+  EXPECT_EQ(shown().find(unlock), std::string::npos) << shown();
 }
 
 TEST_F(IdleSync, PreferencesAreWrittenOnceAfterAChange)

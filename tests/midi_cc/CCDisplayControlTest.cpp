@@ -93,6 +93,45 @@ TEST_F(CCDisplay, ShowsTheControllerAndWhetherItSetsTheCutoffOutright)
   EXPECT_FALSE(inked()) << "an empty text draws nothing";
 }
 
+TEST_F(CCDisplay, ATrackerSwitchedOffGivesTheBindingItsOwnModeBack)
+{
+  learn(display, 20);
+  const struct
+  {
+    LearnItem mode;
+    const char* shownAfter;
+    bool setsTheCutoff;
+  } cases[] = {{kAbsolute, "#20 abs", true}, {kModulate, "#20", false}};
+  for (const auto& c : cases)
+  {
+    for (const bool roundTrip : {false, true})
+    {
+      choose(display, c.mode);
+      plugin.SetParameterValueFromHost(par_main_midi_note_on, 1.0, -1);
+      plugin.OnIdle();
+      ASSERT_EQ(shown(), "#20") << "tracked: modulated";
+      if (roundTrip)
+      {
+        // The state saved while the tracker forces modulation keeps the binding's own mode.
+        IByteChunk saved;
+        ASSERT_TRUE(plugin.SerializeState(saved));
+        choose(display, kClear);
+        ASSERT_GE(plugin.UnserializeState(saved, 0), 0);
+        plugin.OnIdle();
+      }
+      plugin.SetParameterValueFromHost(par_main_midi_note_on, 0.0, -1);
+      plugin.OnIdle();
+      EXPECT_EQ(shown(), c.shownAfter) << c.mode << " " << roundTrip;
+
+      const IParam& cutoff = *plugin.GetParam(par_main_cutoff_hz);
+      plugin.GetParam(par_main_cutoff_hz)->SetNormalized(0.5);
+      plugin.mCCMediator.applyMidiCC(IMidiMsg(0, 0xB0, 20, 127));
+      EXPECT_EQ(cutoff.GetNormalized() == 1.0, c.setsTheCutoff) << c.mode << " " << roundTrip;
+      plugin.OnIdle();
+    }
+  }
+}
+
 TEST_F(CCDisplay, MenuNamesTheBindingsRangeSetFromAnyControl)
 {
   learn(display, 20);
@@ -167,4 +206,6 @@ TEST_F(CCDisplay, StaysLiveWhileTheMorphDrivesTheCutoff)
   learn(display, 40);
   EXPECT_EQ(plugin.mCCMediator.map().ccForParam(par_main_cutoff_hz), 40);
   EXPECT_EQ(shown(), "#40 abs");
+  EXPECT_NEAR(plugin.GetParam(par_main_cutoff_hz)->GetNormalized(), 64.0 / 127.0, 1e-9)
+    << "the learning controller's value sets the cutoff; the morph's does not replace it";
 }

@@ -170,6 +170,30 @@ TEST_F(Morph, SwitchingOffWithNothingToBakeOrRestoreDropsThePeriodsSteps)
   EXPECT_FALSE(morph.periodActive);
 }
 
+TEST_F(Morph, APeriodOverAFullHistoryLeavesNoStepOfItsOwnBehind)
+{
+  // Enough committed edits to fill the history: from here every push drops the oldest step.
+  startOffWithAnEdit(1000.0);
+  const int depth = manager.historyDepth;
+  for (int i = 1; i <= depth; ++i)
+    gesture(par_main_drive, 0.001 * i);
+  ASSERT_EQ(manager.undoSteps.size(), static_cast<size_t>(depth));
+
+  fromUI(par_morph_active, 1.0);
+  select(0b110);
+  for (double drive : {0.2, 0.3, 0.4})
+    gesture(par_main_drive, drive); // each edits the points and is a step of the period
+  select(0);
+  fromUI(par_morph_active, 0.0);
+  plugin.OnIdle();
+  ASSERT_FALSE(morph.periodActive);
+
+  manager.undo();
+  EXPECT_NEAR(value(par_main_drive), 0.001 * (depth - 1), 1e-9) << "the step before the period";
+  manager.undo();
+  EXPECT_NEAR(value(par_main_drive), 0.001 * (depth - 2), 1e-9);
+}
+
 TEST_F(Morph, AGestureOnSeveralPointsEditsEachAndIsOneUndoStep)
 {
   select(0b1100);

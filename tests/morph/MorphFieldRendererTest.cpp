@@ -180,15 +180,14 @@ TEST(FieldContours, LevelsFollowTheContourSetting)
   EXPECT_EQ(r.levelCount(), 19);
   r.setIsoLevels(5);
   EXPECT_EQ(r.levelDivisions().size(), 4u); // N = 5: thirds
-  r.setIsoLevels(-3);
-  EXPECT_EQ(r.levelCount(), 0);
-
-  // With the contours off the picture is the grid alone.
-  MorphState state;
-  setUp(state, {{1, 0.3, 0.5}, {2, 0.7, 0.5}});
-  r.update(state, kRect);
-  EXPECT_TRUE(r.contourSegments().empty() && r.linkSegments().empty() && r.flowSegments().empty());
-  EXPECT_TRUE(r.peakGrid().empty());
+  // The low end is the look's own (1, as the preferences, the state and the pad keep it): the
+  // lowest setting keeps one level.
+  for (const int low : {-3, 0})
+  {
+    r.setIsoLevels(low);
+    EXPECT_EQ(r.isoLevels(), 1) << low;
+    EXPECT_EQ(r.levelCount(), 1) << low;
+  }
 }
 
 // ---- two points: borders, links, flow lines, labels -------------------------------------------------

@@ -306,13 +306,51 @@ TEST_F(PresetHistory, RecordEditSinceGroupsAnEditIntoOneStep)
   run("l0");
   const IByteChunk before = manager->snapshot();
   const size_t depth = manager->undoSteps.size();
+  const PresetManager::HistoryMark mark = manager->historyMark();
   run("e1 c e2 c");
-  manager->recordEditSince(before, depth);
+  manager->recordEditSince(before, mark);
   EXPECT_EQ(manager->undoSteps.size(), depth + 1);
   EXPECT_EQ(manager->currentIndex, -1);
   run("u");
   EXPECT_EQ(plugin.cutoff(), 10);
   EXPECT_EQ(manager->currentIndex, 0);
+}
+
+TEST_F(PresetHistory, AnEditPeriodIsOneStepWhenTheStackIsFull)
+{
+  // The stack holds as many steps as it may, so every step of the period drops an old one and
+  // the size stays where it was at the mark.
+  const auto valueOf = [](int i) { return 0.5 * i; };
+  const struct
+  {
+    int depth, steps;
+  } cases[] = {{100, 3}, {4, 2}};
+  for (const auto& c : cases)
+  {
+    plugin.GetParam(0)->Set(0);
+    makeManager(c.depth);
+    for (int i = 1; i <= c.depth + 1; ++i)
+    {
+      plugin.edit(valueOf(i));
+      manager->commitPendingEdit();
+    }
+    ASSERT_EQ(manager->undoSteps.size(), static_cast<size_t>(c.depth));
+    const IByteChunk before = manager->snapshot();
+    const PresetManager::HistoryMark mark = manager->historyMark();
+    for (int step = 0; step < c.steps; ++step)
+    {
+      plugin.edit(90 + step);
+      manager->commitPendingEdit();
+    }
+    ASSERT_EQ(manager->undoSteps.size(), static_cast<size_t>(c.depth));
+    manager->recordEditSince(before, mark);
+    // The oldest steps the period pushed out stay gone; the period itself is one step.
+    EXPECT_EQ(manager->undoSteps.size(), static_cast<size_t>(c.depth - c.steps + 1)) << c.depth;
+    run("u");
+    EXPECT_EQ(plugin.cutoff(), valueOf(c.depth + 1)) << c.depth;
+    run("u");
+    EXPECT_EQ(plugin.cutoff(), valueOf(c.depth)) << c.depth << ": the step before the period, not one inside it";
+  }
 }
 
 TEST_F(PresetHistory, SaveMakesTheFileCurrentAndKeepsTheEditUndoable)

@@ -5,6 +5,7 @@
 #include "files/YarvoFile.h"
 #include "framework/graphics/IAboutBoxControl.h"
 #include "core/HoverHelp.h"
+#include "morph/MorphController.h"
 #include "presets/PresetManager.h"
 #include "tests/morph/AnsweringPlatform.h"
 #include "tests/ui/KorvelEditorFixture.h"
@@ -509,6 +510,146 @@ TEST_F(EditorLayout, TheCcMapButtonsSaveAndLoadThroughTheFilePrompt)
   click(kTagLoadCcMap);
   EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_drive), -1);
   graphics->SetPlatform(nullptr);
+}
+
+TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
+{
+  korvel::test::AnsweringPlatform platform;
+  graphics->SetPlatform(&platform);
+  const std::filesystem::path home = std::getenv("XDG_DATA_HOME");
+  // A map whose binding sets the main cutoff outright: the cutoff leaves the morph's blend.
+  yarvo::YarvoFile map("Korvel", "1.3.0");
+  map.setSection("midi-cc", {"21 " + std::to_string(yarvo::par_main_cutoff_hz) + " 0 1 0"});
+  platform.answer = (home / "cutoff.yarvo").string();
+  ASSERT_TRUE(map.saveToFile(platform.answer));
+
+  plugin.SetParameterValueFromHost(yarvo::par_main_cutoff_hz, 20000.0, -1); // far from the blend
+  plugin.SetParameterValueFromHost(yarvo::par_morph_active, 1.0, -1);
+  plugin.OnIdle(); // the editor is built again for the morph
+  ASSERT_TRUE(plugin.mMorphController->isActive());
+
+  constexpr int kBlock = 64;
+  plugin.SetSampleRateAndBlockSize(48000.0, kBlock);
+  plugin.SetChannelConnections(2, 2);
+  plugin.OnActivate(true);
+  plugin.OnReset();
+  size_t phase = 0;
+  // The level of a 2 kHz tone through the plug-in once it has settled.
+  const auto level = [&] {
+    std::vector<double> in(kBlock), outL(kBlock), outR(kBlock), kept;
+    for (int block = 0; block < 300; ++block)
+    {
+      for (double& v : in)
+        v = 0.3 * std::sin(2.0 * M_PI * 2000.0 * static_cast<double>(phase++) / 48000.0);
+      double* ins[2] = {in.data(), in.data()};
+      double* outs[2] = {outL.data(), outR.data()};
+      plugin.ProcessBlock(ins, outs, kBlock);
+      if (block >= 200)
+        kept.insert(kept.end(), outL.begin(), outL.end());
+    }
+    double sum = 0.0;
+    for (double v : kept)
+      sum += v * v;
+    return std::sqrt(sum / static_cast<double>(kept.size()));
+  };
+  const double before = level();
+  const double heardCutoff = plugin.mDspTargets.mainCutoff;
+  ASSERT_LT(heardCutoff, 15000.0) << "the blend plays another cutoff than the parameter's";
+
+  click(kTagLoadCcMap);
+  plugin.OnIdle();
+  ASSERT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_cutoff_hz), 21);
+  ASSERT_TRUE(plugin.ccAbsolute(yarvo::par_main_cutoff_hz)) << "the binding owns the cutoff";
+  const double after = level();
+  EXPECT_NEAR(plugin.mDspTargets.mainCutoff, heardCutoff, heardCutoff * 1e-6);
+  EXPECT_NEAR(20.0 * std::log10(after / before), 0.0, 0.05) << "dB";
+  EXPECT_NEAR(value(yarvo::par_main_cutoff_hz), heardCutoff, heardCutoff * 1e-6) << "the knob stays";
+  graphics->ForAllControls([&](IControl& c) {
+    if (c.GetParamIdx() == yarvo::par_main_cutoff_hz)
+    {
+      EXPECT_NEAR(c.GetValue(), plugin.GetParam(yarvo::par_main_cutoff_hz)->GetNormalized(), 1e-9);
+    }
+  });
+
+  // Undo brings back the mapping and the cutoff from before the load.
+  plugin.presetManager()->undo();
+  plugin.OnIdle();
+  EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_cutoff_hz), -1);
+  EXPECT_NEAR(level(), before, before * 1e-3);
+  graphics->SetPlatform(nullptr);
+}
+
+TEST_F(EditorLayout, ControlsTheMorphLocksSayWhatUnlocksThem)
+{
+  using Strip = yarvo::ui::PresetStripControl;
+  plugin.SetParameterValueFromHost(yarvo::par_morph_active, 1.0, -1);
+  plugin.OnIdle(); // the editor is built again for the morph: no point is chosen
+  yarvo::morph::MorphController& morph = *plugin.mMorphController;
+  ASSERT_TRUE(morph.isActive());
+  auto* strip = dynamic_cast<Strip*>(tagged(kTagPresetStrip));
+  ASSERT_NE(strip, nullptr);
+  ASSERT_FALSE(strip->collapsed);
+  const std::string noPoint = "pick a point or turn morph off";
+  const auto press = [&](int zone) {
+    input->Click(strip->zoneRect(zone).MW(), strip->zoneRect(zone).MH());
+    input->RunFor(100.);
+  };
+  const auto visibleKnob = [&](int param) {
+    IControl* found = nullptr;
+    graphics->ForAllControls([&](IControl& c) {
+      if (!found && c.GetParamIdx() == param && !c.IsHidden())
+        found = &c;
+    });
+    return found;
+  };
+
+  // The arrows and the name: nothing changes, the strip says why.
+  const int index = plugin.presetManager()->currentIndex;
+  for (const int zone : {Strip::kNextZone, Strip::kPreviousZone, Strip::kNameZone})
+  {
+    input->RunFor(Strip::kNoticeMs);
+    ASSERT_EQ(strip->notice(), "");
+    press(zone);
+    EXPECT_EQ(strip->notice(), noPoint) << zone;
+    EXPECT_EQ(plugin.presetManager()->currentIndex, index) << zone;
+    EXPECT_TRUE(tagged(kTagPresetBrowser)->IsHidden()) << zone;
+  }
+  // The notices fit the name area whole (inside the label's 12 px margin).
+  for (const char* notice : {"pick a point or turn morph off", "unlock sounds or turn morph off"})
+  {
+    IRECT measured;
+    EXPECT_LE(graphics->MeasureText(strip->GetStyle().valueText, notice, measured),
+              strip->zoneRect(Strip::kNameZone).W() - 12.f)
+      << notice;
+  }
+
+  // A turn of a locked knob: the value stays, the strip says why.
+  input->RunFor(Strip::kNoticeMs);
+  IControl* drive = visibleKnob(yarvo::par_main_drive);
+  ASSERT_NE(drive, nullptr);
+  ASSERT_TRUE(drive->IsDisabled());
+  const double before = value(yarvo::par_main_drive);
+  const IRECT r = drive->GetRECT();
+  input->Drag(r.MW(), r.MH(), r.MW(), r.MH() - 40.f);
+  input->RunFor(100.);
+  EXPECT_EQ(value(yarvo::par_main_drive), before);
+  EXPECT_EQ(strip->notice(), noPoint);
+
+  // Locked sounds with a point chosen: the other way out.
+  morph.state().lockSound = true;
+  morph.selectPoint(1);
+  plugin.OnIdle();
+  input->RunFor(Strip::kNoticeMs);
+  press(Strip::kNextZone);
+  EXPECT_EQ(strip->notice(), "unlock sounds or turn morph off");
+
+  // A chosen point with editable sounds unlocks the strip: the name opens the browser.
+  morph.state().lockSound = false;
+  plugin.OnIdle();
+  input->RunFor(Strip::kNoticeMs);
+  press(Strip::kNameZone);
+  EXPECT_EQ(strip->notice(), "");
+  EXPECT_FALSE(tagged(kTagPresetBrowser)->IsHidden());
 }
 
 TEST_F(EditorLayout, TheStripsLoadButtonBringsTheFilesUserLayoutIntoTheOpenEditor)

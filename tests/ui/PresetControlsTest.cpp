@@ -412,13 +412,13 @@ TEST_F(PresetControlsMorphing, LoadsGoToTheSelectedPoint)
   state.selection = 0b1;
   state.updateEditPoint();
   const auto before = state.rig.points[0].values;
-  clickZone(Strip::kNextZone); // drawn disabled, yet the click reaches the manager
+  clickZone(Strip::kNextZone); // the point takes the preset
   EXPECT_EQ(manager().currentIndex, 0);
   EXPECT_NE(state.rig.points[0].values, before) << "the preset went into point 0";
   EXPECT_DOUBLE_EQ(plugin->GetParam(yarvo::par_main_cutoff_hz)->Value(), live) << "the sound was not replaced";
 
   clickZone(Strip::kNameZone);
-  EXPECT_FALSE(browser->isOpen()) << "the name area does not open the list while locked";
+  EXPECT_TRUE(browser->isOpen()) << "a chosen point takes presets: the name area opens the list";
 }
 
 // ---- the browser ----

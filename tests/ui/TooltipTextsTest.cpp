@@ -42,7 +42,9 @@ TEST(ParamTooltipsTable, TextsByParameter)
     {yarvo::par_preB_note_semi_shift, "pre flt B semitone shift\n\nrelative to incoming note.\nactive only in NOTE mode"},
     {yarvo::par_preB_glide_always, "pre flt B glide mode (legato / always)\n\nactive only in NOTE mode"},
     {yarvo::par_main_midi_cc_channel, "main flt cc channel"},
-    {yarvo::par_morph_active, "explore the landscape between the presets.\neach dot is a full preset of its own"},
+    {yarvo::par_morph_active, "explore the landscape between the presets.\neach dot is a full preset of its own\n\n"
+                              "while it plays, knobs and presets edit the chosen point: with no point chosen they "
+                              "are locked \u2014 pick a point or turn the morph off"},
   };
   for (const auto& [param, text] : cases)
   {
