@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -132,4 +134,45 @@ TEST(ModuleUnload, TheFontsGoWithTheModule)
 #if defined(__SANITIZE_ADDRESS__)
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the report above names what the loads left";
 #endif
+}
+
+// A host that keeps FreeType loaded but not cairo (as hosts that draw with FreeType themselves): what
+// the module's load leaves behind is unreachable once it is unloaded, and the leak checker lists it
+// at exit. None of it may be the module's FreeType library or a face of it. cairo's own FreeType
+// library (made by its FreeType font map, a static of cairo's that only goes with cairo) is the one
+// allowed. One load: a second one in such a host stops inside librsvg, which cannot be loaded again
+// in a process it was unloaded from (it registers its types in GObject, which stays).
+TEST(ModuleUnload, NothingOfTheModulesFreeTypeOutlivesItInAHostWithoutCairo)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "needs the sanitizer build's leak checker";
+#endif
+  korvel::test::TempFolder folder;
+  const std::string command = std::string("ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 ") + KORVEL_MODULE_CYCLER_PATH + " " +
+                              KORVEL_CLAP_PATH + " 1 " + folder.file("editor.png") + " 2>&1";
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  char buffer[4096];
+  for (size_t n = 0; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+    output.append(buffer, n);
+  pclose(pipe);
+  ASSERT_NE(output.find("loaded 1 times"), std::string::npos) << output;
+
+  // Objects per leak record ("... leak of B byte(s) in N object(s) allocated from:" and its frames)
+  // whose allocating frame is one of FreeType's.
+  std::map<std::string, long> leaked;
+  std::istringstream lines(output);
+  long objects = 0;
+  for (std::string line; std::getline(lines, line);)
+  {
+    if (const size_t in = line.find(" leak of "); in != std::string::npos)
+      objects = std::atol(line.c_str() + line.find(" in ", in) + 4);
+    else if (line.find("    #1 ") == 0)
+      for (const char* function : {"FT_New_Library", "FT_New_Size", "FT_New_Memory_Face", "FT_Open_Face"})
+        if (line.find(std::string(" in ") + function + " ") != std::string::npos)
+          leaked[function] += objects;
+  }
+  EXPECT_LE(leaked["FT_New_Library"], 1) << output;
+  EXPECT_EQ(leaked["FT_New_Size"] + leaked["FT_New_Memory_Face"] + leaked["FT_Open_Face"], 0) << output;
 }
