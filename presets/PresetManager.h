@@ -167,8 +167,13 @@ public:
   bool loadFile(const std::string& path);
   /// Saves the current sound as a ".fxp" file (creating its folder; ".fxp" is added to a name
   /// without it) and makes it the current, clean preset; a pending edit is committed first so it
-  /// stays undoable. False when the file could not be written completely.
+  /// stays undoable. False when the file could not be written completely, or saveRefusal refuses
+  /// the path.
   bool saveFile(const std::string& path);
+  /// Why saveFile refuses a path before writing anything, or empty when it does not: a path with no
+  /// file name ("folder/") or only the extension ("folder/.fxp") would save a hidden file that the
+  /// preset list never shows.
+  static std::string saveRefusal(const std::string& path);
 
   // ---- state (the strip, the browser and the plug-in read these; other parts set some) ----
   bool busy = false;

@@ -354,13 +354,28 @@ bool PresetManager::loadFile(const std::string& path)
   return true;
 }
 
+namespace
+{
+/// Only ".fxp" files are listed, so a name without the extension gets it.
+std::string withPresetExtension(const std::string& chosenPath)
+{
+  const bool hasExtension = chosenPath.size() > 4 && chosenPath.compare(chosenPath.size() - 4, 4, ".fxp") == 0;
+  return hasExtension ? chosenPath : chosenPath + ".fxp";
+}
+} // namespace
+
+std::string PresetManager::saveRefusal(const std::string& chosenPath)
+{
+  if (chosenPath.empty() || chosenPath.back() == '/' || PathFromUtf8(withPresetExtension(chosenPath)).filename() == ".fxp")
+    return "the preset needs a name";
+  return {};
+}
+
 bool PresetManager::saveFile(const std::string& chosenPath)
 {
-  if (chosenPath.empty())
+  if (!saveRefusal(chosenPath).empty())
     return false;
-  // Only ".fxp" files are listed, so a name without the extension gets it.
-  const bool hasExtension = chosenPath.size() > 4 && chosenPath.compare(chosenPath.size() - 4, 4, ".fxp") == 0;
-  const std::string path = hasExtension ? chosenPath : chosenPath + ".fxp";
+  const std::string path = withPresetExtension(chosenPath);
   commitPendingEdit(); // the edit being saved stays undoable
   const std::filesystem::path file = PathFromUtf8(path);
   std::error_code ec;

@@ -497,7 +497,9 @@ void PresetStripControl::promptSave()
   ui->PromptForFile(file, dir, EFileAction::Save, "fxp", [link](const WDL_String& fileName, const WDL_String&) {
     if (fileName.GetLength() == 0)
       return;
-    if (!link.manager->saveFile(fileName.Get()))
+    if (std::string refusal = PresetManager::saveRefusal(fileName.Get()); !refusal.empty())
+      link.tell(std::move(refusal));
+    else if (!link.manager->saveFile(fileName.Get()))
       link.tell("preset not saved");
   });
 }

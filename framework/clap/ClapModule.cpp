@@ -3,13 +3,13 @@
 
 #include <dlfcn.h>
 
-std::unique_ptr<ClapModule> ClapModule::Load(const std::string& path, std::string& error)
+std::unique_ptr<ClapModule> ClapModule::Load(const std::string& path, std::string& error, bool keepMapped)
 {
   std::unique_ptr<ClapModule> module(new ClapModule());
   module->mPath = path;
   // RTLD_NODELETE: the module's code stays mapped after dlclose, as in most hosts. Libraries it
   // depends on (cairo, glib) keep process-wide state that unloading would tear away.
-  module->mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  module->mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
   if (!module->mHandle)
   {
     const char* reason = dlerror();

@@ -11,7 +11,9 @@ class ClapModule
 {
 public:
   /// Loads the module at path; null with a reason in error when it is not a usable CLAP module.
-  static std::unique_ptr<ClapModule> Load(const std::string& path, std::string& error);
+  /// keepMapped: the module's code stays mapped after unloading (RTLD_NODELETE), as in most hosts;
+  /// without it, unloading unmaps the module when nothing else holds it, as some scanners do.
+  static std::unique_ptr<ClapModule> Load(const std::string& path, std::string& error, bool keepMapped = true);
   /// Calls the entry's deinit and unloads the module. Every plug-in made from it must be gone.
   ~ClapModule();
   ClapModule(const ClapModule&) = delete;

@@ -7,7 +7,10 @@
 
 extern "C" {
 
-#define CLAP_EXT_PRESET_LOAD "clap.preset-load"
+/// The published id of preset-load, and the id of its last draft, which hosts written against the
+/// draft still ask for; both name the same interface.
+#define CLAP_EXT_PRESET_LOAD "clap.preset-load/2"
+#define CLAP_EXT_PRESET_LOAD_COMPAT "clap.preset-load.draft/2"
 
 enum
 {

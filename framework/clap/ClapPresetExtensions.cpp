@@ -78,7 +78,7 @@ const yarvo_plugin_preset_list_t sPresetList = {presetCount, presetAt};
 
 const void* ClapPresetExtension(const char* id)
 {
-  if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD))
+  if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD) || !std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT))
     return &sPresetLoad;
   if (!std::strcmp(id, YARVO_EXT_PRESET_LIST))
     return &sPresetList;

@@ -17,4 +17,7 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 /// whole new content, never a part: a temporary file in the same folder is written, flushed to the
 /// disk and renamed over `path`. True only when all of that succeeded; on failure the temporary
 /// file is removed and the old file is untouched. The folder must exist. Bytes are stored as given.
+/// On Linux the temporary file has no name until it is complete, and the write first removes the
+/// temporary files that killed writers left in the folder (".write-PID-N.tmp" of a process that is
+/// gone, unlocked).
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);

@@ -98,7 +98,11 @@ double IParam::FromNormalizedKeepingValue(double normalized) const
   // the shape's pow and the range's scaling loses.
   constexpr double kRoundingError = 1e-12;
   const double stored = Value();
-  return std::abs(ToNormalized(stored) - normalized) <= kRoundingError ? stored : FromNormalized(normalized);
+  const double storedNormalized = ToNormalized(stored);
+  // A host that holds normalised values as 32-bit floats gives back the float nearest to ours.
+  const bool same = std::abs(storedNormalized - normalized) <= kRoundingError ||
+                    normalized == static_cast<double>(static_cast<float>(storedNormalized));
+  return same ? stored : FromNormalized(normalized);
 }
 
 const char* IParam::GetDisplayText(int value) const

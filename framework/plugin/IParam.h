@@ -91,9 +91,10 @@ public:
   double ToNormalized(double plain) const;
   /// Normalised to plain through the shape; the value is clamped to [0, 1] first. Not constrained.
   double FromNormalized(double normalized) const;
-  /// FromNormalized, except that a normalised value within a rounding error of the stored value's
-  /// gives the stored value itself: a host that re-applies values through the normalised form
-  /// leaves them as they were, to the last bit.
+  /// FromNormalized, except that a normalised value within a rounding error of the stored value's,
+  /// or equal to it rounded to a 32-bit float, gives the stored value itself: a host that
+  /// re-applies values through the normalised form (kept as doubles or as floats) leaves them as
+  /// they were, to the last bit.
   double FromNormalizedKeepingValue(double normalized) const;
 
   // ---- definition queries ----

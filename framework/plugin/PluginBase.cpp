@@ -229,6 +229,15 @@ void PluginBase::SetParameterValueFromHost(int paramIdx, double plainValue, int 
   mChangedByHost[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
 }
 
+void PluginBase::StoreParameterValueFromHost(int paramIdx, double plainValue)
+{
+  if (IParam* param = GetParam(paramIdx))
+  {
+    param->Set(plainValue);
+    mChangedByHost[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
+  }
+}
+
 void PluginBase::RunIdleTick()
 {
   for (int i = 0; i < NParams(); ++i)

@@ -180,6 +180,9 @@ public:
   /// A value from the host: stores it, calls OnParamChange(kHost) and marks it for the editor.
   /// Audio thread (or the main thread while not processing); never allocates.
   void SetParameterValueFromHost(int paramIdx, double plainValue, int sampleOffset);
+  /// A value from the host stored and marked for the editor without OnParamChange, which the
+  /// wrapper calls later on the thread that owns it (any thread; never allocates).
+  void StoreParameterValueFromHost(int paramIdx, double plainValue);
   /// The idle timer's body (UI thread): sends values the host changed to the editor, then OnIdle.
   void RunIdleTick();
 

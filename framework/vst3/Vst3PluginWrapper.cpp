@@ -31,7 +31,8 @@ void releaseRef(T*& object)
 
 Vst3PluginWrapper::Vst3PluginWrapper(std::unique_ptr<PluginBase> plugin)
   : mPlugin(std::move(plugin)), mUiThread(std::this_thread::get_id()), mMidi(kMaxMidiPerBlock),
-    mMidiValues(std::make_unique<std::atomic<float>[]>(kMidiParams)), mOutgoing(kOutgoingQueueSize)
+    mMidiValues(std::make_unique<std::atomic<float>[]>(kMidiParams)),
+    mHeldValues(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(mPlugin->NParams()))), mOutgoing(kOutgoingQueueSize)
 {
   if (mPlugin->MaxNChannels(kOutput) == 1 && mPlugin->MaxNChannels(kInput) <= 1)
     mArrangement = vst3::kSpeakersMono;
@@ -192,6 +193,7 @@ vst3::Result Vst3PluginWrapper::setActive(vst3::Bool8 state)
   else
   {
     mActive = false;
+    ApplyHeldValues(-1); // no block runs now: the values held for the next one apply here
     mInSetActive = true;
     mPlugin->OnActivate(false);
     mInSetActive = false;
@@ -301,6 +303,7 @@ vst3::Result Vst3PluginWrapper::process(vst3::ProcessData& data)
   const EditScope scope(*this, data.outputParameterChanges);
   SetTransport(data.processContext);
   mMidiCount = 0;
+  ApplyHeldValues(nFrames > 0 ? 0 : -1);
   HandleParamChanges(data.inputParameterChanges, nFrames);
   HandleEvents(data.inputEvents, nFrames);
   FlushMidi();

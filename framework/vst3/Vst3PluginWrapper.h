@@ -176,6 +176,11 @@ private:
   void PushEdit(vst3::ParamChanges* out, const OutgoingEdit& edit);
   /// Passes restarts and state changes that waited for the UI thread to the component handler.
   void DeliverPending();
+  /// OnParamChange(kHost) for the values setParamNormalized stored while active (audio thread, or
+  /// the UI thread once processing has stopped). No allocation, no lock.
+  void ApplyHeldValues(int sampleOffset);
+  /// Forgets the held values: a state read has replaced them (UI thread).
+  void DropHeldValues();
 
   // ---- IPluginHost ----
   void InformHostOfParamChange(int paramIdx, double plainValue) override;
@@ -207,6 +212,10 @@ private:
   size_t mMidiCount = 0;
   /// Last value per hidden MIDI parameter, for getParamNormalized.
   std::unique_ptr<std::atomic<float>[]> mMidiValues;
+  /// UI thread -> audio thread: per parameter, a value setParamNormalized stored while active whose
+  /// handler has not run yet; mAnyHeldValue says whether any is set.
+  std::unique_ptr<std::atomic<bool>[]> mHeldValues;
+  std::atomic<bool> mAnyHeldValue{false};
 
   std::atomic<bool> mInScope{false};
   std::atomic<std::thread::id> mScopeThread{};

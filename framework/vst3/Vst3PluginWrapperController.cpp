@@ -110,11 +110,35 @@ vst3::Result Vst3PluginWrapper::setParamNormalized(vst3::ParamId id, vst3::Param
   const IParam* param = mPlugin->GetParam(idx);
   if (!param || !std::isfinite(normalized))
     return IsMidiParam(id) ? vst3::kOk : vst3::kFalse;
-  // While active the processor receives the same value through its parameter queues; applying it
-  // here as well would run the parameter handler on two threads at once.
+  const double plain = param->FromNormalizedKeepingValue(normalized);
   if (!mActive)
-    mPlugin->SetParameterValueFromHost(idx, param->FromNormalizedKeepingValue(normalized), -1);
+  {
+    mPlugin->SetParameterValueFromHost(idx, plain, -1);
+    return vst3::kOk;
+  }
+  // While active the parameter handler belongs to the audio thread. The value is stored at once, so
+  // that it reads back and is saved whether or not a block comes; the handler runs for it at the
+  // start of the next block (ApplyHeldValues), or at deactivation when none comes.
+  mPlugin->StoreParameterValueFromHost(idx, plain);
+  mHeldValues[static_cast<size_t>(idx)].store(true, std::memory_order_relaxed);
+  mAnyHeldValue.store(true, std::memory_order_release);
   return vst3::kOk;
+}
+
+void Vst3PluginWrapper::ApplyHeldValues(int sampleOffset)
+{
+  if (!mAnyHeldValue.exchange(false, std::memory_order_acquire))
+    return;
+  for (int i = 0; i < mPlugin->NParams(); ++i)
+    if (mHeldValues[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel))
+      mPlugin->OnParamChange(i, kHost, sampleOffset);
+}
+
+void Vst3PluginWrapper::DropHeldValues()
+{
+  mAnyHeldValue.store(false, std::memory_order_relaxed);
+  for (int i = 0; i < mPlugin->NParams(); ++i)
+    mHeldValues[static_cast<size_t>(i)].store(false, std::memory_order_relaxed);
 }
 
 vst3::Result Vst3PluginWrapper::setComponentHandler(vst3::ComponentHandler* handler)

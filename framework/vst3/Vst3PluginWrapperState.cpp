@@ -65,7 +65,12 @@ vst3::Result Vst3PluginWrapper::setComponentStream(vst3::Stream* stream)
     all.Resize(all.Size() - static_cast<int>(sizeof(bypass)));
     // A read that fails after applying part of the state still refreshes the plug-in (editor,
     // history), but the host hears of the failure and the bypass stays as it was.
-    if (mPlugin->RestoreStateChunk(all, 0) < 0)
+    const int read = mPlugin->RestoreStateChunk(all, 0);
+    // Values read from the state replace the ones setParamNormalized held for the next block, whose
+    // handler must not run for them as a host edit.
+    if (read >= 0 || mPlugin->LastStateReadApplied())
+      DropHeldValues();
+    if (read < 0)
       return vst3::kFalse;
     mBypass = bypass != 0 ? 1 : 0;
     return vst3::kOk;

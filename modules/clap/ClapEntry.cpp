@@ -7,6 +7,7 @@
 #include "core/Korvel.h"
 #include "vocab/KorvelIdentity.h"
 #include "framework/clap/ClapPluginWrapper.h"
+#include "framework/graphics/FontLibrary.h"
 
 #include <atomic>
 #include <cstring>
@@ -92,6 +93,9 @@ void deinitModule()
   {
     state.ready.store(false, std::memory_order_release);
     state.pluginPath.clear();
+    // Every plug-in, and so every editor, is gone: the fonts and FreeType go too, so that a host that
+    // unloads the module after this keeps nothing of them (a later init makes them anew).
+    FontLibrary::Release();
   }
 }
 

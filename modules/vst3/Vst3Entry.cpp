@@ -4,6 +4,7 @@
 #include "core/Korvel.h"
 #include "vocab/KorvelIdentity.h"
 #include "vocab/Params.h"
+#include "framework/graphics/FontLibrary.h"
 #include "framework/plugin/WrapperSupport.h"
 #include "framework/vst3/Vst3Factory.h"
 #include "framework/vst3/Vst3ParamIds.h"
@@ -71,7 +72,11 @@ __attribute__((visibility("default"))) bool ModuleExit()
 {
   std::lock_guard<std::mutex> lock(gEntryLock);
   if (gEntryCount > 0 && --gEntryCount == 0)
+  {
     gModuleHandle = nullptr;
+    // Every object of the module is released: the fonts and FreeType go too (see ClapEntry.cpp).
+    FontLibrary::Release();
+  }
   return true;
 }
 

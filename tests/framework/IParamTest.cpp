@@ -66,7 +66,10 @@ TEST(IParam, ANormalisedValueThatNamesTheStoredValueKeepsItToTheLastBit)
   ASSERT_NE(p.FromNormalized(n), 100.0); // the round trip alone loses the last bit
   EXPECT_EQ(p.FromNormalizedKeepingValue(n), 100.0);
   EXPECT_EQ(p.FromNormalizedKeepingValue(n + 1e-14), 100.0);
+  EXPECT_EQ(p.FromNormalizedKeepingValue(static_cast<float>(n)), 100.0); // a host that keeps floats
   // A value a host means to set is taken as it comes.
+  const double nextFloat = std::nextafter(static_cast<float>(n), 1.0f);
+  EXPECT_EQ(p.FromNormalizedKeepingValue(nextFloat), p.FromNormalized(nextFloat));
   EXPECT_EQ(p.FromNormalizedKeepingValue(n + 1e-6), p.FromNormalized(n + 1e-6));
   EXPECT_EQ(p.FromNormalizedKeepingValue(0.5), p.FromNormalized(0.5));
 }

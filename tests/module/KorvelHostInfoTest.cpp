@@ -1,7 +1,12 @@
 // Runs `korvel-host info` on the built module, as scripts/demo does.
+#include "core/Korvel.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -51,4 +56,23 @@ TEST(KorvelHostPresets, ListsTheFactoryPresetsInOrder)
   ASSERT_EQ(presets.status, 0) << presets.output;
   EXPECT_EQ(presets.output.rfind("  0  CLEAN MOOG\n  1  SLAG\n  2  ARK\n", 0), 0u) << presets.output;
   EXPECT_NE(presets.output.find(" 72  FLEX\n"), std::string::npos);
+}
+
+// A user preset's file name may hold any byte but the slash: each entry stays one line, the control
+// characters and the backslash written as escapes.
+TEST(KorvelHostPresets, PrintsEveryEntryOnOneLine)
+{
+  const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Korvel" / "Presets";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "two\nlines\x1b[2J\\\t\u0085.fxp";
+  Korvel maker{InstanceInfo{}};
+  ASSERT_TRUE(maker.SavePresetAsFXP(file.c_str()));
+
+  const CommandResult presets = run(std::string(KORVEL_HOST_PATH) + " presets " + KORVEL_CLAP_PATH);
+  std::filesystem::remove(file);
+  ASSERT_EQ(presets.status, 0) << presets.output;
+  EXPECT_EQ(std::count(presets.output.begin(), presets.output.end(), '\n'), 74) << presets.output;
+  const std::string escaped = "two\\nlines\\x1B[2J\\\\\\t\\u0085";
+  EXPECT_NE(presets.output.find(" 73  " + escaped + "  (" + folder.string() + "/" + escaped + ".fxp)\n"), std::string::npos)
+    << presets.output;
 }

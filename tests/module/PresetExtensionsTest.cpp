@@ -83,6 +83,17 @@ TEST_F(PresetExtensions, ListsFactoryPresetsThenUserFiles)
   std::filesystem::remove_all(folder);
 }
 
+// Hosts ask for preset-load by its published id or by the id of its last draft; both reach the same
+// interface, and ids of no published version reach nothing.
+TEST_F(PresetExtensions, PresetLoadAnswersToItsPublishedAndDraftIds)
+{
+  const clap_plugin_t& p = plugin->Plugin();
+  EXPECT_EQ(p.get_extension(&p, "clap.preset-load/2"), load);
+  EXPECT_EQ(p.get_extension(&p, "clap.preset-load.draft/2"), load);
+  for (const char* id : {"clap.preset-load", "clap.preset-load/1", "clap.preset-load.draft/1", "clap.preset-load/2 "})
+    EXPECT_EQ(p.get_extension(&p, id), nullptr) << id;
+}
+
 TEST_F(PresetExtensions, LoadsByName)
 {
   const clap_plugin_t* p = &plugin->Plugin();

@@ -68,6 +68,14 @@ protected:
   static std::vector<float> render(Instance& instance, Changes* changes = nullptr, Events* events = nullptr)
   {
     EXPECT_TRUE(instance.Start(kRate, kFrames));
+    std::vector<float> all = sweep(instance, changes, events);
+    instance.Stop();
+    return all;
+  }
+
+  /// The sweep of render through an instance already started.
+  static std::vector<float> sweep(Instance& instance, Changes* changes = nullptr, Events* events = nullptr)
+  {
     std::vector<float> l(kFrames), r(kFrames), ol(kFrames), orr(kFrames), all;
     for (int block = 0; block < 8; ++block)
     {
@@ -85,7 +93,6 @@ protected:
       all.insert(all.end(), ol.begin(), ol.end());
       all.insert(all.end(), orr.begin(), orr.end());
     }
-    instance.Stop();
     return all;
   }
 
@@ -448,6 +455,71 @@ TEST_F(Vst3Module, ValuesReappliedThroughTheNormalisedFormLeaveTheStateBytesAlon
   instance->Stop();
   context.Fire();
   EXPECT_EQ(instance->SaveState(), saved);
+}
+
+// A value the host sets through the controller while the plug-in is active reads back and is saved at
+// once, whether or not a block comes first, and the processor ends on it: as if the value had come
+// through the processor's parameter changes when a block comes, as if it had been set while inactive
+// when the plug-in is deactivated before any block.
+TEST_F(Vst3Module, AValueSetWhileActiveReadsBackIsSavedAndReachesTheProcessor)
+{
+  std::vector<uint8_t> start;
+  {
+    auto source = makeInstance();
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->controller->setParamNormalized(idOf(yarvo::par_morph_active), 0.0), vst3::kOk);
+    start = source->SaveState();
+  }
+  const auto fresh = [&] {
+    auto instance = makeInstance();
+    EXPECT_TRUE(instance && instance->LoadState(start) == vst3::kOk);
+    return instance;
+  };
+  // A cutoff, a resonance and a stepped list parameter.
+  const std::vector<std::pair<vst3::ParamId, double>> edits = {
+    {idOf(yarvo::par_main_cutoff_hz), 0.25}, {idOf(yarvo::par_main_resonance), 0.7}, {idOf(yarvo::par_main_pass_type), 0.4}};
+  const auto edit = [&](Instance& instance) {
+    for (const auto& [id, value] : edits)
+      ASSERT_EQ(instance.controller->setParamNormalized(id, value), vst3::kOk);
+  };
+
+  auto inactive = fresh(); // the reference: set while inactive
+  ASSERT_TRUE(inactive);
+  edit(*inactive);
+  const std::vector<uint8_t> editedState = inactive->SaveState();
+  ASSERT_NE(editedState, start);
+  const auto expectValuesAndState = [&](Instance& instance, const char* when) {
+    for (const auto& [id, value] : edits)
+      EXPECT_EQ(instance.controller->getParamNormalized(id), inactive->controller->getParamNormalized(id)) << when << " " << id;
+    EXPECT_EQ(instance.SaveState(), editedState) << when;
+  };
+
+  // A block comes after the edit: it sounds as the same values sent in its parameter changes.
+  auto active = fresh();
+  ASSERT_TRUE(active);
+  ASSERT_TRUE(active->Start(kRate, kFrames));
+  edit(*active);
+  expectValuesAndState(*active, "before the block");
+  const std::vector<float> heard = sweep(*active);
+  expectValuesAndState(*active, "after the block");
+  active->Stop();
+  auto queued = fresh();
+  ASSERT_TRUE(queued);
+  ASSERT_TRUE(queued->Start(kRate, kFrames));
+  Changes changes;
+  for (const auto& [id, value] : edits)
+    changes.Add(id, 0, value);
+  EXPECT_EQ(heard, sweep(*queued, &changes));
+  queued->Stop();
+
+  // No block comes before the plug-in is deactivated: it sounds as if set while inactive.
+  auto idle = fresh();
+  ASSERT_TRUE(idle);
+  ASSERT_TRUE(idle->Start(kRate, kFrames));
+  edit(*idle);
+  idle->Stop();
+  expectValuesAndState(*idle, "after deactivation");
+  EXPECT_EQ(render(*idle), render(*inactive));
 }
 
 TEST_F(Vst3Module, ADamagedStateIsRefused)

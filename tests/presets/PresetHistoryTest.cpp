@@ -371,6 +371,25 @@ TEST_F(PresetHistory, SaveMakesTheFileCurrentAndKeepsTheEditUndoable)
   EXPECT_EQ(manager->currentName(), "plain");
 }
 
+// A path with no file name would save a hidden "folder/.fxp" that the list never shows: it is
+// refused with its reason before anything is written or made current.
+TEST_F(PresetHistory, ASaveWithoutAFileNameIsRefusedBeforeWriting)
+{
+  run("l0 e50");
+  const std::string folder = (presets.path() / "new").string();
+  for (const std::string& path : {std::string(), folder + "/", folder + "/.fxp", folder + "//"})
+  {
+    EXPECT_EQ(PresetManager::saveRefusal(path), "the preset needs a name") << path;
+    EXPECT_FALSE(manager->saveFile(path)) << path;
+  }
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(manager->currentIndex, 0);
+  EXPECT_TRUE(manager->pending);
+
+  for (const std::string& path : {folder + "/a", folder + "/a.fxp", folder + "/.a.fxp", folder + "/..fxp"})
+    EXPECT_EQ(PresetManager::saveRefusal(path), "") << path;
+}
+
 TEST_F(PresetHistory, ANameOfTwoHundredAndFortyFourBytesSaves)
 {
   const std::string name = std::string(240, 'k') + ".fxp";

@@ -1,9 +1,9 @@
 // Both built modules driven as a busy host drives them: one thread processes blocks of random sizes
 // with random parameter, note and controller events, while the main thread reads parameters and
-// their texts, saves and loads states (damaged ones too), runs the timers and opens, shows, hides
-// and closes the editor (on the X server of DISPLAY, when there is one). Meant for the
-// ThreadSanitizer build, where scripts/test runs it for a bounded time per module
-// (KORVEL_TWO_THREAD_SECONDS, 1 s by default).
+// their texts (and sets VST3 parameters through the controller), saves and loads states (damaged
+// ones too), runs the timers and opens, shows, hides and closes the editor (on the X server of
+// DISPLAY, when there is one). Meant for the ThreadSanitizer build, where scripts/test runs it for a
+// bounded time per module (KORVEL_TWO_THREAD_SECONDS, 1 s by default).
 #include "framework/clap/ClapEventLists.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
@@ -213,6 +213,8 @@ TEST(TwoThreadHost, Vst3)
       case 0:
         for (const vst3::ParamId id : ids)
           instance->controller->getParamStringByValue(id, instance->controller->getParamNormalized(id), text);
+        // A value set through the controller while processing: stored here, handled on the audio thread.
+        instance->controller->setParamNormalized(ids[rng() % ids.size()], (rng() % 1001) / 1000.0);
         break;
       case 1: EXPECT_EQ(instance->LoadState(instance->SaveState()), vst3::kOk); break;
       case 2: (void)instance->LoadState(damaged(good, rng)); break;

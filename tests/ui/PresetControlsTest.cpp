@@ -319,6 +319,18 @@ TEST_F(PresetControls, SaveWritesTheFileAndMakesItTheCleanCurrentPreset)
   EXPECT_EQ(strip->notice(), "preset not saved");
 }
 
+TEST_F(PresetControls, ASaveNameWithoutAFileNameIsRefusedWithItsReason)
+{
+  manager().loadIndex(2);
+  editCutoff(700.0);
+  const int current = manager().currentIndex;
+  platform.answer = (presetFolder() / "sub").string() + "/";
+  clickZone(Strip::kSaveZone);
+  EXPECT_EQ(strip->notice(), "the preset needs a name");
+  EXPECT_EQ(manager().currentIndex, current);
+  EXPECT_FALSE(std::filesystem::exists(presetFolder() / "sub"));
+}
+
 TEST_F(PresetControls, LoadTakesAPresetFileAndRefusesOthersLeavingEverythingAsItWas)
 {
   plugin->GetParam(yarvo::par_main_cutoff_hz)->Set(1234.0);

@@ -7,6 +7,36 @@
 
 #include <fmt/format.h>
 
+#include <string>
+
+namespace
+{
+/// A name or path as one line of text: control characters (C0, DEL and C1, which would break the
+/// line or drive the terminal) and the backslash are written as C escapes.
+std::string oneLine(const char* text)
+{
+  std::string out;
+  for (const auto* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
+  {
+    if (*c == '\\')
+      out += "\\\\";
+    else if (*c == '\n')
+      out += "\\n";
+    else if (*c == '\r')
+      out += "\\r";
+    else if (*c == '\t')
+      out += "\\t";
+    else if (*c < 0x20 || *c == 0x7F)
+      out += fmt::format("\\x{:02X}", *c);
+    else if (*c == 0xC2 && c[1] >= 0x80 && c[1] <= 0x9F) // U+0080 to U+009F in UTF-8
+      out += fmt::format("\\u{:04X}", *++c);
+    else
+      out += static_cast<char>(*c);
+  }
+  return out;
+}
+} // namespace
+
 int runPresetsCommand(const std::string& modulePath, std::FILE* out)
 {
   std::string error;
@@ -37,10 +67,11 @@ int runPresetsCommand(const std::string& modulePath, std::FILE* out)
     char path[CLAP_PATH_SIZE] = {};
     if (!list->get(&p, i, name, sizeof(name), path, sizeof(path)))
       continue;
+    // One entry, one line, whatever a user preset's file name holds.
     if (*path)
-      fmt::print(out, "{:3}  {}  ({})\n", i, name, path);
+      fmt::print(out, "{:3}  {}  ({})\n", i, oneLine(name), oneLine(path));
     else
-      fmt::print(out, "{:3}  {}\n", i, name);
+      fmt::print(out, "{:3}  {}\n", i, oneLine(name));
   }
   return 0;
 }

@@ -1,0 +1,113 @@
+// Whole-file writes that a killed writer cannot leave half done, nor leave its temporary file behind
+// for good.
+#include "framework/os/AtomicFileWrite.h"
+#include "tests/common/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <set>
+#include <string>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using korvel::test::readBytes;
+using korvel::test::TempFolder;
+using korvel::test::writeBytes;
+
+namespace
+{
+std::set<std::string> namesIn(const TempFolder& folder)
+{
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+/// The id of a process that has ended (and been reaped).
+pid_t endedProcess()
+{
+  const pid_t child = fork();
+  if (child == 0)
+    _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+} // namespace
+
+// A writer killed part way (the file size limit ends it mid-write with a signal that, like SIGKILL,
+// leaves it no chance to clean up) changes nothing, and after the next write only the target is left.
+TEST(AtomicFileWrite, AWriterKilledPartWayLeavesNothingAfterTheNextWrite)
+{
+  TempFolder folder;
+  const std::string target = folder.file("state.bin");
+  ASSERT_TRUE(WriteFileAtomically(target, "old"));
+  for (int kill = 0; kill < 3; ++kill)
+  {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+      std::signal(SIGXFSZ, SIG_DFL);
+      const rlimit limit{64 * 1024, 64 * 1024};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      WriteFileAtomically(target, std::string(1 << 20, 'x'));
+      _exit(0); // not reached: the write is killed
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(readBytes(target), "old");
+  }
+  ASSERT_TRUE(WriteFileAtomically(target, "new"));
+  EXPECT_EQ(readBytes(target), "new");
+  EXPECT_EQ(namesIn(folder), std::set<std::string>{"state.bin"});
+}
+
+// Temporary files of writers that are gone (left where a folder cannot hold unnamed files, or by a
+// kill between linking and renaming) are removed before a write; a file whose lock is held (a live
+// writer, also one whose process id means nothing here) and files of other names stay.
+TEST(AtomicFileWrite, AWriteRemovesOnlyTheTemporaryFilesOfWritersThatAreGone)
+{
+  TempFolder folder;
+  const std::string gone = std::to_string(endedProcess());
+  const std::string self = std::to_string(getpid());
+  const struct
+  {
+    std::string name;
+    bool locked;
+    bool stays;
+  } cases[] = {
+    {".write-" + gone + "-0.tmp", false, false},
+    {".write-" + gone + "-17.tmp", false, false},
+    {".write-" + gone + "-1.tmp", true, true},   // a live writer in another process namespace
+    {".write-" + self + "-900.tmp", false, true}, // this process: its writers are alive
+    {".write-" + gone + ".tmp", false, true},
+    {".write-" + gone + "-x.tmp", false, true},
+    {"x.write-" + gone + "-2.tmp", false, true},
+    {".write-" + gone + "-3.tmp.keep", false, true},
+  };
+  std::vector<int> locks;
+  for (const auto& c : cases)
+  {
+    writeBytes(folder.file(c.name), "partial");
+    if (c.locked)
+    {
+      locks.push_back(open(folder.file(c.name).c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(flock(locks.back(), LOCK_EX), 0);
+    }
+  }
+  ASSERT_TRUE(WriteFileAtomically(folder.file("prefs.txt"), "a=1\n"));
+  const std::set<std::string> left = namesIn(folder);
+  for (const auto& c : cases)
+    EXPECT_EQ(left.count(c.name), c.stays ? 1u : 0u) << c.name;
+  EXPECT_EQ(left.count("prefs.txt"), 1u);
+  for (const int fd : locks)
+    close(fd);
+}
