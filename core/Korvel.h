@@ -427,11 +427,16 @@ public:
   /// Sets every parameter to its default, then reads count id/value pairs at pos; returns the
   /// position after the last pair read.
   int readParamValues(const IByteChunk& chunk, int pos, int count);
-  /// The position after the count parameter pairs readParamValues would read.
+  /// The position after count parameter pairs at pos, or -1 when the chunk holds fewer.
   static int skipParamValues(const IByteChunk& chunk, int pos, int count);
-  /// Reads the whole state at startPos without applying anything: the position after the morph
-  /// block, or -1 when UnserializeState would refuse the state.
+  /// Reads the whole state at startPos without applying anything: the position after it, or -1
+  /// when UnserializeState refuses the state (a version word no version of the plug-in wrote, a
+  /// damaged piece, a piece that announces more than the chunk holds, or a state of this version
+  /// that ends before its last piece).
   int checkState(const IByteChunk& chunk, int startPos) const;
+  /// Checks the identity marker and record at pos, the end of the state: the position after what
+  /// UnserializeState reads there, or -1 when the record is cut short.
+  static int checkPatchIdentityTail(const IByteChunk& chunk, int pos, korvel::state::Ending ending);
   /// The preset manager's mapping part: the CC map and CC-modulation pieces. Reading applies both
   /// or neither; false when refused.
   bool writeMappingPart(IByteChunk& chunk) const;

@@ -65,8 +65,9 @@ int Korvel::checkState(const IByteChunk& chunk, int startPos) const
 {
   int32_t version = 0;
   int pos = startPos >= 0 ? chunk.Get(&version, startPos) : -1;
-  if (pos < 0)
-    version = 0;
+  if (pos < 0 || !state::isKnownStateVersion(version))
+    return -1;
+  const state::Ending ending = state::endingOfVersion(version);
   yarvo::midi_cc::CCBindings bindings;
   pos = yarvo::midi_cc::CCMap::readPiece(chunk, pos, version, bindings);
   pos = yarvo::midi_cc::checkCcModTable(chunk, pos);
@@ -75,15 +76,33 @@ int Korvel::checkState(const IByteChunk& chunk, int startPos) const
   if (pos < 0)
     return -1;
   pos = skipParamValues(chunk, pos, count);
-  pos = StateExtras::checkStateExtras(chunk, pos);
-  return mMorphController->checkMorph(chunk, pos);
+  pos = StateExtras::checkStateExtras(chunk, pos, ending);
+  pos = mMorphController->checkMorph(chunk, pos, ending);
+  return checkPatchIdentityTail(chunk, pos, ending);
 }
 
 int Korvel::skipParamValues(const IByteChunk& chunk, int pos, int count)
 {
-  for (int k = 0; k < count && state::bytesLeft(chunk, pos) >= kParamPairBytes; ++k)
-    pos += kParamPairBytes;
-  return pos;
+  if (pos < 0 || state::bytesLeft(chunk, pos) < static_cast<int64_t>(count) * kParamPairBytes)
+    return -1; // more pairs announced than the chunk holds
+  return pos + count * kParamPairBytes;
+}
+
+int Korvel::checkPatchIdentityTail(const IByteChunk& chunk, int pos, state::Ending ending)
+{
+  if (pos < 0 || state::bytesLeft(chunk, pos) < 4)
+    return state::pieceMissing(chunk, pos, ending);
+  int32_t marker = 0;
+  const int afterMarker = chunk.Get(&marker, pos);
+  if (marker < 1)
+    return pos;
+  state::PatchIdentityRecord identity;
+  const int afterRecord = state::readPatchIdentity(chunk, afterMarker, identity);
+  if (afterRecord != afterMarker)
+    return afterRecord;
+  // A record refused for what it holds leaves the preset as the extras named it; one that does not
+  // fit was cut short.
+  return yarvo::patchIdentityCutShort(chunk, afterMarker) ? -1 : afterMarker;
 }
 
 int Korvel::UnserializeState(const IByteChunk& chunk, int startPos)

@@ -45,10 +45,11 @@ enum ExtrasValue
 double flag(bool on) { return on ? 1.0 : 0.0; }
 
 /// Reads the user-tab columns at pos. Returns the position after them, or -1 when the piece is
-/// damaged (a negative count, items that do not fit). columns receives what is to be kept: nothing
+/// damaged (a negative count, items that do not fit) or missing where the ending needs it. columns receives what is to be kept: nothing
 /// (taken false) when there are more than the editor's column cap, else the columns before the first
 /// one holding more ids than a column may.
-int readColumns(const IByteChunk& chunk, int pos, std::vector<yarvo::ui::UserTabSlot>& columns, bool& taken)
+int readColumns(const IByteChunk& chunk, int pos, state::Ending ending, std::vector<yarvo::ui::UserTabSlot>& columns,
+                bool& taken)
 {
   using yarvo::ui::kMaxIdsPerColumn;
   using yarvo::ui::kMaxUserTabColumns;
@@ -56,7 +57,7 @@ int readColumns(const IByteChunk& chunk, int pos, std::vector<yarvo::ui::UserTab
   int32_t columnCount = 0;
   const int afterCount = chunk.Get(&columnCount, pos);
   if (afterCount < 0)
-    return pos; // an older state that ends before its columns
+    return state::pieceMissing(chunk, pos, ending); // an older state ends before its columns
   pos = afterCount;
   if (columnCount < 0 || columnCount > state::bytesLeft(chunk, pos) / 4)
     return -1;
@@ -156,39 +157,34 @@ bool StateExtras::writeStateExtras(IByteChunk& chunk) const
   return out.ok();
 }
 
-int StateExtras::parseStateExtras(const IByteChunk& chunk, int pos, std::array<double, kValueCount>& values,
-                                  std::vector<yarvo::ui::UserTabSlot>& columns, bool& taken)
+int StateExtras::parseStateExtras(const IByteChunk& chunk, int pos, state::Ending ending,
+                                  std::array<double, kValueCount>& values, std::vector<yarvo::ui::UserTabSlot>& columns,
+                                  bool& taken)
 {
+  taken = false;
   if (pos < 0)
     return pos;
   int32_t count = 0;
   pos = chunk.Get(&count, pos);
-  if (pos < 0 || count < 0)
+  // More values announced than the chunk holds: cut short.
+  if (pos < 0 || count < 0 || count > state::bytesLeft(chunk, pos) / 8)
     return -1;
 
   values = {1.0, 0.0, 0.0, static_cast<double>(kDefaultLineBrightness),
             static_cast<double>(kDefaultIsoLevels), static_cast<double>(kDefaultGridStep),
             0.0, 0.0, 0.0, -1.0, 1.0, 0.0};
-  for (int32_t i = 0; i < count; ++i)
-  {
-    double value = 0.0;
-    const int next = chunk.Get(&value, pos);
-    if (next < 0)
-      break;
-    pos = next;
-    if (i < kValueCount)
-      values[static_cast<size_t>(i)] = value;
-  }
-  taken = false;
-  return readColumns(chunk, pos, columns, taken);
+  for (int32_t i = 0; i < std::min<int32_t>(count, kValueCount); ++i)
+    chunk.Get(&values[static_cast<size_t>(i)], pos + 8 * i);
+  pos += 8 * count; // values beyond the ones this version knows are stepped over
+  return readColumns(chunk, pos, ending, columns, taken);
 }
 
-int StateExtras::checkStateExtras(const IByteChunk& chunk, int pos)
+int StateExtras::checkStateExtras(const IByteChunk& chunk, int pos, state::Ending ending)
 {
   std::array<double, kValueCount> values{};
   std::vector<yarvo::ui::UserTabSlot> columns;
   bool taken = false;
-  return parseStateExtras(chunk, pos, values, columns, taken);
+  return parseStateExtras(chunk, pos, ending, values, columns, taken);
 }
 
 int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
@@ -198,7 +194,7 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
   std::array<double, kValueCount> values{};
   std::vector<yarvo::ui::UserTabSlot> columns;
   bool taken = false;
-  pos = parseStateExtras(chunk, pos, values, columns, taken);
+  pos = parseStateExtras(chunk, pos, state::Ending::olderMayEndEarly, values, columns, taken);
   if (pos < 0)
     return -1; // nothing of a damaged piece is applied
 

@@ -3,6 +3,7 @@
 // factory preset). UI thread.
 #pragma once
 
+#include "core/StatePieces.h"
 #include "framework/plugin/IByteChunk.h"
 #include "vocab/UserTabSlots.h"
 
@@ -32,18 +33,20 @@ public:
   /// Appends the extras piece; false when the chunk did not grow at each step.
   bool writeStateExtras(IByteChunk& chunk) const;
   /// Reads the extras piece at pos and applies it (editor values only while no editor is open).
-  /// Returns the position after the piece, -1 when it is damaged (negative counts, columns that do
-  /// not fit); a chunk that ends before the columns returns the position reached. A negative pos is
-  /// returned unchanged.
+  /// Returns the position after the piece, -1 when it is damaged (negative counts, values or
+  /// columns that do not fit); a chunk that ends exactly before the columns, as older states did,
+  /// returns that position. A negative pos is returned unchanged.
   int readStateExtras(const IByteChunk& chunk, int pos);
-  /// What readStateExtras would answer, without applying anything.
-  static int checkStateExtras(const IByteChunk& chunk, int pos);
+  /// What readStateExtras would answer, without applying anything; with Ending::allPieces a chunk
+  /// that ends before the columns is refused too.
+  static int checkStateExtras(const IByteChunk& chunk, int pos, state::Ending ending);
 
 private:
   /// Reads the values and the user-tab columns (taken tells whether the chunk held them) without
   /// applying them; the position after the piece or -1.
-  static int parseStateExtras(const IByteChunk& chunk, int pos, std::array<double, kValueCount>& values,
-                              std::vector<yarvo::ui::UserTabSlot>& columns, bool& taken);
+  static int parseStateExtras(const IByteChunk& chunk, int pos, state::Ending ending,
+                              std::array<double, kValueCount>& values, std::vector<yarvo::ui::UserTabSlot>& columns,
+                              bool& taken);
 
   Korvel& mPlugin;
 };

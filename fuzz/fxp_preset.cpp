@@ -1,7 +1,9 @@
-// Fuzzes the readers of ".fxp" program files: the framework's (header, then the state through the
-// plug-in, as LoadPresetFromFXP does) and the morph's own, which takes only the sound of a preset
-// into a point. A refused file changes nothing; an accepted state round-trips; the morph's reader
-// gives only normalised values.
+// Fuzzes the readers of ".fxp" program files: the framework's, through LoadPresetFromFXP on a file
+// as the preset list and hosts call it (header, state, and the roll-back of a state refused after
+// part of it was applied), and the morph's own, which takes only the sound of a preset into a
+// point. A refused file changes no state byte; an accepted one is exactly a file whose header and
+// state read, and its state round-trips; the morph's reader gives only normalised values.
+#include "FuzzFiles.h"
 #include "FuzzSupport.h"
 
 #include "framework/plugin/FxpProgram.h"
@@ -19,8 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   SharedPlugin& shared = SharedPlugin::get();
   Korvel& plugin = *shared.plugin;
 
-  if (const auto chunk = ParseFxpProgram(bytes, plugin.GetUniqueID()); chunk && checkStateRead(shared, *chunk) >= 0)
+  const std::string path = writeInputFile("input.fxp", data, size);
+  const bool loaded = plugin.LoadPresetFromFXP(path.c_str());
+  const auto chunk = ParseFxpProgram(bytes, plugin.GetUniqueID());
+  require(loaded == (chunk && plugin.checkState(*chunk, 0) >= 0));
+  if (loaded)
+  {
+    const IByteChunk written = stateOf(plugin);
+    require(plugin.UnserializeState(written, 0) == written.Size());
+    require(stateOf(plugin) == written);
     shared.reset();
+  }
+  else
+    require(stateOf(plugin) == shared.reference);
 
   yarvo::morph::PointValues values{};
   values.fill(0.5);

@@ -1,14 +1,13 @@
 // Fuzzes the preferences reader: the store loads the input as its file, every getter answers
 // within its range, and what it holds saves and loads back to the same entries.
+#include "FuzzFiles.h"
+
 #include "files/Preferences.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -19,33 +18,11 @@ void require(bool holds)
     std::abort();
 }
 
-/// A private folder for the store's file, in memory when the system offers it; removed at exit
-/// (the text is never freed, so the exit handler can still read it).
-const std::string& folder()
-{
-  static const std::string* const path = [] {
-    auto* made = new std::string(std::filesystem::exists("/dev/shm") ? "/dev/shm/korvel-fuzz-XXXXXX" : "/tmp/korvel-fuzz-XXXXXX");
-    require(mkdtemp(made->data()) != nullptr);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(folder(), ignored);
-    });
-    return made;
-  }();
-  return *path;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  const std::string path = folder() + "/preferences.ini";
-  {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    require(file != nullptr);
-    require(std::fwrite(data, 1, size, file) == size);
-    require(std::fclose(file) == 0);
-  }
+  const std::string path = korvel::fuzz::writeInputFile("preferences.ini", data, size);
   yarvo::Preferences store(path);
   const double scale = store.uiScale();
   require(scale > 0.0 && scale <= 20.0);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "dsp/PatchRandomizer.h"
+#include "core/StatePieces.h"
 #include "framework/plugin/IByteChunk.h"
 #include "morph/MorphShapes.h"
 #include "morph/MorphState.h"
@@ -164,8 +165,10 @@ public:
   // ---- persistence (morph block of the state chunk, morph-only chunk) ----
   bool serializeMorph(IByteChunk& chunk) const;
   int unserializeMorph(const IByteChunk& chunk, int startPos);
-  /// What unserializeMorph would answer, without changing anything.
-  int checkMorph(const IByteChunk& chunk, int startPos) const;
+  /// What unserializeMorph would answer, without changing anything; with Ending::allPieces a
+  /// block or point identities missing at the end of the chunk are refused too (-1), and so, with
+  /// either ending, is a block cut inside its version word.
+  int checkMorph(const IByteChunk& chunk, int startPos, korvel::state::Ending ending) const;
 
   // ---- shared values (any thread) ----
   bool isActive() const { return morphActive.load(std::memory_order_acquire); }

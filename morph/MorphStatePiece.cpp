@@ -193,8 +193,10 @@ struct StoredMorph
 
 /// Reads the block at pos (after its version) into stored, each point starting from the rig's
 /// current one; the position after the block or -1 (stored then tells what was read whole).
-/// Changes nothing else.
-int parseMorphBlock(const PluginBase& base, const MorphRig& rig, const IByteChunk& chunk, int pos, StoredMorph& stored)
+/// Point identities missing at the end of the chunk are what older states hold, where the ending
+/// allows them. Changes nothing else.
+int parseMorphBlock(const PluginBase& base, const MorphRig& rig, const IByteChunk& chunk, int pos,
+                    korvel::state::Ending ending, StoredMorph& stored)
 {
   int32_t fieldCount = 0;
   pos = chunk.Get(&fieldCount, pos);
@@ -235,7 +237,7 @@ int parseMorphBlock(const PluginBase& base, const MorphRig& rig, const IByteChun
   int32_t identityCount = 0;
   const int afterCount = chunk.Get(&identityCount, pos);
   if (afterCount < 0)
-    return pos;
+    return korvel::state::pieceMissing(chunk, pos, ending);
   if (countAbove(identityCount, kNumPoints))
     return -1;
   int next = afterCount;
@@ -252,12 +254,12 @@ int parseMorphBlock(const PluginBase& base, const MorphRig& rig, const IByteChun
 
 } // namespace
 
-int MorphController::checkMorph(const IByteChunk& chunk, int pos) const
+int MorphController::checkMorph(const IByteChunk& chunk, int pos, korvel::state::Ending ending) const
 {
   if (pos < 0 || korvel::state::bytesLeft(chunk, pos) < 4)
-    return pos;
+    return korvel::state::pieceMissing(chunk, pos, ending);
   StoredMorph stored;
-  return parseMorphBlock(*plugin, state().rig, chunk, pos + 4, stored);
+  return parseMorphBlock(*plugin, state().rig, chunk, pos + 4, ending, stored);
 }
 
 int MorphController::unserializeMorph(const IByteChunk& chunk, int pos)
@@ -272,7 +274,7 @@ int MorphController::unserializeMorph(const IByteChunk& chunk, int pos)
   // applied, even when a later part is damaged. The state reader checks the whole block first
   // (checkMorph), so a state is taken whole or not at all.
   StoredMorph stored;
-  pos = parseMorphBlock(*plugin, rig, chunk, pos, stored);
+  pos = parseMorphBlock(*plugin, rig, chunk, pos, korvel::state::Ending::olderMayEndEarly, stored);
   if (!stored.fieldsRead)
     return -1;
   const StoredFields& field = stored.field;

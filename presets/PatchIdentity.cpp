@@ -59,4 +59,23 @@ int readPatchIdentity(const IByteChunk& chunk, int startPos, PatchIdentity& out)
   return pos;
 }
 
+bool patchIdentityCutShort(const IByteChunk& chunk, int startPos)
+{
+  if (startPos < 0)
+    return false;
+  int32_t count = 0;
+  int pos = chunk.Get(&count, startPos);
+  if (pos < 0)
+    return true;
+  if (count < 0 || count > kMaxIdentityInts)
+    return false;
+  if (chunk.Size() - pos < 4 * count)
+    return true;
+  int32_t length = 0;
+  pos = chunk.Get(&length, pos + 4 * count);
+  if (pos < 0)
+    return true;
+  return length >= 0 && length <= kMaxIdentityNameBytes && length > chunk.Size() - pos;
+}
+
 } // namespace yarvo

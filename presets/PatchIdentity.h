@@ -41,4 +41,9 @@ bool writePatchIdentity(IByteChunk& chunk, const PatchIdentity& identity);
 /// leading ints default to kind 0, index -1, modified 0; the name ends at its first zero byte.
 int readPatchIdentity(const IByteChunk& chunk, int startPos, PatchIdentity& out);
 
+/// True when the record at startPos announces more than the chunk holds from there: its int count,
+/// its ints, its name length or its name run past the end. A record refused only for what it
+/// holds (a count or length out of range, an unknown kind) is not cut short.
+bool patchIdentityCutShort(const IByteChunk& chunk, int startPos);
+
 } // namespace yarvo

@@ -2,6 +2,7 @@
 
 #include "framework/graphics/IGraphics.h"
 
+#include "tests/common/FullState.h"
 #include "tests/common/FuzzSeeds.h"
 #include "framework/plugin/FxpProgram.h"
 
@@ -35,6 +36,13 @@ T at(const IByteChunk& chunk, int pos)
 }
 
 bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+/// The chunk with another version word.
+IByteChunk withVersion(IByteChunk chunk, int32_t version)
+{
+  std::memcpy(chunk.GetData(), &version, sizeof(version));
+  return chunk;
+}
 
 /// An editor that only counts what the plug-in asks of it.
 struct CountingEditor : IEditorView
@@ -245,16 +253,96 @@ TEST_F(StateChunk, IdentityMarkerAndRecordDecideWhereTheReadEnds)
   const int tailAt = fresh.Size() - 24;
   IByteChunk withoutTail = fresh;
   withoutTail.Resize(tailAt);
-  EXPECT_EQ(plugin->UnserializeState(withoutTail, 0), tailAt);
+  // This version always writes the identity: without it the state was cut short. An older one
+  // ended before it.
+  EXPECT_EQ(plugin->UnserializeState(withoutTail, 0), -1);
+  EXPECT_EQ(plugin->UnserializeState(withVersion(withoutTail, 66303), 0), tailAt);
 
   IByteChunk markerZero = withoutTail;
   const int32_t zero = 0;
   markerZero.Put(&zero);
   EXPECT_EQ(plugin->UnserializeState(markerZero, 0), tailAt);
 
+  // A whole record that is refused for what it holds leaves the preset unnamed.
   IByteChunk refused = withoutTail;
   refused.PutChunk(&Bytes().i32(1).i32(3).i32(3).i32(-1).i32(0).i32(0).get()); // kind 3
   EXPECT_EQ(plugin->UnserializeState(refused, 0), tailAt + 4);
+}
+
+TEST_F(StateChunk, EveryProperPrefixOfAWrittenStateIsRefusedAndChangesNothing)
+{
+  Korvel source(InstanceInfo{});
+  const IByteChunk full = fullStateOf(source);
+  const IByteChunk before = save(*plugin);
+  std::vector<int> accepted, changed;
+  IByteChunk prefix;
+  for (int size = 0; size < full.Size(); prefix.PutBytes(full.GetData() + size++, 1))
+  {
+    if (plugin->RestoreStateChunk(prefix, 0) != -1 || plugin->LastStateReadApplied())
+      accepted.push_back(size);
+    if (!(save(*plugin) == before))
+      changed.push_back(size);
+  }
+  EXPECT_EQ(accepted, std::vector<int>{});
+  EXPECT_EQ(changed, std::vector<int>{});
+  ASSERT_EQ(plugin->RestoreStateChunk(full, 0), full.Size());
+  EXPECT_TRUE(save(*plugin) == full);
+}
+
+TEST_F(StateChunk, VersionWordsNoVersionWroteAreRefused)
+{
+  const IByteChunk fresh = save(*plugin); // no CC bindings: the same bytes for every version
+  plugin->GetParam(par_main_drive)->Set(7.0);
+  const IByteChunk before = save(*plugin);
+  for (const int32_t version : {0, -1, 99999, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), 66305})
+  {
+    EXPECT_EQ(plugin->RestoreStateChunk(withVersion(fresh, version), 0), -1) << version;
+    EXPECT_TRUE(save(*plugin) == before) << version;
+  }
+  for (const int32_t version : {1, 767, 768, 66304})
+    EXPECT_EQ(plugin->UnserializeState(withVersion(fresh, version), 0), fresh.Size()) << version;
+}
+
+TEST_F(StateChunk, OlderStatesThatEndBeforeALaterPieceLoadAndThisVersionsAreRefused)
+{
+  const IByteChunk morph = freshMorphBlock(*plugin);
+  // The morph block without its point identities: fields, points, and nothing after them.
+  constexpr int kPointBytes = 4 + 4 * 8 + 4 + 60 * 12;
+  IByteChunk morphWithoutIdentities = morph;
+  morphWithoutIdentities.Resize(8 + 17 * 8 + 4 + 17 * kPointBytes);
+  IByteChunk valuesOnly = extrasPiece(defaultExtras());
+  valuesOnly.Resize(valuesOnly.Size() - 4); // no column count
+
+  struct Case
+  {
+    const char* endsBefore;
+    IByteChunk extras;
+    IByteChunk morph;
+  };
+  const std::vector<Case> cases = {
+    {"the user-tab columns", valuesOnly, {}},
+    {"the morph block", extrasPiece(defaultExtras()), {}},
+    {"the point identities", extrasPiece(defaultExtras()), morphWithoutIdentities},
+    {"the patch identity", extrasPiece(defaultExtras()), morph},
+  };
+  for (const Case& c : cases)
+  {
+    StateParts parts;
+    parts.version = 66303;
+    parts.pairs = defaultPairs(*plugin, {par_main_drive});
+    parts.pairs.emplace_back(par_main_drive, 7.0);
+    parts.extras = c.extras;
+    parts.morph = c.morph;
+    parts.tail = IByteChunk();
+    const IByteChunk older = buildState(parts);
+    plugin->GetParam(par_main_drive)->Set(0.0);
+    EXPECT_EQ(plugin->UnserializeState(older, 0), older.Size()) << c.endsBefore;
+    EXPECT_EQ(value(par_main_drive), plugin->GetParam(par_main_drive)->Constrain(7.0)) << c.endsBefore;
+
+    const IByteChunk before = save(*plugin);
+    EXPECT_EQ(plugin->RestoreStateChunk(withVersion(older, state::kStateVersion), 0), -1) << c.endsBefore;
+    EXPECT_TRUE(save(*plugin) == before) << c.endsBefore;
+  }
 }
 
 TEST_F(StateChunk, ARefusedStateChangesNothingAndRefreshesNothing)

@@ -1,6 +1,7 @@
 // Korvel's state through the built Korvel.clap, as a host saves and restores a project.
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
+#include "tests/common/FullState.h"
 #include "tests/module/KorvelModuleTest.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +85,32 @@ TEST_F(ClapState, ADamagedStateFailsTheLoad)
   EXPECT_FALSE(plugin->LoadState(damaged));
   EXPECT_FALSE(plugin->LoadState({}));
   EXPECT_TRUE(plugin->LoadState(*saved));
+}
+
+// A host that hands over a project cut short hears that the load failed, and the instance keeps
+// the state it had, byte for byte.
+TEST_F(ClapState, EveryProperPrefixOfASavedStateIsRefusedAndChangesNothing)
+{
+  auto source = makePlugin();
+  ASSERT_TRUE(source->LoadState(korvel::test::fullStateBytes()));
+  const auto full = source->SaveState();
+  ASSERT_TRUE(full);
+
+  auto plugin = makePlugin();
+  editEverything(*plugin);
+  const auto before = plugin->SaveState();
+  ASSERT_TRUE(before);
+  std::vector<size_t> accepted, changed;
+  for (size_t size = 0; size < full->size(); ++size)
+  {
+    const std::vector<uint8_t> prefix(full->begin(), full->begin() + static_cast<std::ptrdiff_t>(size));
+    if (plugin->LoadState(prefix))
+      accepted.push_back(size);
+    if (plugin->SaveState() != before)
+      changed.push_back(size);
+  }
+  EXPECT_EQ(accepted, std::vector<size_t>{});
+  EXPECT_EQ(changed, std::vector<size_t>{});
+  ASSERT_TRUE(plugin->LoadState(*full));
+  EXPECT_EQ(plugin->SaveState(), full);
 }

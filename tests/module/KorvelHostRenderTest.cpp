@@ -115,6 +115,15 @@ TEST(KorvelHostRender, AStateSavedAfterARenderGivesTheSameRenderWhenLoaded)
   log.clear();
   EXPECT_NE(run(kHost + " render " + in + " " + second + kModule + " --quiet --load-state " + folder.file("broken.bin"), &log), 0);
   EXPECT_NE(log.find("refused the state"), std::string::npos) << log;
+
+  // A state cut short is refused too, not read as a state of defaults.
+  std::ifstream whole(state, std::ios::binary);
+  std::string head(28, '\0');
+  ASSERT_TRUE(whole.read(head.data(), 28));
+  std::ofstream(folder.file("cut.bin"), std::ios::binary) << head;
+  log.clear();
+  EXPECT_NE(run(kHost + " render " + in + " " + second + kModule + " --quiet --load-state " + folder.file("cut.bin"), &log), 0);
+  EXPECT_NE(log.find("refused the state"), std::string::npos) << log;
 }
 
 TEST(KorvelHostRender, AStoppedRenderLeavesTheOldOutputAndStateFilesWhole)

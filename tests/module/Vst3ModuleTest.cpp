@@ -5,6 +5,7 @@
 #include "vocab/Params.h"
 #include "framework/vst3/Vst3PluginWrapper.h"
 #include "tests/common/RealTimeProbe.h"
+#include "tests/common/FullState.h"
 #include "tests/module/KorvelModuleTest.h"
 #include "tests/module/Vst3TestHost.h"
 
@@ -553,6 +554,37 @@ TEST_F(Vst3Module, ADamagedStateIsRefused)
     EXPECT_FALSE(render(*instance).empty()) << c.name;
   }
   EXPECT_NE(source->component->setState(nullptr), vst3::kOk);
+}
+
+// Every proper prefix of a component state (the state chunk and the bypass flag) is refused, and
+// the instance keeps the state it had, byte for byte.
+TEST_F(Vst3Module, EveryProperPrefixOfASavedStateIsRefusedAndChangesNothing)
+{
+  auto source = makeInstance();
+  ASSERT_TRUE(source);
+  std::vector<uint8_t> withBypass = korvel::test::fullStateBytes();
+  withBypass.insert(withBypass.end(), {1, 0, 0, 0});
+  ASSERT_EQ(source->LoadState(withBypass), vst3::kOk);
+  const std::vector<uint8_t> full = source->SaveState();
+  ASSERT_EQ(full, withBypass);
+
+  auto instance = makeInstance();
+  ASSERT_TRUE(instance);
+  for (int i = 0; i < static_cast<int>(yarvo::kParamIds.size()); ++i)
+    instance->controller->setParamNormalized(idOf(i), 0.3);
+  const std::vector<uint8_t> before = instance->SaveState();
+  std::vector<size_t> accepted, changed;
+  for (size_t size = 0; size < full.size(); ++size)
+  {
+    if (instance->LoadState(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size))) == vst3::kOk)
+      accepted.push_back(size);
+    if (instance->SaveState() != before)
+      changed.push_back(size);
+  }
+  EXPECT_EQ(accepted, std::vector<size_t>{});
+  EXPECT_EQ(changed, std::vector<size_t>{});
+  ASSERT_EQ(instance->LoadState(full), vst3::kOk);
+  EXPECT_EQ(instance->SaveState(), full);
 }
 
 TEST_F(Vst3Module, ALatencyChangeAsksTheHostToRestartFromTheUiThread)

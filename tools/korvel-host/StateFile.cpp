@@ -42,7 +42,7 @@ bool loadStateFile(const ClapHostedPlugin& plugin, const std::string& path, std:
   }
   if (!plugin.LoadState(bytes))
   {
-    error = fmt::format("the plug-in refused the state in {}", path);
+    error = fmt::format("the plug-in refused the state in {}: it is cut short, damaged or no state of this plug-in", path);
     return false;
   }
   return true;

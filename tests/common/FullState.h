@@ -1,0 +1,47 @@
+// A state that holds something in every piece of the state chunk, for the tests that cut states
+// short: a CC binding, a CC-modulation row, every parameter off its default, user-tab columns, the
+// look, a morph point moved and named, and a factory preset named at the end.
+#pragma once
+
+#include "core/Korvel.h"
+#include "presets/PresetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace korvel::test
+{
+
+/// Puts the state into source and returns the chunk it writes.
+inline IByteChunk fullStateOf(Korvel& source)
+{
+  for (int i = 0; i < yarvo::kNumParams; ++i)
+  {
+    IParam* param = source.GetParam(i);
+    param->Set(param->Constrain(param->GetMin() + 0.37 * param->GetRange()));
+  }
+  yarvo::midi_cc::CCBindings bindings;
+  bindings[74].push_back({yarvo::par_main_drive, 74, 0.25, 0.75, 3});
+  source.mCCMediator.map().replace(std::move(bindings));
+  source.setModDepth(0, 0.5);
+  source.mUserTabSlots = {{yarvo::par_main_drive, 10003}, {yarvo::par_main_gain}};
+  source.mCurrentTab = 1;
+  source.mMorphController->state().rig.points[5].x = 0.125;
+  source.mMorphController->pointIdentities[5] = {yarvo::PatchIdentity::kUserFile, "/presets/lead.fxp", -1, true};
+  if (yarvo::PresetManager* manager = source.presetManager())
+    manager->currentIndex = 2;
+  IByteChunk chunk;
+  EXPECT_TRUE(source.SerializeState(chunk));
+  return chunk;
+}
+
+inline std::vector<uint8_t> fullStateBytes()
+{
+  Korvel source(InstanceInfo{});
+  const IByteChunk chunk = fullStateOf(source);
+  return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size());
+}
+
+} // namespace korvel::test
