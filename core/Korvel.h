@@ -81,7 +81,8 @@ public:
   /// The plain value after the parameter's CC modulation (any thread).
   double ccModulatedValue(int param, double plainValue) const;
   bool OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData) override;
-  /// The CC part of the idle routine (UI thread).
+  /// The CC part of the idle routine's sync (UI thread): CC locks, the trackers' CC records and
+  /// the controls' CC state and displays.
   void ccIdle();
   void updateParamLock(int param, int mode) { mCCMediator.updateParamLock(param, mode); }
   void resetParamCcState(int param) { mCCMediator.resetParamCcState(param); }
@@ -131,6 +132,15 @@ public:
   /// parameter takes the tracked frequency (atomically, without the host or OnParamChange) and the
   /// editor's controls of that parameter show it. DspSettings keeps the last parameter change.
   void syncNoteTrackerReadouts();
+  /// The idle routine's sync passes over the editor's controls (CC state, morph, tracked cutoffs,
+  /// readouts, enabled states); the idle routine runs them when editorSyncFingerprint changed.
+  void syncEditorToState();
+  /// A fingerprint of everything those passes read: the editor and its control list, the page,
+  /// every parameter value, the CC bindings, modes and modulation rows, the note trackers'
+  /// readouts and the morph's rig and flags (UI thread).
+  uint64_t editorSyncFingerprint() const;
+  /// The fingerprint the passes last ran for; empty until they first ran.
+  std::optional<uint64_t> mSyncedFingerprint;
 
   // ---- smoothing and engine apply (KorvelSmoothing.cpp; audio thread) ----
   /// Per-span increments towards the targets over steps spans.

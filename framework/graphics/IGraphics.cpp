@@ -128,6 +128,7 @@ IControl* IGraphics::AttachControl(IControl* control, int tag, const char* group
   if (tag != kNoTag)
     mTags[tag] = control; // one control per tag: the one attached last
   mControls.emplace_back(control);
+  ++mControlsGeneration;
   SyncValuesFromDelegate(*control);
   control->OnInit();
   control->NotifyResize();
@@ -189,6 +190,7 @@ void IGraphics::RemoveControl(IControl* control)
   if (it == mControls.end())
     return;
   control->mRemoved = true;
+  ++mControlsGeneration;
   ForgetControl(control);
   mRemoved.push_back(std::move(*it));
   mControls.erase(it);

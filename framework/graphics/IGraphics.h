@@ -26,6 +26,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -106,6 +107,8 @@ public:
   void BringControlToFront(IControl* control);
 
   int NControls() const { return static_cast<int>(mControls.size()); }
+  /// Counts attachments and removals of controls: a new value means the control list changed.
+  uint64_t ControlsGeneration() const { return mControlsGeneration; }
   IControl* GetControl(int idx) const;
   int GetControlIdx(const IControl* control) const;
   IControl* GetControlWithTag(int tag) const;
@@ -365,6 +368,7 @@ private:
   std::unique_ptr<IPopupMenuControl> mPopupMenu;
   std::unique_ptr<ITextEntryControl> mTextEntry;
   int mDispatchDepth = 0;
+  uint64_t mControlsGeneration = 0;
 
   IControl* mMouseOver = nullptr;
   IControl* mCaptured = nullptr;

@@ -1,11 +1,15 @@
 // The real editor, offscreen, driven as a window drives it (a frame every 1/60 s, the idle tick
 // every 20 ms): with nothing changing it paints nothing after its first frame, on every page and
 // with the morph on or off; a change (a host automation, a knob drag, the morph's position) still
-// paints.
+// paints. The idle tick's passes over the controls run only when something they read changed.
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "framework/graphics/IEventInjector.h"
 #include "framework/graphics/IGraphics.h"
+#include "midi_cc/CCBinding.h"
+#include "vocab/ControlTags.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +139,45 @@ TEST_F(IdleEditor, TheMorphsPositionPaintsThePadOnEveryMove)
   }
   run(500.);
   EXPECT_EQ(run(1000.), 0) << "still dirty: " << mLastDirty;
+}
+
+struct InputChange
+{
+  const char* name;
+  std::function<void(Korvel&)> apply;
+};
+
+// The randomize button is enabled by the tick's pass while the morph is off; disabling it by hand
+// shows whether a tick ran the passes (it enables it again) or skipped them.
+TEST_F(IdleEditor, TheTicksPassesRunOnlyWhenSomethingTheyReadChanged)
+{
+  open(0, false);
+  run(200.);
+  IControl* randomize = graphics->GetControlWithTag(korvel::ui::kTagRandomize);
+  ASSERT_NE(randomize, nullptr);
+  ASSERT_FALSE(randomize->IsDisabled());
+
+  const InputChange changes[] = {
+    {"a parameter", [](Korvel& k) { k.SetParameterValueFromHost(yarvo::par_main_drive, 3.0, -1); }},
+    {"a CC binding",
+     [](Korvel& k) { k.mCCMediator.map().replace(yarvo::midi_cc::CCBindings{{7, {{yarvo::par_main_drive, 7}}}}); }},
+    {"a CC modulation depth", [](Korvel& k) { k.setModDepth(0, 0.25); }},
+    {"a tracked note's readout", [](Korvel& k) { k.noteModeController().tracker(0).readoutHz = 220.0; }},
+    {"the morph's selection", [](Korvel& k) { k.mMorphController->state().selection = 2; }},
+    {"a morph point", [](Korvel& k) { k.mMorphController->state().rig.points[3].x = 0.25; }},
+    {"the page", [](Korvel& k) { k.mCurrentTab = 1; }},
+  };
+  for (const InputChange& change : changes)
+  {
+    SCOPED_TRACE(change.name);
+    randomize->SetDisabled(true);
+    plugin.OnIdle();
+    EXPECT_TRUE(randomize->IsDisabled()) << "nothing changed, yet the passes ran";
+    change.apply(plugin);
+    plugin.OnIdle();
+    EXPECT_FALSE(randomize->IsDisabled()) << "the change did not bring the passes back";
+    plugin.OnIdle(); // what the passes changed themselves settles
+  }
 }
 
 } // namespace
