@@ -7,6 +7,7 @@
 #include "core/DspRecords.h"
 #include "core/HostInfo.h"
 #include "core/MidiQueue.h"
+#include "core/QuietDetector.h"
 #include "vocab/ParamGroups.h"
 #include "core/StateExtras.h"
 #include "dsp/FilterEngine.h"
@@ -173,6 +174,27 @@ public:
   FilterEngine mEngine;
   Oversampler mOversampler;
   double mLastSampleRate = 0.0;
+
+  // ---- going quiet and the tail (KorvelQuiet.cpp) ----
+  /// The coupled ladder (filter model 1) sounds on its own from a resonance of about 0.85; this
+  /// keeps a margin. The plain ladder decays at any resonance; any break in the feedback with some
+  /// resonance may keep it sounding.
+  static constexpr double kCoupledRingingResonance = 0.75;
+  /// A pre filter's resonance at or above which it no longer decays (damping 4 (1 - r) reaches 0).
+  static constexpr double kUndampedPreResonance = 0.999;
+  /// True when the patch as the engine plays it may go on sounding with silent input (audio thread).
+  bool mayRingOn() const;
+  /// Going quiet: every state as a long silence leaves it (filters, followers, oversampler, dry
+  /// delay at rest; glides and CC ramps at their ends), so that waking after any pause sounds as
+  /// if the host had gone on calling (audio thread).
+  void settleForSilence() noexcept;
+  /// Samples after the input ends until the output has decayed below the quiet threshold, from the
+  /// slowest decay of the filters at their current settings, plus the latency and the hold;
+  /// kInfiniteTail when the patch may ring on (audio thread).
+  uint32_t computeTailSamples() const;
+  uint32_t GetTailSamples() const override { return mTailSamples.load(std::memory_order_relaxed); }
+  korvel::QuietDetector mQuiet;
+  std::atomic<uint32_t> mTailSamples{kInfiniteTail};
 
 
 private:
