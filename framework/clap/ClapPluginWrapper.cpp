@@ -579,6 +579,7 @@ const clap_plugin_timer_support_t ClapPluginWrapper::sTimerSupport = {
     if (timerId == self.mTimerId)
     {
       self.mPlugin->RunIdleTick();
+      self.mGui->OnIdleTick();
       self.DeliverStateChange();
       self.DeliverTailChange();
     }

@@ -515,6 +515,15 @@ IRECT IGraphics::OnFrame()
   return area;
 }
 
+bool IGraphics::IsResting() const
+{
+  if (mFullRepaint || !mInvalid.Empty() || mCaptured || IsPopupMenuOpen() || IsTextEntryOpen() ||
+      (mTooltipsEnabled && mMouseOver && !mTooltipShown))
+    return false;
+  return std::none_of(mControls.begin(), mControls.end(),
+                      [](const auto& c) { return c->GetAnimationFunction() != nullptr; });
+}
+
 void IGraphics::DrawFullFrame()
 {
   mFullRepaint = true;

@@ -220,6 +220,10 @@ public:
   cairo_surface_t* RenderToSurface(float scale);
   /// The number of frames that painted something.
   int PaintCount() const { return mPaintCount; }
+  /// True when no frame would paint or animate without a new event or change: nothing dirty is
+  /// waiting, no animation runs, no menu or text entry is open, no control holds the mouse and no
+  /// tooltip waits for its delay.
+  bool IsResting() const;
 
   // ---- drawing (inside Draw; logical coordinates, angles in degrees: 0 up, clockwise) ----
   void FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr);
