@@ -198,6 +198,8 @@ TEST_P(SleepThroughModule, AHonouringHostSleepsThroughSilenceAndWakesToTheRightB
     }
   }
   EXPECT_LT(worst, 1e-5f) << "waking changed the sound (-100 dB)";
+  std::printf("[ sleep    ] %s: after waking at most %.2g from a host that never stopped calling\n", patch.name,
+              static_cast<double>(worst));
   EXPECT_FALSE(sleeper.asleep);
 }
 
