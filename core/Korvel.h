@@ -7,6 +7,7 @@
 #include "core/DspRecords.h"
 #include "core/HostInfo.h"
 #include "core/MidiQueue.h"
+#include "core/QuietDetector.h"
 #include "vocab/ParamGroups.h"
 #include "core/StateExtras.h"
 #include "dsp/FilterEngine.h"
@@ -81,7 +82,8 @@ public:
   /// The plain value after the parameter's CC modulation (any thread).
   double ccModulatedValue(int param, double plainValue) const;
   bool OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData) override;
-  /// The CC part of the idle routine (UI thread).
+  /// The CC part of the idle routine's sync (UI thread): CC locks, the trackers' CC records and
+  /// the controls' CC state and displays.
   void ccIdle();
   void updateParamLock(int param, int mode) { mCCMediator.updateParamLock(param, mode); }
   void resetParamCcState(int param) { mCCMediator.resetParamCcState(param); }
@@ -131,6 +133,15 @@ public:
   /// parameter takes the tracked frequency (atomically, without the host or OnParamChange) and the
   /// editor's controls of that parameter show it. DspSettings keeps the last parameter change.
   void syncNoteTrackerReadouts();
+  /// The idle routine's sync passes over the editor's controls (CC state, morph, tracked cutoffs,
+  /// readouts, enabled states); the idle routine runs them when editorSyncFingerprint changed.
+  void syncEditorToState();
+  /// A fingerprint of everything those passes read: the editor and its control list, the page,
+  /// every parameter value, the CC bindings, modes and modulation rows, the note trackers'
+  /// readouts and the morph's rig and flags (UI thread).
+  uint64_t editorSyncFingerprint() const;
+  /// The fingerprint the passes last ran for; empty until they first ran.
+  std::optional<uint64_t> mSyncedFingerprint;
 
   // ---- smoothing and engine apply (KorvelSmoothing.cpp; audio thread) ----
   /// Per-span increments towards the targets over steps spans.
@@ -163,6 +174,27 @@ public:
   FilterEngine mEngine;
   Oversampler mOversampler;
   double mLastSampleRate = 0.0;
+
+  // ---- going quiet and the tail (KorvelQuiet.cpp) ----
+  /// The coupled ladder (filter model 1) sounds on its own from a resonance of about 0.85; this
+  /// keeps a margin. The plain ladder decays at any resonance; any break in the feedback with some
+  /// resonance may keep it sounding.
+  static constexpr double kCoupledRingingResonance = 0.75;
+  /// A pre filter's resonance at or above which it no longer decays (damping 4 (1 - r) reaches 0).
+  static constexpr double kUndampedPreResonance = 0.999;
+  /// True when the patch as the engine plays it may go on sounding with silent input (audio thread).
+  bool mayRingOn() const;
+  /// Going quiet: every state as a long silence leaves it (filters, followers, oversampler, dry
+  /// delay at rest; glides and CC ramps at their ends), so that waking after any pause sounds as
+  /// if the host had gone on calling (audio thread).
+  void settleForSilence() noexcept;
+  /// Samples after the input ends until the output has decayed below the quiet threshold, from the
+  /// slowest decay of the filters at their current settings, plus the latency and the hold;
+  /// kInfiniteTail when the patch may ring on (audio thread).
+  uint32_t computeTailSamples() const;
+  uint32_t GetTailSamples() const override { return mTailSamples.load(std::memory_order_relaxed); }
+  korvel::QuietDetector mQuiet;
+  std::atomic<uint32_t> mTailSamples{kInfiniteTail};
 
 
 private:

@@ -1,9 +1,14 @@
 // Korvel's activation and idle duties of the audio path: latency reports on activation (host's
 // calling thread) and from the idle timer (UI thread), the idle commit of a waiting editor edit, the
 // morph's idle duties, the tracked cutoffs and the readouts shown on the editor (UI thread).
-// SetLatency tells the host only when the value changed. The editor's own duties of the tick
-// (preferences, host information, enabled states, hover help) are in KorvelIdleSync.cpp.
+// SetLatency tells the host only when the value changed. The passes that bring the editor's
+// controls in line with the plug-in's state run only on a tick where something they read changed
+// (a fingerprint of their inputs), so an idle editor costs next to nothing. The editor's own duties
+// of the tick (preferences, host information, enabled states, hover help) are in KorvelIdleSync.cpp.
 #include "core/Korvel.h"
+
+#include "core/StateFingerprint.h"
+#include "framework/graphics/IGraphics.h"
 
 #include <cmath>
 
@@ -20,7 +25,7 @@ void Korvel::OnActivate(bool active)
 void Korvel::OnIdle()
 {
   saveEditorPreferences();
-  ccIdle();
+  mCCMediator.onIdle(false); // what the audio thread and the editor queued; the sync comes below
   SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mOversamplingFactor.load())));
   idleCommitPendingEdit(mClockMs());
   mMorphController->onIdle();
@@ -34,11 +39,24 @@ void Korvel::OnIdle()
         view->SetAllControlsDirty();
     }
   }
-  mMorphController->syncUI();
   if (mEditorSyncRequest.exchange(false))
     syncMorphToHost();
   if (mHostInfoChanged.exchange(false))
     updateHostInfo();
+  // The passes over the controls run only when something they read changed. The fingerprint is
+  // taken before them: what they change themselves (a tracked cutoff) makes one more run.
+  if (const uint64_t fingerprint = editorSyncFingerprint(); fingerprint != mSyncedFingerprint)
+  {
+    mSyncedFingerprint = fingerprint;
+    syncEditorToState();
+  }
+  updateTooltip();
+}
+
+void Korvel::syncEditorToState()
+{
+  ccIdle();
+  mMorphController->syncUI();
   if (GetEditorView())
     syncNoteTrackerReadouts();
   syncFrequencyReadouts();
@@ -46,7 +64,65 @@ void Korvel::OnIdle()
   syncPreFilterReadouts();
   syncMorphDrivenControls();
   syncFreqModDepthReadouts();
-  updateTooltip();
+}
+
+uint64_t Korvel::editorSyncFingerprint() const
+{
+  korvel::StateFingerprint f;
+  const IEditorView* view = GetEditorView();
+  f.add(view);
+  if (const auto* g = dynamic_cast<const IGraphics*>(view))
+  {
+    f.add(g->ControlsGeneration());
+    f.add(g->Width());
+    f.add(g->Height());
+  }
+  f.add(mCurrentTab);
+  f.add(mUserTabEditing);
+  f.add(mStripCollapsed);
+  for (int p = 0; p < yarvo::kNumParams; ++p)
+  {
+    f.add(GetParam(p)->Value());
+    f.add(ccMode(p));
+    f.add(ccAbsolute(p));
+  }
+  for (int row = 0; row < yarvo::kNumCcModParams; ++row)
+  {
+    f.add(modScale(row));
+    f.add(modDepth(row));
+    f.add(modBipolar(row));
+    f.add(modAmount(row));
+  }
+  for (const auto& [cc, bindings] : mCCMediator.map().bindings())
+    for (const yarvo::midi_cc::CCBinding& b : bindings)
+    {
+      f.add(cc);
+      f.add(b.param);
+      f.add(b.cc);
+      f.add(b.min);
+      f.add(b.max);
+      f.add(b.channel);
+    }
+  for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)
+  {
+    const yarvo::NoteTracker& tracker = mNoteModeController.tracker(i);
+    f.add(tracker.settings.noteModeOn.load());
+    f.add(tracker.sounding.load());
+    f.add(tracker.readoutHz.load());
+  }
+  const yarvo::morph::MorphController& morph = *mMorphController;
+  const yarvo::morph::MorphState& state = morph.state();
+  f.add(state.rig);
+  f.add(state.pointScale);
+  f.add(state.settingsMode);
+  f.add(state.lockPosition);
+  f.add(state.lockSound);
+  f.add(state.selection);
+  f.add(morph.isActive());
+  f.add(morph.playsRig());
+  f.add(morph.gestureActive);
+  f.add(morph.xyLearnState);
+  return f.value();
 }
 
 void Korvel::syncMorphToHost()

@@ -78,7 +78,8 @@ void Korvel::updateTrackerCcRecords()
 
 void Korvel::ccIdle()
 {
-  mCCMediator.onIdle();
+  mCCMediator.refreshCcLocks();
+  mCCMediator.pushControlStates();
   updateTrackerCcRecords();
   updateCCDisplays(GetEditorView(), mCCMediator.map(), *this);
 }

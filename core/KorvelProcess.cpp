@@ -82,6 +82,7 @@ void Korvel::OnReset()
   mEngine.reset();
   mDryDelay.reset();
   mMidiQueue.clear();
+  mQuiet.reset();
   prepareBuffers(GetBlockSize()); // allocates only when the host's block size grew
   mHostInfo.reset(GetSampleRate(), GetSamplePos());
   mHostInfoChanged.store(true);
@@ -119,11 +120,28 @@ void Korvel::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
     for (int c = 0; c < nOut; ++c)
       std::fill_n(outputs[c], std::max(nFrames, 0), 0.0);
     mMidiQueue.clear();
+    SetOutputQuiet(false);
     return;
   }
+  const bool inputSilent = korvel::QuietDetector::below(inputs, nIn, nFrames); // processing works in place
   for (int start = 0; start < nFrames; start += mPreparedFrames)
     processChunk(inputs, outputs, nCh, nOut, start, std::min(mPreparedFrames, nFrames - start));
   mMidiQueue.clear(); // messages outside the block go with it
+
+  // Silent in and below audibility out for the hold: exact zeros, and the host may stop calling.
+  const int64_t hold = Oversampler::reportedLatency(mOversampler.factor()) +
+                       std::llround(korvel::QuietDetector::kHoldSeconds * sampleRate);
+  const bool quiet = mQuiet.update(inputSilent && korvel::QuietDetector::below(outputs, nOut, nFrames), mayRingOn(),
+                                   nFrames, hold);
+  if (quiet)
+  {
+    if (!OutputIsQuiet())
+      settleForSilence();
+    for (int c = 0; c < nOut; ++c)
+      std::fill_n(outputs[c], nFrames, 0.0);
+  }
+  SetOutputQuiet(quiet);
+  mTailSamples.store(computeTailSamples(), std::memory_order_relaxed);
 }
 
 void Korvel::processChunk(sample** inputs, sample** outputs, int nCh, int nOut, int start, int n)

@@ -66,6 +66,16 @@ void FilterEngine::reset() noexcept
   }
 }
 
+void FilterEngine::settle() noexcept
+{
+  for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
+  {
+    resetChannel(ch);
+    // A silent input below the threshold damps the feedback all the way.
+    mLadderDampingState[ch] = mDampingEnabled ? 0.0 : 1.0;
+  }
+}
+
 void FilterEngine::setMainCutoff(double hz, double detuneCents) noexcept
 {
   mMainCutoff = hz;

@@ -32,6 +32,9 @@ public:
   void setSampleRate(double rate) noexcept;
   /// Clears every filter state and follower level; settings stay.
   void reset() noexcept;
+  /// Every state as a long silence leaves it: filters and followers at rest, the feedback fully
+  /// damped while damping is on.
+  void settle() noexcept;
 
   /// Main cutoff in Hz and left/right detune in cents (left lowered, right raised by half).
   void setMainCutoff(double hz, double detuneCents) noexcept;

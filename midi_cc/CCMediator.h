@@ -74,9 +74,10 @@ public:
 
   /// The idle timer's CC work: applies the trackers' channel requests, hands the values absolute
   /// CCs set to the editor (running the handlers that must not run on the audio thread), merges
-  /// learned bindings, refreshes the controls when the map changed, recomputes the CC locks and
-  /// pushes the rows' CC state to the controls. True when the map changed.
-  bool onIdle()
+  /// learned bindings, refreshes the controls when the map changed and, with syncControls,
+  /// recomputes the CC locks and pushes the rows' CC state to the controls (a caller that knows
+  /// nothing they read changed skips that). True when the map changed.
+  bool onIdle(bool syncControls = true)
   {
     for (size_t s = 0; s < mChannelRequests.size(); ++s)
       if (const int32_t channel = mChannelRequests[s].exchange(-1); channel >= 0)
@@ -90,8 +91,11 @@ public:
     const bool changed = mMap.takeChanged();
     if (changed)
       refreshUI();
-    refreshCcLocks();
-    pushControlStates();
+    if (syncControls)
+    {
+      refreshCcLocks();
+      pushControlStates();
+    }
     return changed;
   }
 

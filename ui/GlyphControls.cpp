@@ -25,11 +25,8 @@ GlyphButtonControl::GlyphButtonControl(const IRECT& bounds, GlyphText glyphs, st
 
 void GlyphButtonControl::Draw(IGraphics& g)
 {
-  if (enabledQuery && --mQueryCountdown <= 0)
-  {
-    mQueryCountdown = kQueryInterval;
+  if (enabledQuery)
     mEnabled = enabledQuery();
-  }
 
   fillIfVisible(g, GetColor(kBG), mRECT, &mBlend);
   if (mEnabled)
@@ -66,7 +63,10 @@ void GlyphButtonControl::OnMouseUp(float x, float y, const IMouseMod&)
     mAction(this);
 }
 
-bool GlyphButtonControl::IsDirty() { return enabledQuery ? true : IControl::IsDirty(); }
+bool GlyphButtonControl::IsDirty()
+{
+  return (enabledQuery && enabledQuery() != mEnabled) || IControl::IsDirty();
+}
 
 GlyphLabelControl::GlyphLabelControl(const IRECT& bounds, GlyphText glyphs, const IVStyle& style)
   : IControl(bounds), IVectorBase(style), mGlyphs(std::move(glyphs))

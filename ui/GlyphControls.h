@@ -15,8 +15,6 @@ namespace yarvo::ui
 class GlyphButtonControl : public IControl, public IVectorBase
 {
 public:
-  /// Polled while drawing, on the first draw and every kQueryInterval-th after it.
-  static constexpr int kQueryInterval = 20;
   /// Text alpha of a disabled button.
   static constexpr int kDisabledTextAlpha = 89;
 
@@ -26,7 +24,8 @@ public:
   void Draw(IGraphics& g) override;
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
   void OnMouseUp(float x, float y, const IMouseMod& mod) override;
-  /// Always dirty while an enabled query is set, so that the query keeps being polled.
+  /// Asks the enabled query (when set) on every frame: dirty when its answer differs from what
+  /// the button shows, else the framework's ordinary dirty state.
   bool IsDirty() override;
 
   const GlyphText& glyphs() const { return mGlyphs; }
@@ -36,14 +35,13 @@ public:
   float gap = 0.f;                        ///< pixels between runs
   IColor hoverTextColor{255, 0, 0, 0};    ///< text colour under the mouse, when useHoverTextColor
   bool useHoverTextColor = false;
-  std::function<bool()> enabledQuery;     ///< empty: always enabled
+  std::function<bool()> enabledQuery;     ///< empty: always enabled; cheap, asked every frame
 
 private:
   GlyphText mGlyphs;
   std::function<void(IControl*)> mAction;
   bool mPressed = false;
   bool mEnabled = true;
-  int mQueryCountdown = 0;
 };
 
 class GlyphLabelControl : public IControl, public IVectorBase

@@ -166,6 +166,13 @@ bool PresetStripControl::fileLoadLocked() const
   return mManager && mManager->fileLoadLocked && mManager->fileLoadLocked();
 }
 
+bool PresetStripControl::undoEnabled() const
+{
+  return mManager && (mManager->pending || mManager->undoSteps.size() > mManager->undoFloor);
+}
+
+bool PresetStripControl::redoEnabled() const { return mManager && !mManager->redoSteps.empty(); }
+
 std::string PresetStripControl::labelText() const
 {
   if (mNameOverride)
@@ -296,8 +303,35 @@ void PresetStripControl::drawLabel(IGraphics& g)
     g.DrawText(text, shown.c_str(), r, &mBlend);
 }
 
+PresetStripControl::Shown PresetStripControl::shown() const
+{
+  Shown s;
+  s.collapsed = collapsed;
+  s.collapsible = collapsible;
+  s.hovered = mHovered;
+  s.pressed = mPressed;
+  if (collapsed || !mManager)
+    return s;
+  s.navigationLocked = navigationLocked();
+  s.undoEnabled = undoEnabled();
+  s.redoEnabled = redoEnabled();
+  s.loadEnabled = !fileLoadLocked();
+  const bool noticeShown = !mNotice.empty() && !(GetUI() && GetUI()->GetTimeMs() >= mNoticeUntilMs);
+  if (noticeShown)
+    s.label = mNotice;
+  else
+  {
+    s.number = numberText();
+    s.label = labelText();
+  }
+  return s;
+}
+
+bool PresetStripControl::IsDirty() { return IControl::IsDirty() || !mDrawn || shown() != *mDrawn; }
+
 void PresetStripControl::Draw(IGraphics& g)
 {
+  mDrawn = shown();
   g.FillRect(GetColor(kBG), mRECT, &mBlend);
   drawZone(g, kCollapseZone, mFaces[collapsed ? kFaceCollapsed : kFaceExpanded], collapsible);
   if (collapsed || !mManager)
@@ -306,9 +340,9 @@ void PresetStripControl::Draw(IGraphics& g)
   drawZone(g, kPreviousZone, mFaces[kFacePrevious], !locked);
   drawZone(g, kNextZone, mFaces[kFaceNext], !locked);
   if (showUndo)
-    drawZone(g, kUndoZone, mFaces[kFaceUndo], mManager->pending || mManager->undoSteps.size() > mManager->undoFloor);
+    drawZone(g, kUndoZone, mFaces[kFaceUndo], undoEnabled());
   if (showRedo)
-    drawZone(g, kRedoZone, mFaces[kFaceRedo], !mManager->redoSteps.empty());
+    drawZone(g, kRedoZone, mFaces[kFaceRedo], redoEnabled());
   if (showSaveLoad)
   {
     drawZone(g, kSaveZone, mFaces[kFaceSave], true);

@@ -64,8 +64,10 @@ public:
   void OnMouseOver(float x, float y, const IMouseMod& mod) override;
   void OnMouseOut() override;
   void Draw(IGraphics& g) override;
-  /// Always true: the strip follows the manager without being told.
-  bool IsDirty() override { return true; }
+  /// True when what the strip would show now (the manager's state, the notice, the hovered and
+  /// pressed zones) differs from what it drew last: it follows the manager without being told,
+  /// and an unchanged strip draws nothing.
+  bool IsDirty() override;
 
   const char* tooltipText() override;
   IRECT tooltipRect() override;
@@ -163,6 +165,24 @@ private:
   /// Shows the locked notice, when the provider gives one.
   void showLockedNotice();
   bool fileLoadLocked() const;
+  bool undoEnabled() const;
+  bool redoEnabled() const;
+  /// Everything a frame of the strip depends on; drawn again when it changes.
+  struct Shown
+  {
+    bool collapsed = false;
+    bool collapsible = false;
+    bool navigationLocked = false;
+    bool undoEnabled = false;
+    bool redoEnabled = false;
+    bool loadEnabled = false;
+    int hovered = kNoZone;
+    int pressed = kNoZone;
+    std::string number;
+    std::string label; ///< or the notice while it lasts
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown() const;
   float zoneHeight() const { return mRECT.H(); }
   void drawZone(IGraphics& g, int zone, const GlyphText& face, bool enabled);
   void drawLabel(IGraphics& g);
@@ -188,6 +208,7 @@ private:
   std::array<std::string, kNumZones> mTooltips;
   std::string mNotice;
   double mNoticeUntilMs = 0.;
+  std::optional<Shown> mDrawn; ///< what the last Draw showed
   /// Shows a notice; prompt answers hold it weakly, so they do not outlive the strip.
   std::shared_ptr<std::function<void(std::string)>> mNotify;
 };

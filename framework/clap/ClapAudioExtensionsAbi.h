@@ -191,6 +191,19 @@ typedef struct clap_host_latency
   void (*changed)(const clap_host_t* host);
 } clap_host_latency_t;
 
+// ---- tail ----
+#define CLAP_EXT_TAIL "clap.tail"
+
+typedef struct clap_plugin_tail
+{
+  uint32_t (*get)(const clap_plugin_t* plugin); // INT32_MAX or more: infinite
+} clap_plugin_tail_t;
+
+typedef struct clap_host_tail
+{
+  void (*changed)(const clap_host_t* host);
+} clap_host_tail_t;
+
 // ---- state ----
 #define CLAP_EXT_STATE "clap.state"
 

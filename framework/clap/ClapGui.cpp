@@ -47,6 +47,8 @@ bool ClapGui::Create(const char* api, bool isFloating)
     if (!mHostTimer->register_timer(mHost, static_cast<uint32_t>(window->FramePeriodMs()), &timer))
       return false;
     mFrameTimer = timer;
+    mFramesPaused = false;
+    mRestingFrames = 0;
     window->mOnResize = [this](uint32_t width, uint32_t height) {
       return mHostGui && mHostGui->request_resize && mHostGui->request_resize(mHost, width, height);
     };
@@ -67,6 +69,7 @@ void ClapGui::Destroy()
   if (mFrameTimer != CLAP_INVALID_ID && mHostTimer && mHostTimer->unregister_timer)
     mHostTimer->unregister_timer(mHost, mFrameTimer);
   mFrameTimer = CLAP_INVALID_ID;
+  mFramesPaused = false;
   guarded(0, [&] {
     mPlugin.OnUIClose();
     return 0;
@@ -137,12 +140,18 @@ bool ClapGui::RenderToPNG(const char* path)
 
 bool ClapGui::OnTimer(clap_id timerId)
 {
-  if (!mWindow || timerId != mFrameTimer)
+  if (!mWindow || timerId != mFrameTimer || mFrameTimer == CLAP_INVALID_ID)
     return false;
   guarded(0, [&] {
     mWindow->OnFrameTimer();
     return 0;
   });
+  // An editor that shows the same picture frame after frame needs no frame timer: the idle tick
+  // and the connection's events bring it back (an idle editor then wakes 50 times a second
+  // instead of 110).
+  mRestingFrames = mWindow && mWindow->IsResting() ? mRestingFrames + 1 : 0;
+  if (mIdleTicks && mRestingFrames >= kRestingFrames)
+    PauseFrames();
   return true;
 }
 
@@ -155,6 +164,41 @@ void ClapGui::OnFd(int fd, clap_posix_fd_flags_t flags)
     mWindow->ProcessEvents();
     return 0;
   });
+  if (mWindow && mFramesPaused)
+    ResumeFrames();
+}
+
+void ClapGui::OnIdleTick()
+{
+  mIdleTicks = true;
+  if (!mWindow || !mFramesPaused)
+    return;
+  guarded(0, [&] {
+    mWindow->OnFrameTimer();
+    return 0;
+  });
+  if (mWindow && !mWindow->IsResting())
+    ResumeFrames();
+}
+
+void ClapGui::PauseFrames()
+{
+  if (mFrameTimer == CLAP_INVALID_ID || !mHostTimer || !mHostTimer->unregister_timer ||
+      !mHostTimer->unregister_timer(mHost, mFrameTimer))
+    return;
+  mFrameTimer = CLAP_INVALID_ID;
+  mFramesPaused = true;
+}
+
+void ClapGui::ResumeFrames()
+{
+  clap_id timer = CLAP_INVALID_ID;
+  if (!mWindow || !mHostTimer || !mHostTimer->register_timer ||
+      !mHostTimer->register_timer(mHost, static_cast<uint32_t>(mWindow->FramePeriodMs()), &timer))
+    return; // the idle tick goes on drawing
+  mFrameTimer = timer;
+  mFramesPaused = false;
+  mRestingFrames = 0;
 }
 
 const clap_plugin_gui_t ClapGui::sGuiExtension = {

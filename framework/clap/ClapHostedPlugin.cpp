@@ -271,7 +271,14 @@ clap_process_status ClapHostedPlugin::Process(float* const* inputs, uint32_t nIn
   mInProcess = true;
   const clap_process_status status = mPlugin->process(mPlugin, &process);
   mInProcess = false;
+  mLastConstantMask = outBuffer.constant_mask;
   return status;
+}
+
+uint32_t ClapHostedPlugin::TailSamples() const
+{
+  const auto* tail = static_cast<const clap_plugin_tail_t*>(mPlugin->get_extension(mPlugin, CLAP_EXT_TAIL));
+  return tail && tail->get ? tail->get(mPlugin) : 0;
 }
 
 void ClapHostedPlugin::RunTimers()

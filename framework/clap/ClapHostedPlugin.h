@@ -87,6 +87,10 @@ public:
   /// first when the plug-in is active and not processing yet.
   clap_process_status Process(float* const* inputs, uint32_t nIn, float* const* outputs, uint32_t nOut, uint32_t nFrames,
                               const ClapInputEventList& in, ClapOutputEventList& out, int64_t steadyTime = -1);
+  /// The output constant mask the plug-in left in the last Process (bit c: channel c constant).
+  uint64_t LastOutputConstantMask() const { return mLastConstantMask; }
+  /// The plug-in's tail (tail extension) in samples; 0 without the extension.
+  uint32_t TailSamples() const;
   /// Fires every timer the plug-in registered, once.
   void RunTimers();
   int NTimers() const { return static_cast<int>(mTimers.size()); }
@@ -125,6 +129,7 @@ private:
   bool mActive = false;
   bool mProcessing = false;
   bool mInProcess = false;
+  uint64_t mLastConstantMask = 0;
   std::thread::id mMainThread;
   Requests mRequests;
   struct HostTimer

@@ -80,6 +80,7 @@ bool ClapPluginWrapper::Init()
   {
     mHostParams = static_cast<const clap_host_params_t*>(mHost->get_extension(mHost, CLAP_EXT_PARAMS));
     mHostLatency = static_cast<const clap_host_latency_t*>(mHost->get_extension(mHost, CLAP_EXT_LATENCY));
+    mHostTail = static_cast<const clap_host_tail_t*>(mHost->get_extension(mHost, CLAP_EXT_TAIL));
     mHostTimer = static_cast<const clap_host_timer_support_t*>(mHost->get_extension(mHost, CLAP_EXT_TIMER_SUPPORT));
     mHostState = static_cast<const clap_host_state_t*>(mHost->get_extension(mHost, CLAP_EXT_STATE));
   }
@@ -88,6 +89,7 @@ bool ClapPluginWrapper::Init()
   if (mHostTimer && mHostTimer->register_timer && !mHostTimer->register_timer(mHost, kIdleTimerMs, &mTimerId))
     mTimerId = CLAP_INVALID_ID;
   mLatencyKnownByHost = mPlugin->GetLatency();
+  mTailKnownByHost = mPlugin->GetTailSamples();
   return true;
 }
 
@@ -156,6 +158,7 @@ clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
   const uint32_t nFrames = process.frames_count;
   clap_audio_buffer_t* hostOut = process.audio_outputs_count > 0 ? process.audio_outputs : nullptr;
   const uint32_t nHostOut = hostOut ? hostOut->channel_count : 0;
+  bool quiet = false;
   auto writeOutputs = [&](bool silent) {
     if (!hostOut)
       return;
@@ -167,7 +170,8 @@ clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
       else if (hostOut->data64 && hostOut->data64[c])
         writeChannel(src, hostOut->data64[c], nFrames);
     }
-    hostOut->constant_mask = 0;
+    // Quiet outputs are exact zeros: every channel is constant.
+    hostOut->constant_mask = quiet && nHostOut > 0 ? (nHostOut >= 64 ? ~0ull : (1ull << nHostOut) - 1) : 0;
   };
 
   if (!mActive || !mProcessing.load(std::memory_order_relaxed) || nFrames > static_cast<uint32_t>(mMaxFrames))
@@ -220,9 +224,13 @@ clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
       std::fill_n(mInputs[c], nFrames, 0.0);
   }
   if (nFrames > 0)
+  {
     mPlugin->ProcessBlock(mInputs, mOutputs, static_cast<int>(nFrames));
+    quiet = mPlugin->OutputIsQuiet();
+  }
   writeOutputs(false);
-  return CLAP_PROCESS_CONTINUE;
+  // Quiet: the host may stop calling until its input is no longer quiet.
+  return quiet ? CLAP_PROCESS_CONTINUE_IF_NOT_QUIET : CLAP_PROCESS_CONTINUE;
 }
 
 void ClapPluginWrapper::HandleInputEvents(const clap_input_events_t* in, uint32_t nFrames, bool midi)
@@ -353,6 +361,18 @@ void ClapPluginWrapper::InformHostOfLatencyChange(int latency)
     mHost->request_restart(mHost);
 }
 
+void ClapPluginWrapper::DeliverTailChange()
+{
+  // The tail follows the patch as the audio thread plays it; the host hears of a change from the
+  // idle timer (main thread).
+  const uint32_t tail = mPlugin->GetTailSamples();
+  if (tail == mTailKnownByHost)
+    return;
+  mTailKnownByHost = tail;
+  if (mHostTail && mHostTail->changed)
+    mHostTail->changed(mHost);
+}
+
 void ClapPluginWrapper::InformHostOfStateChange(bool)
 {
   // The host hears of it once, on the main thread, from on_main_thread or the idle timer, whichever
@@ -384,6 +404,8 @@ const void* ClapPluginWrapper::GetExtension(const char* id) const
     return &sNotePorts;
   if (!std::strcmp(id, CLAP_EXT_LATENCY))
     return &sLatency;
+  if (!std::strcmp(id, CLAP_EXT_TAIL))
+    return &sTail;
   if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT))
     return &sTimerSupport;
   if (!std::strcmp(id, CLAP_EXT_GUI) && mPlugin->mMakeWindowFunc)
@@ -546,13 +568,20 @@ const clap_plugin_latency_t ClapPluginWrapper::sLatency = {
   [](const clap_plugin_t* p) { return static_cast<uint32_t>(From(p).mPlugin->GetLatency()); },
 };
 
+// Any thread; INT32_MAX or more means infinite, which kInfiniteTail is.
+const clap_plugin_tail_t ClapPluginWrapper::sTail = {
+  [](const clap_plugin_t* p) { return From(p).mPlugin->GetTailSamples(); },
+};
+
 const clap_plugin_timer_support_t ClapPluginWrapper::sTimerSupport = {
   [](const clap_plugin_t* p, clap_id timerId) {
     ClapPluginWrapper& self = From(p);
     if (timerId == self.mTimerId)
     {
       self.mPlugin->RunIdleTick();
+      self.mGui->OnIdleTick();
       self.DeliverStateChange();
+      self.DeliverTailChange();
     }
     else
       self.mGui->OnTimer(timerId);

@@ -91,6 +91,8 @@ private:
   void InformHostOfStateChange(bool reloaded) override;
   /// Main thread: tells the host of a state change that waited (mark_dirty).
   void DeliverStateChange();
+  /// Tells the host (tail extension) when the plug-in's tail changed since it last heard of it.
+  void DeliverTailChange();
 
   // ---- extensions ----
   bool ParamInfo(uint32_t index, clap_param_info_t& info) const;
@@ -108,6 +110,7 @@ private:
   static const clap_plugin_audio_ports_config_t sAudioPortsConfig;
   static const clap_plugin_note_ports_t sNotePorts;
   static const clap_plugin_latency_t sLatency;
+  static const clap_plugin_tail_t sTail;
   static const clap_plugin_timer_support_t sTimerSupport;
   static const clap_plugin_state_t sState;
 
@@ -116,6 +119,7 @@ private:
   clap_plugin_t mClapPlugin{};
   const clap_host_params_t* mHostParams = nullptr;
   const clap_host_latency_t* mHostLatency = nullptr;
+  const clap_host_tail_t* mHostTail = nullptr;
   const clap_host_timer_support_t* mHostTimer = nullptr;
   const clap_host_state_t* mHostState = nullptr;
   clap_id mTimerId = CLAP_INVALID_ID;
@@ -128,6 +132,7 @@ private:
   /// A state change not yet told to the host.
   std::atomic<bool> mDirtyPending{false};
   int mLatencyKnownByHost = 0;
+  uint32_t mTailKnownByHost = 0; ///< the tail the host last heard of (main thread)
   int mConfigIdx = 0; ///< the selected channel configuration
   int mMaxFrames = 0;
   std::vector<sample> mBuffers; ///< kMaxChannels input copies, then kMaxChannels outputs

@@ -128,6 +128,7 @@ IControl* IGraphics::AttachControl(IControl* control, int tag, const char* group
   if (tag != kNoTag)
     mTags[tag] = control; // one control per tag: the one attached last
   mControls.emplace_back(control);
+  ++mControlsGeneration;
   SyncValuesFromDelegate(*control);
   control->OnInit();
   control->NotifyResize();
@@ -189,6 +190,7 @@ void IGraphics::RemoveControl(IControl* control)
   if (it == mControls.end())
     return;
   control->mRemoved = true;
+  ++mControlsGeneration;
   ForgetControl(control);
   mRemoved.push_back(std::move(*it));
   mControls.erase(it);
@@ -511,6 +513,15 @@ IRECT IGraphics::OnFrame()
   ++mPaintCount;
   mPlatform->OnAreaRepainted(area);
   return area;
+}
+
+bool IGraphics::IsResting() const
+{
+  if (mFullRepaint || !mInvalid.Empty() || mCaptured || IsPopupMenuOpen() || IsTextEntryOpen() ||
+      (mTooltipsEnabled && mMouseOver && !mTooltipShown))
+    return false;
+  return std::none_of(mControls.begin(), mControls.end(),
+                      [](const auto& c) { return c->GetAnimationFunction() != nullptr; });
 }
 
 void IGraphics::DrawFullFrame()

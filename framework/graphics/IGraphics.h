@@ -26,6 +26,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -106,6 +107,8 @@ public:
   void BringControlToFront(IControl* control);
 
   int NControls() const { return static_cast<int>(mControls.size()); }
+  /// Counts attachments and removals of controls: a new value means the control list changed.
+  uint64_t ControlsGeneration() const { return mControlsGeneration; }
   IControl* GetControl(int idx) const;
   int GetControlIdx(const IControl* control) const;
   IControl* GetControlWithTag(int tag) const;
@@ -217,6 +220,10 @@ public:
   cairo_surface_t* RenderToSurface(float scale);
   /// The number of frames that painted something.
   int PaintCount() const { return mPaintCount; }
+  /// True when no frame would paint or animate without a new event or change: nothing dirty is
+  /// waiting, no animation runs, no menu or text entry is open, no control holds the mouse and no
+  /// tooltip waits for its delay.
+  bool IsResting() const;
 
   // ---- drawing (inside Draw; logical coordinates, angles in degrees: 0 up, clockwise) ----
   void FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr);
@@ -370,6 +377,7 @@ private:
   std::unique_ptr<IPopupMenuControl> mPopupMenu;
   std::unique_ptr<ITextEntryControl> mTextEntry;
   int mDispatchDepth = 0;
+  uint64_t mControlsGeneration = 0;
 
   IControl* mMouseOver = nullptr;
   IControl* mCaptured = nullptr;

@@ -249,10 +249,15 @@ void X11EditorWindow::OnFrameTimer()
   mPrompter.Poll();
   if (mPathEntry)
     mPathEntry->Poll();
-  if (mGraphics)
-    mGraphics->OnFrame();
+  mLastFramePainted = mGraphics && !mGraphics->OnFrame().Empty();
   if (mDisplay)
     XFlush(mDisplay);
+}
+
+bool X11EditorWindow::IsResting() const
+{
+  return !mLastFramePainted && mGraphics && mGraphics->IsResting() && !mPrompter.HasPending() && !mPathEntry &&
+         !os::GetFilePrompterOverride();
 }
 
 void X11EditorWindow::HandleEvent(XEvent& event)

@@ -54,6 +54,7 @@ public:
   void ProcessEvents() override;
   void OnFrameTimer() override;
   int FramePeriodMs() const override;
+  bool IsResting() const override;
   bool RenderToPNG(const char* path) override;
 
   IGraphics* GetGraphics() const { return mGraphics.get(); }
@@ -113,4 +114,5 @@ private:
 
   os::DialogToolPrompter mPrompter;
   IPathEntryControl* mPathEntry = nullptr;
+  bool mLastFramePainted = true;
 };

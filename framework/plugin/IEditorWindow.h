@@ -32,6 +32,10 @@ public:
   /// One frame: events, animations and a repaint of what is dirty.
   virtual void OnFrameTimer() = 0;
   virtual int FramePeriodMs() const = 0;
+  /// True when the last frame painted nothing and nothing waits for frames (an animation, an open
+  /// menu or text entry, a held button, a pending prompt): the frame timer may pause until an event
+  /// or the idle tick brings something to paint.
+  virtual bool IsResting() const { return false; }
   /// Renders the editor into a PNG file without a display.
   virtual bool RenderToPNG(const char* path) = 0;
 

@@ -75,6 +75,14 @@ public:
   /// inputs; every output channel is written by the caller even when this leaves it untouched.
   /// The default passes the inputs through.
   virtual void ProcessBlock(sample** inputs, sample** outputs, int nFrames);
+  /// After ProcessBlock (audio thread): true when that block's input was silent and its output had
+  /// decayed below audibility, so that the outputs hold exact zeros and a host may stop calling
+  /// until input comes back. The plug-in sets it in ProcessBlock; false by default.
+  bool OutputIsQuiet() const { return mOutputQuiet; }
+  /// Samples of output that may follow the end of the input (any thread, never blocks);
+  /// kInfiniteTail when the plug-in may go on sounding on its own. Default 0.
+  virtual uint32_t GetTailSamples() const { return 0; }
+  static constexpr uint32_t kInfiniteTail = 0xFFFFFFFFu;
   /// One incoming MIDI message of the coming block (audio thread), before ProcessBlock.
   virtual void ProcessMidiMsg(const IMidiMsg& msg);
   /// Processing (re)starts: the sample rate or block size may have changed.
@@ -186,6 +194,9 @@ public:
   /// The idle timer's body (UI thread): sends values the host changed to the editor, then OnIdle.
   void RunIdleTick();
 
+protected:
+  void SetOutputQuiet(bool quiet) { mOutputQuiet = quiet; }
+
 private:
   const PluginConfig mConfig;
   std::vector<std::pair<int, int>> mChannelIO;
@@ -199,6 +210,7 @@ private:
   std::atomic<int> mChannelsConnected[2] = {0, 0};
   ITimeInfo mTimeInfo;
   std::atomic<double> mSamplePos{-1.0};
+  bool mOutputQuiet = false; ///< audio thread only
 
   /// Audio thread -> UI thread: one flag per parameter the host changed since the last idle tick,
   /// taken by the UI thread with an exchange (never overflows, sends each parameter once).

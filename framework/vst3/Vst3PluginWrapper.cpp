@@ -236,7 +236,8 @@ vst3::Result Vst3PluginWrapper::canProcessSampleSize(int32_t size)
 
 uint32_t Vst3PluginWrapper::getLatencySamples() { return static_cast<uint32_t>(mPlugin->GetLatency()); }
 
-uint32_t Vst3PluginWrapper::getTailSamples() { return 0; }
+// The SDK's infinite tail is the largest uint32, which kInfiniteTail is.
+uint32_t Vst3PluginWrapper::getTailSamples() { return mPlugin->GetTailSamples(); }
 
 vst3::Result Vst3PluginWrapper::setupProcessing(vst3::ProcessSetup& setup)
 {
@@ -279,6 +280,7 @@ vst3::Result Vst3PluginWrapper::process(vst3::ProcessData& data)
   const bool wide = data.symbolicSampleSize == vst3::kSample64;
   vst3::AudioBuffers* hostOut = data.numOutputs > 0 ? data.outputs : nullptr;
   const uint32_t n = nFrames > 0 ? static_cast<uint32_t>(nFrames) : 0;
+  bool quiet = false;
   auto writeOutputs = [&](bool silent) {
     if (!hostOut)
       return;
@@ -290,7 +292,9 @@ vst3::Result Vst3PluginWrapper::process(vst3::ProcessData& data)
       else if (!wide && hostOut->channels32 && hostOut->channels32[c])
         wrapper::writeChannel(src, hostOut->channels32[c], n);
     }
-    hostOut->silenceFlags = 0;
+    // Quiet outputs are exact zeros: every channel carries the silence flag.
+    const int32_t channels = hostOut->numChannels;
+    hostOut->silenceFlags = quiet && channels > 0 ? (channels >= 64 ? ~0ull : (1ull << channels) - 1) : 0;
   };
 
   if (!mActive || nFrames < 0 || nFrames > mMaxFrames)
@@ -328,6 +332,7 @@ vst3::Result Vst3PluginWrapper::process(vst3::ProcessData& data)
     std::fill_n(mOutputs[c], n, 0.0);
   }
   mPlugin->ProcessBlock(mInputs, mOutputs, nFrames);
+  quiet = mPlugin->OutputIsQuiet();
   writeOutputs(false);
   return vst3::kOk;
 }

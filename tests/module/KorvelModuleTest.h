@@ -31,13 +31,14 @@ protected:
     return plugin;
   }
 
-  /// A state with the main cutoff bound to controller 74 (absolute, full range) and the morph off.
-  static std::vector<uint8_t> StateWithCcBinding()
+  /// A state with a parameter (the main cutoff) bound to a controller (74), absolute over the full
+  /// range, and the morph off.
+  static std::vector<uint8_t> StateWithCcBinding(int param = yarvo::par_main_cutoff_hz, int cc = 74)
   {
     Korvel source(InstanceInfo{});
     source.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
     yarvo::midi_cc::CCBindings bindings;
-    bindings[74].push_back({yarvo::par_main_cutoff_hz, 74, 0.0, 1.0, 0});
+    bindings[cc].push_back({param, cc, 0.0, 1.0, 0});
     source.mCCMediator.map().replace(std::move(bindings));
     IByteChunk chunk;
     EXPECT_TRUE(source.SerializeState(chunk));

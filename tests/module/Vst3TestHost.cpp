@@ -368,7 +368,7 @@ namespace
 {
 template <class T>
 vst3::Result processBlock(vst3::AudioProcessor& processor, const T* const* in, T** out, int32_t frames, Changes* changes,
-                          Events* events, Changes* outChanges)
+                          Events* events, Changes* outChanges, uint64_t& silenceFlags)
 {
   constexpr bool wide = sizeof(T) == sizeof(double);
   vst3::AudioBuffers inputs{};
@@ -394,19 +394,21 @@ vst3::Result processBlock(vst3::AudioProcessor& processor, const T* const* in, T
   data.inputParameterChanges = changes;
   data.outputParameterChanges = outChanges;
   data.inputEvents = events;
-  return processor.process(data);
+  const vst3::Result result = processor.process(data);
+  silenceFlags = outputs.silenceFlags;
+  return result;
 }
 } // namespace
 
 vst3::Result Instance::Process(const float* const* in, float** out, int32_t frames, Changes* changes, Events* events,
                                Changes* outChanges)
 {
-  return processBlock(*processor, in, out, frames, changes, events, outChanges);
+  return processBlock(*processor, in, out, frames, changes, events, outChanges, lastSilenceFlags);
 }
 
 vst3::Result Instance::Process(const double* const* in, double** out, int32_t frames, Changes* changes)
 {
-  return processBlock(*processor, in, out, frames, changes, nullptr, nullptr);
+  return processBlock(*processor, in, out, frames, changes, nullptr, nullptr, lastSilenceFlags);
 }
 
 std::vector<uint8_t> Instance::SaveState()

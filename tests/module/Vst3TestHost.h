@@ -188,6 +188,8 @@ struct Instance
   vst3::Component* component = nullptr;
   vst3::AudioProcessor* processor = nullptr;
   vst3::EditController* controller = nullptr;
+  /// The output silence flags the plug-in left in the last Process.
+  uint64_t lastSilenceFlags = 0;
 };
 
 } // namespace vst3test

@@ -76,10 +76,15 @@ TEST_F(GlyphControlsTest, DisabledButtonIgnoresPressesAndDimsItsText)
   const int bright = TextBrightness();
   EXPECT_GT(bright, 200);
 
+  // An unchanged answer paints nothing; a changed one paints on the next frame.
+  const int painted = G().PaintCount();
+  for (int i = 0; i < 10; ++i)
+    G().OnFrame();
+  EXPECT_EQ(G().PaintCount(), painted);
+  EXPECT_GT(asked, 1) << "the query is asked on every frame";
   enabled = false;
-  for (int i = 0; i < GlyphButtonControl::kQueryInterval; ++i)
-    G().OnFrame(); // the query is polled on every frame's draw, every 20th draw
-  EXPECT_EQ(asked, 2);
+  G().OnFrame();
+  EXPECT_EQ(G().PaintCount(), painted + 1);
   EXPECT_FALSE(b->isEnabled());
   const int dim = TextBrightness();
   EXPECT_NEAR(dim, 255 * GlyphButtonControl::kDisabledTextAlpha / 255, 6);

@@ -5,6 +5,7 @@
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
 #include "framework/os/MainLoop.h"
+#include "vocab/Params.h"
 #include "tests/common/TempFolder.h"
 #include "tests/window/X11TestSupport.h"
 
@@ -77,6 +78,29 @@ TEST_F(ClapGuiTest, IdleTimerRunsWithoutAnEditorAndTheFrameTimerOnlyWithOne)
   gui.destroy(P());
   EXPECT_EQ(mPlugin->NTimers(), 1);
   EXPECT_EQ(mPlugin->NFds(), 0);
+}
+
+TEST_F(ClapGuiTest, ARestingEditorPausesItsFrameTimerUntilSomethingChanges)
+{
+  SKIP_WITHOUT_DISPLAY();
+  HostWindow host;
+  ASSERT_TRUE(host.Ok());
+  std::string error;
+  ASSERT_TRUE(mPlugin->OpenEditor(host.Id(), error)) << error;
+  mLoop.Run(1500.);
+  EXPECT_EQ(mPlugin->NTimers(), 1) << "only the idle timer runs while nothing changes";
+
+  // The host moves a parameter: the idle tick shows it and the frame timer comes back.
+  ClapInputEventList in;
+  in.AddParamValue(0, yarvo::kParamIds[yarvo::par_main_resonance], 0.9);
+  ClapOutputEventList out;
+  mPlugin->Flush(in, out);
+  mLoop.Run(60.);
+  EXPECT_EQ(mPlugin->NTimers(), 2);
+  mLoop.Run(1500.);
+  EXPECT_EQ(mPlugin->NTimers(), 1) << "and rests again";
+  mPlugin->CloseEditor();
+  EXPECT_EQ(mPlugin->NTimers(), 1);
 }
 
 TEST_F(ClapGuiTest, SetParentWithoutADisplayFailsCleanly)

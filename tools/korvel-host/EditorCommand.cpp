@@ -123,8 +123,10 @@ int runEditorCommand(const std::string& modulePath)
       os::MainLoop loop;
       plugin->AttachMainLoop(&loop);
       HostWindow window(display);
-      plugin->mOnEditorResize = [&window](uint32_t width, uint32_t height) {
+      plugin->mOnEditorResize = [&window, &loop](uint32_t width, uint32_t height) {
         window.SetSize(width, height);
+        if (!window.Serve())
+          loop.Stop();
         return true;
       };
       std::string error;
@@ -140,7 +142,10 @@ int runEditorCommand(const std::string& modulePath)
             loop.Stop();
         };
         loop.AddFd(ConnectionNumber(display), POLLIN, [&](int, int) { serve(); });
-        loop.AddTimer(50, serve); // also events Xlib had already read into its queue
+        // Events Xlib read into its queue during our own calls (a resize) do not wake the
+        // descriptor: served after a resize and, as a net, twice a second (an idle editor should
+        // not wake the process more than it must).
+        loop.AddTimer(500, serve);
         fmt::print("korvel-host: editor open ({} x {}); close the window to quit\n", width, height);
         loop.Run();
         plugin->CloseEditor();

@@ -1,0 +1,322 @@
+// The built modules let a host sleep: once the input is silent and the output has decayed below
+// audibility, the CLAP module answers CONTINUE_IF_NOT_QUIET with constant (exact zero) outputs and
+// the VST3 module sets the outputs' silence flags. A CLAP host that honours the answer stops
+// calling until its input sounds again; the block that brings the sound back is what a host that
+// never stopped gets, note tracking and controller state included. A patch that may ring on its
+// own (the coupled ladder at high resonance, a break in the feedback) never sleeps and reports an
+// infinite tail.
+#include "core/Korvel.h"
+#include "core/QuietDetector.h"
+#include "vocab/Params.h"
+#include "tests/common/RealTimeProbe.h"
+#include "tests/module/KorvelModuleTest.h"
+#include "tests/module/Vst3TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <ostream>
+#include <vector>
+
+namespace
+{
+
+constexpr uint32_t kBlock = 256;
+constexpr double kRate = 48000.0;
+constexpr uint32_t kTailLimit = 0x7FFFFFFFu; // CLAP: a tail at or above it is infinite
+
+uint32_t blocksOf(double seconds) { return static_cast<uint32_t>(seconds * kRate / kBlock); }
+
+/// A 220 Hz sine at half scale, continuous across blocks; silence while off.
+struct Source
+{
+  uint64_t frame = 0;
+  void fill(std::vector<float>& block, bool on)
+  {
+    for (float& x : block)
+    {
+      x = on ? static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 220.0 * static_cast<double>(frame) / kRate))
+             : 0.0f;
+      ++frame;
+    }
+  }
+};
+
+float peak(const std::vector<float>& a)
+{
+  float p = 0.0f;
+  for (float x : a)
+    p = std::max(p, std::fabs(x));
+  return p;
+}
+
+float maxDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+  float d = 0.0f;
+  for (size_t i = 0; i < a.size(); ++i)
+    d = std::max(d, std::fabs(a[i] - b[i]));
+  return d;
+}
+
+/// One instance as a host drives it; `honours` makes it a host that stops calling after a quiet
+/// answer with constant outputs until its input (or an event) is no longer quiet.
+struct HostedInstance
+{
+  std::unique_ptr<ClapHostedPlugin> plugin;
+  bool honours = false;
+  bool asleep = false;
+  int calls = 0;
+  int skipped = 0;
+  std::vector<float> outL = std::vector<float>(kBlock), outR = std::vector<float>(kBlock);
+
+  void block(std::vector<float>& in, const ClapInputEventList& events)
+  {
+    const bool inputQuiet = std::all_of(in.begin(), in.end(), [](float x) { return x == 0.0f; });
+    if (honours && asleep && inputQuiet && events.Size() == 0)
+    {
+      ++skipped;
+      std::fill(outL.begin(), outL.end(), 0.0f);
+      std::fill(outR.begin(), outR.end(), 0.0f);
+      return;
+    }
+    float* inputs[] = {in.data(), in.data()};
+    float* outputs[] = {outL.data(), outR.data()};
+    ClapOutputEventList out;
+    const clap_process_status status = plugin->Process(inputs, 2, outputs, 2, kBlock, events, out);
+    ++calls;
+    asleep = status == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET && (plugin->LastOutputConstantMask() & 3u) == 3u;
+    if (status == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET)
+    {
+      EXPECT_EQ(peak(outL), 0.0f) << "a quiet answer with output left";
+      EXPECT_EQ(peak(outR), 0.0f);
+    }
+  }
+};
+
+struct Patch
+{
+  const char* name;
+  double oversampling = 0.0; ///< 0 (1x) to 3 (8x)
+  double resonance = 0.5;
+  double cutoffHz = 1000.0;
+  bool trackedNoteAndCc = false; ///< the main cutoff follows a held note; CC 20 sets the drive
+  double filterModel = 0.0;      ///< 1: the coupled ladder
+  double breakIntensity = 0.0;
+  bool dampingOff = false; ///< damping would stop a ringing feedback once the input is silent
+};
+
+void PrintTo(const Patch& p, std::ostream* os) { *os << p.name; }
+
+class SleepThroughModule : public KorvelModuleTest, public testing::WithParamInterface<Patch>
+{
+protected:
+  /// A module instance with the patch, activated; the state (with the morph off and CC 20 bound to
+  /// the drive) goes in first.
+  HostedInstance make(const Patch& patch, bool honours)
+  {
+    HostedInstance h;
+    h.plugin = makePlugin();
+    h.honours = honours;
+    EXPECT_TRUE(h.plugin->LoadState(StateWithCcBinding(yarvo::par_main_drive, 20)));
+    ClapInputEventList setup;
+    const auto set = [&setup](int param, double plain) {
+      setup.AddParamValue(0, yarvo::kParamIds[static_cast<size_t>(param)], plain);
+    };
+    set(yarvo::par_oversampling, patch.oversampling);
+    set(yarvo::par_main_resonance, patch.resonance);
+    set(yarvo::par_main_cutoff_hz, patch.cutoffHz);
+    set(yarvo::par_main_midi_note_on, patch.trackedNoteAndCc ? 1.0 : 0.0);
+    set(yarvo::par_main_filter_model, patch.filterModel);
+    set(yarvo::par_break_intensity, patch.breakIntensity);
+    if (patch.dampingOff)
+      set(yarvo::par_damping_release, 2000.0);
+    ClapOutputEventList out;
+    h.plugin->Flush(setup, out);
+    EXPECT_TRUE(h.plugin->Activate(kRate, 1, kBlock));
+    return h;
+  }
+};
+
+TEST_P(SleepThroughModule, AHonouringHostSleepsThroughSilenceAndWakesToTheRightBlock)
+{
+  const Patch patch = GetParam();
+  HostedInstance sleeper = make(patch, true);
+  HostedInstance reference = make(patch, false); // a host that never stops calling
+  Source source;
+  std::vector<float> in(kBlock);
+
+  ClapInputEventList first;
+  if (patch.trackedNoteAndCc)
+  {
+    first.AddNoteOn(0, 0, 57, 0.8);      // 220 Hz: the main cutoff follows it
+    first.AddMidi(0, 0xB0, 20, 90);       // the drive, through its binding
+  }
+  // Sound, then silence long enough for any finite decay of these patches.
+  for (uint32_t b = 0; b < blocksOf(0.5); ++b)
+  {
+    source.fill(in, true);
+    sleeper.block(in, b == 0 ? first : ClapInputEventList());
+    reference.block(in, b == 0 ? first : ClapInputEventList());
+  }
+  int callsBeforeSleep = -1;
+  float missed = 0.0f; // the largest output the sleeper did not give while asleep
+  for (uint32_t b = 0; b < blocksOf(5.0); ++b)
+  {
+    source.fill(in, false);
+    const int skippedBefore = sleeper.skipped;
+    sleeper.block(in, ClapInputEventList());
+    reference.block(in, ClapInputEventList());
+    if (sleeper.skipped > skippedBefore)
+      missed = std::max({missed, peak(reference.outL), peak(reference.outR)});
+    if (callsBeforeSleep < 0 && sleeper.asleep)
+      callsBeforeSleep = static_cast<int>(b) + 1;
+  }
+  ASSERT_GT(callsBeforeSleep, 0) << "never went quiet";
+  EXPECT_GT(sleeper.skipped, static_cast<int>(blocksOf(4.0))) << "the host kept calling";
+  EXPECT_LT(missed, korvel::QuietDetector::kThreshold);
+  const uint32_t tail = sleeper.plugin->TailSamples();
+  EXPECT_LT(tail, kTailLimit) << "a decaying patch has a finite tail";
+  EXPECT_GE(tail, callsBeforeSleep * kBlock - kBlock) << "it went quiet after its own tail";
+  std::printf("[ sleep    ] %s: quiet after %.1f ms of silent input (tail %u samples); %d of %u silent blocks "
+              "skipped\n",
+              patch.name, 1000.0 * callsBeforeSleep * kBlock / kRate, tail, sleeper.skipped, blocksOf(5.0));
+
+  // The sound comes back: the first block, and those after it, are what the other host hears.
+  float worst = 0.0f;
+  for (uint32_t b = 0; b < blocksOf(0.1); ++b)
+  {
+    source.fill(in, true);
+    sleeper.block(in, ClapInputEventList());
+    reference.block(in, ClapInputEventList());
+    worst = std::max({worst, maxDifference(sleeper.outL, reference.outL), maxDifference(sleeper.outR, reference.outR)});
+    if (b == 0)
+    {
+      EXPECT_GT(peak(sleeper.outL), 1e-3f) << "the first block after waking sounds";
+    }
+  }
+  EXPECT_LT(worst, 1e-5f) << "waking changed the sound (-100 dB)";
+  std::printf("[ sleep    ] %s: after waking at most %.2g from a host that never stopped calling\n", patch.name,
+              static_cast<double>(worst));
+  EXPECT_FALSE(sleeper.asleep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Patches, SleepThroughModule,
+  testing::Values(Patch{"Plain"}, Patch{"Oversampled4x", 2.0}, Patch{"ResonantLowCutoff", 0.0, 0.85, 120.0},
+                  Patch{"FullResonance", 0.0, 1.0, 2000.0},
+                  Patch{"UndampedResonance", 0.0, 0.85, 120.0, false, 0.0, 0.0, true},
+                  Patch{"TrackedNoteAndCc", 0.0, 0.6, 1000.0, true}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+class RingingPatch : public SleepThroughModule
+{
+};
+
+TEST_P(RingingPatch, NeverSleepsAndHasAnInfiniteTail)
+{
+  HostedInstance h = make(GetParam(), true);
+  Source source;
+  std::vector<float> in(kBlock);
+  for (uint32_t b = 0; b < blocksOf(0.2); ++b)
+  {
+    source.fill(in, true);
+    h.block(in, ClapInputEventList());
+  }
+  for (uint32_t b = 0; b < blocksOf(2.0); ++b)
+  {
+    source.fill(in, false);
+    h.block(in, ClapInputEventList());
+  }
+  EXPECT_EQ(h.skipped, 0);
+  EXPECT_GT(peak(h.outL), 1e-3f) << "it rings on with silent input";
+  EXPECT_GE(h.plugin->TailSamples(), kTailLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patches, RingingPatch,
+                         testing::Values(Patch{"CoupledLadder", 0.0, 1.0, 2000.0, false, 1.0, 0.0, true},
+                                         Patch{"BreakInTheFeedback", 0.0, 0.5, 1000.0, false, 0.0, 0.3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SleepThroughModule, GoingQuietAndWakingNeitherAllocateNorLock)
+{
+  HostedInstance h = make(Patch{"Plain"}, false);
+  Source source;
+  std::vector<float> in(kBlock);
+  source.fill(in, true);
+  h.block(in, ClapInputEventList()); // the first block may set things up
+  RealTimeProbe probe;
+  for (uint32_t b = 0; b < blocksOf(1.0); ++b)
+  {
+    source.fill(in, b >= blocksOf(0.9));
+    h.block(in, ClapInputEventList());
+  }
+  EXPECT_EQ(probe.Allocations(), 0);
+  EXPECT_EQ(probe.Locks(), 0);
+}
+
+class SleepThroughVst3 : public KorvelModuleTest
+{
+protected:
+  void SetUp() override
+  {
+    KorvelModuleTest::SetUp();
+    std::string error;
+    vst3 = vst3test::Module::Load(KORVEL_VST3_PATH, error);
+    ASSERT_TRUE(vst3) << error;
+  }
+  vst3test::Context context;
+  std::unique_ptr<vst3test::Module> vst3;
+};
+
+TEST_F(SleepThroughVst3, QuietOutputsCarryTheSilenceFlagsUntilTheSoundComesBack)
+{
+  const auto idOf = [](int param) { return yarvo::kParamIds[static_cast<size_t>(param)] & 0x7FFFFFFFu; };
+  for (const bool ringing : {false, true})
+  {
+    SCOPED_TRACE(ringing);
+    std::string error;
+    auto instance = vst3test::Instance::Create(*vst3->Factory(), &context, error);
+    ASSERT_TRUE(instance) << error;
+    ASSERT_TRUE(instance->Start(kRate, kBlock));
+    vst3test::Changes setup;
+    setup.Add(idOf(yarvo::par_morph_active), 0, 0.0);
+    setup.Add(idOf(yarvo::par_main_resonance), 0, ringing ? 1.0 : 0.5); // normalised
+    setup.Add(idOf(yarvo::par_main_filter_model), 0, ringing ? 1.0 : 0.0); // the coupled ladder
+    setup.Add(idOf(yarvo::par_main_cutoff_hz), 0, 0.8);
+    setup.Add(idOf(yarvo::par_damping_release), 0, ringing ? 1.0 : 0.0); // 1: damping off
+    Source source;
+    std::vector<float> in(kBlock), outL(kBlock), outR(kBlock);
+    const float* inputs[] = {in.data(), in.data()};
+    float* outputs[] = {outL.data(), outR.data()};
+    int flaggedBlocks = 0;
+    const uint32_t soundBlocks = blocksOf(0.2), silentBlocks = blocksOf(3.0);
+    for (uint32_t b = 0; b < soundBlocks + silentBlocks + 1; ++b)
+    {
+      source.fill(in, b < soundBlocks || b == soundBlocks + silentBlocks);
+      ASSERT_EQ(instance->Process(inputs, outputs, kBlock, b == 0 ? &setup : nullptr, nullptr, nullptr), vst3::kOk);
+      if (instance->lastSilenceFlags != 0)
+      {
+        ++flaggedBlocks;
+        EXPECT_EQ(instance->lastSilenceFlags, 3u);
+        EXPECT_EQ(peak(outL) + peak(outR), 0.0f) << "flagged silent but not";
+      }
+    }
+    EXPECT_EQ(instance->lastSilenceFlags, 0u) << "the block with sound again is not flagged";
+    if (!ringing)
+    {
+      EXPECT_GT(flaggedBlocks, static_cast<int>(blocksOf(2.0)));
+      EXPECT_LT(instance->processor->getTailSamples(), kTailLimit);
+    }
+    else
+    {
+      EXPECT_EQ(flaggedBlocks, 0);
+      EXPECT_EQ(instance->processor->getTailSamples(), 0xFFFFFFFFu);
+    }
+    instance->Stop();
+  }
+}
+
+} // namespace
