@@ -59,6 +59,8 @@ protected:
       g->AttachControl(new IVKnobControl({120, 60, 220, 160}, par_main_resonance))->SetTooltip("own help");
       g->AttachControl(new IVButtonControl({230, 60, 330, 160})); // nothing to explain
       g->AttachBubbleControl(makeTooltipBubble());
+      // As in the editor's own layout: a control the morph disables still explains itself.
+      g->ForAllControls([](IControl& c) { c.SetMouseOverWhenDisabled(true); });
       plugin.initializeTooltips(g);
     };
     graphics.reset(plugin.mMakeGraphicsFunc());
