@@ -333,6 +333,16 @@ public:
       }
       std::printf("  x%d costliest/cheapest preset (whole, 512): %5.3f (%s / %s)\n", 1 << os,
                   costliest / cheapest, costName, cheapName);
+      // The engine alone on each patch as the preset holds it (the whole driver above moves the
+      // drive every block, which carries the stage input to other parts of the break stage).
+      double engineCheapest = 1e300, engineCostliest = 0.0;
+      for (const char* p : kPresets)
+      {
+        engineCheapest = std::min(engineCheapest, ns(engineName(p, os)));
+        engineCostliest = std::max(engineCostliest, ns(engineName(p, os)));
+      }
+      std::printf("  x%d costliest/cheapest preset (engine, held still): %5.3f; costliest engine/floor %5.3f\n",
+                  1 << os, engineCostliest / engineCheapest, engineCostliest / floor);
     }
     double fastest = 1e300, slowest = 0.0;
     for (int k = 0; k < kNumBreakShapes; ++k)

@@ -47,11 +47,10 @@ double BreakTable::at(double x) const noexcept
     return std::numeric_limits<double>::quiet_NaN();
   const auto i = static_cast<std::size_t>(t);
   const double f = t - static_cast<double>(i);
-  const Cell& c = mCells[i];
   if (x < mSplits[i])
-    return (c.c1 * f + c.c0) + f * f * (c.c3 * f + c.c2);
+    return cubicAt(mCells[i], f);
   double v = 0.0;
-  return readPiece(i, f, v) ? v : std::numeric_limits<double>::quiet_NaN();
+  return readBeyondSplit(i, f, v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
 #if defined(KORVEL_HAS_LANES)
@@ -286,7 +285,9 @@ void BreakTable::start(const LadderFilter& ladder) noexcept
   mComplete = false;
   mNext = 0;
   mPieceCount = 0;
-  mPieceOf.fill(kNoPiece);
+  mFineCount = 0;
+  mPieceOf.fill(kNone);
+  mFineOf.fill(kNone);
   // The saturated stage input spans the curve's end values (every curve rises); a small margin
   // keeps the quadratic reads between the last points inside.
   const SaturationCurve curve(mSettings.saturationType);
@@ -391,6 +392,10 @@ void BreakTable::buildCell(Probe& probe) noexcept
       cell = {c.c0, c.c1, c.c2, c.c3};
       mSplits[i] = kInfinity;
     }
+    else
+    {
+      buildFine(probe, i, x[0], s[0]);
+    }
     return;
   }
   // One jump: a cubic on each side, each through the values at its ends and thirds.
@@ -419,6 +424,31 @@ void BreakTable::buildCell(Probe& probe) noexcept
   mSplits[i] = j.right;
   mPieces[mPieceCount] = {b.c0, b.c1, b.c2, b.c3};
   mPieceOf[i] = static_cast<std::uint16_t>(mPieceCount++);
+}
+
+bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0) noexcept
+{
+  if (mFineCount == kMaxFine)
+    return false;
+  const std::size_t block = mFineCount++;
+  mFineOf[i] = static_cast<std::uint16_t>(block);
+  const double width = 1.0 / (mCellsPerUnit * static_cast<double>(kFineCells));
+  double start = s0;
+  for (std::size_t j = 0; j < kFineCells; ++j)
+  {
+    // The finer cell's sixths, its start shared with the one before (x0 + 0 is x0 itself).
+    double s[7] = {start};
+    double unused[7];
+    const auto at = [&](int k) { return x0 + (static_cast<double>(j) + k / 6.0) * width; };
+    for (int k = 1; k < 7; k += 2)
+      probe.at(at(k), at(k + 1), s[k], s[k + 1], unused[k], unused[k + 1]);
+    start = s[6];
+    const Cubic c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]});
+    mFine[block * kFineCells + j] = c.follows(0.0, 1.0, {s[1], s[3], s[5]})
+                                        ? Cell{c.c0, c.c1, c.c2, c.c3}
+                                        : Cell{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 0.0};
+  }
+  return true;
 }
 
 #else

@@ -6,11 +6,13 @@
 // crosses one of them and are searched for while the cell is built) and holds a second cubic
 // from there on. A cell the cubics cannot follow within kTolerance, and every input outside
 // the range (the stage input is unbounded where the resonance adds a linear share), take the
-// stage itself. The filter engine builds the table on the audio thread in bounded steps, into
+// stage itself; a cell without a jump that no cubic follows is first cut into eight finer ones. The filter engine builds the table on the audio thread in bounded steps, into
 // storage this object holds (nothing is allocated), and reads it on the same thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,6 +39,10 @@ public:
   static constexpr std::size_t kCells = 4096;
   /// Cells split at a jump that the table can hold; further split cells take the stage.
   static constexpr std::size_t kMaxPieces = 1024;
+  /// A cell without a jump that no cubic follows is cut into this many finer cells (where the
+  /// stage swings fast, as the sine of a cube does far from 0).
+  static constexpr std::size_t kFineCells = 8;
+  static constexpr std::size_t kMaxFine = kCells;
   /// Largest difference from the stage at the points a cell is checked at (midway between the
   /// four points each cubic goes through); a cell that misses it takes the stage.
   static constexpr double kTolerance = 1.0 / 262144.0;
@@ -72,26 +78,40 @@ public:
   double cellsPerUnit() const noexcept { return mCellsPerUnit; }
   const Cell* cells() const noexcept { return mCells.data(); }
   const double* splits() const noexcept { return mSplits.data(); }
-  /// The second piece of cell at fraction f into out; false when the cell has none (it takes the
-  /// stage).
-  bool readPiece(std::size_t cell, double f, double& out) const noexcept
+  /// The stage in cell at fraction f, for an input at or beyond the cell's split, into out: the
+  /// cell's second piece, or its finer cell; false where the table has neither (the stage is
+  /// taken).
+  bool readBeyondSplit(std::size_t cell, double f, double& out) const noexcept
   {
     const std::uint16_t piece = mPieceOf[cell];
-    if (piece == kNoPiece)
+    if (piece != kNone)
+    {
+      out = cubicAt(mPieces[piece], f);
+      return true;
+    }
+    const std::uint16_t fine = mFineOf[cell];
+    if (fine == kNone)
       return false;
-    const Cell& p = mPieces[piece];
-    out = (p.c1 * f + p.c0) + f * f * (p.c3 * f + p.c2);
+    const double t = f * static_cast<double>(kFineCells);
+    const auto j = std::min(static_cast<std::size_t>(t), kFineCells - 1);
+    const Cell& c = mFine[fine * kFineCells + j];
+    if (std::isnan(c.c0))
+      return false;
+    out = cubicAt(c, t - static_cast<double>(j));
     return true;
   }
   /// The table's value at x as the kernel reads it, or NaN where the stage itself is taken.
   double at(double x) const noexcept;
 
 private:
-  static constexpr std::uint16_t kNoPiece = 0xFFFF;
+  static constexpr std::uint16_t kNone = 0xFFFF;
   class Probe;
 
+  static double cubicAt(const Cell& c, double f) noexcept { return (c.c1 * f + c.c0) + f * f * (c.c3 * f + c.c2); }
   // Builds cell mNext, evaluating the stage through probe.
   void buildCell(Probe& probe) noexcept;
+  // Cuts cell i (from x0, its stage there s0) into finer cells; false when there is no room.
+  bool buildFine(Probe& probe, std::size_t i, double x0, double s0) noexcept;
 
   BreakSettings mSettings{};
   bool mStarted = false;
@@ -103,8 +123,11 @@ private:
   double mStartStage = 0.0;
   double mStartFirst = 0.0;
   std::size_t mPieceCount = 0;
+  std::size_t mFineCount = 0;
   std::array<Cell, kCells> mCells{};
   std::array<double, kCells> mSplits{};
   std::array<std::uint16_t, kCells> mPieceOf{};
   std::array<Cell, kMaxPieces> mPieces{};
+  std::array<std::uint16_t, kCells> mFineOf{};
+  std::array<Cell, kMaxFine * kFineCells> mFine{};  // a finer cell the stage itself takes: c0 NaN
 };

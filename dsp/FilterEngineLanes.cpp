@@ -21,10 +21,11 @@ std::atomic<bool> wideKernelAllowed{true};
 std::atomic<bool> breakTableAllowed{true};
 
 // Evaluations of the break stage (in pairs, as a stereo frame takes it) that building its table may
-// take per frame of a pass: while it builds, a pass costs about what it costs with the stage
-// doubled, and the build completes within about 12 300 frames (a quarter of a second at 48 kHz,
-// an eighth of that at 8x), however the host cuts its blocks.
-constexpr std::size_t kBreakTableWorkPerFrame = 1;
+// take per frame of a pass: while it builds, a pass costs about what it costs with the stage taken
+// three times, however the host cuts its blocks. The build completes within 6 200 frames where
+// every cell takes one cubic (0.13 s at 48 kHz), within about 30 000 where most cells are cut
+// finer (0.6 s; an eighth of those times at 8x).
+constexpr std::size_t kBreakTableWorkPerFrame = 2;
 
 } // namespace
 

@@ -178,8 +178,9 @@ private:
     return mBreak.stage(m);
   }
 
-  // The lanes at or beyond their cell's split: the cell's second piece, or the stage itself where
-  // the cell has none (a cell the table leaves to the stage has its split at minus infinity).
+  // The lanes at or beyond their cell's split: the cell's second piece or its finer cell, or the
+  // stage itself where the cell has neither (a cell without a cubic of its own has its split at
+  // minus infinity).
   [[gnu::noinline]] V pastSplit(V m, V q, V right, V f, std::size_t i0, std::size_t i1) const noexcept
   {
     double out[2] = {lane0(q), lane1(q)};
@@ -191,7 +192,7 @@ private:
     for (int k = 0; k < 2; ++k)
       if ((mask >> k) & 1)
       {
-        if (!mTable->readPiece(cells[k], fs[k], out[k]))
+        if (!mTable->readBeyondSplit(cells[k], fs[k], out[k]))
           direct = lane[k] = true;
       }
     if (direct)

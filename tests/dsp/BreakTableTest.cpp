@@ -206,16 +206,20 @@ TEST(BreakTable, TheEngineBuildsItOnceTheSettingsHoldStillAndDropsItWhenTheyMove
   // Held still: built in steps over the following spans, not at once.
   runSpans(*engine, 4, [](int) {});
   EXPECT_FALSE(engine->breakTableReady());
-  runSpans(*engine, 1000, [](int) {});
-  EXPECT_TRUE(engine->breakTableReady());
+  const auto spansUntilReady = [&] {
+    int spans = 0;
+    while (!engine->breakTableReady() && spans < 10000)
+      runSpans(*engine, 1, [&](int) { ++spans; });
+    return spans;
+  };
+  EXPECT_LT(spansUntilReady(), 10000);  // 160 000 frames
 
   // A new setting is never read from the table of the old one.
   engine->setBreakVariation(0.5);
   EXPECT_FALSE(engine->breakTableReady());
   runSpans(*engine, 1, [](int) {});
   EXPECT_FALSE(engine->breakTableReady());
-  runSpans(*engine, 1000, [](int) {});
-  EXPECT_TRUE(engine->breakTableReady());
+  EXPECT_LT(spansUntilReady(), 10000);
 }
 
 } // namespace
