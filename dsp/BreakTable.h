@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class LadderFilter;
 
@@ -130,4 +131,25 @@ private:
   std::array<Cell, kMaxPieces> mPieces{};
   std::array<std::uint16_t, kCells> mFineOf{};
   std::array<Cell, kMaxFine * kFineCells> mFine{};  // a finer cell the stage itself takes: c0 NaN
+};
+
+/// A break table on the heap, copied with its holder: at about 1.2 MB it would crowd the stack of
+/// an engine (or plug-in) held by value. Made where its holder is (the UI thread); copies allocate,
+/// so they are made off the audio thread, while assigning one to another copies in place.
+class BreakTableStore
+{
+public:
+  BreakTableStore() : mTable(std::make_unique<BreakTable>()) {}
+  BreakTableStore(const BreakTableStore& other) : mTable(std::make_unique<BreakTable>(*other.mTable)) {}
+  BreakTableStore& operator=(const BreakTableStore& other) noexcept
+  {
+    *mTable = *other.mTable;
+    return *this;
+  }
+
+  BreakTable& operator*() const noexcept { return *mTable; }
+  BreakTable* operator->() const noexcept { return mTable.get(); }
+
+private:
+  std::unique_ptr<BreakTable> mTable;
 };

@@ -1,7 +1,8 @@
 // The stereo sound path at the oversampled rate: damping follower, pre-filters A and B blended by
 // the processing order, band mode, the ladder, the negative band mix and the soft clipper.
 // Constructed on the UI thread; every setter and processBlock run on the audio thread. Nothing
-// here allocates or locks after construction: the work buffers live inside the object.
+// here allocates or locks after construction: the work buffers live inside the object, the break
+// stage's table is made with it.
 #pragma once
 
 #include "dsp/DampingFollower.h"
@@ -115,7 +116,7 @@ public:
   /// the break settings hold still (the default); false keeps it to the stage itself. Any thread.
   static void allowBreakTable(bool allowed) noexcept;
   /// True when the stereo pass reads the break stage from the table for the current settings.
-  bool breakTableReady() const noexcept { return mBreakTable.holds(mLadders[0].breakSettings()); }
+  bool breakTableReady() const noexcept { return mBreakTable->holds(mLadders[0].breakSettings()); }
   /// For tests and benchmarks: builds the table for the current break settings now (where they
   /// are worth a table), as the passes would over the next few thousand frames.
   void settleBreakTable() noexcept;
@@ -206,5 +207,5 @@ private:
   std::array<SaturationSegment, 4096> mBlended{};
   // The break settings of the last stereo pass, and the table of the stage.
   BreakSettings mBreakBefore{-1, -1, std::nan(""), 0.0, 0.0, 0.0, 0.0, false};
-  BreakTable mBreakTable;
+  BreakTableStore mBreakTable;
 };
