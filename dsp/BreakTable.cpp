@@ -444,9 +444,10 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0) no
       probe.at(at(k), at(k + 1), s[k], s[k + 1], unused[k], unused[k + 1]);
     start = s[6];
     const Cubic c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]});
-    mFine[block * kFineCells + j] = c.follows(0.0, 1.0, {s[1], s[3], s[5]})
-                                        ? Cell{c.c0, c.c1, c.c2, c.c3}
-                                        : Cell{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 0.0};
+    const bool follows = c.follows(0.0, 1.0, {s[1], s[3], s[5]});
+    mFine[block * kFineCells + j] =
+        follows ? Cell{c.c0, c.c1, c.c2, c.c3} : Cell{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 0.0};
+    mFineSplits[block * kFineCells + j] = follows ? kInfinity : -kInfinity;
   }
   return true;
 }

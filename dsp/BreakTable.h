@@ -6,7 +6,7 @@
 // crosses one of them and are searched for while the cell is built) and holds a second cubic
 // from there on. A cell the cubics cannot follow within kTolerance, and every input outside
 // the range (the stage input is unbounded where the resonance adds a linear share), take the
-// stage itself; a cell without a jump that no cubic follows is first cut into eight finer ones. The filter engine builds the table on the audio thread in bounded steps, into
+// stage itself; a cell without a jump that no cubic follows is first cut into sixteen finer ones. The filter engine builds the table on the audio thread in bounded steps, into
 // storage this object holds (nothing is allocated), and reads it on the same thread.
 #pragma once
 
@@ -42,7 +42,7 @@ public:
   static constexpr std::size_t kMaxPieces = 1024;
   /// A cell without a jump that no cubic follows is cut into this many finer cells (where the
   /// stage swings fast, as the sine of a cube does far from 0).
-  static constexpr std::size_t kFineCells = 8;
+  static constexpr std::size_t kFineCells = 16;
   static constexpr std::size_t kMaxFine = kCells;
   /// Largest difference from the stage at the points a cell is checked at (midway between the
   /// four points each cubic goes through); a cell that misses it takes the stage.
@@ -79,6 +79,13 @@ public:
   double cellsPerUnit() const noexcept { return mCellsPerUnit; }
   const Cell* cells() const noexcept { return mCells.data(); }
   const double* splits() const noexcept { return mSplits.data(); }
+  /// Per cell, the number of its block of finer cells, or kNone.
+  const std::uint16_t* fineOf() const noexcept { return mFineOf.data(); }
+  /// The finer cells, kFineCells per block, and the split of each: +infinity, or -infinity where
+  /// the stage itself is taken.
+  const Cell* fine() const noexcept { return mFine.data(); }
+  const double* fineSplits() const noexcept { return mFineSplits.data(); }
+  static constexpr std::uint16_t kNone = 0xFFFF;
   /// The stage in cell at fraction f, for an input at or beyond the cell's split, into out: the
   /// cell's second piece, or its finer cell; false where the table has neither (the stage is
   /// taken).
@@ -105,7 +112,6 @@ public:
   double at(double x) const noexcept;
 
 private:
-  static constexpr std::uint16_t kNone = 0xFFFF;
   class Probe;
 
   static double cubicAt(const Cell& c, double f) noexcept { return (c.c1 * f + c.c0) + f * f * (c.c3 * f + c.c2); }
@@ -131,9 +137,10 @@ private:
   std::array<Cell, kMaxPieces> mPieces{};
   std::array<std::uint16_t, kCells> mFineOf{};
   std::array<Cell, kMaxFine * kFineCells> mFine{};  // a finer cell the stage itself takes: c0 NaN
+  std::array<double, kMaxFine * kFineCells> mFineSplits{};
 };
 
-/// A break table on the heap, copied with its holder: at about 1.2 MB it would crowd the stack of
+/// A break table on the heap, copied with its holder: at about 2.7 MB it would crowd the stack of
 /// an engine (or plug-in) held by value. Made where its holder is (the UI thread); copies allocate,
 /// so they are made off the audio thread, while assigning one to another copies in place.
 class BreakTableStore

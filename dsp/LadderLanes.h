@@ -69,6 +69,9 @@ public:
       mTableScale = splat(mTable->cellsPerUnit());
       mTableCells = mTable->cells();
       mTableSplits = mTable->splits();
+      mTableFineOf = mTable->fineOf();
+      mTableFine = mTable->fine();
+      mTableFineSplits = mTable->fineSplits();
     }
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
@@ -155,21 +158,36 @@ private:
                                   _mm_cmplt_pd(t, splat(static_cast<double>(BreakTable::kCells))));
       if (_mm_movemask_pd(inside) == 3) [[likely]]
       {
-        // t is at least 0, so the truncation is the floor; both cell numbers in one move.
+        // t is at least 0, so the truncation is the floor; both cell numbers in one move. The
+        // position among a cell's finer cells beside it, for the cells that have them.
         const __m128i cell = _mm_cvttpd_epi32(t);
         const V f = sub(t, _mm_cvtepi32_pd(cell));
+        const V t16 = mul(f, splat(static_cast<double>(BreakTable::kFineCells)));
+        const __m128i sub16 = _mm_cvttpd_epi32(t16);
+        const V fine = sub(t16, _mm_cvtepi32_pd(sub16));
         const auto cells = static_cast<std::uint64_t>(_mm_cvtsi128_si64(cell));
+        const auto subs = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sub16));
         const std::size_t i0 = static_cast<std::uint32_t>(cells);
         const std::size_t i1 = static_cast<std::uint32_t>(cells >> 32);
-        const BreakTable::Cell& c0 = mTableCells[i0];
-        const BreakTable::Cell& c1 = mTableCells[i1];
+        const std::size_t b0 = mTableFineOf[i0];
+        const std::size_t b1 = mTableFineOf[i1];
+        const bool fine0 = b0 != BreakTable::kNone;
+        const bool fine1 = b1 != BreakTable::kNone;
+        const std::size_t k0 = b0 * BreakTable::kFineCells + static_cast<std::uint32_t>(subs);
+        const std::size_t k1 = b1 * BreakTable::kFineCells + static_cast<std::uint32_t>(subs >> 32);
+        const BreakTable::Cell& c0 = fine0 ? mTableFine[k0] : mTableCells[i0];
+        const BreakTable::Cell& c1 = fine1 ? mTableFine[k1] : mTableCells[i1];
+        const double* split0 = fine0 ? mTableFineSplits + k0 : mTableSplits + i0;
+        const double* split1 = fine1 ? mTableFineSplits + k1 : mTableSplits + i1;
+        const V u = select(_mm_castsi128_pd(_mm_set_epi64x(-static_cast<long long>(fine1), -static_cast<long long>(fine0))),
+                           f, fine);
         const V low0 = _mm_load_pd(&c0.c0);  // c0, c1 of the left lane's cell
         const V low1 = _mm_load_pd(&c1.c0);
         const V high0 = _mm_load_pd(&c0.c2);  // c2, c3
         const V high1 = _mm_load_pd(&c1.c2);
-        const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), f), _mm_unpacklo_pd(low0, low1)),
-                        mul(mul(f, f), add(mul(_mm_unpackhi_pd(high0, high1), f), _mm_unpacklo_pd(high0, high1))));
-        const V right = _mm_cmpge_pd(m, _mm_loadh_pd(_mm_load_sd(mTableSplits + i0), mTableSplits + i1));
+        const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), u), _mm_unpacklo_pd(low0, low1)),
+                        mul(mul(u, u), add(mul(_mm_unpackhi_pd(high0, high1), u), _mm_unpacklo_pd(high0, high1))));
+        const V right = _mm_cmpge_pd(m, _mm_loadh_pd(_mm_load_sd(split0), split1));
         if (_mm_movemask_pd(right) == 0) [[likely]]
           return q;
         return pastSplit(m, q, right, f, i0, i1);
@@ -178,9 +196,8 @@ private:
     return mBreak.stage(m);
   }
 
-  // The lanes at or beyond their cell's split: the cell's second piece or its finer cell, or the
-  // stage itself where the cell has neither (a cell without a cubic of its own has its split at
-  // minus infinity).
+  // The lanes at or beyond their cell's split: the cell's second piece, or the stage itself where
+  // the cell (or finer cell) has no cubic of its own (its split is minus infinity).
   [[gnu::noinline]] V pastSplit(V m, V q, V right, V f, std::size_t i0, std::size_t i1) const noexcept
   {
     double out[2] = {lane0(q), lane1(q)};
@@ -266,6 +283,9 @@ private:
   const BreakTable* mTable;
   const BreakTable::Cell* mTableCells = nullptr;
   const double* mTableSplits = nullptr;
+  const std::uint16_t* mTableFineOf = nullptr;
+  const BreakTable::Cell* mTableFine = nullptr;
+  const double* mTableFineSplits = nullptr;
   V mTableLow{}, mTableScale{};
   bool mCoupled;
   int mMode;
