@@ -417,6 +417,8 @@ TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
           // of self-oscillation with jumps in the stage); those are held to their level and octave
           // spectrum, within three times the spread that such changes give (four of them are a
           // small sample of it) and 0.05 dB.
+          if (std::getenv("KORVEL_PRINT_SPREAD"))
+            std::printf("%s: %.1f dB\n", where.c_str(), db);
           if (db < -100.0 && !chaotic(i, c))
             continue;
           if (!spreads[c])
