@@ -114,6 +114,9 @@ std::unique_ptr<Korvel> makePlugin(const char* name, int os, int frames, benchma
     bassLine(l.data(), r.data(), frames, block * frames);
     plugin->ProcessBlock(in, out, frames);
   }
+  // Held still: the break stage's table is complete (the passes build it over up to 1.5 s of audio;
+  // the run must not pay for the rest of the build).
+  plugin->mEngine.settleBreakTable();
   return plugin;
 }
 
