@@ -6,8 +6,10 @@
 // crosses one of them and are searched for while the cell is built) and holds a second cubic
 // from there on. A cell the cubics cannot follow within kTolerance, and every input outside
 // the range (the stage input is unbounded where the resonance adds a linear share), take the
-// stage itself; a cell without a jump that no cubic follows is first cut into sixteen finer ones. The filter engine builds the table on the audio thread in bounded steps, into
-// storage this object holds (nothing is allocated), and reads it on the same thread.
+// stage itself; a cell without a jump that no cubic follows is first cut into sixteen finer ones.
+// The filter engine builds the table on the audio thread in bounded steps, into storage this
+// object holds (nothing is allocated; the engine keeps the object on the heap, BreakTableStore),
+// and reads it on the same thread.
 #pragma once
 
 #include <algorithm>
