@@ -3,8 +3,9 @@
 // an SI prefix: "95n" reads 95 ns) and the real-time factor ("rtf": seconds of audio processed per
 // second of work).
 //
-//   Floor/...              the reference floor: four one-pole stages with one rational tanh each,
-//                          two chains side by side in the lanes of SSE2 registers
+//   Floor                  the reference floor: four one-pole stages with one rational tanh each,
+//                          two chains side by side in the lanes of one register, built as the
+//                          engine's stereo pass is (its AVX and FMA build where the engine runs it)
 //   Engine/P/xF            the engine alone (oversampler and engine over 16-frame spans) on the
 //                          patch of factory preset P at oversampling factor F
 //   ProcessBlock/P/N/xF    the whole driver (smoothing, MIDI, oversampling, engine, dry path and
@@ -15,7 +16,8 @@
 //                          each factory preset at factor F, 512-frame blocks (slow: 73 presets)
 //
 // Every patch is pinned: a preset is loaded with the morph off, so each run measures the same
-// sound. The engine runs with flush-to-zero set, as the driver runs it. After the run the ratios whole/engine, engine/floor, costliest/cheapest preset and 8x/1x
+// sound, and its break settings hold still (where its break stage is worth a table, the stereo
+// pass reads it from the table the warm-up built). The engine runs with flush-to-zero set, as the driver runs it. After the run the ratios whole/engine, engine/floor, costliest/cheapest preset and 8x/1x
 // are printed from the medians (or single runs without --benchmark_repetitions). On a shared
 // machine run it as
 //   bench_audio_speed --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
@@ -27,6 +29,7 @@
 #include "dsp/FilterEngine.h"
 #include "dsp/MultiChannelBuffer.h"
 #include "dsp/Oversampler.h"
+#include "dsp/ProcessorFeatures.h"
 #include "bench/EngineRig.h"
 
 #include <benchmark/benchmark.h>
@@ -111,6 +114,9 @@ std::unique_ptr<Korvel> makePlugin(const char* name, int os, int frames, benchma
     bassLine(l.data(), r.data(), frames, block * frames);
     plugin->ProcessBlock(in, out, frames);
   }
+  // Held still: the break stage's table is complete (the passes build it over up to 1.5 s of audio;
+  // the run must not pay for the rest of the build).
+  plugin->mEngine.settleBreakTable();
   return plugin;
 }
 
@@ -190,46 +196,70 @@ void breakShape(benchmark::State& state, int character)
   patch.setBreakIntensity(1.0);
   patch.setBreakCharacter(static_cast<double>(character));
   patch.setBreakVariation(0.6);
+  patch.settleBreakTable();  // held still, as the presets' patches are after their warm-up
   EngineRig rig(std::make_unique<FilterEngine>(patch), 1, kEngineFrames);
   runEngine(state, rig);
 }
 
 // The reference floor: per channel a ladder of four one-pole stages with global feedback, each
-// stage saturating its input with a rational tanh (one division), both channels in the lanes.
-void floorChains(benchmark::State& state)
+// stage saturating its input with a rational tanh (one division), both channels in the lanes. The
+// chain's states stay in registers through a block and are handed back after it.
+struct FloorState
 {
-  MultiChannelBuffer io(2, kEngineFrames);
+  __m128d s[4];
+  __m128d y4;
+};
+
+[[gnu::always_inline]] inline void floorBlock(double* left, double* right, int n, FloorState& state)
+{
   const __m128d g = _mm_set1_pd(0.07);
   const __m128d k = _mm_set1_pd(2.5);
   const __m128d c27 = _mm_set1_pd(27.0);
   const __m128d c9 = _mm_set1_pd(9.0);
-  __m128d s[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
-  __m128d y4 = _mm_setzero_pd();
+  __m128d s0 = state.s[0], s1 = state.s[1], s2 = state.s[2], s3 = state.s[3];
+  __m128d y4 = state.y4;
+  const auto stage = [&](__m128d u, __m128d& st) {
+    const __m128d u2 = _mm_mul_pd(u, u);
+    const __m128d t = _mm_div_pd(_mm_mul_pd(u, _mm_add_pd(c27, u2)), _mm_add_pd(c27, _mm_mul_pd(c9, u2)));
+    const __m128d v = _mm_mul_pd(g, _mm_sub_pd(t, st));
+    const __m128d y = _mm_add_pd(st, v);
+    st = _mm_add_pd(y, v);
+    return y;
+  };
+  for (int i = 0; i < n; ++i)
+  {
+    const __m128d u = _mm_sub_pd(_mm_set_pd(right[i], left[i]), _mm_mul_pd(k, y4));
+    y4 = stage(stage(stage(stage(u, s0), s1), s2), s3);
+    _mm_storel_pd(&left[i], y4);
+    _mm_storeh_pd(&right[i], y4);
+  }
+  state = {{s0, s1, s2, s3}, y4};
+}
+
+// The floor built as the engine's stereo pass is: for SSE2, and for processors with AVX and FMA
+// with products and sums fused (this file is compiled with -ffp-contract=fast, as the engine's is).
+[[gnu::noinline]] void floorBlockBase(double* left, double* right, int n, FloorState& state)
+{
+  floorBlock(left, right, n, state);
+}
+[[gnu::noinline, gnu::target("avx,fma")]] void floorBlockWide(double* left, double* right, int n, FloorState& state)
+{
+  floorBlock(left, right, n, state);
+}
+
+void floorChains(benchmark::State& state)
+{
+  MultiChannelBuffer io(2, kEngineFrames);
+  FloorState chains{{_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()}, _mm_setzero_pd()};
+  const auto block = processorHasAvxFma() ? &floorBlockWide : &floorBlockBase;
   long offset = 0;
   for (auto _ : state)
   {
     bassLine(io.channel(0), io.channel(1), kEngineFrames, offset);
     offset += kEngineFrames;
-    double* left = io.channel(0);
-    double* right = io.channel(1);
     const DenormalGuard denormals;
-    for (int i = 0; i < kEngineFrames; ++i)
-    {
-      __m128d u = _mm_sub_pd(_mm_set_pd(right[i], left[i]), _mm_mul_pd(k, y4));
-      for (__m128d& st : s)
-      {
-        const __m128d u2 = _mm_mul_pd(u, u);
-        const __m128d t = _mm_div_pd(_mm_mul_pd(u, _mm_add_pd(c27, u2)), _mm_add_pd(c27, _mm_mul_pd(c9, u2)));
-        const __m128d v = _mm_mul_pd(g, _mm_sub_pd(t, st));
-        const __m128d y = _mm_add_pd(st, v);
-        st = _mm_add_pd(y, v);
-        u = y;
-      }
-      y4 = u;
-      _mm_storel_pd(&left[i], u);
-      _mm_storeh_pd(&right[i], u);
-    }
-    benchmark::DoNotOptimize(left[0]);
+    block(io.channel(0), io.channel(1), kEngineFrames, chains);
+    benchmark::DoNotOptimize(io.channel(0)[0]);
   }
   setCounters(state, kEngineFrames);
 }
@@ -306,6 +336,16 @@ public:
       }
       std::printf("  x%d costliest/cheapest preset (whole, 512): %5.3f (%s / %s)\n", 1 << os,
                   costliest / cheapest, costName, cheapName);
+      // The engine alone on each patch as the preset holds it (the whole driver above moves the
+      // drive every block, which carries the stage input to other parts of the break stage).
+      double engineCheapest = 1e300, engineCostliest = 0.0;
+      for (const char* p : kPresets)
+      {
+        engineCheapest = std::min(engineCheapest, ns(engineName(p, os)));
+        engineCostliest = std::max(engineCostliest, ns(engineName(p, os)));
+      }
+      std::printf("  x%d costliest/cheapest preset (engine, held still): %5.3f; costliest engine/floor %5.3f\n",
+                  1 << os, engineCostliest / engineCheapest, engineCostliest / floor);
     }
     double fastest = 1e300, slowest = 0.0;
     for (int k = 0; k < kNumBreakShapes; ++k)

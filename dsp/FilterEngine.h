@@ -1,7 +1,8 @@
 // The stereo sound path at the oversampled rate: damping follower, pre-filters A and B blended by
 // the processing order, band mode, the ladder, the negative band mix and the soft clipper.
 // Constructed on the UI thread; every setter and processBlock run on the audio thread. Nothing
-// here allocates or locks after construction: the work buffers live inside the object.
+// here allocates or locks after construction: the work buffers live inside the object, the break
+// stage's table is made with it.
 #pragma once
 
 #include "dsp/DampingFollower.h"
@@ -114,6 +115,14 @@ public:
   /// For tests and benchmarks: whether the stereo pass takes its kernel built for AVX and FMA
   /// where the processor has them (the default); false keeps it to the SSE2 kernel. Any thread.
   static void allowWideKernel(bool allowed) noexcept;
+  /// For tests and benchmarks: whether the stereo pass reads the break stage from its table once
+  /// the break settings hold still (the default); false keeps it to the stage itself. Any thread.
+  static void allowBreakTable(bool allowed) noexcept;
+  /// True when the stereo pass reads the break stage from the table for the current settings.
+  bool breakTableReady() const noexcept { return mBreakTable->holds(mLadders[0].breakSettings()); }
+  /// For tests and benchmarks: builds the table for the current break settings now (where they
+  /// are worth a table), as the passes would over the next few thousand frames.
+  void settleBreakTable() noexcept;
 
 private:
   template <class Fn>
@@ -138,21 +147,27 @@ private:
   // Inlined into both kernels below, so that each builds it for its own instruction set.
   template <bool Coupled, bool Damping>
   [[gnu::always_inline]] inline void runStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n,
-                                                    const SaturationSegment* blended) noexcept;
+                                                    const SaturationSegment* blended,
+                                                    const BreakTable* breakTable) noexcept;
   // The pass for processors without AVX and FMA (SSE2).
   template <bool Coupled, bool Damping>
   void runStereoLanesBase(const std::array<double*, kMaxChannels>& x, std::size_t n,
-                          const SaturationSegment* blended) noexcept;
+                          const SaturationSegment* blended, const BreakTable* breakTable) noexcept;
   // The same pass built for processors with AVX and FMA (products and sums fused).
   template <bool Coupled, bool Damping>
 #if defined(__x86_64__) && defined(__GNUC__)
   [[gnu::target("avx,fma")]]
 #endif
   void runStereoLanesWide(const std::array<double*, kMaxChannels>& x, std::size_t n,
-                          const SaturationSegment* blended) noexcept;
+                          const SaturationSegment* blended, const BreakTable* breakTable) noexcept;
   // The blended segments of the ladders' saturation type, or null: built when a type between
   // two curves is the same as in the pass before (it holds still), kept while it stays.
   const SaturationSegment* blendedCurve() noexcept;
+  // The break stage's table for a pass of n frames, or null. While the settings move the stage
+  // runs as it stands; once they are the same as in the pass before (they hold still), each pass
+  // builds a share of the table in proportion to its frames, and the table is read from the pass
+  // that completes it until the settings change.
+  const BreakTable* breakTable(std::size_t n) noexcept;
   void postStage(std::size_t ch, double* x, std::size_t n) noexcept;
   void finishChannel(std::size_t ch, double* x, std::size_t n) noexcept;
   void silenceChannel(std::size_t ch, double* x, std::size_t n) noexcept;
@@ -193,4 +208,7 @@ private:
   double mLaneTypeBefore = std::nan("");
   double mBlendedType = std::nan("");
   std::array<SaturationSegment, 4096> mBlended{};
+  // The break settings of the last stereo pass, and the table of the stage.
+  BreakSettings mBreakBefore{-1, -1, std::nan(""), 0.0, 0.0, 0.0, 0.0, false};
+  BreakTableStore mBreakTable;
 };

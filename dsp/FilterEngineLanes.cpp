@@ -18,6 +18,14 @@
 namespace {
 
 std::atomic<bool> wideKernelAllowed{true};
+std::atomic<bool> breakTableAllowed{true};
+
+// Evaluations of the break stage (in pairs, as a stereo frame takes it) that building its table may
+// take per frame of a pass: while it builds, a pass costs about what it costs with the stage taken
+// three times, however the host cuts its blocks. The build completes within 6 200 frames where
+// every cell takes one cubic (0.13 s at 48 kHz), within about 75 000 where most cells are cut
+// finer (1.5 s; an eighth of those times at 8x). Until then the stage is taken as it stands.
+constexpr std::size_t kBreakTableWorkPerFrame = 2;
 
 } // namespace
 
@@ -26,19 +34,25 @@ void FilterEngine::allowWideKernel(bool allowed) noexcept
   wideKernelAllowed.store(allowed, std::memory_order_relaxed);
 }
 
+void FilterEngine::allowBreakTable(bool allowed) noexcept
+{
+  breakTableAllowed.store(allowed, std::memory_order_relaxed);
+}
+
 bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x,
                                       std::size_t n) noexcept
 {
   if (!lanes::LadderLanes::compatible(mLadders[0], mLadders[1]))
     return false;
   const SaturationSegment* blended = blendedCurve();
+  const BreakTable* table = breakTable(n);
   const bool coupled = mLadders[0].topology1();
   const bool wide = processorHasAvxFma() && wideKernelAllowed.load(std::memory_order_relaxed);
   const auto run = [&]<bool Coupled, bool Damping>() {
     if (wide)
-      runStereoLanesWide<Coupled, Damping>(x, n, blended);
+      runStereoLanesWide<Coupled, Damping>(x, n, blended, table);
     else
-      runStereoLanesBase<Coupled, Damping>(x, n, blended);
+      runStereoLanesBase<Coupled, Damping>(x, n, blended, table);
   };
   if (coupled)
   {
@@ -61,16 +75,16 @@ bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x
 // has no fused instruction to take, the wide one takes them wherever a product feeds a sum.
 template <bool Coupled, bool Damping>
 void FilterEngine::runStereoLanesBase(const std::array<double*, kMaxChannels>& x, std::size_t n,
-                                      const SaturationSegment* blended) noexcept
+                                      const SaturationSegment* blended, const BreakTable* breakTable) noexcept
 {
-  runStereoLanes<Coupled, Damping>(x, n, blended);
+  runStereoLanes<Coupled, Damping>(x, n, blended, breakTable);
 }
 
 template <bool Coupled, bool Damping>
 void FilterEngine::runStereoLanesWide(const std::array<double*, kMaxChannels>& x, std::size_t n,
-                                      const SaturationSegment* blended) noexcept
+                                      const SaturationSegment* blended, const BreakTable* breakTable) noexcept
 {
-  runStereoLanes<Coupled, Damping>(x, n, blended);
+  runStereoLanes<Coupled, Damping>(x, n, blended, breakTable);
 }
 
 const SaturationSegment* FilterEngine::blendedCurve() noexcept
@@ -88,15 +102,42 @@ const SaturationSegment* FilterEngine::blendedCurve() noexcept
   return mBlended.data();
 }
 
+const BreakTable* FilterEngine::breakTable(std::size_t n) noexcept
+{
+  const BreakSettings settings = mLadders[0].breakSettings();
+  const bool heldStill = settings == mBreakBefore;
+  mBreakBefore = settings;
+  if (!breakTableAllowed.load(std::memory_order_relaxed) || !BreakTable::worthTabulating(settings) ||
+      !(mLadders[1].breakSettings() == settings))
+    return nullptr;
+  if (mBreakTable->holds(settings))
+    return &*mBreakTable;
+  if (!heldStill)
+    return nullptr;
+  if (!mBreakTable->buildingFor(settings))
+    mBreakTable->start(mLadders[0]);
+  return mBreakTable->advance(mLadders[0], n * kBreakTableWorkPerFrame) ? &*mBreakTable : nullptr;
+}
+
+void FilterEngine::settleBreakTable() noexcept
+{
+  const BreakSettings settings = mLadders[0].breakSettings();
+  mBreakBefore = settings;
+  if (!BreakTable::worthTabulating(settings) || mBreakTable->holds(settings))
+    return;
+  mBreakTable->start(mLadders[0]);
+  mBreakTable->advance(mLadders[0], static_cast<std::size_t>(-1));
+}
+
 template <bool Coupled, bool Damping>
 void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n,
-                                  const SaturationSegment* blended) noexcept
+                                  const SaturationSegment* blended, const BreakTable* breakTable) noexcept
 {
   using namespace lanes;
   FollowerLanes followers(mFollowers[0], mFollowers[1]);
   PreFilterLanes preA(mPreA[0], mPreA[1]);
   PreFilterLanes preB(mPreB[0], mPreB[1]);
-  LadderLanes ladder(mLadders[0], mLadders[1], blended);
+  LadderLanes ladder(mLadders[0], mLadders[1], blended, breakTable);
   const ClipperLanes clipper(mClipper);
 
   const V threshold = splat(mDampingThreshold);
@@ -194,5 +235,11 @@ bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>&, 
 {
   return false;
 }
+
+void FilterEngine::allowWideKernel(bool) noexcept {}
+
+void FilterEngine::allowBreakTable(bool) noexcept {}
+
+void FilterEngine::settleBreakTable() noexcept {}
 
 #endif

@@ -269,6 +269,11 @@ inline double LadderFilter::breakStage(double m) const noexcept
   return (1.0 - mBreakIntensity) * m + mBreakIntensity * o;
 }
 
+double LadderFilter::breakStageOf(double m) const noexcept
+{
+  return breakStage(m);
+}
+
 inline double LadderFilter::output(double mIn, double y1, double y2, double y3, double y4) noexcept
 {
   const StageCoeffs& w = mStageMix;

@@ -6,12 +6,14 @@
 #pragma once
 
 #include "dsp/BreakShapes.h"
+#include "dsp/BreakTable.h"
 #include "dsp/Saturation.h"
 #include "dsp/StageCoeffs.h"
 
 #include <cstddef>
 
 namespace lanes {
+class BreakLanes;
 class LadderLanes;
 }
 
@@ -104,8 +106,17 @@ public:
   double breakBlend() const noexcept { return mBreakBlend; }
   BreakShapeFn breakShapeA() const noexcept { return breakShapeFunction(mBreakShapeA); }
   BreakShapeFn breakShapeB() const noexcept { return breakShapeFunction(mBreakShapeB); }
+  /// What the break stage's output depends on besides its input.
+  BreakSettings breakSettings() const noexcept
+  {
+    return {mBreakShapeA, mBreakShapeB, mBreakBlend,     mBreakVariation,
+            mBreakDouble, mBreakIntensity, mSaturationType, mBreakInvert};
+  }
+  /// The break stage's output for input m, as the one-channel tick computes it.
+  double breakStageOf(double m) const noexcept;
 
 private:
+  friend class lanes::BreakLanes;
   friend class lanes::LadderLanes;
   // Both channels in the two lanes of vector registers, where the target has them and the two
   // ladders share every setting that steers the tick; false when it did not run.

@@ -2,7 +2,8 @@
 // instruction stream for the two. Every lane follows the scalar tick (LadderFilter.cpp) with a
 // shorter chain of dependent operations: it multiplies by reciprocals (of the feedback
 // denominator, and in the coupled topology of 1 + g2 and g2) instead of dividing, the curve reads form their quadratic from two
-// products side by side, and the shapes built on sines use the lane sine (LaneMaths.h). Each
+// products side by side, and the break stage comes from BreakLanes.h, or from the stage's table
+// (BreakTable.h) where the engine holds one for the settings. Each
 // differs from the scalar tick by a few units in the last place; the scalar tick stays the
 // reference the render tests measure against. Audio thread.
 #pragma once
@@ -10,71 +11,15 @@
 #include "dsp/Lanes.h"
 
 #if defined(KORVEL_HAS_LANES)
+#include "dsp/BreakLanes.h"
+#include "dsp/BreakTable.h"
 #include "dsp/LadderFilter.h"
-#include "dsp/LaneMaths.h"
 #include "dsp/Saturation.h"
-
 
 #include <cstddef>
 #include <cstdint>
 
 namespace lanes {
-
-// The quadratic of two table segments (one per lane) at the fractions f, as base + slope f +
-// curve f^2 (f^2 and slope f side by side; the scalar read nests them).
-KORVEL_LANE_INLINE V readSegmentPair(const SaturationSegment* t, std::size_t i0, std::size_t i1, V f) noexcept
-{
-  const V lo = _mm_loadu_pd(&t[i0].base);  // base, slope of the left lane
-  const V hi = _mm_loadu_pd(&t[i1].base);  // base, slope of the right lane
-  const V base = _mm_unpacklo_pd(lo, hi);
-  const V slope = _mm_unpackhi_pd(lo, hi);
-  const V curve = _mm_loadh_pd(_mm_load_sd(&t[i0].curve), &t[i1].curve);
-  return add(add(mul(slope, f), base), mul(mul(f, f), curve));
-}
-
-/// A saturation curve read in both lanes; within a unit in the last place of saturate().
-class CurveLanes
-{
-public:
-  /// The curve of type; where blended (blendSaturationSegments of the same type) is given, the
-  /// blend of a type between two curves is read from it at the cost of one curve.
-  CurveLanes(double type, const SaturationSegment* blended) noexcept
-      : mCurve(type), mWeight(splat(mCurve.weight))
-  {
-    if (blended != nullptr && mCurve.blends)
-    {
-      mCurve.first = blended;
-      mCurve.blends = false;
-    }
-  }
-
-  /// The curve at x16 = 16 x (a position scaled by 16 is exact, so callers fold the 16 into
-  /// their gains).
-  // The floor of the position as in SaturationCurve::at16; odd whole positions and the table's
-  // ends take the scalar read.
-  KORVEL_LANE_INLINE V at16(V x16) const noexcept
-  {
-    const V p = add(x16, splat(kSaturationCentre));
-    const V shifted = add(p, splat(kSaturationFloorShift));
-    const V f = sub(p, sub(shifted, splat(kSaturationFloorBase)));
-    const V inside = _mm_and_pd(_mm_cmplt_pd(abs(x16), splat(kSaturationFastRange)),
-                                _mm_cmplt_pd(f, splat(1.0)));
-    if (_mm_movemask_pd(inside) != 3) [[unlikely]]
-      return pair(mCurve.atPoint(lane0(p)), mCurve.atPoint(lane1(p)));
-    const __m128i bits = _mm_castpd_si128(shifted);
-    // The low 32 bits of the sum are r (below 4095); unsigned, so no sign extension.
-    const std::size_t i0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
-    const std::size_t i1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
-    const V a = readSegmentPair(mCurve.first, i0, i1, f);
-    if (!mCurve.blends)
-      return a;
-    return add(a, mul(sub(readSegmentPair(mCurve.second, i0, i1, f), a), mWeight));
-  }
-
-private:
-  SaturationCurve mCurve;
-  V mWeight;
-};
 
 /// Two ladders (left, right) stepped together. Built for one run of samples: it takes both
 /// ladders' coefficients and states, and store() hands the states back.
@@ -93,11 +38,11 @@ public:
   }
 
   /// blended: the segments of the two ladders' saturation type blended (see CurveLanes), or null.
-  LadderLanes(LadderFilter& a, LadderFilter& b, const SaturationSegment* blended = nullptr) noexcept
-      : mA(a), mB(b), mSat(a.mSaturationType, blended), mCoupled(a.mTopology1), mMode(a.mResCompMode),
-        mBreakOn(a.mBreakIntensity > 0.0), mBreakBlends(a.mBreakBlend > 0.0),
-        mBreakDoubles(a.mBreakDouble > 0.0), mBreakInverts(a.mBreakInvert),
-        mShapeA(a.mBreakShapeA), mShapeB(a.mBreakShapeB)
+  /// breakTable: the two ladders' break stage tabulated (both hold the table's settings), or null.
+  LadderLanes(LadderFilter& a, LadderFilter& b, const SaturationSegment* blended = nullptr,
+              const BreakTable* breakTable = nullptr) noexcept
+      : mA(a), mB(b), mSat(a.mSaturationType, blended), mBreak(a, b, blended), mTable(breakTable),
+        mCoupled(a.mTopology1), mMode(a.mResCompMode)
   {
     const auto both = [&](double LadderFilter::*m) { return pair(a.*m, b.*m); };
     const auto oneMinus = [&](double LadderFilter::*m) { return pair(1.0 - a.*m, 1.0 - b.*m); };
@@ -118,39 +63,15 @@ public:
     mSatShare = oneMinus(&LadderFilter::mInputLinearBlend);
     mSaturatedOnly = a.mInputLinearBlend == 0.0 && b.mInputLinearBlend == 0.0;
     mLinearShare = both(&LadderFilter::mInputLinearBlend);
-    mIntensity = both(&LadderFilter::mBreakIntensity);
-    mDry = oneMinus(&LadderFilter::mBreakIntensity);
-    mShapeWeightA = oneMinus(&LadderFilter::mBreakBlend);
-    mShapeWeightB = both(&LadderFilter::mBreakBlend);
-    // Doubled: the second pass weighted by the doubling share, the first by the rest, both times
-    // the intensity where no inversion comes between.
-    const V share = mBreakInverts ? splat(1.0) : mIntensity;
-    const V twice = mul(both(&LadderFilter::mBreakDouble), share);
-    mSecondA = mul(mBreakBlends ? mShapeWeightA : splat(1.0), twice);
-    mSecondB = mul(mShapeWeightB, twice);
-    mSingleShare = mul(oneMinus(&LadderFilter::mBreakDouble), share);
-    mVariation = both(&LadderFilter::mBreakVariation);
-    mRaise = both(&LadderFilter::mBreakRaise);
-    mRaise16 = both(&LadderFilter::mBreakRaise16);
-    if (mBreakOn)
+    if (mTable != nullptr)
     {
-      const auto term = [&](double breakshape::VariationTerms::*m) {
-        return pair(a.mShapeTerms.*m, b.mShapeTerms.*m);
-      };
-      mRippleEdge = term(&breakshape::VariationTerms::rippleEdge);
-      mRippleRate = term(&breakshape::VariationTerms::rippleRate);
-      mCubeGain16 = mul(term(&breakshape::VariationTerms::cubeGain), splat(16.0));
-      mCubeShare = term(&breakshape::VariationTerms::cubeShare);
-      mFoldRate = term(&breakshape::VariationTerms::foldRate);
-      mSumRate3 = term(&breakshape::VariationTerms::sumRate3);
-      mSumRate5 = term(&breakshape::VariationTerms::sumRate5);
-      mSumRate7 = term(&breakshape::VariationTerms::sumRate7);
-      mQuantSteps = term(&breakshape::VariationTerms::quantSteps);
-      mGlitchLow = term(&breakshape::VariationTerms::glitchLow);
-      mGlitchHigh = term(&breakshape::VariationTerms::glitchHigh);
-      mGlitchOffset = mul(mVariation, splat(0.5));
-      for (std::size_t i = 0; i < 5; ++i)
-        mHarmonic[i] = pair(a.mShapeTerms.harmonicSeries[i], b.mShapeTerms.harmonicSeries[i]);
+      mTableLow = splat(mTable->low());
+      mTableScale = splat(mTable->cellsPerUnit());
+      mTableCells = mTable->cells();
+      mTableSplits = mTable->splits();
+      mTableFineOf = mTable->fineOf();
+      mTableFine = mTable->fine();
+      mTableFineSplits = mTable->fineSplits();
     }
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
@@ -225,107 +146,81 @@ private:
     return add(mSaturatedOnly ? saturated : mul(saturated, mSatShare), mul(u, mLinearShare));
   }
 
-  // Shape 8: the odd polynomial s q(s^2) in s = sin x (see VariationTerms::harmonicSeries),
-  // as s low(z) + s z^2 high(z) with z = s^2: s z^2 is formed while high is, so no product by s
-  // follows the sum (a shorter chain than the recurrence from harmonic to harmonic).
-  KORVEL_LANE_INLINE V harmonics(V x) const noexcept
-  {
-    const V s = sine(x);
-    const V z = mul(s, s);
-    const V z2 = mul(z, z);
-    const V low = mul(s, add(mHarmonic[0], mul(mHarmonic[1], z)));
-    const V high = add(add(mHarmonic[2], mul(mHarmonic[3], z)), mul(mHarmonic[4], z2));
-    return add(low, mul(mul(s, z2), high));
-  }
-
-  // Break shape index at x in both lanes (those with sines through the lane sine, within a few
-  // units in the last place of the library's); the rare arguments the lane forms do not cover
-  // (huge quantiser and glitch inputs) take the scalar shape lane by lane.
-  KORVEL_LANE_INLINE V shape(int index, V x) const noexcept
-  {
-    switch (index)
-    {
-    case 0:
-      return _mm_or_pd(_mm_sqrt_pd(abs(x)), _mm_and_pd(x, splat(-0.0)));
-    case 2:
-      return mul(mSat.at16(mul(mul(x, x), splat(16.0))), mRaise);
-    case 3:
-      return mSat.at16(mul(sub(x, mul(mRaise, mul(mul(mul(mul(x, x), x), x), x))), splat(16.0)));
-    case 4:
-      return mSat.at16(mul(mRaise16, mul(mul(x, x), x)));
-    case 5:
-    {
-      const V s = sine(mul(add(mRippleEdge, x), mRippleRate));
-      return select(_mm_cmplt_pd(x, sub(_mm_setzero_pd(), mRippleEdge)), x, mul(mul(s, s), s));
-    }
-    case 6:
-      return add(mSat.at16(sinePiTimes(mul(mul(x, x), x), mCubeGain16)),
-                 mul(mCubeShare, x));
-    case 7:
-      return sine(mul(mFoldRate, x));
-    case 8:
-      return harmonics(x);
-    case 9:
-      return lanes::asinh(add(add(add(sine(mul(mSumRate3, x)), sine(x)), sine(mul(mSumRate5, x))),
-                              sine(mul(mSumRate7, x))));
-    case 1:
-    {
-      // trunc(x q) / q with the truncation by a conversion to whole numbers (exact below 2^31;
-      // the sign put back, so -0.3 truncates to -0 as std::trunc does).
-      const V xq = mul(x, mQuantSteps);
-      if (_mm_movemask_pd(_mm_cmplt_pd(abs(xq), splat(2147483647.0))) != 3) [[unlikely]]
-        break;
-      const V t = _mm_or_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(xq)), _mm_and_pd(xq, splat(-0.0)));
-      return _mm_div_pd(t, mQuantSteps);
-    }
-    case 10:
-    {
-      // Outside the narrow window the shape is x; inside it, fmod((x + v / 2 + 0.05) 4, 1.5).
-      const V inside = _mm_and_pd(_mm_cmpgt_pd(x, mGlitchLow), _mm_cmplt_pd(x, mGlitchHigh));
-      if (_mm_movemask_pd(inside) == 0)
-        return x;
-      const V y = mul(add(add(_mm_and_pd(inside, x), mGlitchOffset), splat(0.05)), splat(4.0));
-      if (_mm_movemask_pd(_mm_cmplt_pd(abs(y), splat(2147483647.0))) != 3) [[unlikely]]
-        break;
-      return select(inside, x, fmodOneAndAHalf(y));
-    }
-    default:
-      break;
-    }
-    return pair(evaluateBreakShape(index, lane0(x), lane0(mVariation), mA.mSaturationType),
-                evaluateBreakShape(index, lane1(x), lane1(mVariation), mB.mSaturationType));
-  }
-
-  KORVEL_LANE_INLINE V breakShape(V x) const noexcept
-  {
-    if (mBreakBlends)
-      return add(mul(shape(mShapeA, x), mShapeWeightA), mul(shape(mShapeB, x), mShapeWeightB));
-    return shape(mShapeA, x);
-  }
-
-  // The second pass of a doubled shape with the doubling share (and, without the inversion, the
-  // intensity) folded into its weights: fewer products in series after the shapes.
-  KORVEL_LANE_INLINE V secondBreakShape(V x) const noexcept
-  {
-    if (mBreakBlends)
-      return add(mul(shape(mShapeA, x), mSecondA), mul(shape(mShapeB, x), mSecondB));
-    return mul(shape(mShapeA, x), mSecondA);
-  }
-
+  // The break stage: one table read where the table holds the stage and both inputs lie in its
+  // range, else the stage itself.
   KORVEL_LANE_INLINE V breakStage(V m) const noexcept
   {
-    if (!mBreakOn)
-      return m;
-    V o = breakShape(m);
-    if (mBreakDoubles)
+    if (mTable != nullptr)
     {
-      o = add(secondBreakShape(o), mul(mSingleShare, o));
-      if (!mBreakInverts)
-        return add(mul(mDry, m), o);
+      // Cell position; a NaN or an input outside the table fails the test.
+      const V t = mul(sub(m, mTableLow), mTableScale);
+      const V inside = _mm_and_pd(_mm_cmpge_pd(t, _mm_setzero_pd()),
+                                  _mm_cmplt_pd(t, splat(static_cast<double>(BreakTable::kCells))));
+      if (_mm_movemask_pd(inside) == 3) [[likely]]
+      {
+        // t is at least 0, so the truncation is the floor; both cell numbers in one move. The
+        // position among a cell's finer cells beside it, for the cells that have them.
+        const __m128i cell = _mm_cvttpd_epi32(t);
+        const V f = sub(t, _mm_cvtepi32_pd(cell));
+        const V t16 = mul(f, splat(static_cast<double>(BreakTable::kFineCells)));
+        const __m128i sub16 = _mm_cvttpd_epi32(t16);
+        const V fine = sub(t16, _mm_cvtepi32_pd(sub16));
+        const auto cells = static_cast<std::uint64_t>(_mm_cvtsi128_si64(cell));
+        const auto subs = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sub16));
+        const std::size_t i0 = static_cast<std::uint32_t>(cells);
+        const std::size_t i1 = static_cast<std::uint32_t>(cells >> 32);
+        const std::size_t b0 = mTableFineOf[i0];
+        const std::size_t b1 = mTableFineOf[i1];
+        const bool fine0 = b0 != BreakTable::kNone;
+        const bool fine1 = b1 != BreakTable::kNone;
+        const std::size_t k0 = b0 * BreakTable::kFineCells + static_cast<std::uint32_t>(subs);
+        const std::size_t k1 = b1 * BreakTable::kFineCells + static_cast<std::uint32_t>(subs >> 32);
+        const BreakTable::Cell& c0 = fine0 ? mTableFine[k0] : mTableCells[i0];
+        const BreakTable::Cell& c1 = fine1 ? mTableFine[k1] : mTableCells[i1];
+        const double* split0 = fine0 ? mTableFineSplits + k0 : mTableSplits + i0;
+        const double* split1 = fine1 ? mTableFineSplits + k1 : mTableSplits + i1;
+        const V u = select(_mm_castsi128_pd(_mm_set_epi64x(-static_cast<long long>(fine1), -static_cast<long long>(fine0))),
+                           f, fine);
+        const V low0 = _mm_load_pd(&c0.c0);  // c0, c1 of the left lane's cell
+        const V low1 = _mm_load_pd(&c1.c0);
+        const V high0 = _mm_load_pd(&c0.c2);  // c2, c3
+        const V high1 = _mm_load_pd(&c1.c2);
+        const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), u), _mm_unpacklo_pd(low0, low1)),
+                        mul(mul(u, u), add(mul(_mm_unpackhi_pd(high0, high1), u), _mm_unpacklo_pd(high0, high1))));
+        const V right = _mm_cmpge_pd(m, _mm_loadh_pd(_mm_load_sd(split0), split1));
+        if (_mm_movemask_pd(right) == 0) [[likely]]
+          return q;
+        return pastSplit(m, q, right, f, i0, i1);
+      }
     }
-    if (mBreakInverts)
-      o = mSat.at16(mul(o, splat(-16.0)));
-    return add(mul(mDry, m), mul(mIntensity, o));
+    return mBreak.stage(m);
+  }
+
+  // The lanes at or beyond their cell's split: the cell's second piece, or the stage itself where
+  // the cell (or finer cell) has no cubic of its own (its split is minus infinity).
+  [[gnu::noinline]] V pastSplit(V m, V q, V right, V f, std::size_t i0, std::size_t i1) const noexcept
+  {
+    double out[2] = {lane0(q), lane1(q)};
+    const double fs[2] = {lane0(f), lane1(f)};
+    const std::size_t cells[2] = {i0, i1};
+    const int mask = _mm_movemask_pd(right);
+    bool direct = false;
+    bool lane[2] = {false, false};
+    for (int k = 0; k < 2; ++k)
+      if ((mask >> k) & 1)
+      {
+        if (!mTable->readBeyondSplit(cells[k], fs[k], out[k]))
+          direct = lane[k] = true;
+      }
+    if (direct)
+    {
+      const V d = mBreak.stage(m);
+      if (lane[0])
+        out[0] = lane0(d);
+      if (lane[1])
+        out[1] = lane1(d);
+    }
+    return pair(out[0], out[1]);
   }
 
   // Mix, saturation and normalisation (0.5 x 16 = 8 folds the half into the table position),
@@ -384,18 +279,20 @@ private:
   LadderFilter& mA;
   LadderFilter& mB;
   CurveLanes mSat;
+  BreakLanes mBreak;
+  const BreakTable* mTable;
+  const BreakTable::Cell* mTableCells = nullptr;
+  const double* mTableSplits = nullptr;
+  const std::uint16_t* mTableFineOf = nullptr;
+  const BreakTable::Cell* mTableFine = nullptr;
+  const double* mTableFineSplits = nullptr;
+  V mTableLow{}, mTableScale{};
   bool mCoupled;
   int mMode;
-  bool mBreakOn, mBreakBlends, mBreakDoubles, mBreakInverts;
   bool mKeepWholeLowpass = false, mSaturatedOnly = false;
-  int mShapeA, mShapeB;
   V mDrive, mK, mOnePlusK, mOnePlusK1, mG0, mG, mG2, mG3, mInvDenom0, mInvDenom1, mSmoother, mFbHighpass;
-  V mSatShare, mLinearShare, mIntensity, mDry, mShapeWeightA, mShapeWeightB, mSecondA, mSecondB;
-  V mSingleShare;
-  V mVariation, mRaise, mRaise16, mMixU, mMix1, mMix2, mMix3, mMix4, mOutputNorm, mDcCoeff;
-  V mRippleEdge{}, mRippleRate{}, mCubeGain16{}, mCubeShare{}, mFoldRate{}, mSumRate3{}, mSumRate5{};
-  V mSumRate7{}, mQuantSteps{}, mGlitchLow{}, mGlitchHigh{}, mGlitchOffset{};
-  V mHarmonic[5]{};
+  V mSatShare, mLinearShare;
+  V mMixU, mMix1, mMix2, mMix3, mMix4, mOutputNorm, mDcCoeff;
   V mK1Comp16, mInvOnePlusG2, mQ, mInvCoupledG, mC2, mC3, mC4, mC5, mC354, mC54, mGain16;
   V mS1, mS2, mS3, mS4, mSmoothed, mDc;
 };

@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -175,22 +177,35 @@ void applyPatch(FilterEngine& e, const Patch& p)
 // Renders channels (1 or 2) of the fixed input as the driver does: upsample each host block, run
 // the engine over spans, downsample. A one-channel render of the right input (first = 1) mirrors
 // the detune, so that it runs the right channel's settings through the engine's first channel.
+// A change of the input: one sample of the loud passage one unit in the last place up, or every
+// sample by a share.
+struct Nudge
+{
+  bool ulp = false;
+  double share = 0.0;
+};
+
 std::vector<std::vector<double>> render(Patch p, std::size_t channels, std::size_t first = 0,
-                                        bool nudge = false)
+                                        Nudge nudge = {})
 {
   if (first == 1)
     p.detune = -p.detune;
   auto engine = std::make_unique<FilterEngine>();
   applyPatch(*engine, p);
   engine->reset();
+  // The break settings hold still for the whole render: the stereo pass reads the stage from its
+  // table from the first sample (where the patch is worth one and tables are allowed).
+  engine->settleBreakTable();
   Oversampler oversampler;
   oversampler.setFactor(p.factor);
 
   std::vector<std::vector<double>> out;
   for (std::size_t c = 0; c < channels; ++c)
     out.push_back(makeInput(first + c));
-  if (nudge)  // one sample of the loud passage one unit in the last place larger
+  if (nudge.ulp)
     out[0][700] = std::nextafter(out[0][700], 10.0);
+  for (double& x : out[0])
+    x *= 1.0 + nudge.share;
   if (p.fault == 1 && first == 0)
     out[0][421] = std::numeric_limits<double>::quiet_NaN();
   if (p.fault == 2 && first + channels == 2)
@@ -286,16 +301,73 @@ double differenceDb(const std::vector<double>& a, const std::vector<double>& ref
   return dsptest::toDb(dsptest::rms(d, 0, d.size()) / dsptest::rms(reference, 0, reference.size()));
 }
 
-// Each channel rendered alone gives the recorded samples; the stereo render, through the SSE2
-// kernel and (where the processor has AVX and FMA) the fused one, stays within -120 dB of them (the
-// chaotic ones within 1 dB in level and 3 dB per octave).
+// Level in dB of out relative to reference, and the differences of their octave levels (the
+// octaves within 40 dB of the reference's loudest).
+struct Spectrum
+{
+  double level;
+  std::array<double, 8> octaves;
+};
+Spectrum spectrumAgainst(const std::vector<double>& out, const std::vector<double>& reference)
+{
+  Spectrum d{dsptest::toDb(dsptest::rms(out, 0, kFrames) / dsptest::rms(reference, 0, kFrames)), {}};
+  const auto fast = octaveLevels(out);
+  const auto slow = octaveLevels(reference);
+  const double loudest = *std::max_element(slow.begin(), slow.end());
+  for (std::size_t b = 0; b < 8; ++b)
+    d.octaves[b] = slow[b] > loudest - 40.0 ? fast[b] - slow[b] : 0.0;
+  return d;
+}
+
+// How far channel c of patch p moves under changes of its input by 1e-9 (every sample scaled by
+// 1 +- 1e-9, and 1 +- 2e-9): the largest level and octave differences from the reference, and the
+// largest difference in dB.
+struct Spread
+{
+  Spectrum spectrum;
+  double db;
+};
+Spread spreadUnderNudges(const Patch& p, std::size_t c, const std::vector<double>& reference)
+{
+  Spread spread{{0.0, {}}, -400.0};
+  for (const double share : {1e-9, -1e-9, 2e-9, -2e-9})
+  {
+    const std::vector<double> nudged = render(p, 1, c, Nudge{false, share})[0];
+    const Spectrum n = spectrumAgainst(nudged, reference);
+    spread.spectrum.level = std::max(spread.spectrum.level, std::abs(n.level));
+    for (std::size_t b = 0; b < 8; ++b)
+      spread.spectrum.octaves[b] = std::max(spread.spectrum.octaves[b], std::abs(n.octaves[b]));
+    spread.db = std::max(spread.db, differenceDb(nudged, reference));
+  }
+  return spread;
+}
+
+// Whether the stereo pass reads patch p's break stage from its table.
+bool tabulated(const Patch& p)
+{
+  auto engine = std::make_unique<FilterEngine>();
+  applyPatch(*engine, p);
+  engine->settleBreakTable();
+  return engine->breakTableReady();
+}
+
+// Each channel rendered alone gives the recorded samples. The stereo render, through the SSE2
+// kernel and (where the processor has AVX and FMA) the fused one, stays within -120 dB of them with
+// the break stage as it stands, and within -100 dB where it reads the stage from its table (patches
+// whose break settings hold still and are worth one). The chaotic ones are held to level (1 dB) and
+// octave spectrum (3 dB); with the table, to the spread that a change of the input by 1e-9 gives.
 TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
 {
-  struct WideKernelBack
+  struct KernelsBack
   {
-    ~WideKernelBack() { FilterEngine::allowWideKernel(true); }
+    ~KernelsBack()
+    {
+      FilterEngine::allowWideKernel(true);
+      FilterEngine::allowBreakTable(true);
+    }
   } back;
   const bool print = std::getenv("KORVEL_PRINT_RENDER_HASHES") != nullptr;
+  int tables = 0;
   for (int i = 0; i < kCases; ++i)
   {
     const Patch p = patchFor(i);
@@ -307,30 +379,58 @@ TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
       alone[c] = fingerprint(reference[c]);
       EXPECT_EQ(alone[c], kRecorded[i][c]) << "case " << i << " channel " << c;
     }
-    for (const bool wide : {false, true})
+    const bool withTable = tabulated(p);
+    tables += withTable ? 1 : 0;
+    std::optional<Spread> spreads[2];
+    for (const bool table : {false, true})
     {
-      FilterEngine::allowWideKernel(wide);
-      const auto out = render(p, 2);
-      for (std::size_t c = 0; c < 2; ++c)
+      if (table && !withTable)
+        continue;
+      FilterEngine::allowBreakTable(table);
+      for (const bool wide : {false, true})
       {
-        const char* kernel = wide ? " (fused kernel)" : " (SSE2 kernel)";
-        if (!chaotic(i, c))
+        FilterEngine::allowWideKernel(wide);
+        const auto out = render(p, 2);
+        for (std::size_t c = 0; c < 2; ++c)
         {
-          EXPECT_LT(differenceDb(out[c], reference[c]), -120.0) << "case " << i << " channel " << c << kernel;
-          continue;
-        }
-        const double levelDb =
-            dsptest::toDb(dsptest::rms(out[c], 0, kFrames) / dsptest::rms(reference[c], 0, kFrames));
-        EXPECT_LT(std::abs(levelDb), 1.0) << "case " << i << " channel " << c << kernel;
-        const auto fast = octaveLevels(out[c]);
-        const auto slow = octaveLevels(reference[c]);
-        const double loudest = *std::max_element(slow.begin(), slow.end());
-        for (std::size_t b = 0; b < 8; ++b)
-        {
-          if (slow[b] > loudest - 40.0)
+          const std::string kernel = std::string(wide ? " (fused kernel" : " (SSE2 kernel") + (table ? ", table)" : ")");
+          const std::string where = "case " + std::to_string(i) + " channel " + std::to_string(c) + kernel;
+          const Spectrum d = spectrumAgainst(out[c], reference[c]);
+          const double db = differenceDb(out[c], reference[c]);
+          if (!table)
           {
-            EXPECT_NEAR(fast[b], slow[b], 3.0) << "case " << i << " channel " << c << " octave " << b << kernel;
+            // The stage as it stands: a few units in the last place from the one-channel ticks.
+            if (chaotic(i, c))
+            {
+              EXPECT_LT(std::abs(d.level), 1.0) << where;
+              for (std::size_t b = 0; b < 8; ++b)
+                EXPECT_LT(std::abs(d.octaves[b]), 3.0) << where << " octave " << b;
+            }
+            else
+            {
+              EXPECT_LT(db, -120.0) << where;
+            }
+            continue;
           }
+          // The table: within -100 dB, unless the render is so sensitive that a change of its input
+          // by 1e-9 already moves it further (the chaotic ones, and a few that ring near the edge
+          // of self-oscillation with jumps in the stage); those are held to their level and octave
+          // spectrum, within three times the spread that such changes give (four of them are a
+          // small sample of it) and 0.05 dB.
+          if (std::getenv("KORVEL_PRINT_SPREAD"))
+            std::printf("%s: %.1f dB\n", where.c_str(), db);
+          if (db < -100.0 && !chaotic(i, c))
+            continue;
+          if (!spreads[c])
+            spreads[c] = spreadUnderNudges(p, c, reference[c]);
+          const Spread& spread = *spreads[c];
+          if (std::getenv("KORVEL_PRINT_SPREAD"))
+            std::printf("%s: %.1f dB, 1e-9 changes %.1f dB; level %.4f (%.4f)\n", where.c_str(), db, spread.db,
+                        d.level, spread.spectrum.level);
+          ASSERT_GT(spread.db, -100.0) << where << " is not that sensitive: " << db << " dB";
+          EXPECT_LE(std::abs(d.level), 3.0 * spread.spectrum.level + 0.05) << where;
+          for (std::size_t b = 0; b < 8; ++b)
+            EXPECT_LE(std::abs(d.octaves[b]), 3.0 * spread.spectrum.octaves[b] + 0.05) << where << " octave " << b;
         }
       }
     }
@@ -338,6 +438,8 @@ TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
       std::printf("    {0x%016llxULL, 0x%016llxULL},\n", static_cast<unsigned long long>(alone[0]),
                   static_cast<unsigned long long>(alone[1]));
   }
+  // The table is exercised: most patches with a costly break shape are worth one.
+  EXPECT_GT(tables, 10);
 }
 
 TEST(EngineRender, TheChaoticRendersMoveWithAOneUlpChangeOfTheirInput)
@@ -345,7 +447,7 @@ TEST(EngineRender, TheChaoticRendersMoveWithAOneUlpChangeOfTheirInput)
   for (const auto& [i, c] : kChaotic)
   {
     const Patch p = patchFor(i);
-    EXPECT_GT(differenceDb(render(p, 1, c, true)[0], render(p, 1, c)[0]), -120.0) << "case " << i;
+    EXPECT_GT(differenceDb(render(p, 1, c, Nudge{true})[0], render(p, 1, c)[0]), -120.0) << "case " << i;
   }
 }
 

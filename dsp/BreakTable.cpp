@@ -1,0 +1,464 @@
+// Builds and reads the break stage's table: audio thread (the filter engine's passes) or a test's
+// thread. The stage is evaluated through the lane forms the stereo kernel uses (BreakLanes.h),
+// two inputs at a time.
+#include "dsp/BreakTable.h"
+
+#include "dsp/BreakLanes.h"
+#include "dsp/BreakShapes.h"
+#include "dsp/LadderFilter.h"
+#include "dsp/Saturation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+bool tabulatedShape(int shape) noexcept
+{
+  return shape >= 2 && shape <= 9;
+}
+
+// The shapes that jump: the quantiser at every step, the ripple where it starts, the glitch at
+// its window's edges and where its remainder wraps.
+bool jumpingShape(int shape) noexcept
+{
+  return shape == 1 || shape == 5 || shape == 10;
+}
+
+} // namespace
+
+bool BreakTable::worthTabulating(const BreakSettings& s) noexcept
+{
+#if defined(KORVEL_HAS_LANES)
+  return s.intensity > 0.0 && (tabulatedShape(s.shapeA) || (s.blend > 0.0 && tabulatedShape(s.shapeB)));
+#else
+  (void)s;
+  return false;
+#endif
+}
+
+double BreakTable::at(double x) const noexcept
+{
+  const double t = (x - mLow) * mCellsPerUnit;
+  if (!(t >= 0.0 && t < static_cast<double>(kCells)))
+    return std::numeric_limits<double>::quiet_NaN();
+  const auto i = static_cast<std::size_t>(t);
+  const double f = t - static_cast<double>(i);
+  if (x < mSplits[i])
+    return cubicAt(mCells[i], f);
+  double v = 0.0;
+  return readBeyondSplit(i, f, v) ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+#if defined(KORVEL_HAS_LANES)
+
+namespace {
+
+// A jump of the stage (or of the first pass): the last input before it and the first after it,
+// with the stage and the first pass at both.
+struct Jump
+{
+  double left;
+  double right;
+  bool exact;  // left and right are neighbouring inputs (else a narrow bracket to refine)
+  double stageLeft = 0.0, stageRight = 0.0, firstLeft = 0.0, firstRight = 0.0;
+};
+
+// A few jumps; more than it holds marks it overflowed (the cell then takes the stage).
+struct Jumps
+{
+  std::array<Jump, 6> at{};
+  std::size_t count = 0;
+  bool overflow = false;
+
+  void add(const Jump& j) noexcept
+  {
+    if (count == at.size())
+      overflow = true;
+    else
+      at[count++] = j;
+  }
+};
+
+// The jumps of the first pass whose first input on the right lies in (a, b].
+void firstPassJumps(const BreakSettings& s, const breakshape::VariationTerms& t, double a, double b,
+                    Jumps& out) noexcept
+{
+  const auto add = [&](double left, double right, bool exact) {
+    if (right > a && right <= b)
+      out.add({left, right, exact});
+  };
+  // A bracket around a jump whose place is known to a few units in the last place.
+  const auto near = [&](double x) {
+    const double d = 1e-12 * std::max(1.0, std::abs(x));
+    add(x - d, x + d, false);
+  };
+  const auto shapeJumps = [&](int shape) {
+    switch (shape)
+    {
+    case 1:
+    {
+      // trunc(x q) steps where x q passes a whole number other than 0.
+      const double q = t.quantSteps;
+      const double k0 = std::ceil(std::min(a, b) * q - 1.0);
+      const double k1 = std::floor(std::max(a, b) * q + 1.0);
+      if (!(k1 - k0 < 16.0))
+      {
+        out.overflow = true;
+        return;
+      }
+      for (double k = k0; k <= k1; ++k)
+        if (k != 0.0)
+          near(k / q);
+      return;
+    }
+    case 5:
+    {
+      // The ripple takes over below -c: -c itself is on the right.
+      const double edge = 0.0 - t.rippleEdge;
+      add(std::nextafter(edge, -kInfinity), edge, true);
+      return;
+    }
+    case 10:
+    {
+      // The window is (low, high); the remainder of (x + v / 2 + 0.05) 4 by 1.5 wraps inside it.
+      add(t.glitchLow, std::nextafter(t.glitchLow, kInfinity), true);
+      add(std::nextafter(t.glitchHigh, -kInfinity), t.glitchHigh, true);
+      const double offset = s.variation * 0.5 + 0.05;
+      for (double k = std::floor((t.glitchLow + offset) * 4.0 / 1.5); k * 0.375 - offset < t.glitchHigh; ++k)
+        if (k * 0.375 - offset > t.glitchLow)
+          near(k * 0.375 - offset);
+      return;
+    }
+    default:
+      return;
+    }
+  };
+  shapeJumps(s.shapeA);
+  if (s.blend > 0.0 && s.shapeB != s.shapeA)
+    shapeJumps(s.shapeB);
+}
+
+// The cubic through four values at equal steps over [u0, u1] (a fraction of the cell), checked at
+// the three points midway between them.
+struct Cubic
+{
+  double c0, c1, c2, c3;
+
+  double at(double f) const noexcept { return (c1 * f + c0) + f * f * (c3 * f + c2); }
+
+  static Cubic through(double u0, double u1, const double (&v)[4]) noexcept
+  {
+    // Forward differences give the cubic in g = (f - u0) / d, g = 0..3; then g = a f + b.
+    const double d1 = v[1] - v[0];
+    const double d2 = v[2] - 2.0 * v[1] + v[0];
+    const double d3 = v[3] - 3.0 * v[2] + 3.0 * v[1] - v[0];
+    const double g0 = v[0];
+    const double g1 = d1 - 0.5 * d2 + d3 / 3.0;
+    const double g2 = 0.5 * (d2 - d3);
+    const double g3 = d3 / 6.0;
+    const double a = 3.0 / (u1 - u0);
+    const double b = -u0 * a;
+    return {((g3 * b + g2) * b + g1) * b + g0, ((3.0 * g3 * b + 2.0 * g2) * b + g1) * a,
+            (3.0 * g3 * b + g2) * a * a, g3 * a * a * a};
+  }
+
+  bool follows(double u0, double u1, const double (&mid)[3]) const noexcept
+  {
+    for (int k = 0; k < 3; ++k)
+      if (!(std::abs(at(u0 + (u1 - u0) * (2 * k + 1) / 6.0) - mid[k]) <= BreakTable::kTolerance))
+        return false;
+    return true;
+  }
+};
+
+} // namespace
+
+// The stage and its first pass, two inputs at a time, counting the evaluations.
+class BreakTable::Probe
+{
+public:
+  explicit Probe(const LadderFilter& ladder) noexcept : mLanes(ladder, ladder) {}
+
+  void at(double x0, double x1, double& stage0, double& stage1, double& first0, double& first1) noexcept
+  {
+    const lanes::V m = lanes::pair(x0, x1);
+    const lanes::V first = mLanes.first(m);
+    const lanes::V stage = mLanes.after(m, first);
+    stage0 = lanes::lane0(stage);
+    stage1 = lanes::lane1(stage);
+    first0 = lanes::lane0(first);
+    first1 = lanes::lane1(first);
+    ++mCount;
+  }
+  std::size_t count() const noexcept { return mCount; }
+
+private:
+  lanes::BreakLanes mLanes;
+  std::size_t mCount = 0;
+};
+
+namespace {
+
+// Narrows the bracket of a jump of the stage whose place is known only roughly, keeping the part
+// of it across which the stage changes most (thirds, then halves), down to neighbouring inputs:
+// an input that lies exactly on the jump (a saturated stage input of exactly 1 on a quantiser
+// step) must read its own side.
+template <class P>
+void narrowByValue(P& probe, Jump& j) noexcept
+{
+  double sl = 0.0, sr = 0.0, unused0 = 0.0, unused1 = 0.0;
+  probe.at(j.left, j.right, sl, sr, unused0, unused1);
+  for (int step = 0; step < 200; ++step)
+  {
+    const double w = j.right - j.left;
+    const double m1 = j.left + w / 3.0;
+    const double m2 = j.left + 2.0 * w / 3.0;
+    if (!(m1 > j.left && m2 < j.right && m1 < m2))
+    {
+      const double mid = j.left + 0.5 * w;
+      if (!(mid > j.left && mid < j.right))
+        return;
+      double sm = 0.0, unused2 = 0.0;
+      probe.at(mid, mid, sm, unused2, unused0, unused1);
+      if (std::abs(sm - sl) >= std::abs(sr - sm))
+        j.right = mid, sr = sm;
+      else
+        j.left = mid, sl = sm;
+      continue;
+    }
+    double s1 = 0.0, s2 = 0.0;
+    probe.at(m1, m2, s1, s2, unused0, unused1);
+    const double d0 = std::abs(s1 - sl), d1 = std::abs(s2 - s1), d2 = std::abs(sr - s2);
+    if (d0 >= d1 && d0 >= d2)
+      j.right = m1, sr = s1;
+    else if (d1 >= d2)
+      j.left = m1, j.right = m2, sl = s1, sr = s2;
+    else
+      j.left = m2, sl = s2;
+  }
+}
+
+// The crossing of the first pass over threshold between a (on one side) and b (on the other),
+// narrowed to neighbouring inputs: the place where the second pass jumps.
+template <class P>
+Jump crossing(P& probe, double a, double fa, double b, double threshold) noexcept
+{
+  double unused0 = 0.0, unused1 = 0.0;
+  const bool sideA = fa >= threshold;
+  for (int step = 0; step < 200; ++step)
+  {
+    const double w = b - a;
+    const double m1 = a + w / 3.0;
+    const double m2 = a + 2.0 * w / 3.0;
+    if (!(m1 > a && m2 < b && m1 < m2))
+    {
+      const double mid = a + 0.5 * w;
+      if (!(mid > a && mid < b))
+        break;
+      double f = 0.0, unused2 = 0.0;
+      probe.at(mid, mid, unused0, unused1, f, unused2);
+      ((f >= threshold) == sideA ? a : b) = mid;
+      continue;
+    }
+    double f1 = 0.0, f2 = 0.0;
+    probe.at(m1, m2, unused0, unused1, f1, f2);
+    if ((f1 >= threshold) != sideA)
+      b = m1;
+    else if ((f2 >= threshold) != sideA)
+      a = m1, b = m2;
+    else
+      a = m2;
+  }
+  return {a, b, true};
+}
+
+} // namespace
+
+void BreakTable::start(const LadderFilter& ladder) noexcept
+{
+  mSettings = ladder.breakSettings();
+  mStarted = true;
+  mComplete = false;
+  mNext = 0;
+  mPieceCount = 0;
+  mFineCount = 0;
+  mPieceOf.fill(kNone);
+  mFineOf.fill(kNone);
+  // The saturated stage input spans the curve's end values (every curve rises); a small margin
+  // keeps the quadratic reads between the last points inside.
+  const SaturationCurve curve(mSettings.saturationType);
+  double low = curve.atPoint(0.0);
+  double high = curve.atPoint(kSaturationLast);
+  const double margin = (high - low) * 1e-6;
+  low -= margin;
+  high += margin;
+  mLow = low;
+  mCellsPerUnit = static_cast<double>(kCells) / (high - low);
+  Probe probe(ladder);
+  double unusedStage = 0.0, unusedFirst = 0.0;
+  probe.at(low, low, mStartStage, unusedStage, mStartFirst, unusedFirst);
+}
+
+bool BreakTable::advance(const LadderFilter& ladder, std::size_t work) noexcept
+{
+  const BreakSettings settings = ladder.breakSettings();
+  if (!buildingFor(settings))
+    return holds(settings);
+  Probe probe(ladder);
+  while (!mComplete && probe.count() < work)
+    buildCell(probe);
+  return mComplete;
+}
+
+void BreakTable::buildCell(Probe& probe) noexcept
+{
+  const std::size_t i = mNext;
+  const double width = 1.0 / mCellsPerUnit;
+  // The cell's start, its sixths and its end (the next cell's start, formed the same way).
+  double x[7];
+  for (int k = 0; k < 7; ++k)
+    x[k] = mLow + (static_cast<double>(i) + k / 6.0) * width;
+  double s[7] = {mStartStage};
+  double p[7] = {mStartFirst};
+  for (int k = 1; k < 7; k += 2)
+    probe.at(x[k], x[k + 1], s[k], s[k + 1], p[k], p[k + 1]);
+  mStartStage = s[6];
+  mStartFirst = p[6];
+  ++mNext;
+  mComplete = mNext == kCells;
+
+  const breakshape::VariationTerms terms = breakshape::VariationTerms::of(mSettings.variation);
+  Jumps jumps;
+  firstPassJumps(mSettings, terms, x[0], x[6], jumps);
+  for (std::size_t k = 0; k < jumps.count; ++k)
+  {
+    Jump& j = jumps.at[k];
+    if (!j.exact)
+      narrowByValue(probe, j);
+    probe.at(j.left, j.right, j.stageLeft, j.stageRight, j.firstLeft, j.firstRight);
+  }
+  std::sort(jumps.at.begin(), jumps.at.begin() + static_cast<std::ptrdiff_t>(jumps.count),
+            [](const Jump& a, const Jump& b) { return a.right < b.right; });
+
+  // The second pass jumps where the first pass crosses one of the shapes' jumps: between the
+  // sixths (and the first pass's own jumps) each crossing is bracketed and narrowed.
+  const bool secondJumps =
+      mSettings.doubling > 0.0 && (jumpingShape(mSettings.shapeA) || (mSettings.blend > 0.0 && jumpingShape(mSettings.shapeB)));
+  Jumps all = jumps;
+  if (secondJumps && !jumps.overflow)
+  {
+    const auto crossings = [&](double xa, double ya, double xb, double yb) {
+      Jumps thresholds;
+      firstPassJumps(mSettings, terms, std::min(ya, yb), std::max(ya, yb), thresholds);
+      if (thresholds.overflow || thresholds.count > 1)
+        all.overflow = true;
+      else if (thresholds.count == 1)
+      {
+        const Jump& t = thresholds.at[0];
+        Jump j = crossing(probe, xa, ya, xb, t.exact ? t.right : 0.5 * (t.left + t.right));
+        probe.at(j.left, j.right, j.stageLeft, j.stageRight, j.firstLeft, j.firstRight);
+        all.add(j);
+      }
+    };
+    std::size_t next = 0;
+    for (int k = 0; k < 6 && !all.overflow; ++k)
+    {
+      double xa = x[k];
+      double ya = p[k];
+      for (; next < jumps.count && jumps.at[next].right <= x[k + 1]; ++next)
+      {
+        crossings(xa, ya, jumps.at[next].left, jumps.at[next].firstLeft);
+        xa = jumps.at[next].right;
+        ya = jumps.at[next].firstRight;
+      }
+      crossings(xa, ya, x[k + 1], p[k + 1]);
+    }
+  }
+
+  Cell& cell = mCells[i];
+  cell = {0.0, 0.0, 0.0, 0.0};
+  mSplits[i] = -kInfinity;  // the stage itself, unless a fit below follows it
+  if (all.overflow || all.count > 1)
+    return;
+  if (all.count == 0)
+  {
+    const Cubic c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]});
+    if (c.follows(0.0, 1.0, {s[1], s[3], s[5]}))
+    {
+      cell = {c.c0, c.c1, c.c2, c.c3};
+      mSplits[i] = kInfinity;
+    }
+    else
+    {
+      buildFine(probe, i, x[0], s[0]);
+    }
+    return;
+  }
+  // One jump: a cubic on each side, each through the values at its ends and thirds.
+  const Jump& j = all.at[0];
+  if (mPieceCount == kMaxPieces || !(j.left >= x[0] && j.right <= x[6]))
+    return;
+  const auto fraction = [&](double v) { return (v - x[0]) * mCellsPerUnit; };
+  const double ll = j.left - x[0];
+  const double rr = x[6] - j.right;
+  double left[6], right[6], unused[2];
+  for (int k = 1; k < 6; k += 2)
+  {
+    probe.at(x[0] + ll * k / 6.0, x[0] + ll * (k + 1) / 6.0, left[k - 1], left[k], unused[0], unused[1]);
+    probe.at(j.right + rr * (k - 1) / 6.0 + rr / 6.0, j.right + rr * (k + 1) / 6.0, right[k - 1], right[k], unused[0],
+             unused[1]);
+  }
+  // left[k - 1] is the stage at k sixths of the left part (k = 1..6, the last its end, which the
+  // jump's own evaluation gives exactly).
+  const double ul = fraction(j.left);
+  const double ur = fraction(j.right);
+  const Cubic a = Cubic::through(0.0, ul, {s[0], left[1], left[3], j.stageLeft});
+  const Cubic b = Cubic::through(ur, 1.0, {j.stageRight, right[1], right[3], s[6]});
+  if (!(a.follows(0.0, ul, {left[0], left[2], left[4]}) && b.follows(ur, 1.0, {right[0], right[2], right[4]})))
+    return;
+  cell = {a.c0, a.c1, a.c2, a.c3};
+  mSplits[i] = j.right;
+  mPieces[mPieceCount] = {b.c0, b.c1, b.c2, b.c3};
+  mPieceOf[i] = static_cast<std::uint16_t>(mPieceCount++);
+}
+
+bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0) noexcept
+{
+  if (mFineCount == kMaxFine)
+    return false;
+  const std::size_t block = mFineCount++;
+  mFineOf[i] = static_cast<std::uint16_t>(block);
+  const double width = 1.0 / (mCellsPerUnit * static_cast<double>(kFineCells));
+  double start = s0;
+  for (std::size_t j = 0; j < kFineCells; ++j)
+  {
+    // The finer cell's sixths, its start shared with the one before (x0 + 0 is x0 itself).
+    double s[7] = {start};
+    double unused[7];
+    const auto at = [&](int k) { return x0 + (static_cast<double>(j) + k / 6.0) * width; };
+    for (int k = 1; k < 7; k += 2)
+      probe.at(at(k), at(k + 1), s[k], s[k + 1], unused[k], unused[k + 1]);
+    start = s[6];
+    const Cubic c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]});
+    const bool follows = c.follows(0.0, 1.0, {s[1], s[3], s[5]});
+    mFine[block * kFineCells + j] =
+        follows ? Cell{c.c0, c.c1, c.c2, c.c3} : Cell{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 0.0};
+    mFineSplits[block * kFineCells + j] = follows ? kInfinity : -kInfinity;
+  }
+  return true;
+}
+
+#else
+
+void BreakTable::start(const LadderFilter&) noexcept {}
+
+bool BreakTable::advance(const LadderFilter&, std::size_t) noexcept
+{
+  return false;
+}
+
+#endif

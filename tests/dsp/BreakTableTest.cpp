@@ -1,0 +1,225 @@
+// The break stage's table: it follows the stage it stands for, jumps where the stage jumps (on
+// both sides of each jump, the first pass's and those the doubling adds), leaves inputs outside
+// its range to the stage, and the engine reads it only once the break settings hold still.
+#include "dsp/BreakTable.h"
+#include "dsp/FilterEngine.h"
+#include "dsp/LadderFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct StageCase
+{
+  const char* name;
+  double saturation;
+  double intensity;
+  double character;  // 0..10
+  double variation;
+  double doubling;
+  bool invert;
+};
+
+// Shapes with jumps (ripple 5, quantiser 1, glitch 10) blended with tabulated ones, doubled and
+// inverted, on curves with narrow and wide input ranges; and smooth shapes that must be tabulated
+// all through.
+const StageCase kCases[] = {
+    {"ripple and sine cube, doubled, inverted", 1.720025, 0.90863, 5.546875, 0.945929, 1.0, true},
+    {"cube and ripple, doubled", 0.0, 1.0, 4.5, 0.3, 0.6, false},
+    {"cube and ripple, doubled, asinh", 1.0, 0.8, 4.6, 0.5, 1.0, false},
+    {"quantiser and square, doubled, inverted", 2.0, 1.0, 1.5, 0.3, 0.5, true},
+    {"quantiser in eighths and square, inverted", 2.5, 0.3, 1.45, 0.0, 0.0, true},
+    {"sine sum and glitch", 2.0, 0.15, 9.25, 0.9, 0.0, false},
+    {"sine sum and glitch, doubled", 0.5, 0.7, 9.5, 0.4, 0.8, false},
+    {"harmonics and sine sum", 0.0, 0.3, 8.5, 0.5, 0.0, false},
+    {"sine fold", 1.0, 1.0, 7.0, 1.0, 0.0, false},
+};
+
+std::unique_ptr<LadderFilter> ladderFor(const StageCase& c)
+{
+  auto ladder = std::make_unique<LadderFilter>();
+  ladder->setSaturationType(c.saturation);
+  ladder->setBreakIntensity(c.intensity);
+  ladder->setBreakCharacter(c.character);
+  ladder->setBreakVariation(c.variation);
+  ladder->setBreakDouble(c.doubling);
+  ladder->setBreakInvert(c.invert);
+  return ladder;
+}
+
+std::unique_ptr<BreakTable> builtTable(const LadderFilter& ladder)
+{
+  auto table = std::make_unique<BreakTable>();
+  table->start(ladder);
+  EXPECT_TRUE(table->advance(ladder, static_cast<std::size_t>(-1)));
+  EXPECT_TRUE(table->holds(ladder.breakSettings()));
+  return table;
+}
+
+// Far above the cubics' misfit (a few kTolerance) and far below the stage's jumps.
+constexpr double kNear = 1e-4;
+
+TEST(BreakTable, FollowsTheStageOnBothSidesOfEveryJump)
+{
+  for (const StageCase& c : kCases)
+  {
+    SCOPED_TRACE(c.name);
+    const auto ladder = ladderFor(c);
+    ASSERT_TRUE(BreakTable::worthTabulating(ladder->breakSettings()));
+    const auto table = builtTable(*ladder);
+    const double low = table->low();
+    const double high = low + static_cast<double>(BreakTable::kCells) / table->cellsPerUnit();
+
+    // Every input the table answers for, on a grid of a hundred points per cell; the jumps of
+    // the stage are where neighbouring points of the grid differ by far more than the stage's
+    // slope explains.
+    const double step = (high - low) / (BreakTable::kCells * 101.0);
+    double worst = 0.0;
+    int jumps = 0;
+    int jumpsTabulated = 0;
+    double before = ladder->breakStageOf(low);
+    for (double x = low + step; x < high; x += step)
+    {
+      const double stage = ladder->breakStageOf(x);
+      const double read = table->at(x);
+      if (!std::isnan(read))
+        worst = std::max(worst, std::abs(read - stage));
+      if (std::abs(stage - before) > 0.02)
+      {
+        ++jumps;
+        // The jump lies in (x - step, x]: the table must give each side's value (or leave both
+        // to the stage), never a value smoothed across it.
+        const double left = table->at(x - step);
+        if (!std::isnan(read) && !std::isnan(left))
+          ++jumpsTabulated;
+      }
+      before = stage;
+    }
+    // Inputs that lie exactly on a jump or beside it: the quantiser's steps in eighths, and the
+    // saturated input's end value 1, which the stage input takes whenever the curve is saturated.
+    for (int k = -64; k <= 64; ++k)
+    {
+      const double x = k / 8.0;
+      for (const double y : {std::nextafter(x, -1e9), x, std::nextafter(x, 1e9)})
+      {
+        const double read = table->at(y);
+        if (!std::isnan(read))
+          worst = std::max(worst, std::abs(read - ladder->breakStageOf(y)));
+      }
+    }
+    EXPECT_LT(worst, kNear);
+    if (jumps > 0)
+    {
+      EXPECT_GT(jumpsTabulated, 0) << jumps << " jumps";
+    }
+  }
+}
+
+TEST(BreakTable, SmoothStagesAreTabulatedWhereTheSignalLies)
+{
+  for (const StageCase& c : kCases)
+  {
+    SCOPED_TRACE(c.name);
+    const auto ladder = ladderFor(c);
+    const auto table = builtTable(*ladder);
+    // Below half an input unit the stage is tabulated nearly everywhere, even beside jumps.
+    int taken = 0;
+    int total = 0;
+    for (double x = -0.5; x < 0.5; x += 1e-4, ++total)
+      taken += std::isnan(table->at(x)) ? 1 : 0;
+    EXPECT_LT(taken, total / 10);
+  }
+}
+
+TEST(BreakTable, InputsOutsideItsRangeTakeTheStage)
+{
+  const auto ladder = ladderFor(kCases[0]);
+  const auto table = builtTable(*ladder);
+  const double high = table->low() + static_cast<double>(BreakTable::kCells) / table->cellsPerUnit();
+  for (double x : {table->low() - 1e-9, high, high + 3.0, -40.0, std::nan("")})
+    EXPECT_TRUE(std::isnan(table->at(x))) << x;
+  // The linear share above resonance 0.75 carries the stage input out of the saturated range.
+  EXPECT_LT(table->low(), -5.5);
+  EXPECT_GT(high, 2.2);
+}
+
+TEST(BreakTable, OnlyTheCostlyShapesAreTabulated)
+{
+  struct Row
+  {
+    double intensity;
+    double character;
+    bool tabulated;
+  };
+  const Row rows[] = {{0.0, 6.0, false}, {1.0, 0.0, false}, {1.0, 1.0, false}, {1.0, 10.0, false},
+                      {1.0, 0.5, false}, {1.0, 1.5, true},  {1.0, 9.5, true},   {1.0, 2.0, true},
+                      {1.0, 9.0, true}};
+  for (const Row& r : rows)
+  {
+    LadderFilter ladder;
+    ladder.setBreakIntensity(r.intensity);
+    ladder.setBreakCharacter(r.character);
+    EXPECT_EQ(BreakTable::worthTabulating(ladder.breakSettings()), r.tabulated) << r.character;
+  }
+}
+
+// Runs spans of 16 stereo frames of a loud tone through engine; step changes the settings
+// before each span.
+template <class Step>
+void runSpans(FilterEngine& engine, int spans, Step step)
+{
+  MultiChannelBuffer io(2, 16);
+  for (int s = 0; s < spans; ++s)
+  {
+    for (std::size_t c = 0; c < 2; ++c)
+      for (std::size_t i = 0; i < 16; ++i)
+        io.channel(c)[i] = 0.8 * std::sin(0.05 * static_cast<double>(s * 16 + static_cast<int>(i)));
+    step(s);
+    engine.processBlock(io);
+  }
+}
+
+TEST(BreakTable, TheEngineBuildsItOnceTheSettingsHoldStillAndDropsItWhenTheyMove)
+{
+  auto engine = std::make_unique<FilterEngine>();
+  engine->setSampleRate(48000.0);
+  engine->setMainCutoff(800.0, 10.0);
+  engine->setMainResonance(0.6);
+  engine->setSaturationType(1.72);
+  engine->setBreakCharacter(5.55);
+  engine->setBreakVariation(0.95);
+  engine->setBreakDouble(1.0);
+  engine->setBreakFeedbackInvert(true);
+
+  // A glide of the intensity over a second: a new setting every span, never a table.
+  bool everReady = false;
+  runSpans(*engine, 3000, [&](int s) {
+    engine->setBreakIntensity(0.2 + 0.7 * s / 3000.0);
+    everReady = everReady || engine->breakTableReady();
+  });
+  EXPECT_FALSE(everReady);
+
+  // Held still: built in steps over the following spans, not at once.
+  runSpans(*engine, 4, [](int) {});
+  EXPECT_FALSE(engine->breakTableReady());
+  const auto spansUntilReady = [&] {
+    int spans = 0;
+    while (!engine->breakTableReady() && spans < 10000)
+      runSpans(*engine, 1, [&](int) { ++spans; });
+    return spans;
+  };
+  EXPECT_LT(spansUntilReady(), 10000);  // 160 000 frames
+
+  // A new setting is never read from the table of the old one.
+  engine->setBreakVariation(0.5);
+  EXPECT_FALSE(engine->breakTableReady());
+  runSpans(*engine, 1, [](int) {});
+  EXPECT_FALSE(engine->breakTableReady());
+  EXPECT_LT(spansUntilReady(), 10000);
+}
+
+} // namespace
