@@ -190,4 +190,9 @@ struct Instance
   vst3::EditController* controller = nullptr;
 };
 
+/// One load as a host that shows editors does it: loads the module at path, shows an instance's
+/// editor in a window on the X display (an Xlib Display*) for three run-loop ticks, closes it and
+/// unloads the module. False, with the reason, when a step fails.
+bool ShowEditorOnce(const char* path, void* x11Display, std::string& error);
+
 } // namespace vst3test
