@@ -168,7 +168,8 @@ TEST(ModuleUnload, NothingOfTheModulesFreeTypeOutlivesItInAHostWithoutCairo)
 // A host that links neither librsvg nor GObject loads each module, has its editor drawn and unloads
 // it, again and again. librsvg registers its types in GObject, which stays loaded: a librsvg that
 // went with the module and came back with its next load would find them registered and abort the
-// host at the next drawing. Under AddressSanitizer the host runs with leak detection on.
+// host at the next drawing. Under AddressSanitizer the host runs with leak detection on, and the
+// loads leave nothing unreachable.
 TEST(ModuleUnload, ModulesDrawTheirEditorsLoadAfterLoadInAHostWithoutLibrsvg)
 {
   korvel::test::TempFolder folder;
@@ -184,7 +185,7 @@ TEST(ModuleUnload, ModulesDrawTheirEditorsLoadAfterLoadInAHostWithoutLibrsvg)
     SCOPED_TRACE(module);
     int status = 0;
     const std::string output = runCycler(module, 4, folder.file("editor.png"), status);
-    EXPECT_TRUE(WIFEXITED(status)) << "the host ended with status " << status << ":\n" << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the host ended with status " << status << ":\n" << output;
     EXPECT_NE(output.find("loaded 4 times"), std::string::npos) << output;
   }
 }
