@@ -4,6 +4,8 @@
 
 #include <librsvg/rsvg.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -295,6 +297,22 @@ void IGraphics::PathClipRegion(const IRECT& r)
 
 namespace
 {
+/// librsvg registers its GObject types on first use, and so do pango, gdk-pixbuf and cairo-gobject,
+/// which it brings in. GObject (with GLib and GIO) stays loaded for the life of the process and
+/// keeps them: a librsvg unloaded with the module and loaded again by the next load of it finds its
+/// types registered and aborts the host. Before the module's first SVG, librsvg is made to stay
+/// loaded for the life of the process, and with it every library it depends on.
+void KeepRsvgLoaded()
+{
+  static const bool kept = [] {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&rsvg_handle_new_from_data), &info) || !info.dli_fname)
+      return false;
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+  }();
+  (void)kept;
+}
+
 ISVG MakeSVG(RsvgHandle* handle, float dpi)
 {
   if (!handle)
@@ -325,6 +343,7 @@ ISVG IGraphics::LoadSVG(const char* fileName, const char* units, float dpi)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
       continue;
+    KeepRsvgLoaded();
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
     if (error)
@@ -339,6 +358,7 @@ ISVG IGraphics::LoadSVGFromData(const char* data, size_t size)
 {
   if (!data || size == 0)
     return {};
+  KeepRsvgLoaded();
   GError* error = nullptr;
   RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(data), size, &error);
   if (error)

@@ -20,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -65,29 +66,22 @@ void useClapModule(const korvel::test::TempFolder& folder)
   ASSERT_TRUE(plugin->EditorSnapshot(folder.file("editor.png"), error)) << error;
 }
 
-/// One VST3 load: an instance's editor is shown in a window on the X server, then closed.
-void useVst3Module(Display* display)
+/// The output (stdout and stderr) of module_cycler run on a module; status is its own wait status
+/// (the shell gives way to it).
+std::string runCycler(const char* module, int loads, const std::string& png, int& status)
 {
-  std::string error;
-  auto module = vst3test::Module::Load(KORVEL_VST3_PATH, error);
-  ASSERT_TRUE(module) << error;
-  vst3test::Context context;
-  auto instance = vst3test::Instance::Create(*module->Factory(), &context, error);
-  ASSERT_TRUE(instance) << error;
-  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1000, 700, 0, 0, 0);
-  XSync(display, False);
-  vst3test::Frame frame(&context);
-  vst3::PlugView* view = instance->controller->createView("editor");
-  ASSERT_TRUE(view);
-  ASSERT_EQ(view->setFrame(&frame), vst3::kOk);
-  EXPECT_EQ(view->attached(reinterpret_cast<void*>(window), vst3::kPlatformX11), vst3::kOk);
-  for (int tick = 0; tick < 3; ++tick)
-    context.Fire();
-  EXPECT_EQ(view->removed(), vst3::kOk);
-  view->release();
-  instance.reset();
-  XDestroyWindow(display, window);
-  XSync(display, False);
+  const std::string command = std::string("exec env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 ") + KORVEL_MODULE_CYCLER_PATH + " " +
+                              module + " " + std::to_string(loads) + " " + png + " 2>&1";
+  std::string output;
+  status = -1;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return output;
+  char buffer[4096];
+  for (size_t n = 0; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+    output.append(buffer, n);
+  status = pclose(pipe);
+  return output;
 }
 } // namespace
 
@@ -109,7 +103,8 @@ TEST(ModuleUnload, TheFontsGoWithTheModule)
     EXPECT_FALSE(mapped(KORVEL_CLAP_PATH)) << "the CLAP module stays mapped: this test shows nothing";
     if (display)
     {
-      useVst3Module(display);
+      std::string error;
+      ASSERT_TRUE(vst3test::ShowEditorOnce(KORVEL_VST3_PATH, display, error)) << error;
       EXPECT_FALSE(mapped(KORVEL_VST3_PATH)) << "the VST3 module stays mapped: this test shows nothing";
     }
   }
@@ -140,24 +135,17 @@ TEST(ModuleUnload, TheFontsGoWithTheModule)
 // the module's load leaves behind is unreachable once it is unloaded, and the leak checker lists it
 // at exit. None of it may be the module's FreeType library or a face of it. cairo's own FreeType
 // library (made by its FreeType font map, a static of cairo's that only goes with cairo) is the one
-// allowed. One load: a second one in such a host stops inside librsvg, which cannot be loaded again
-// in a process it was unloaded from (it registers its types in GObject, which stays).
+// allowed (the module's first SVG keeps librsvg, and with it cairo, loaded for good, so it may be
+// reachable still).
 TEST(ModuleUnload, NothingOfTheModulesFreeTypeOutlivesItInAHostWithoutCairo)
 {
 #if !defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "needs the sanitizer build's leak checker";
 #endif
   korvel::test::TempFolder folder;
-  const std::string command = std::string("ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 ") + KORVEL_MODULE_CYCLER_PATH + " " +
-                              KORVEL_CLAP_PATH + " 1 " + folder.file("editor.png") + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_TRUE(pipe);
-  char buffer[4096];
-  for (size_t n = 0; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-    output.append(buffer, n);
-  pclose(pipe);
-  ASSERT_NE(output.find("loaded 1 times"), std::string::npos) << output;
+  int status = 0;
+  const std::string output = runCycler(KORVEL_CLAP_PATH, 3, folder.file("editor.png"), status);
+  ASSERT_NE(output.find("loaded 3 times"), std::string::npos) << output;
 
   // Objects per leak record ("... leak of B byte(s) in N object(s) allocated from:" and its frames)
   // whose allocating frame is one of FreeType's.
@@ -175,4 +163,29 @@ TEST(ModuleUnload, NothingOfTheModulesFreeTypeOutlivesItInAHostWithoutCairo)
   }
   EXPECT_LE(leaked["FT_New_Library"], 1) << output;
   EXPECT_EQ(leaked["FT_New_Size"] + leaked["FT_New_Memory_Face"] + leaked["FT_Open_Face"], 0) << output;
+}
+
+// A host that links neither librsvg nor GObject loads each module, has its editor drawn and unloads
+// it, again and again. librsvg registers its types in GObject, which stays loaded: a librsvg that
+// went with the module and came back with its next load would find them registered and abort the
+// host at the next drawing. Under AddressSanitizer the host runs with leak detection on, and the
+// loads leave nothing unreachable.
+TEST(ModuleUnload, ModulesDrawTheirEditorsLoadAfterLoadInAHostWithoutLibrsvg)
+{
+  korvel::test::TempFolder folder;
+  Display* display = XOpenDisplay(nullptr); // the VST3 editor needs an X server; without one only CLAP runs
+  std::vector<const char*> modules{KORVEL_CLAP_PATH};
+  if (display)
+  {
+    modules.push_back(KORVEL_VST3_PATH);
+    XCloseDisplay(display);
+  }
+  for (const char* module : modules)
+  {
+    SCOPED_TRACE(module);
+    int status = 0;
+    const std::string output = runCycler(module, 4, folder.file("editor.png"), status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the host ended with status " << status << ":\n" << output;
+    EXPECT_NE(output.find("loaded 4 times"), std::string::npos) << output;
+  }
 }

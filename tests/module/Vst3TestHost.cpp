@@ -1,6 +1,7 @@
 // See Vst3TestHost.h.
 #include "tests/module/Vst3TestHost.h"
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -421,6 +422,37 @@ vst3::Result Instance::LoadState(const std::vector<uint8_t>& bytes)
 {
   MemoryStream stream(bytes);
   return component->setState(&stream);
+}
+
+bool ShowEditorOnce(const char* path, void* x11Display, std::string& error)
+{
+  auto module = Module::Load(path, error);
+  if (!module)
+    return false;
+  Context context;
+  auto instance = Instance::Create(*module->Factory(), &context, error);
+  if (!instance)
+    return false;
+  Display* display = static_cast<Display*>(x11Display);
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1000, 700, 0, 0, 0);
+  XSync(display, False);
+  Frame frame(&context);
+  vst3::PlugView* view = instance->controller->createView("editor");
+  bool shown = view && view->setFrame(&frame) == vst3::kOk &&
+               view->attached(reinterpret_cast<void*>(window), vst3::kPlatformX11) == vst3::kOk;
+  for (int tick = 0; shown && tick < 3; ++tick)
+    context.Fire();
+  if (view)
+  {
+    shown = view->removed() == vst3::kOk && shown;
+    view->release();
+  }
+  instance.reset();
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  if (!shown)
+    error = "the editor was not shown";
+  return shown;
 }
 
 } // namespace vst3test

@@ -192,4 +192,9 @@ struct Instance
   uint64_t lastSilenceFlags = 0;
 };
 
+/// One load as a host that shows editors does it: loads the module at path, shows an instance's
+/// editor in a window on the X display (an Xlib Display*) for three run-loop ticks, closes it and
+/// unloads the module. False, with the reason, when a step fails.
+bool ShowEditorOnce(const char* path, void* x11Display, std::string& error);
+
 } // namespace vst3test
