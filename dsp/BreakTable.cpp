@@ -74,6 +74,15 @@ struct Jumps
   std::size_t count = 0;
   bool overflow = false;
 
+  /// In order of place (an insertion sort: a handful of entries, and no bounds a compiler must
+  /// take on trust).
+  void sortByPlace() noexcept
+  {
+    for (std::size_t i = 1; i < count; ++i)
+      for (std::size_t k = i; k > 0 && at[k].right < at[k - 1].right; --k)
+        std::swap(at[k], at[k - 1]);
+  }
+
   void add(const Jump& j) noexcept
   {
     if (count == at.size())
@@ -341,8 +350,7 @@ void BreakTable::buildCell(Probe& probe) noexcept
       narrowByValue(probe, j);
     probe.at(j.left, j.right, j.stageLeft, j.stageRight, j.firstLeft, j.firstRight);
   }
-  std::sort(jumps.at.begin(), jumps.at.begin() + static_cast<std::ptrdiff_t>(jumps.count),
-            [](const Jump& a, const Jump& b) { return a.right < b.right; });
+  jumps.sortByPlace();
 
   // The second pass jumps where the first pass crosses one of the shapes' jumps: between the
   // sixths (and the first pass's own jumps) each crossing is bracketed and narrowed.
