@@ -2,7 +2,8 @@
 // as the preset list and hosts call it (header, state, and the roll-back of a state refused after
 // part of it was applied), and the morph's own, which takes only the sound of a preset into a
 // point. A refused file changes no state byte; an accepted one is exactly a file whose header and
-// state read, and its state round-trips; the morph's reader gives only normalised values.
+// state read, and its state round-trips; the morph's reader takes a file with the framework's chunk
+// header exactly when the plug-in's load does, and gives only normalised values.
 #include "FuzzFiles.h"
 #include "FuzzSupport.h"
 
@@ -39,7 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   values.fill(0.5);
   const yarvo::morph::PointValues start = values;
   uint32_t anchors = 0;
-  if (yarvo::morph::readPresetBytes(plugin, bytes, values, anchors))
+  const bool taken = yarvo::morph::readPresetBytes(plugin, bytes, values, anchors);
+  // One rule: a program with the framework's chunk header gives a point its sound exactly when
+  // the plug-in's own load takes it.
+  if (chunk)
+    require(taken == loaded);
+  if (taken)
   {
     for (double v : values)
       require(std::isfinite(v) && v >= 0.0 && v <= 1.0);

@@ -1,6 +1,7 @@
 // See PresetSound.h.
 #include "morph/PresetSound.h"
 
+#include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "core/StatePieces.h"
 #include "dsp/StageCoeffs.h"
@@ -23,14 +24,6 @@ constexpr double kMaxPresetParamCount = 4096.0;
 constexpr int kParamPairBytes = 12;
 
 size_t rowIndex(int param) { return static_cast<size_t>(morphRowOf(param)); }
-
-uint32_t bigEndianAt(std::string_view bytes, size_t pos)
-{
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i)
-    value = (value << 8) | static_cast<uint8_t>(bytes[pos + i]);
-  return value;
-}
 
 /// The plain values a preset's parameter piece names, constrained to their parameters.
 struct PresetParams
@@ -126,30 +119,27 @@ bool readPresetChunk(const PluginBase& plugin, const IByteChunk& chunk, int star
   return true;
 }
 
-bool readPresetFile(const PluginBase& plugin, const std::string& path, PointValues& values, uint32_t& anchorMask)
+namespace
 {
-  if (path.empty())
-    return false;
-  // Capped before anything is read into memory: no preset of ours comes near the cap.
-  const std::optional<std::string> bytes = readWholeFile(path, static_cast<size_t>(kMaxFxpFileBytes));
-  return bytes && readPresetBytes(plugin, *bytes, values, anchorMask);
+/// The sound of a program's state, taken only when the plug-in would load that state itself: a
+/// state cut short or damaged anywhere, even after its parameters, gives no sound.
+bool readProgramState(const Korvel& plugin, const std::optional<IByteChunk>& state, PointValues& values,
+                      uint32_t& anchorMask)
+{
+  return state && plugin.checkState(*state, 0) >= 0 && readPresetChunk(plugin, *state, 0, values, anchorMask);
+}
+} // namespace
+
+bool readPresetFile(const Korvel& plugin, const std::string& path, PointValues& values, uint32_t& anchorMask)
+{
+  return readProgramState(plugin, ReadFxpProgramFile(path, plugin.GetUniqueID(), FxpChunkHeader::kOptional), values,
+                          anchorMask);
 }
 
-bool readPresetBytes(const PluginBase& plugin, std::string_view bytes, PointValues& values, uint32_t& anchorMask)
+bool readPresetBytes(const Korvel& plugin, std::string_view bytes, PointValues& values, uint32_t& anchorMask)
 {
-  if (bytes.size() < static_cast<size_t>(kFxpHeaderSize) || bytes.size() > static_cast<size_t>(kMaxFxpFileBytes))
-    return false;
-  constexpr uint32_t kChunkMagic = 0x43636E4B;  // "CcnK"
-  constexpr uint32_t kChunkPreset = 0x46504368; // "FPCh"
-  if (bigEndianAt(bytes, 0) != kChunkMagic || bigEndianAt(bytes, 8) != kChunkPreset ||
-      bigEndianAt(bytes, 16) != static_cast<uint32_t>(plugin.GetUniqueID()))
-    return false;
-  IByteChunk chunk;
-  chunk.PutBytes(bytes.data() + kFxpHeaderSize, static_cast<int>(bytes.size()) - kFxpHeaderSize);
-  // The framework's chunk header, when there, is skipped; a chunk without it starts right away.
-  int32_t magic = 0;
-  const int start = chunk.Get(&magic, 0) >= 0 && magic == kChunkHeaderMagic ? 8 : 0;
-  return readPresetChunk(plugin, chunk, start, values, anchorMask);
+  return readProgramState(plugin, ParseFxpProgram(bytes, plugin.GetUniqueID(), FxpChunkHeader::kOptional), values,
+                          anchorMask);
 }
 
 PresetOverrides pointSoundOverrides(const PluginBase& plugin, const PointValues& values, uint32_t anchorMask)

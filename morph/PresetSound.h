@@ -12,6 +12,7 @@
 #include <string_view>
 
 class PluginBase;
+class Korvel;
 
 namespace yarvo::morph
 {
@@ -28,12 +29,14 @@ using PointValues = Values;
 bool readPresetChunk(const PluginBase& plugin, const IByteChunk& chunk, int start, PointValues& values,
                      uint32_t& anchorMask);
 
-/// The same for a ".fxp" program file of this plug-in: header words checked (size first, then the
-/// magic words and the id), the framework's chunk header skipped when present, files above the
-/// preset size cap refused unread.
-bool readPresetFile(const PluginBase& plugin, const std::string& path, PointValues& values, uint32_t& anchorMask);
+/// The same for a ".fxp" program file of this plug-in, read with the plug-in's own program reader
+/// and taken only when the plug-in would load its state (Korvel::checkState): a file whose header
+/// or state the plug-in's preset load refuses is refused here too, both outputs untouched. One
+/// allowance: a state without the framework's chunk header is read from offset 60. Files above the
+/// preset size cap are refused unread.
+bool readPresetFile(const Korvel& plugin, const std::string& path, PointValues& values, uint32_t& anchorMask);
 /// The same for the bytes of such a file.
-bool readPresetBytes(const PluginBase& plugin, std::string_view bytes, PointValues& values, uint32_t& anchorMask);
+bool readPresetBytes(const Korvel& plugin, std::string_view bytes, PointValues& values, uint32_t& anchorMask);
 
 /// Plain values, by parameter, that a preset is written with instead of the live ones.
 using PresetOverrides = std::array<std::optional<double>, kNumParams>;

@@ -78,9 +78,9 @@ std::string MakeFxpProgram(int32_t uniqueId, int32_t pluginVersion, std::string_
   return out;
 }
 
-std::optional<IByteChunk> ParseFxpProgram(std::string_view bytes, int32_t uniqueId)
+std::optional<IByteChunk> ParseFxpProgram(std::string_view bytes, int32_t uniqueId, FxpChunkHeader chunkHeader)
 {
-  if (bytes.size() < static_cast<size_t>(kFxpHeaderSize + 8) || bytes.size() > static_cast<size_t>(kMaxFxpFileBytes))
+  if (bytes.size() < static_cast<size_t>(kFxpHeaderSize) || bytes.size() > static_cast<size_t>(kMaxFxpFileBytes))
     return std::nullopt;
   const uint64_t fileSize = bytes.size();
   if (getBigEndian(bytes, 0) != fourCC("CcnK") || getBigEndian(bytes, 4) != fileSize - 8 ||
@@ -91,21 +91,23 @@ std::optional<IByteChunk> ParseFxpProgram(std::string_view bytes, int32_t unique
   IByteChunk chunk;
   chunk.PutBytes(bytes.data() + kFxpHeaderSize, static_cast<int>(fileSize - kFxpHeaderSize));
   int32_t magic = 0, version = 0;
-  int pos = chunk.Get(&magic, 0);
-  pos = chunk.Get(&version, pos);
-  if (pos < 0 || magic != kChunkHeaderMagic || version != kChunkHeaderVersion)
+  const bool hasMagic = chunk.Get(&magic, 0) >= 0 && magic == kChunkHeaderMagic;
+  if (!hasMagic && chunkHeader == FxpChunkHeader::kOptional)
+    return chunk; // a bare state
+  const int pos = hasMagic ? chunk.Get(&version, 4) : -1;
+  if (pos < 0 || version != kChunkHeaderVersion)
     return std::nullopt;
   IByteChunk state;
   state.PutBytes(chunk.GetData() + pos, chunk.Size() - pos);
   return state;
 }
 
-std::optional<IByteChunk> ReadFxpProgramFile(const std::string& path, int32_t uniqueId)
+std::optional<IByteChunk> ReadFxpProgramFile(const std::string& path, int32_t uniqueId, FxpChunkHeader chunkHeader)
 {
   if (path.empty())
     return std::nullopt;
   const std::optional<std::string> bytes = readSmallFile(PathFromUtf8(path));
   if (!bytes)
     return std::nullopt;
-  return ParseFxpProgram(*bytes, uniqueId);
+  return ParseFxpProgram(*bytes, uniqueId, chunkHeader);
 }

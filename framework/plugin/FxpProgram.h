@@ -26,11 +26,23 @@ inline constexpr int64_t kMaxFxpFileBytes = 16 * 1024 * 1024;
 std::string MakeFxpProgram(int32_t uniqueId, int32_t pluginVersion, std::string_view programName,
                            const IByteChunk& state);
 
+/// Whether the opaque chunk must open with the framework's chunk header, or may also be a bare
+/// state (a chunk whose first word is not the header's magic, read from offset 60).
+enum class FxpChunkHeader
+{
+  kRequired,
+  kOptional
+};
+
 /// The state inside a program file of this plug-in, or no value when anything does not fit: the
 /// magic words, the opaque-chunk type, the id, the sizes against the file's length, the program
-/// count or the framework's chunk header.
-std::optional<IByteChunk> ParseFxpProgram(std::string_view bytes, int32_t uniqueId);
+/// count or the framework's chunk header (a magic word followed by another version, or, when the
+/// header is required, a chunk without it). Only the program header is read here: whether the
+/// state itself reads is the plug-in's question.
+std::optional<IByteChunk> ParseFxpProgram(std::string_view bytes, int32_t uniqueId,
+                                          FxpChunkHeader chunkHeader = FxpChunkHeader::kRequired);
 
 /// The state inside the program file at the UTF-8 path, or no value when the file is missing, not
 /// a regular file, larger than kMaxFxpFileBytes, unreadable or not a program of this plug-in.
-std::optional<IByteChunk> ReadFxpProgramFile(const std::string& path, int32_t uniqueId);
+std::optional<IByteChunk> ReadFxpProgramFile(const std::string& path, int32_t uniqueId,
+                                             FxpChunkHeader chunkHeader = FxpChunkHeader::kRequired);

@@ -3,15 +3,20 @@
 #include "core/Korvel.h"
 #include "framework/plugin/FxpProgram.h"
 #include "morph/PointSounds.h"
+#include "tests/common/FullState.h"
 #include "tests/common/TempFolder.h"
 #include "tests/core/StateChunkBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace yarvo;
 using namespace yarvo::morph;
@@ -34,10 +39,24 @@ protected:
   /// A ".fxp" file with the given bytes after the 60-byte program header.
   std::string writeFxp(const std::string& name, const IByteChunk& state, bool frameworkHeader = true)
   {
-    std::string bytes = MakeFxpProgram(plugin->GetUniqueID(), plugin->GetPluginVersion(), name, state);
+    return writeBytes(name + ".fxp", programBytes(state, frameworkHeader));
+  }
+  /// The bytes of a program holding state, with or without the framework's chunk header; the
+  /// header's sizes always fit.
+  std::string programBytes(const IByteChunk& state, bool frameworkHeader = true) const
+  {
+    std::string bytes = MakeFxpProgram(plugin->GetUniqueID(), plugin->GetPluginVersion(), "sound", state);
     if (!frameworkHeader)
+    {
       bytes.erase(kFxpHeaderSize, 8);
-    return writeBytes(name + ".fxp", bytes);
+      const auto putSize = [&](size_t at, size_t size) {
+        for (size_t i = 0; i < 4; ++i)
+          bytes[at + i] = static_cast<char>((size >> (24 - 8 * i)) & 0xFFu);
+      };
+      putSize(4, bytes.size() - 8);
+      putSize(56, bytes.size() - kFxpHeaderSize);
+    }
+    return bytes;
   }
   std::string writeBytes(const std::string& name, const std::string& bytes)
   {
@@ -142,6 +161,66 @@ TEST_F(PointSounds, UnreadablePresetsAreRefusedAndChangeNothing)
     EXPECT_FALSE(readPresetFile(*plugin, path, values, anchors)) << path;
     EXPECT_EQ(values[0], 0.25) << path;
     EXPECT_EQ(anchors, 5u) << path;
+  }
+}
+
+TEST_F(PointSounds, APresetWhoseStateTheLoadRefusesGivesNoPointItsSound)
+{
+  Korvel source(InstanceInfo{});
+  const IByteChunk whole = korvel::test::fullStateOf(source);
+  const auto cutTo = [&](int size) {
+    IByteChunk cut;
+    cut.PutBytes(whole.GetData(), size);
+    return cut;
+  };
+  IByteChunk unknownVersion = cutTo(whole.Size());
+  const int32_t noVersion = 0x7fffffff;
+  std::memcpy(unknownVersion.GetData(), &noVersion, sizeof noVersion);
+
+  // Every state cut short inside a header that fits it (with and without the framework's chunk
+  // header), every cut of the whole file, and a version word no version wrote.
+  std::vector<std::pair<std::string, std::string>> refused;
+  for (int size = 0; size < whole.Size(); ++size)
+    for (bool frameworkHeader : {true, false})
+      refused.emplace_back("state cut to " + std::to_string(size) + (frameworkHeader ? "" : ", bare"),
+                           programBytes(cutTo(size), frameworkHeader));
+  const std::string file = programBytes(whole);
+  for (size_t size = 0; size < file.size(); ++size)
+    refused.emplace_back("file cut to " + std::to_string(size), file.substr(0, size));
+  refused.emplace_back("unknown version", programBytes(unknownVersion));
+  for (const auto& [what, bytes] : refused)
+  {
+    Values values{};
+    values.fill(0.25);
+    uint32_t anchors = 5;
+    ASSERT_FALSE(readPresetBytes(*plugin, bytes, values, anchors)) << what;
+    for (double v : values)
+      ASSERT_EQ(v, 0.25) << what;
+    ASSERT_EQ(anchors, 5u) << what;
+  }
+
+  // Through the pad's load into point 2: a refused file leaves the whole state as it was (points,
+  // rig, identities); the whole file, with or without the chunk header, loads.
+  MorphFileRouter router(*plugin, controller());
+  constexpr unsigned kPoint2 = 1u << 2;
+  IByteChunk before;
+  ASSERT_TRUE(plugin->SerializeState(before));
+  for (int size : {whole.Size() / 4, whole.Size() / 2, whole.Size() - 1})
+  {
+    EXPECT_FALSE(router.loadPointsFromFile(kPoint2, writeFxp("cut", cutTo(size)))) << size;
+    IByteChunk after;
+    ASSERT_TRUE(plugin->SerializeState(after));
+    EXPECT_TRUE(after == before) << size;
+  }
+  for (bool frameworkHeader : {true, false})
+  {
+    Values expected = controller().state().rig.points[2].values;
+    uint32_t expectedAnchors = controller().state().rig.points[2].anchorMask;
+    ASSERT_TRUE(readPresetBytes(*plugin, programBytes(whole, frameworkHeader), expected, expectedAnchors));
+    ASSERT_TRUE(router.loadPointsFromFile(kPoint2, writeFxp("whole", whole, frameworkHeader)));
+    EXPECT_EQ(controller().state().rig.points[2].values, expected);
+    EXPECT_EQ(expected[rowOf(par_main_drive)], normalized(par_main_drive, source.GetParam(par_main_drive)->Value()))
+      << "the source's drive, not the point's";
   }
 }
 
