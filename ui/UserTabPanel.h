@@ -57,6 +57,7 @@ public:
     int dropColumn = -1;            ///< target column, -1 outside the columns
     int dropIndex = -1;             ///< cell position in dropColumn, or a column position
     bool valid = false;             ///< the target would change the layout
+    bool operator==(const DragState&) const = default;
   };
 
   class CellOverlay;
@@ -287,7 +288,19 @@ public:
   bool IsHit(float, float) const override { return false; }
 
 private:
+  /// What the indicator shows: it paints again only when this changes.
+  struct Shown
+  {
+    DragState drag;
+    bool hovering = false;
+    IRECT hoverRect;
+    bool hint = false;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown() const;
+
   UserTabPanel& mPanel;
+  Shown mShown;
 };
 
 } // namespace yarvo::ui

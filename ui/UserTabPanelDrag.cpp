@@ -280,13 +280,22 @@ void UserTabPanel::moveCellToNewSlot(int column, int index, int columnPos)
 
 UserTabPanel::DragIndicator::DragIndicator(UserTabPanel& panel, const IRECT& bounds) : IControl(bounds), mPanel(panel) {}
 
-bool UserTabPanel::DragIndicator::IsDirty()
+UserTabPanel::DragIndicator::Shown UserTabPanel::DragIndicator::shown() const
 {
-  return mPanel.mDrag.active || mPanel.mHoveredOverlay != nullptr || IControl::IsDirty();
+  Shown s;
+  s.drag = mPanel.mDrag;
+  s.hovering = mPanel.mHoveredOverlay != nullptr;
+  if (s.hovering)
+    s.hoverRect = mPanel.mHoverRect;
+  s.hint = !mPanel.mShiftHint.empty() && mPanel.mEditBottomMargin > 0.f && mPanel.notice().empty();
+  return s;
 }
+
+bool UserTabPanel::DragIndicator::IsDirty() { return shown() != mShown || IControl::IsDirty(); }
 
 void UserTabPanel::DragIndicator::Draw(IGraphics& g)
 {
+  mShown = shown();
   const IColor white{255, 255, 255, 255};
   const DragState& d = mPanel.mDrag;
   const std::vector<IRECT>& columns = mPanel.mColumnRects;
@@ -333,7 +342,7 @@ void UserTabPanel::DragIndicator::Draw(IGraphics& g)
     g.DrawRect(white, mPanel.mHoverRect, &mBlend, 1.f);
 
   // A notice takes the hint line's place while it shows.
-  if (!mPanel.mShiftHint.empty() && mPanel.mEditBottomMargin > 0.f && mPanel.notice().empty())
+  if (mShown.hint)
   {
     IText text = mPanel.mStyle.labelText;
     text.mFGColor = white;

@@ -16,7 +16,13 @@ bool isX11(const char* api) { return api && !std::strcmp(api, CLAP_WINDOW_API_X1
 using wrapper::guarded;
 } // namespace
 
-ClapGui::ClapGui(PluginBase& plugin, const clap_host_t* host) : mPlugin(plugin), mHost(host) {}
+ClapGui::ClapGui(PluginBase& plugin, const clap_host_t* host)
+  : mPlugin(plugin),
+    mHost(host),
+    mFrames({[this] { return mWindow.get(); }, [this] { return RegisterFrameTimer(); },
+             [this] { return UnregisterFrameTimer(); }})
+{
+}
 
 ClapGui::~ClapGui() { Destroy(); }
 
@@ -43,16 +49,15 @@ bool ClapGui::Create(const char* api, bool isFloating)
     std::unique_ptr<IEditorWindow> window = mPlugin.mMakeWindowFunc();
     if (!window || !window->Create())
       return false;
-    clap_id timer = CLAP_INVALID_ID;
-    if (!mHostTimer->register_timer(mHost, static_cast<uint32_t>(window->FramePeriodMs()), &timer))
-      return false;
-    mFrameTimer = timer;
-    mFramesPaused = false;
-    mRestingFrames = 0;
     window->mOnResize = [this](uint32_t width, uint32_t height) {
       return mHostGui && mHostGui->request_resize && mHostGui->request_resize(mHost, width, height);
     };
     mWindow = std::move(window);
+    if (!mFrames.Start())
+    {
+      mWindow.reset();
+      return false;
+    }
     mParented = false;
     mPlugin.OnUIOpen();
     return true;
@@ -66,10 +71,8 @@ void ClapGui::Destroy()
   if (mRegisteredFd >= 0 && mHostFd && mHostFd->unregister_fd)
     mHostFd->unregister_fd(mHost, mRegisteredFd);
   mRegisteredFd = -1;
-  if (mFrameTimer != CLAP_INVALID_ID && mHostTimer && mHostTimer->unregister_timer)
-    mHostTimer->unregister_timer(mHost, mFrameTimer);
+  mFrames.Stop();
   mFrameTimer = CLAP_INVALID_ID;
-  mFramesPaused = false;
   guarded(0, [&] {
     mPlugin.OnUIClose();
     return 0;
@@ -142,63 +145,36 @@ bool ClapGui::OnTimer(clap_id timerId)
 {
   if (!mWindow || timerId != mFrameTimer || mFrameTimer == CLAP_INVALID_ID)
     return false;
-  guarded(0, [&] {
-    mWindow->OnFrameTimer();
-    return 0;
-  });
-  // An editor that shows the same picture frame after frame needs no frame timer: the idle tick
-  // and the connection's events bring it back (an idle editor then wakes 50 times a second
-  // instead of 110).
-  mRestingFrames = mWindow && mWindow->IsResting() ? mRestingFrames + 1 : 0;
-  if (mIdleTicks && mRestingFrames >= kRestingFrames)
-    PauseFrames();
+  mFrames.OnFrameTimer();
   return true;
 }
 
 void ClapGui::OnFd(int fd, clap_posix_fd_flags_t flags)
 {
   (void)flags;
-  if (!mWindow || fd != mRegisteredFd)
-    return;
-  guarded(0, [&] {
-    mWindow->ProcessEvents();
-    return 0;
-  });
-  if (mWindow && mFramesPaused)
-    ResumeFrames();
+  if (mWindow && fd == mRegisteredFd)
+    mFrames.OnEvents();
 }
 
-void ClapGui::OnIdleTick()
-{
-  mIdleTicks = true;
-  if (!mWindow || !mFramesPaused)
-    return;
-  guarded(0, [&] {
-    mWindow->OnFrameTimer();
-    return 0;
-  });
-  if (mWindow && !mWindow->IsResting())
-    ResumeFrames();
-}
+void ClapGui::OnIdleTick() { mFrames.OnIdleTick(); }
 
-void ClapGui::PauseFrames()
-{
-  if (mFrameTimer == CLAP_INVALID_ID || !mHostTimer || !mHostTimer->unregister_timer ||
-      !mHostTimer->unregister_timer(mHost, mFrameTimer))
-    return;
-  mFrameTimer = CLAP_INVALID_ID;
-  mFramesPaused = true;
-}
-
-void ClapGui::ResumeFrames()
+bool ClapGui::RegisterFrameTimer()
 {
   clap_id timer = CLAP_INVALID_ID;
   if (!mWindow || !mHostTimer || !mHostTimer->register_timer ||
       !mHostTimer->register_timer(mHost, static_cast<uint32_t>(mWindow->FramePeriodMs()), &timer))
-    return; // the idle tick goes on drawing
+    return false;
   mFrameTimer = timer;
-  mFramesPaused = false;
-  mRestingFrames = 0;
+  return true;
+}
+
+bool ClapGui::UnregisterFrameTimer()
+{
+  if (mFrameTimer == CLAP_INVALID_ID || !mHostTimer || !mHostTimer->unregister_timer ||
+      !mHostTimer->unregister_timer(mHost, mFrameTimer))
+    return false;
+  mFrameTimer = CLAP_INVALID_ID;
+  return true;
 }
 
 const clap_plugin_gui_t ClapGui::sGuiExtension = {

@@ -8,6 +8,7 @@
 
 #include "framework/clap/ClapEditorSnapshotAbi.h"
 #include "framework/clap/ClapHostServicesAbi.h"
+#include "framework/plugin/FrameTimerPacer.h"
 #include "framework/plugin/IEditorWindow.h"
 
 #include <memory>
@@ -41,15 +42,13 @@ public:
   /// Renders the editor (a temporary one when none is open) into a PNG file; needs no display.
   bool RenderToPNG(const char* path);
 
-  /// A host timer fired; true when it was the frame timer. Once the editor has rested for
-  /// kRestingFrames frames (and the idle tick runs), the frame timer pauses.
+  /// A host timer fired; true when it was the frame timer. The frame timer pauses while the
+  /// editor rests (see FrameTimerPacer).
   bool OnTimer(clap_id timerId);
   /// Events on the connection; they bring a paused frame timer back.
   void OnFd(int fd, clap_posix_fd_flags_t flags);
-  /// After the plug-in's idle tick: with the frame timer paused, one frame paints what the tick
-  /// changed, and the timer comes back when the editor no longer rests.
+  /// After the plug-in's idle tick: it draws for a paused frame timer.
   void OnIdleTick();
-  static constexpr int kRestingFrames = 30;
 
   static const clap_plugin_gui_t sGuiExtension;
   static const clap_plugin_posix_fd_support_t sFdExtension;
@@ -65,11 +64,8 @@ private:
   std::unique_ptr<IEditorWindow> mWindow;
   clap_id mFrameTimer = CLAP_INVALID_ID;
   bool RegisterFrameTimer();
-  void PauseFrames();
-  void ResumeFrames();
-  bool mFramesPaused = false;
-  bool mIdleTicks = false; ///< the idle tick runs, so it can stand in for a paused frame timer
-  int mRestingFrames = 0;
+  bool UnregisterFrameTimer();
+  FrameTimerPacer mFrames;
   int mRegisteredFd = -1;
   bool mParented = false;
 };

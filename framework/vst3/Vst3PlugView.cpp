@@ -24,7 +24,15 @@ Vst3PlugView* Vst3PlugView::Create(Vst3PluginWrapper& owner, PluginBase& plugin)
 }
 
 Vst3PlugView::Vst3PlugView(Vst3PluginWrapper& owner, PluginBase& plugin, std::unique_ptr<IEditorWindow> window)
-  : mOwner(owner), mPlugin(plugin), mWindow(std::move(window))
+  : mOwner(owner),
+    mPlugin(plugin),
+    mWindow(std::move(window)),
+    mFrames({[this] { return mAttached ? mWindow.get() : nullptr; },
+             [this] {
+               return mRunLoop &&
+                      mRunLoop->registerTimer(this, static_cast<uint64_t>(mWindow->FramePeriodMs())) == vst3::kOk;
+             },
+             [this] { return mRunLoop && mRunLoop->unregisterTimer(this) == vst3::kOk; }})
 {
   mOwner.addRef();
   mWindow->mOnResize = [this](uint32_t width, uint32_t height) {
@@ -104,13 +112,14 @@ vst3::Result Vst3PlugView::attached(void* parent, vst3::IdText type)
     return vst3::kFalse;
   if (!guarded(false, [&] { return mWindow->Open(reinterpret_cast<uintptr_t>(parent)); }))
     return vst3::kFalse;
-  if (mRunLoop->registerTimer(this, static_cast<uint64_t>(mWindow->FramePeriodMs())) != vst3::kOk)
+  if (!mFrames.Start())
   {
     mWindow->Show(false);
     return vst3::kFalse;
   }
   mAttached = true;
   mWasAttached = true;
+  mOwner.SetAttachedView(this);
   const int fd = mWindow->ConnectionFd();
   if (fd >= 0 && mRunLoop->registerEventHandler(this, fd) == vst3::kOk)
     mRegisteredFd = fd;
@@ -127,7 +136,8 @@ vst3::Result Vst3PlugView::removed()
   if (mRegisteredFd >= 0)
     mRunLoop->unregisterEventHandler(this);
   mRegisteredFd = -1;
-  mRunLoop->unregisterTimer(this);
+  mFrames.Stop();
+  mOwner.SetAttachedView(nullptr);
   if (mDrivesIdle)
     mRunLoop->unregisterTimer(&mOwner);
   mDrivesIdle = false;
@@ -166,20 +176,10 @@ vst3::Result Vst3PlugView::checkSizeConstraint(vst3::ViewRect* rect)
   return vst3::kOk;
 }
 
-void Vst3PlugView::onTimer()
-{
-  if (mAttached)
-    guarded(0, [&] {
-      mWindow->OnFrameTimer();
-      return 0;
-    });
-}
+void Vst3PlugView::onTimer() { mFrames.OnFrameTimer(); }
 
 void Vst3PlugView::onFDIsSet(int fd)
 {
   if (mAttached && fd == mRegisteredFd)
-    guarded(0, [&] {
-      mWindow->ProcessEvents();
-      return 0;
-    });
+    mFrames.OnEvents();
 }

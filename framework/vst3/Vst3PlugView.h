@@ -2,9 +2,11 @@
 // ("X11EmbedWindowID"). Everything runs on the host's UI thread: the host's run loop (found through
 // the view's frame) drives the frame timer and reports the X connection's events. Without a run
 // loop there is no editor. When the host context offered the instance no run loop of its own, the
-// view also drives the instance's 20 ms idle timer while it is attached.
+// view also drives the instance's 20 ms idle timer while it is attached. The frame timer leaves the
+// run loop while the editor rests (see FrameTimerPacer); the instance's idle tick then draws.
 #pragma once
 
+#include "framework/plugin/FrameTimerPacer.h"
 #include "framework/plugin/IEditorWindow.h"
 #include "framework/vst3/Vst3ControllerAbi.h"
 
@@ -44,6 +46,8 @@ public:
   void onTimer() override;
   /// The X connection has events.
   void onFDIsSet(int fd) override;
+  /// After the instance's idle tick (while attached): it draws for a paused frame timer.
+  void OnIdleTick() { mFrames.OnIdleTick(); }
 
 private:
   Vst3PlugView(Vst3PluginWrapper& owner, PluginBase& plugin, std::unique_ptr<IEditorWindow> window);
@@ -60,4 +64,5 @@ private:
   bool mWasAttached = false;
   bool mDrivesIdle = false;
   int mRegisteredFd = -1;
+  FrameTimerPacer mFrames;
 };

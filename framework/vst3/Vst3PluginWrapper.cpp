@@ -2,6 +2,7 @@
 #include "framework/vst3/Vst3PluginWrapper.h"
 
 #include "framework/plugin/WrapperSupport.h"
+#include "framework/vst3/Vst3PlugView.h"
 #include "framework/vst3/Vst3Text.h"
 
 #include <algorithm>
@@ -116,6 +117,8 @@ void Vst3PluginWrapper::onTimer()
     mPlugin->RunIdleTick();
     return 0;
   });
+  if (mAttachedView)
+    mAttachedView->OnIdleTick();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+class Vst3PlugView;
+
 namespace vst3
 {
 
@@ -68,6 +70,8 @@ public:
   PluginBase& GetPlugin() { return *mPlugin; }
   /// True when the host context's run loop drives the idle tick.
   bool HasIdleTimer() const { return mRunLoop != nullptr; }
+  /// The editor view attached now (null when none is): it hears of each idle tick.
+  void SetAttachedView(Vst3PlugView* view) { mAttachedView = view; }
 
   static constexpr int kMaxChannels = 2;
   static constexpr int kMidiChannels = 16;
@@ -195,6 +199,7 @@ private:
   vst3::ComponentHandler* mHandler = nullptr;
   vst3::ComponentHandler2* mHandler2 = nullptr; ///< the same handler's dirty flag, when it has one
   vst3::RunLoop* mRunLoop = nullptr;
+  Vst3PlugView* mAttachedView = nullptr; ///< not counted: the view holds the wrapper and clears this
 
   bool mInitialised = false;
   bool mActive = false;

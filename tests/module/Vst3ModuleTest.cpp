@@ -8,16 +8,16 @@
 #include "tests/common/FullState.h"
 #include "tests/module/KorvelModuleTest.h"
 #include "tests/module/Vst3TestHost.h"
-
-#include <X11/Xlib.h>
-#include <gtest/gtest.h>
+#include "tests/window/X11TestSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace vst3test;
@@ -633,11 +633,10 @@ TEST(Vst3Wrapper, EditorGesturesReachTheComponentHandler)
 
 TEST_F(Vst3Module, TheEditorViewEmbedsInAnX11WindowAndRunsOnTheFramesRunLoop)
 {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display)
+  const korvel::test::HostWindow host;
+  if (!host.Ok())
     GTEST_SKIP() << "no X display";
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1000, 700, 0, 0, 0);
-  XSync(display, False);
+  void* const parent = reinterpret_cast<void*>(host.Id());
 
   std::string error;
   auto instance = Instance::Create(*vst3->Factory(), nullptr, error); // a context without a run loop
@@ -654,10 +653,10 @@ TEST_F(Vst3Module, TheEditorViewEmbedsInAnX11WindowAndRunsOnTheFramesRunLoop)
   EXPECT_EQ(view->canResize(), vst3::kFalse);
 
   // No run loop, no editor; with the frame's run loop it attaches and drives frames and idle ticks.
-  EXPECT_NE(view->attached(reinterpret_cast<void*>(parent), vst3::kPlatformX11), vst3::kOk);
+  EXPECT_NE(view->attached(parent, vst3::kPlatformX11), vst3::kOk);
   Frame frame(&context);
   ASSERT_EQ(view->setFrame(&frame), vst3::kOk);
-  ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), vst3::kPlatformX11), vst3::kOk);
+  ASSERT_EQ(view->attached(parent, vst3::kPlatformX11), vst3::kOk);
   EXPECT_EQ(context.timers.size(), 2u); // frames and the instance's idle tick
   EXPECT_EQ(context.fds.size(), 1u);
   for (int i = 0; i < 5; ++i)
@@ -667,8 +666,52 @@ TEST_F(Vst3Module, TheEditorViewEmbedsInAnX11WindowAndRunsOnTheFramesRunLoop)
   EXPECT_TRUE(context.fds.empty());
   EXPECT_EQ(view->release(), 0u);
   instance.reset();
-  XDestroyWindow(display, parent);
-  XCloseDisplay(display);
+}
+
+// The frame timer leaves the run loop while the editor shows the same picture, whether the
+// instance's idle tick runs on the host context's run loop or on the one the view drives; a
+// parameter the host moves brings it back until the editor rests again.
+TEST_F(Vst3Module, ARestingEditorTakesItsFrameTimerOffTheRunLoopUntilSomethingChanges)
+{
+  const korvel::test::HostWindow host;
+  if (!host.Ok())
+    GTEST_SKIP() << "no X display";
+  void* const parent = reinterpret_cast<void*>(host.Id());
+  const auto runFor = [&](int ms) { // the host's loop, paced like a real one
+    for (int t = 0; t < ms; t += 10)
+    {
+      context.Fire();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+
+  for (const bool contextRunLoop : {true, false})
+  {
+    SCOPED_TRACE(contextRunLoop ? "idle tick on the context's run loop" : "idle tick driven by the view");
+    std::string error;
+    auto instance = Instance::Create(*vst3->Factory(), contextRunLoop ? &context : nullptr, error);
+    ASSERT_TRUE(instance) << error;
+    vst3::PlugView* view = instance->controller->createView("editor");
+    ASSERT_TRUE(view);
+    Frame frame(&context);
+    ASSERT_EQ(view->setFrame(&frame), vst3::kOk);
+    ASSERT_EQ(view->attached(parent, vst3::kPlatformX11), vst3::kOk);
+    ASSERT_EQ(context.timers.size(), 2u); // frames and the idle tick
+    runFor(1000);
+    EXPECT_EQ(context.timers.size(), 1u) << "only the idle tick runs while nothing changes";
+
+    ASSERT_EQ(instance->controller->setParamNormalized(idOf(yarvo::par_main_resonance), 0.9), vst3::kOk);
+    context.Fire();
+    EXPECT_EQ(context.timers.size(), 2u) << "the idle tick painted the change and brought the frames back";
+    runFor(1000);
+    EXPECT_EQ(context.timers.size(), 1u) << "and the editor rests again";
+
+    EXPECT_EQ(view->removed(), vst3::kOk);
+    EXPECT_EQ(context.timers.size(), contextRunLoop ? 1u : 0u) << "the view leaves no timer behind";
+    EXPECT_EQ(view->release(), 0u);
+    instance.reset();
+    EXPECT_TRUE(context.timers.empty());
+  }
 }
 
 // The binary interfaces added for the process-context fields and the dirty flag, checked slot by slot

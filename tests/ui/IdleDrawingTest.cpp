@@ -1,6 +1,6 @@
 // The real editor, offscreen, driven as a window drives it (a frame every 1/60 s, the idle tick
-// every 20 ms): with nothing changing it paints nothing after its first frame, on every page and
-// with the morph on or off; a change (a host automation, a knob drag, the morph's position) still
+// every 20 ms): with nothing changing it paints nothing after its first frame, on every page, with
+// the morph on or off and with the pointer resting on a slot of the user tab in edit mode; a change (a host automation, a knob drag, the morph's position) still
 // paints. The idle tick's passes over the controls run only when something they read changed.
 #include "core/Korvel.h"
 #include "vocab/Params.h"
@@ -8,6 +8,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "midi_cc/CCBinding.h"
 #include "vocab/ControlTags.h"
+#include "ui/UserTabPanel.h"
 
 #include <functional>
 
@@ -27,6 +28,7 @@ struct IdleCase
   int tab;
   bool morph;
   bool editingUserTab = false;
+  bool pointerOnSlot = false; ///< the pointer rests on a slot's overlay (edit mode)
 };
 
 void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.name; }
@@ -71,6 +73,24 @@ protected:
     return graphics->PaintCount() - before;
   }
 
+  /// The n-th slot overlay of the user tab in edit mode (null when there are fewer).
+  const yarvo::ui::UserTabPanel::CellOverlay* slotOverlay(int n)
+  {
+    const yarvo::ui::UserTabPanel::CellOverlay* found = nullptr;
+    graphics->ForAllControls([&](IControl& c) {
+      auto* overlay = dynamic_cast<const yarvo::ui::UserTabPanel::CellOverlay*>(&c);
+      if (!found && overlay && !overlay->IsHidden() && !overlay->isColumnOverlay() && n-- == 0)
+        found = overlay;
+    });
+    return found;
+  }
+  /// Moves the pointer onto a slot, away from its remove box.
+  void restOn(const IControl& slot)
+  {
+    const IRECT r = slot.GetRECT();
+    input->MoveTo(r.L + 0.3f * r.W(), r.MH());
+  }
+
   /// The kinds of the controls that asked to be painted in the last frame (for failure messages).
   std::string dirtyControls()
   {
@@ -92,6 +112,13 @@ protected:
 TEST_P(IdleEditor, PaintsNothingAfterItsFirstFrames)
 {
   open(GetParam().tab, GetParam().morph, GetParam().editingUserTab);
+  if (GetParam().pointerOnSlot)
+  {
+    const auto* slot = slotOverlay(0);
+    ASSERT_NE(slot, nullptr);
+    restOn(*slot);
+    ASSERT_TRUE(slot->isHovered());
+  }
   EXPECT_GT(run(500.), 0); // the first frame paints everything
   EXPECT_EQ(run(1000.), 0) << "still dirty: " << mLastDirty;
 }
@@ -99,6 +126,7 @@ TEST_P(IdleEditor, PaintsNothingAfterItsFirstFrames)
 INSTANTIATE_TEST_SUITE_P(PagesAndMorph, IdleEditor,
                          ::testing::Values(IdleCase{"All", 0, false}, IdleCase{"Freqs", 1, false},
                                            IdleCase{"User", 2, false}, IdleCase{"UserEditing", 2, false, true},
+                                           IdleCase{"UserEditingPointerOnSlot", 2, false, true, true},
                                            IdleCase{"AllMorph", 0, true},
                                            IdleCase{"UserMorph", 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -138,6 +166,25 @@ TEST_F(IdleEditor, TheMorphsPositionPaintsThePadOnEveryMove)
     EXPECT_GT(run(40.), 0) << "step " << step;
   }
   run(500.);
+  EXPECT_EQ(run(1000.), 0) << "still dirty: " << mLastDirty;
+}
+
+// The outline that follows the pointer from slot to slot in edit mode still moves with it.
+TEST_F(IdleEditor, ThePointerMovingToAnotherSlotPaintsAndThenRests)
+{
+  open(2, false, true);
+  const auto* first = slotOverlay(0);
+  const auto* second = slotOverlay(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  restOn(*first);
+  run(500.);
+  restOn(*second);
+  ASSERT_TRUE(second->isHovered());
+  EXPECT_GT(run(100.), 0);
+  EXPECT_EQ(run(1000.), 0) << "still dirty: " << mLastDirty;
+  input->MoveTo(1.f, 1.f); // off the slots: the outline goes
+  EXPECT_GT(run(100.), 0);
   EXPECT_EQ(run(1000.), 0) << "still dirty: " << mLastDirty;
 }
 
