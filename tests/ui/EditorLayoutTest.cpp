@@ -523,6 +523,10 @@ TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
   platform.answer = (home / "cutoff.yarvo").string();
   ASSERT_TRUE(map.saveToFile(platform.answer));
 
+  // The same start sounds on every run: the levels below are compared to a part in a thousand,
+  // closer than two random patches' own drift over a few hundred blocks may stay.
+  plugin.mMorphController->rng.seed(7);
+  plugin.mMorphController->seedInitialPoints();
   plugin.SetParameterValueFromHost(yarvo::par_main_cutoff_hz, 20000.0, -1); // far from the blend
   plugin.SetParameterValueFromHost(yarvo::par_morph_active, 1.0, -1);
   plugin.OnIdle(); // the editor is built again for the morph
