@@ -9,6 +9,7 @@
 #include "files/ControlKeys.h"
 #include "files/DefaultLayoutFile.h"
 #include "files/Preferences.h"
+#include "files/UserTabSlots.h"
 #include "framework/graphics/IAboutBoxControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IPanelControl.h"

@@ -9,6 +9,7 @@
 #include "files/YarvoFile.h"
 #include "vocab/DefaultUserTabSlots.h"
 #include "files/UserTabLayout.h"
+#include "files/UserTabSlots.h"
 
 #include <algorithm>
 

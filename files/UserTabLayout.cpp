@@ -1,6 +1,7 @@
 // The user tab's layout operations. UI thread only.
 #include "files/UserTabLayout.h"
 
+#include "files/UserTabSlots.h"
 #include "files/YarvoFile.h"
 
 #include <algorithm>

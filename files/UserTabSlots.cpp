@@ -1,5 +1,6 @@
-// The user tab's layout model and its text form. Pure functions, UI thread.
-#include "vocab/UserTabSlots.h"
+// See UserTabSlots.h: the user tab's layouts in their text form, bounded and normalised. Pure
+// functions, UI thread.
+#include "files/UserTabSlots.h"
 
 #include "files/PlainText.h"
 
@@ -7,18 +8,6 @@
 
 namespace yarvo::ui
 {
-
-const std::array<SpacerKind, 9> kSpacerKinds{{
-    {-1, 0.125f, 0, "horizontal  1/8"},
-    {-2, 0.25f, 0, "horizontal  1/4"},
-    {-3, 0.5f, 0, "horizontal  1/2"},
-    {-4, 1.0f, 1, "vertical  1"},
-    {-5, 0.75f, 1, "vertical  3/4"},
-    {-6, 0.66f, 1, "vertical  2/3"},
-    {-7, 0.5f, 1, "vertical  1/2"},
-    {-8, 0.25f, 1, "vertical  1/4"},
-    {-9, 0.125f, 1, "vertical  1/8"},
-}};
 
 namespace
 {

@@ -8,13 +8,14 @@
 // the parameter for the editor. Everything else runs on the UI thread; onIdle hands the queued
 // values to the editor and merges learned bindings.
 //
+// The editor's controls see it only as ICCMediator (the maker of learnable controls).
+//
 // T is the plug-in type. It derives from CcModState and offers the plug-in base's parameter,
 // handler, host and editor (GetEditorView) calls, plus:
 //   bool cutoffTracked(int param) const;            // a cutoff whose note tracker is on
 //   bool paramChangeNeedsUiThread(int param) const; // its handler must not run on the audio thread
 #pragma once
 
-#include "framework/graphics/IColor.h"
 #include "framework/plugin/EParamSource.h"
 #include "framework/plugin/IMidiMsg.h"
 #include "framework/plugin/IParam.h"
@@ -22,6 +23,7 @@
 #include "midi_cc/CCControlsRefresh.h"
 #include "midi_cc/CCMap.h"
 #include "midi_cc/CcModState.h"
+#include "midi_cc/ICCMediator.h"
 #include "midi_cc/IControllable.h"
 
 #include <array>
@@ -29,13 +31,12 @@
 #include <bitset>
 #include <cmath>
 #include <functional>
-#include <optional>
 
 namespace yarvo::midi_cc
 {
 
 template <class T>
-class CCMediator
+class CCMediator : public ICCMediator
 {
 public:
   /// Parameters an absolute CC can set between two idle ticks before the editor falls back to a
@@ -174,19 +175,21 @@ public:
   /// set of them, while their absolute flags are still off. UI thread.
   std::function<void(const ParamSet&)> beforeCcOwns;
 
-  /// A new learnable control: ControlDecorator<C> made with args, set up for its parameter (CC
-  /// modulation row, frequency row, colours, the hook for presses while it is disabled). The
-  /// caller attaches it. Defined in midi_cc/ControlDecorator.h.
-  template <class C, class... Args>
-  C* createLearnable(Args&&... args) const;
-
-  /// The editor's accent and modulation colours for the learnable controls it builds; unset until
-  /// the editor layout sets them.
-  std::optional<IColor> accentColour;
-  std::optional<IColor> modulationColour;
-
   /// Runs after every refreshUI (for parts of the editor that show CC state by other means).
   std::function<void()> refreshUIHook;
+
+protected:
+  /// A press on a disabled learnable control pulses the morph pad, where the plug-in has one.
+  std::function<void(int)> disabledPressHook() const override
+  {
+    if constexpr (requires(T& plug, int param) { plug.pulseMorphPadForParam(param); })
+    {
+      T* plug = &mPlug;
+      return [plug](int param) { plug->pulseMorphPadForParam(param); };
+    }
+    else
+      return {};
+  }
 
 private:
   struct EditorUpdate

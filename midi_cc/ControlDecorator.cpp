@@ -1,5 +1,6 @@
 // See ControlDecorator.h: the parts of the learnable control that do not depend on the wrapped
-// control (badge geometry and drawing, the submenu, the two overlay forms, texts and messages).
+// control (badge geometry and drawing, the submenu, the two overlay forms, texts and messages)
+// and ICCMediator's set-up of a new learnable control.
 #include "midi_cc/ControlDecorator.h"
 
 #include <cstdlib>
@@ -224,6 +225,22 @@ std::string paramDisplay(const IParam& param, double value, bool normalized)
   WDL_String text;
   param.GetDisplay(value, normalized, text);
   return text.Get();
+}
+
+void ICCMediator::setUpLearnable(LearnableState& s) const
+{
+  const int row = ccModRow(s.param);
+  if (row >= 0)
+  {
+    s.modulatable = true;
+    if (modulationColour)
+      s.overlayColour = *modulationColour;
+    s.frequencyRow = kCcModParams[static_cast<size_t>(row)].isFrequency;
+  }
+  s.clickHook = disabledPressHook();
+  s.badgeEnabled = true;
+  if (accentColour)
+    s.badgePressedColour = *accentColour;
 }
 
 } // namespace yarvo::midi_cc

@@ -8,7 +8,7 @@
 // It keeps a copy of its parameter's CC state (LearnableState) that it changes at once when the
 // user acts; the plug-in pushes the real state back through IControllable. UI thread only.
 //
-// CCMediator<P>::createLearnable builds the decorators with the settings that depend on the
+// ICCMediator::createLearnable builds the decorators with the settings that depend on the
 // parameter and the mediator; include this header where controls are made.
 #pragma once
 
@@ -19,9 +19,9 @@
 #include "framework/graphics/IVectorBase.h"
 #include "framework/plugin/IEditorDelegate.h"
 #include "framework/plugin/IParam.h"
-#include "midi_cc/CCMediator.h"
 #include "midi_cc/CCMessageTag.h"
 #include "midi_cc/CcModState.h"
+#include "midi_cc/ICCMediator.h"
 #include "midi_cc/IControllable.h"
 
 #include <algorithm>
@@ -542,29 +542,12 @@ private:
 
 // ---- construction ----
 
-template <class P>
 template <class C, class... Args>
-C* CCMediator<P>::createLearnable(Args&&... args) const
+C* ICCMediator::createLearnable(Args&&... args) const
 {
   auto* d = new ControlDecorator<C>(std::forward<Args>(args)...);
-  LearnableState& s = d->cc;
-  const int row = ccModRow(s.param);
-  if (row >= 0)
-  {
-    s.modulatable = true;
-    if (modulationColour)
-      s.overlayColour = *modulationColour;
-    s.frequencyRow = kCcModParams[static_cast<size_t>(row)].isFrequency;
-  }
-  if constexpr (requires(P& plug, int param) { plug.pulseMorphPadForParam(param); })
-  {
-    P* plug = &mPlug;
-    s.clickHook = [plug](int param) { plug->pulseMorphPadForParam(param); };
-  }
+  setUpLearnable(d->cc);
   d->SetMouseEventsWhenDisabled(true);
-  s.badgeEnabled = true;
-  if (accentColour)
-    s.badgePressedColour = *accentColour;
   return d;
 }
 

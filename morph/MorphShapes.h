@@ -2,6 +2,7 @@
 // weights, so that points with different pass types or user blends can be blended without jumps.
 #pragma once
 
+#include "dsp/PassTypeClasses.h"
 #include "vocab/Params.h"
 
 #include <array>
@@ -41,31 +42,13 @@ inline constexpr std::array<PreFilterGroup, 2> kPreFilterGroups = {{
   {par_preFlt_A_ub_lp, par_preFlt_A_ub_hp, par_preFlt_A_ub_bp, par_preFlt_A_ub_on, par_preFlt_A_pt},
   {par_preFlt_B_ub_lp, par_preFlt_B_ub_hp, par_preFlt_B_ub_bp, par_preFlt_B_ub_on, par_preFlt_B_pt},
 }};
-inline constexpr int kNumMainClasses = 6;
-inline constexpr int kNumPrePassTypes = 5;
-/// The class (main numbering LP 0, HP 1, AP 2, BP 3, BR 4, P 5) of a pre-filter pass type.
-inline constexpr std::array<int, kNumPrePassTypes> kPrePassTypeClass = {0, 1, 3, 4, 5};
-
-/// The feedback a main pass type implies: 1 for LP, BR and P, 0 for HP, AP and BP.
-constexpr double impliedFeedback(int mainClass) { return mainClass == 0 || mainClass == 4 || mainClass == 5 ? 1.0 : 0.0; }
-
-/// A pre-filter's (lp, hp, bp) output weights for a main-numbered class.
-struct PreWeights
-{
-  double lp, hp, bp;
-};
-constexpr PreWeights preClassWeights(int mainClass)
-{
-  switch (mainClass)
-  {
-    case 0: return {1.0, 0.0, 0.0};
-    case 1: return {0.0, 1.0, 0.0};
-    case 3: return {0.0, 0.0, 1.0};
-    case 4: return {1.0, 1.0, 0.0};
-    case 5: return {1.0, -1.0, 0.0};
-    default: return {0.0, 0.0, 0.0};
-  }
-}
+// The pass-type classes are the filters' own; the morph's blends speak of them as its own.
+using yarvo::impliedFeedback;
+using yarvo::kNumMainClasses;
+using yarvo::kNumPrePassTypes;
+using yarvo::kPrePassTypeClass;
+using yarvo::preClassWeights;
+using yarvo::PreWeights;
 
 /// Per main class: its summed weight and mean depth and tilt in a blended shape.
 struct ClassMix

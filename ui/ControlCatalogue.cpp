@@ -1,7 +1,6 @@
 // The product's catalogue of placeable controls: its rows, in registration order. UI thread only.
 #include "ui/ControlCatalogue.h"
 
-#include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "midi_cc/IControllable.h"
 #include "vocab/EAltControls.h"
@@ -30,7 +29,7 @@ using yarvo::ui::WrapKnobControl;
 /// Everything the factories share, copied once at the build and kept alive by the factories.
 struct Kit
 {
-  KorvelCCMediator* mediator;
+  const ICCMediator* mediator;
   IVStyle baseStyle, noLabelStyle, centredStyle;
   IColor highlightFill, highlightText;
   IColor barBackground, barFill, barHoverFill;
@@ -45,7 +44,7 @@ struct Kit
   IText readoutValueText{16.f, COLOR_WHITE, kTextFontId, EAlign::Near, EVAlign::Middle};
   IText frameworkDefaultText{14.f, COLOR_BLACK, DEFAULT_FONT, EAlign::Center, EVAlign::Middle};
 
-  KorvelCCMediator& m() const { return *mediator; }
+  const ICCMediator& m() const { return *mediator; }
 
   FillSliderControl* slider(const IRECT& r, int id, const IText& text, const std::string& label,
                             EDirection direction = EDirection::Horizontal) const
@@ -236,7 +235,7 @@ private:
 
 } // namespace
 
-ControlRegistry buildControlRegistry(KorvelCCMediator& mediator, const IVStyle& baseStyle,
+ControlRegistry buildControlRegistry(const ICCMediator& mediator, const IVStyle& baseStyle,
                                      const IVStyle& noLabelStyle, const IVStyle& centredStyle,
                                      const IColor& highlightFill, const IColor& highlightText,
                                      const IColor& barBackground, const IColor& barFill, const IColor& barHoverFill)

@@ -17,7 +17,7 @@ namespace korvel::ui
 /// "pre-filters", "damping", "labels" and "MIDI", then "oversample", "mix", "gain" and
 /// "gain on dry". `highlight...` colour the frequency knobs' value highlight, `bar...` are every
 /// fill slider's idle background, idle fill and fill while hovered or dragged.
-yarvo::ui::ControlRegistry buildControlRegistry(KorvelCCMediator& mediator, const IVStyle& baseStyle,
+yarvo::ui::ControlRegistry buildControlRegistry(const ICCMediator& mediator, const IVStyle& baseStyle,
                                                 const IVStyle& noLabelStyle, const IVStyle& centredStyle,
                                                 const IColor& highlightFill, const IColor& highlightText,
                                                 const IColor& barBackground, const IColor& barFill,

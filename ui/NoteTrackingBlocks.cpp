@@ -1,7 +1,6 @@
 // The note-tracking blocks: their children, styles and two-column geometry. UI thread only.
 #include "ui/NoteTrackingBlocks.h"
 
-#include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "framework/graphics/ITextControl.h"
 #include "framework/graphics/IVButtonControls.h"
@@ -59,7 +58,7 @@ ITextControl* nameText(const IRECT& r, const char* name, const IText& text)
 }
 
 /// Creates the child `index` of a block (in its attach-time rectangle).
-IControl* makeChild(NoteBlockKind kind, int index, const IRECT& r, KorvelCCMediator& mediator,
+IControl* makeChild(NoteBlockKind kind, int index, const IRECT& r, const ICCMediator& mediator,
                     const NoteModePIds& ids, const NoteBlockLook& look)
 {
   using yarvo::ui::IntDragControl;
@@ -183,10 +182,10 @@ IRECT noteBlockChildRect(NoteBlockKind kind, const IRECT& b, int index, bool atA
   return {};
 }
 
-IContainerBase* makeNoteTrackingBlock(NoteBlockKind kind, KorvelCCMediator& mediator, const NoteModePIds& ids,
+IContainerBase* makeNoteTrackingBlock(NoteBlockKind kind, const ICCMediator& mediator, const NoteModePIds& ids,
                                       const NoteBlockLook& look, const IRECT& bounds)
 {
-  KorvelCCMediator* m = &mediator;
+  const ICCMediator* m = &mediator;
   auto attach = [kind, m, ids, look](IContainerBase* block, const IRECT& r) {
     for (int i = 0; i < childCount(kind); ++i)
       block->AddChildControl(makeChild(kind, i, noteBlockChildRect(kind, r, i, true), *m, ids, look));
@@ -198,10 +197,10 @@ IContainerBase* makeNoteTrackingBlock(NoteBlockKind kind, KorvelCCMediator& medi
   return new IContainerBase(bounds, std::move(attach), std::move(resize));
 }
 
-yarvo::ui::ControlRegistry::Factory noteTrackingBlockFactory(NoteBlockKind kind, KorvelCCMediator& mediator,
+yarvo::ui::ControlRegistry::Factory noteTrackingBlockFactory(NoteBlockKind kind, const ICCMediator& mediator,
                                                              const NoteModePIds& ids, const NoteBlockLook& look)
 {
-  KorvelCCMediator* m = &mediator;
+  const ICCMediator* m = &mediator;
   return [kind, m, ids, look](const IRECT& r) -> IControl* { return makeNoteTrackingBlock(kind, *m, ids, look, r); };
 }
 

@@ -13,19 +13,18 @@
 #include "framework/graphics/IRECT.h"
 #include "framework/graphics/IText.h"
 #include "framework/graphics/IVStyle.h"
-#include "midi_cc/CCMediator.h"
+#include "midi_cc/ICCMediator.h"
 #include "ui/ControlRegistry.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-class Korvel;
-
 namespace korvel::ui
 {
 
-using KorvelCCMediator = yarvo::midi_cc::CCMediator<Korvel>;
+/// The CC mediator as the editor's controls see it (the maker of learnable controls).
+using yarvo::midi_cc::ICCMediator;
 
 /// The parameter indexes of one note tracker and its name (which no control shows).
 struct NoteModePIds
@@ -74,11 +73,11 @@ IVStyle noteBlockStyle(const IVStyle& baseStyle);
 IRECT noteBlockChildRect(NoteBlockKind kind, const IRECT& bounds, int index, bool atAttach = false);
 
 /// A new, unattached block of `kind` for one tracker in `bounds`. The mediator must outlive it.
-IContainerBase* makeNoteTrackingBlock(NoteBlockKind kind, KorvelCCMediator& mediator, const NoteModePIds& ids,
+IContainerBase* makeNoteTrackingBlock(NoteBlockKind kind, const ICCMediator& mediator, const NoteModePIds& ids,
                                       const NoteBlockLook& look, const IRECT& bounds);
 
 /// A registry factory for such blocks; it keeps copies of the ids and the look.
-yarvo::ui::ControlRegistry::Factory noteTrackingBlockFactory(NoteBlockKind kind, KorvelCCMediator& mediator,
+yarvo::ui::ControlRegistry::Factory noteTrackingBlockFactory(NoteBlockKind kind, const ICCMediator& mediator,
                                                              const NoteModePIds& ids, const NoteBlockLook& look);
 
 } // namespace korvel::ui

@@ -2,7 +2,7 @@
 #include "ui/PassTypeSnap.h"
 
 #include "dsp/StageCoeffs.h"
-#include "morph/MorphShapes.h"
+#include "dsp/PassTypeClasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,7 +158,7 @@ int nearestPrePassType(const std::array<double, 3>& shape, std::span<const int> 
 
 std::array<double, 3> prePassTypeShape(int passType)
 {
-  using namespace yarvo::morph;
+  using namespace yarvo;
   if (passType < 0 || passType >= kNumPrePassTypes)
     return {0.0, 0.0, 0.0};
   const PreWeights w = preClassWeights(kPrePassTypeClass[static_cast<size_t>(passType)]);

@@ -3,6 +3,7 @@
 #include "ui/UserTabPanel.h"
 
 #include "files/TextFileIo.h"
+#include "files/UserTabSlots.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IVButtonControls.h"
 #include "framework/plugin/WDL_String.h"

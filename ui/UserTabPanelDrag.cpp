@@ -3,6 +3,7 @@
 // panel. UI thread only.
 #include "ui/UserTabPanel.h"
 
+#include "files/UserTabSlots.h"
 #include "framework/graphics/IGraphics.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "vocab/UserTabSlots.h"
+#include "files/UserTabSlots.h"
 
 #include "vocab/DefaultUserTabSlots.h"
 
