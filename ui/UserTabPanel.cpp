@@ -18,6 +18,15 @@ namespace yarvo::ui
 namespace
 {
 
+/// Pixels between two cells of a column.
+constexpr float kCellSpacing = 2.f;
+/// Height of a column's "+" strip when the panel has no edit-mode top margin.
+constexpr float kButtonRowHeight = 18.f;
+/// Largest height of a column's width-button strip when the panel has no edit-mode bottom margin.
+constexpr float kWidthButtonStrip = 40.f;
+/// Opacity of the accent-coloured frame around each column in edit mode.
+constexpr int kColumnFrameAlpha = 140;
+
 /// Takes a spacer's place in a column: draws nothing, takes no mouse.
 class PaddingControl : public IControl
 {
@@ -240,116 +249,143 @@ void UserTabPanel::rebuild()
   markAllDirty();
 }
 
-void UserTabPanel::layoutColumns()
+void UserTabPanel::layoutColumns() { addColumnControls(placeColumns()); }
+
+UserTabPanel::Placement UserTabPanel::placeColumns() const
 {
   const IRECT& base = mBaseRect;
   const bool editingNow = editing();
-  const float s = mToolbarButtonSize;
-  const float mt = mEditTopMargin, mb = mEditBottomMargin;
   const Slots& columns = slots();
   const std::size_t n = columns.size();
+  // In edit mode the new-column "+" and the toolbar take a strip at the right of the columns.
+  const float plusStrip = editingNow ? std::min(base.W(), mPlusColumnWidth + mToolbarButtonSize) : 0.f;
+  const float room = base.W() - plusStrip;
+  float totalWeight = 0.f;
+  for (const Slot& column : columns)
+    totalWeight += columnWeight(column);
 
-  std::vector<float> weights(n, 1.f);
-  float total = 0.f;
-  for (std::size_t i = 0; i < n; ++i)
-  {
-    weights[i] = columnWeight(columns[i]);
-    total += weights[i];
-  }
-  const float d = editingNow ? std::min(base.W(), mPlusColumnWidth + s) : 0.f;
-  const float room = base.W() - d;
-
-  mColumnRects.resize(n);
-  mCellLists.assign(n, {});
+  Placement placement;
+  placement.columns.resize(n);
   float x = base.L;
   for (std::size_t i = 0; i < n; ++i)
   {
-    const Slot& column = columns[i];
-    const float width = total > 0.f ? room * weights[i] / total : room;
-    const IRECT C{x, base.T, x + width, base.B};
-    mColumnRects[i] = C;
+    const float width = totalWeight > 0.f ? room * columnWeight(columns[i]) / totalWeight : room;
+    ColumnPlace& place = placement.columns[i];
+    place.rect = {x, base.T, x + width, base.B};
+    place.plusButton = mEditTopMargin > 0.f ? IRECT{x, base.T - mEditTopMargin, x + width, base.T}
+                                            : IRECT{x, base.T, x + width, base.T + kButtonRowHeight};
+    place.widthButton = mEditBottomMargin > 0.f
+                          ? IRECT{x, base.B, x + width, base.B + mEditBottomMargin}
+                          : IRECT{x, base.B - std::min(kWidthButtonStrip, base.H()), x + width, base.B};
+    place.cells = placeCells(columns[i], place.rect, !editingNow && i + 1 == n);
+    x += width;
+  }
+  // Without columns the new-column "+" takes the whole panel.
+  placement.newColumnButton = n == 0 ? base : IRECT{x, base.T, x + plusStrip - mToolbarButtonSize, base.B};
+  return placement;
+}
+
+std::vector<UserTabPanel::CellPlace> UserTabPanel::placeCells(const Slot& column, const IRECT& rect,
+                                                              bool underLockButton) const
+{
+  const bool editingNow = editing();
+  const float lockStrip = mToolbarButtonSize;
+  // The cells: known ids other than width modifiers, stacked with kCellSpacing between them.
+  std::vector<int> cellPositions;
+  for (std::size_t k = 0; k < column.size(); ++k)
+    if (!isWidthModifier(column[k]) && mRegistry.find(column[k]))
+      cellPositions.push_back(static_cast<int>(k));
+  const float h = rect.H();
+  const std::size_t j = cellPositions.size();
+  float controlShares = 0.f;
+  for (const int k : cellPositions)
+    if (const int id = column[static_cast<std::size_t>(k)]; !isGap(id))
+      controlShares += entrySize(id);
+  const bool onlyGaps = controlShares == 0.f && std::all_of(cellPositions.begin(), cellPositions.end(), [&](int k) {
+                          return isGap(column[static_cast<std::size_t>(k)]);
+                        });
+  if (controlShares < 0.0001f)
+    controlShares = 1.f;
+  // Layouts from files can ask for more than the column holds: the spacing shrinks to fit the
+  // column and the gaps are scaled down to what is left, so no cell leaves the column or gets a
+  // negative height.
+  const float spacing = j > 1 ? std::min(kCellSpacing, h / static_cast<float>(j - 1)) : 0.f;
+  const float free = std::max(0.f, h - spacing * static_cast<float>(j > 0 ? j - 1 : 0));
+  float gapTotal = 0.f;
+  for (const int k : cellPositions)
+    if (const int id = column[static_cast<std::size_t>(k)]; isGap(id))
+      gapTotal += onlyGaps ? h : h * entrySize(id);
+  const float gapScale = gapTotal > free && gapTotal > 0.f ? free / gapTotal : 1.f;
+  const float controlSpace = std::max(0.f, free - gapTotal * gapScale);
+
+  std::vector<CellPlace> cells;
+  float y = rect.T;
+  for (const int k : cellPositions)
+  {
+    const int id = column[static_cast<std::size_t>(k)];
+    const float cellH = isGap(id) ? (onlyGaps ? h : h * entrySize(id)) * gapScale
+                                  : controlSpace * entrySize(id) / controlShares;
+    const IRECT cell{rect.L, y, rect.R, y + std::max(0.f, cellH)};
+    // In edit mode the control leaves a strip at the right free for the cell's remove box, so
+    // that the box covers none of its texts.
+    // Out of edit mode the lock button sits over the top right corner of the panel: a control
+    // at the top of the last column leaves the button's strip free so that none of its texts
+    // runs under the button.
+    const bool underLock = underLockButton && y == rect.T && cell.W() > 2.f * lockStrip;
+    const IRECT controlRect = editingNow && !isGap(id) ? cell.GetReducedFromRight(CellOverlay::removeStrip(cell))
+                              : underLock                ? cell.GetReducedFromRight(lockStrip)
+                                                         : cell;
+    cells.push_back({k, id, cell, controlRect});
+    y = cell.B + spacing;
+  }
+  return cells;
+}
+
+void UserTabPanel::addColumnControls(const Placement& placement)
+{
+  const bool editingNow = editing();
+  const std::size_t n = placement.columns.size();
+  mColumnRects.resize(n);
+  mCellLists.assign(n, {});
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const Slot& column = slots()[i];
+    const ColumnPlace& place = placement.columns[i];
     const int ci = static_cast<int>(i);
     const bool hasModifier = firstWidthModifier(column) >= 0;
+    mColumnRects[i] = place.rect;
 
     if (editingNow)
     {
       const bool anyFits = std::any_of(mRegistry.entries().begin(), mRegistry.entries().end(),
                                        [&](const ControlRegistry::IdEntry& e) { return e.id >= 0 && slotHasRoom(column, e.entry.size); });
       if (anyFits || !hasModifier)
-        makePlusBtn(mt > 0.f ? IRECT{x, base.T - mt, x + width, base.T} : IRECT{x, base.T, x + width, base.T + 18.f}, ci);
-      AddChildControl(new BorderOverlay(C, mAccentColor.WithAlpha(140)));
+        makePlusBtn(place.plusButton, ci);
+      AddChildControl(new BorderOverlay(place.rect, mAccentColor.WithAlpha(kColumnFrameAlpha)));
     }
-
-    // The cells: known ids other than width modifiers, stacked with 2 pixels between them.
-    std::vector<int> cellPositions;
-    for (std::size_t k = 0; k < column.size(); ++k)
-      if (!isWidthModifier(column[k]) && mRegistry.find(column[k]))
-        cellPositions.push_back(static_cast<int>(k));
-    const float h = base.H();
-    const std::size_t j = cellPositions.size();
-    float controlShares = 0.f;
-    for (const int k : cellPositions)
-      if (const int id = column[static_cast<std::size_t>(k)]; !isGap(id))
-        controlShares += entrySize(id);
-    const bool onlyGaps = controlShares == 0.f && std::all_of(cellPositions.begin(), cellPositions.end(), [&](int k) {
-                            return isGap(column[static_cast<std::size_t>(k)]);
-                          });
-    if (controlShares < 0.0001f)
-      controlShares = 1.f;
-    // Layouts from files can ask for more than the column holds: the spacing shrinks to fit the
-    // column and the gaps are scaled down to what is left, so no cell leaves the column or gets a
-    // negative height.
-    const float spacing = j > 1 ? std::min(2.f, h / static_cast<float>(j - 1)) : 0.f;
-    const float free = std::max(0.f, h - spacing * static_cast<float>(j > 0 ? j - 1 : 0));
-    float gapTotal = 0.f;
-    for (const int k : cellPositions)
-      if (const int id = column[static_cast<std::size_t>(k)]; isGap(id))
-        gapTotal += onlyGaps ? h : h * entrySize(id);
-    const float gapScale = gapTotal > free && gapTotal > 0.f ? free / gapTotal : 1.f;
-    const float controlSpace = std::max(0.f, free - gapTotal * gapScale);
-
-    float y = base.T;
-    for (const int k : cellPositions)
+    for (const CellPlace& cell : place.cells)
     {
-      const int id = column[static_cast<std::size_t>(k)];
-      const float cellH = isGap(id) ? (onlyGaps ? h : h * entrySize(id)) * gapScale
-                                    : controlSpace * entrySize(id) / controlShares;
-      const IRECT cell{x, y, x + width, y + std::max(0.f, cellH)};
-      // In edit mode the control leaves a strip at the right free for the cell's remove box, so
-      // that the box covers none of its texts.
-      // Out of edit mode the lock button sits over the top right corner of the panel: a control
-      // at the top of the last column leaves the button's strip free so that none of its texts
-      // runs under the button.
-      const bool underLock = !editingNow && i + 1 == n && y == base.T && cell.W() > 2.f * s;
-      const IRECT controlRect = editingNow && !isGap(id) ? cell.GetReducedFromRight(CellOverlay::removeStrip(cell))
-                                : underLock                ? cell.GetReducedFromRight(s)
-                                                           : cell;
-      if (IControl* control = mRegistry.create(id, controlRect))
+      if (IControl* control = mRegistry.create(cell.id, cell.control))
         AddChildControl(control);
       if (editingNow)
       {
-        mCellLists[i].push_back({k, cell});
-        auto* overlay = new CellOverlay(*this, cell, ci, k, false);
+        mCellLists[i].push_back({cell.position, cell.cell});
+        auto* overlay = new CellOverlay(*this, cell.cell, ci, cell.position, false);
         if (!mDragTooltip.empty())
           overlay->SetTooltip(mDragTooltip.c_str());
         AddChildControl(overlay);
       }
-      y = cell.B + spacing;
     }
-
-    if (editingNow && j == 0)
-      AddChildControl(new CellOverlay(*this, C, ci, std::max(0, firstWidthModifier(column)), true));
+    if (editingNow && place.cells.empty())
+      AddChildControl(new CellOverlay(*this, place.rect, ci, std::max(0, firstWidthModifier(column)), true));
     if (editingNow && hasModifier)
-      makeWidthModBtn(mb > 0.f ? IRECT{x, base.B, x + width, base.B + mb}
-                               : IRECT{x, base.B - std::min(40.f, h), x + width, base.B},
-                      ci);
-    x += width;
+      makeWidthModBtn(place.widthButton, ci);
   }
 
-  // Without columns the new-column "+" takes the whole panel; a layout at its column limit (the
-  // state chunk reads no more columns back) or without room for another legible column has none.
+  // A layout at its column limit (the state chunk reads no more columns back) or without room for
+  // another legible column has no new-column "+".
   if (editingNow && roomForAnotherColumn())
-    makePlusBtn(n == 0 ? base : IRECT{x, base.T, x + d - s, base.B}, -1);
+    makePlusBtn(placement.newColumnButton, -1);
 }
 
 void UserTabPanel::addToolbar()

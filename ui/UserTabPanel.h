@@ -191,7 +191,40 @@ private:
 
   IControl* makeToolBtn(const IRECT& r, const GlyphText& glyphs, const char* label, const std::string& tooltip,
                         std::function<void()> action);
+  /// Where one cell of a column goes: its id's position in the column's id list, the id, the
+  /// cell and the part of the cell the id's control takes.
+  struct CellPlace
+  {
+    int position = -1;
+    int id = 0;
+    IRECT cell;
+    IRECT control;
+  };
+  /// Where one column goes: its rectangle, its "+" and width button (edit mode) and its cells.
+  struct ColumnPlace
+  {
+    IRECT rect;
+    IRECT plusButton;
+    IRECT widthButton;
+    std::vector<CellPlace> cells;
+  };
+  /// Where the children of every column go, and the new-column "+".
+  struct Placement
+  {
+    std::vector<ColumnPlace> columns;
+    IRECT newColumnButton;
+  };
+
+  /// Builds the columns' children: placeColumns, then addColumnControls.
   void layoutColumns();
+  /// The geometry of the columns for the layout, the edit mode and the panel's margins.
+  Placement placeColumns() const;
+  /// The cells of `column` stacked in `rect`; `underLockButton`: the column whose top cell leaves
+  /// the lock button's strip free (the last column, out of edit mode).
+  std::vector<CellPlace> placeCells(const Slot& column, const IRECT& rect, bool underLockButton) const;
+  /// Creates and attaches the columns' controls, frames, overlays and buttons where the placement
+  /// puts them, and records the columns and cells of this rebuild.
+  void addColumnControls(const Placement& placement);
   void addToolbar();
   void markAllDirty();
   float entrySize(int id) const;
