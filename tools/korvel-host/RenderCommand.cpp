@@ -218,6 +218,238 @@ std::optional<std::string> morphConflict(const std::vector<Change>& changes, boo
   return std::nullopt;
 }
 
+/// The input file, open, with its frame count, rate and channel count.
+struct Input
+{
+  SndFile file;
+  SF_INFO info{};
+};
+
+/// Opens the input: a mono or stereo file at 8000 to 384000 Hz. False with the reason in error.
+bool openInput(const std::string& path, Input& in, std::string& error)
+{
+  in.file.file = sf_open(path.c_str(), SFM_READ, &in.info);
+  if (!in.file.file)
+    error = fmt::format("cannot read {}: {}", path, sf_strerror(nullptr));
+  else if (in.info.channels < 1 || in.info.channels > 2)
+    error = fmt::format("{} has {} channels; mono and stereo files are supported", path, in.info.channels);
+  else if (in.info.samplerate < 8000 || in.info.samplerate > 384000)
+    error = fmt::format("{} has a sample rate of {} Hz; 8000 to 384000 Hz are supported", path, in.info.samplerate);
+  else
+    return true;
+  return false;
+}
+
+/// The module and its first plug-in (declared in this order, so the plug-in is destroyed first).
+struct Hosted
+{
+  std::unique_ptr<ClapModule> module;
+  std::unique_ptr<ClapHostedPlugin> plugin;
+};
+
+/// Loads the module at path and creates its first plug-in. False with the reason in error.
+bool loadPlugin(const std::string& path, Hosted& hosted, std::string& error)
+{
+  hosted.module = ClapModule::Load(path, error);
+  if (!hosted.module)
+    return false;
+  if (hosted.module->PluginCount() < 1)
+  {
+    error = "the module offers no plug-in";
+    return false;
+  }
+  hosted.plugin = ClapHostedPlugin::Create(*hosted.module, hosted.module->Descriptor(0)->id, error);
+  return hosted.plugin != nullptr;
+}
+
+/// Switches the morph off (it otherwise keeps presets for its points) and loads the preset.
+bool loadPresetWithMorphOff(ClapHostedPlugin& plugin, const std::string& preset, std::string& error)
+{
+  ClapInputEventList morphOff;
+  morphOff.AddParamValue(0, paramIdOfKey("par_morph_active"), 0.0);
+  ClapOutputEventList unused;
+  plugin.Flush(morphOff, unused);
+  return loadPresetIntoPlugin(plugin, preset, error);
+}
+
+/// One event of the events file at its frame; a parameter event with its resolved id and value.
+struct Timed
+{
+  int64_t frame;
+  const RenderEvent* event;
+  clap_id id;
+  double value;
+};
+
+/// The settings (frame -1, in option order) and then the parameter events as changes, and every
+/// event at its frame, resolved up front so that a bad name stops the render before it starts.
+/// False with the reason in error.
+bool resolveChanges(const RenderOptions& o, const ParamResolver& params, const std::vector<RenderEvent>& events,
+                    double rate, std::vector<Change>& changes, std::vector<Timed>& timed, std::string& error)
+{
+  for (const Setting& set : o.sets)
+  {
+    const auto resolved = params.resolve(set.name, set.text, error);
+    if (!resolved)
+      return false;
+    changes.push_back({-1, resolved->first, resolved->second, set.option});
+  }
+  for (const RenderEvent& e : events)
+  {
+    Timed t{static_cast<int64_t>(std::llround(e.seconds * rate)), &e, 0, 0.0};
+    if (e.kind == RenderEvent::Kind::Param)
+    {
+      const auto resolved = params.resolve(e.param, e.text, error);
+      if (!resolved)
+      {
+        error = fmt::format("{}:{}: {}", o.events, e.line, error);
+        return false;
+      }
+      t.id = resolved->first;
+      t.value = resolved->second;
+      changes.push_back({t.frame, t.id, t.value, fmt::format("{}:{} ({} {})", o.events, e.line, e.param, e.text)});
+    }
+    timed.push_back(t);
+  }
+  return true;
+}
+
+/// Applies the first `settings` changes (those of the options) at once, before activation, so that
+/// the latency of the oversampling is known from the start.
+void applySettings(ClapHostedPlugin& plugin, const std::vector<Change>& changes, size_t settings)
+{
+  ClapInputEventList setup;
+  for (size_t i = 0; i < settings; ++i)
+    setup.AddParamValue(0, changes[i].id, changes[i].value);
+  ClapOutputEventList ignored;
+  plugin.Flush(setup, ignored);
+}
+
+/// The render's buffers: one block of the input and output channels, and an interleaved block
+/// for the files.
+struct Buffers
+{
+  explicit Buffers(uint32_t block)
+    : interleaved(static_cast<size_t>(block) * 2), inL(block), inR(block), outL(block), outR(block)
+  {
+  }
+  Buffers(const Buffers&) = delete; // inputs and outputs point into this object's vectors
+  Buffers& operator=(const Buffers&) = delete;
+  std::vector<float> interleaved;
+  std::vector<float> inL, inR, outL, outR;
+  float* inputs[2] = {inL.data(), inR.data()};
+  float* outputs[2] = {outL.data(), outR.data()};
+};
+
+/// The next n input frames into inL and inR (a mono file into both), zeros past its end.
+void readInputBlock(Input& in, int64_t start, uint32_t n, Buffers& b)
+{
+  std::fill(b.inL.begin(), b.inL.end(), 0.0f);
+  std::fill(b.inR.begin(), b.inR.end(), 0.0f);
+  if (start >= in.info.frames)
+    return;
+  const int channels = in.info.channels;
+  const sf_count_t got = sf_readf_float(in.file.file, b.interleaved.data(), n);
+  for (sf_count_t i = 0; i < got; ++i)
+  {
+    b.inL[static_cast<size_t>(i)] = b.interleaved[static_cast<size_t>(i * channels)];
+    b.inR[static_cast<size_t>(i)] = b.interleaved[static_cast<size_t>(i * channels + channels - 1)];
+  }
+}
+
+/// Adds the events before frame start + n, from timed[next] on, to the block's list at their
+/// offsets in the block (an event due earlier at offset 0); next moves past them.
+void addBlockEvents(const std::vector<Timed>& timed, size_t& next, int64_t start, uint32_t n, ClapInputEventList& list)
+{
+  for (; next < timed.size() && timed[next].frame < start + n; ++next)
+  {
+    const Timed& t = timed[next];
+    const auto time = static_cast<uint32_t>(std::max<int64_t>(t.frame - start, 0));
+    const RenderEvent& e = *t.event;
+    const auto channel = static_cast<int16_t>(e.channel - 1);
+    switch (e.kind)
+    {
+      case RenderEvent::Kind::NoteOn: list.AddNoteOn(time, channel, static_cast<int16_t>(e.number), e.value / 127.0); break;
+      case RenderEvent::Kind::NoteOff: list.AddNoteOff(time, channel, static_cast<int16_t>(e.number)); break;
+      case RenderEvent::Kind::ControlChange:
+        list.AddMidi(time, static_cast<uint8_t>(0xB0 | channel), static_cast<uint8_t>(e.number), static_cast<uint8_t>(e.value));
+        break;
+      case RenderEvent::Kind::Param: list.AddParamValue(time, t.id, t.value); break;
+    }
+  }
+}
+
+/// Where the render stands: the output frames to write, those written and the time spent in the
+/// plug-in's process calls.
+struct Progress
+{
+  int64_t outputFrames = 0;
+  int64_t written = 0;
+  double processSeconds = 0.0;
+};
+
+/// Writes the block's output after dropping the first latency frames of the render, so that the
+/// output lines up with the input, and no more than the output's length. False with the reason.
+bool writeOutputBlock(AudioFileOutput& out, int channels, int64_t latency, int64_t start, uint32_t n, Buffers& b,
+                      Progress& progress, std::string& error)
+{
+  const int64_t skip = std::clamp<int64_t>(latency - start, 0, n);
+  const int64_t keep = std::min<int64_t>(n - skip, progress.outputFrames - progress.written);
+  for (int64_t i = 0; i < keep; ++i)
+  {
+    const auto src = static_cast<size_t>(skip + i);
+    b.interleaved[static_cast<size_t>(i * channels)] = b.outL[src];
+    if (channels == 2)
+      b.interleaved[static_cast<size_t>(i * 2 + 1)] = b.outR[src];
+  }
+  if (keep > 0 && !out.Write(b.interleaved.data(), keep, error))
+    return false;
+  progress.written += std::max<int64_t>(keep, 0);
+  return true;
+}
+
+/// Runs the input and then silence through the active plug-in block by block, with the timed
+/// events, and writes the output; shows the progress on a terminal (showProgress). False with the
+/// reason in error.
+bool renderBlocks(ClapHostedPlugin& plugin, Input& in, AudioFileOutput& out, const std::vector<Timed>& timed,
+                  uint32_t block, int64_t latency, bool showProgress, Progress& progress, std::string& error)
+{
+  const double rate = in.info.samplerate;
+  const int64_t totalFrames = progress.outputFrames + latency;
+  Buffers buffers(block);
+  ClapInputEventList blockEvents;
+  ClapOutputEventList blockOut;
+  size_t nextEvent = 0;
+  auto lastShown = std::chrono::steady_clock::now();
+  for (int64_t start = 0; start < totalFrames; start += block)
+  {
+    const auto n = static_cast<uint32_t>(std::min<int64_t>(block, totalFrames - start));
+    readInputBlock(in, start, n, buffers);
+    blockEvents.Clear();
+    blockOut.Clear();
+    addBlockEvents(timed, nextEvent, start, n, blockEvents);
+
+    const auto before = std::chrono::steady_clock::now();
+    if (plugin.Process(buffers.inputs, 2, buffers.outputs, 2, n, blockEvents, blockOut, start) == CLAP_PROCESS_ERROR)
+    {
+      error = "the plug-in reported a processing error";
+      return false;
+    }
+    const auto after = std::chrono::steady_clock::now();
+    progress.processSeconds += std::chrono::duration<double>(after - before).count();
+
+    if (!writeOutputBlock(out, in.info.channels, latency, start, n, buffers, progress, error))
+      return false;
+    if (showProgress && after - lastShown > std::chrono::milliseconds(200))
+    {
+      lastShown = after;
+      fmt::print(stderr, "\rrendering {:3d}%  {:.1f} s of {:.1f} s", static_cast<int>(100 * (start + n) / totalFrames),
+                 static_cast<double>(start + n) / rate, static_cast<double>(totalFrames) / rate);
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 const char* renderUsage()
@@ -248,112 +480,58 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   RenderOptions o;
   if (!parse(argc, argv, o))
     return 2;
-  const auto fail = [](const std::string& what) {
-    fmt::print(stderr, "korvel-host render: {}\n", what);
+  std::string error;
+  const auto fail = [&error] {
+    fmt::print(stderr, "korvel-host render: {}\n", error);
     return 1;
   };
 
-  SF_INFO inInfo{};
-  SndFile in;
-  in.file = sf_open(o.in.c_str(), SFM_READ, &inInfo);
-  if (!in.file)
-    return fail(fmt::format("cannot read {}: {}", o.in, sf_strerror(nullptr)));
-  if (inInfo.channels < 1 || inInfo.channels > 2)
-    return fail(fmt::format("{} has {} channels; mono and stereo files are supported", o.in, inInfo.channels));
-  if (inInfo.samplerate < 8000 || inInfo.samplerate > 384000)
-    return fail(fmt::format("{} has a sample rate of {} Hz; 8000 to 384000 Hz are supported", o.in, inInfo.samplerate));
-  const double rate = inInfo.samplerate;
-  const int channels = inInfo.channels;
-
+  Input in;
+  if (!openInput(o.in, in, error))
+    return fail();
+  const double rate = in.info.samplerate;
+  const int channels = in.info.channels;
   std::vector<RenderEvent> events;
   if (!o.events.empty())
   {
-    std::string error;
     auto read = readEventFile(o.events, error);
     if (!read)
-      return fail(error);
+      return fail();
     events = std::move(*read);
   }
 
-  std::string error;
-  auto module = ClapModule::Load(o.module.empty() ? defaultModulePath : o.module, error);
-  if (!module)
-    return fail(error);
-  if (module->PluginCount() < 1)
-    return fail("the module offers no plug-in");
-  auto plugin = ClapHostedPlugin::Create(*module, module->Descriptor(0)->id, error);
-  if (!plugin)
-    return fail(error);
-  const ParamResolver params(*plugin);
-  if (!o.loadState.empty() && !loadStateFile(*plugin, o.loadState, error))
-    return fail(error);
+  Hosted hosted;
+  if (!loadPlugin(o.module.empty() ? defaultModulePath : o.module, hosted, error))
+    return fail();
+  ClapHostedPlugin& plugin = *hosted.plugin;
+  const ParamResolver params(plugin);
+  if (!o.loadState.empty() && !loadStateFile(plugin, o.loadState, error))
+    return fail();
+  // A preset first, so that --set can change its values.
+  if (!o.preset.empty() && !loadPresetWithMorphOff(plugin, o.preset, error))
+    return fail();
 
-  // A preset first (with the morph off, which otherwise keeps presets for its points), so that
-  // --set can change its values.
-  if (!o.preset.empty())
-  {
-    ClapInputEventList morphOff;
-    morphOff.AddParamValue(0, paramIdOfKey("par_morph_active"), 0.0);
-    ClapOutputEventList unused;
-    plugin->Flush(morphOff, unused);
-    if (!loadPresetIntoPlugin(*plugin, o.preset, error))
-      return fail(error);
-  }
-
-  // Settings and timed events, resolved up front so that a bad name stops the render before it
-  // starts.
   std::vector<Change> changes;
-  for (const Setting& set : o.sets)
-  {
-    const auto resolved = params.resolve(set.name, set.text, error);
-    if (!resolved)
-      return fail(error);
-    changes.push_back({-1, resolved->first, resolved->second, set.option});
-  }
-  const size_t settings = changes.size();
-  struct Timed
-  {
-    int64_t frame;
-    const RenderEvent* event;
-    clap_id id;
-    double value;
-  };
   std::vector<Timed> timed;
-  for (const RenderEvent& e : events)
-  {
-    Timed t{static_cast<int64_t>(std::llround(e.seconds * rate)), &e, 0, 0.0};
-    if (e.kind == RenderEvent::Kind::Param)
-    {
-      const auto resolved = params.resolve(e.param, e.text, error);
-      if (!resolved)
-        return fail(fmt::format("{}:{}: {}", o.events, e.line, error));
-      t.id = resolved->first;
-      t.value = resolved->second;
-      changes.push_back({t.frame, t.id, t.value, fmt::format("{}:{} ({} {})", o.events, e.line, e.param, e.text)});
-    }
-    timed.push_back(t);
-  }
-
+  if (!resolveChanges(o, params, events, rate, changes, timed, error))
+    return fail();
   // Nothing that cannot take effect: the morph on (a new instance's default) drives most
   // parameters, and a morph position does nothing while it is off.
-  const bool morphOn = plugin->ParamValue(paramIdOfKey("par_morph_active")).value_or(0.0) >= 0.5;
+  const bool morphOn = plugin.ParamValue(paramIdOfKey("par_morph_active")).value_or(0.0) >= 0.5;
   bool morphPlays = false;
   if (const auto conflict = morphConflict(changes, morphOn, !o.preset.empty(), morphPlays))
-    return fail(*conflict);
-
-  // Settings before activation, so that the latency of the oversampling is known from the start.
-  ClapInputEventList setup;
-  for (size_t i = 0; i < settings; ++i)
-    setup.AddParamValue(0, changes[i].id, changes[i].value);
-  ClapOutputEventList ignored;
-  plugin->Flush(setup, ignored);
+  {
+    error = *conflict;
+    return fail();
+  }
+  applySettings(plugin, changes, o.sets.size());
 
   // Where the results go, found writable before the render rather than after it.
   if (!o.saveState.empty() && !AudioFileOutput::CheckWritable(o.saveState, error))
-    return fail(error);
-  const auto out = AudioFileOutput::Create(o.out, inInfo.samplerate, channels, error);
+    return fail();
+  const auto out = AudioFileOutput::Create(o.out, in.info.samplerate, channels, error);
   if (!out)
-    return fail(error);
+    return fail();
   // A new instance's morph points hold random start sounds: a render that plays them is new each time.
   if (morphPlays && o.loadState.empty())
     fmt::print(stderr,
@@ -361,99 +539,31 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
                "from run to run; --preset NAME, --load-state FILE or --set \"morph active=off\" makes it repeatable\n");
 
   const auto block = static_cast<uint32_t>(o.blockSize);
-  if (!plugin->Activate(rate, 1, block) || !plugin->StartProcessing())
-    return fail("the plug-in did not start processing");
-  const int64_t latency = o.keepLatency ? 0 : plugin->LatencySamples();
-
-  const int64_t inputFrames = inInfo.frames;
-  const int64_t outputFrames = inputFrames + static_cast<int64_t>(std::llround(o.tailSeconds * rate));
-  const int64_t totalFrames = outputFrames + latency;
-  std::vector<float> interleaved(static_cast<size_t>(block) * 2);
-  std::vector<float> inL(block), inR(block), outL(block), outR(block);
-  float* inputs[2] = {inL.data(), inR.data()};
-  float* outputs[2] = {outL.data(), outR.data()};
-  ClapInputEventList blockEvents;
-  ClapOutputEventList blockOut;
-  size_t nextEvent = 0;
-  int64_t written = 0;
-  const bool progress = !o.quiet && isatty(fileno(stderr));
-  auto lastProgress = std::chrono::steady_clock::now();
-  double processSeconds = 0.0;
-
-  for (int64_t start = 0; start < totalFrames; start += block)
+  if (!plugin.Activate(rate, 1, block) || !plugin.StartProcessing())
   {
-    const auto n = static_cast<uint32_t>(std::min<int64_t>(block, totalFrames - start));
-    std::fill(inL.begin(), inL.end(), 0.0f);
-    std::fill(inR.begin(), inR.end(), 0.0f);
-    if (start < inputFrames)
-    {
-      const sf_count_t got = sf_readf_float(in.file, interleaved.data(), n);
-      for (sf_count_t i = 0; i < got; ++i)
-      {
-        inL[static_cast<size_t>(i)] = interleaved[static_cast<size_t>(i * channels)];
-        inR[static_cast<size_t>(i)] = interleaved[static_cast<size_t>(i * channels + channels - 1)];
-      }
-    }
-    blockEvents.Clear();
-    blockOut.Clear();
-    for (; nextEvent < timed.size() && timed[nextEvent].frame < start + n; ++nextEvent)
-    {
-      const Timed& t = timed[nextEvent];
-      const auto time = static_cast<uint32_t>(std::max<int64_t>(t.frame - start, 0));
-      const RenderEvent& e = *t.event;
-      const auto channel = static_cast<int16_t>(e.channel - 1);
-      switch (e.kind)
-      {
-        case RenderEvent::Kind::NoteOn: blockEvents.AddNoteOn(time, channel, static_cast<int16_t>(e.number), e.value / 127.0); break;
-        case RenderEvent::Kind::NoteOff: blockEvents.AddNoteOff(time, channel, static_cast<int16_t>(e.number)); break;
-        case RenderEvent::Kind::ControlChange:
-          blockEvents.AddMidi(time, static_cast<uint8_t>(0xB0 | channel), static_cast<uint8_t>(e.number), static_cast<uint8_t>(e.value));
-          break;
-        case RenderEvent::Kind::Param: blockEvents.AddParamValue(time, t.id, t.value); break;
-      }
-    }
-
-    const auto before = std::chrono::steady_clock::now();
-    if (plugin->Process(inputs, 2, outputs, 2, n, blockEvents, blockOut, start) == CLAP_PROCESS_ERROR)
-      return fail("the plug-in reported a processing error");
-    const auto after = std::chrono::steady_clock::now();
-    processSeconds += std::chrono::duration<double>(after - before).count();
-
-    // Drop the first latency frames so that the output lines up with the input.
-    const int64_t skip = std::clamp<int64_t>(latency - start, 0, n);
-    const int64_t keep = std::min<int64_t>(n - skip, outputFrames - written);
-    for (int64_t i = 0; i < keep; ++i)
-    {
-      const auto src = static_cast<size_t>(skip + i);
-      interleaved[static_cast<size_t>(i * channels)] = outL[src];
-      if (channels == 2)
-        interleaved[static_cast<size_t>(i * 2 + 1)] = outR[src];
-    }
-    if (keep > 0 && !out->Write(interleaved.data(), keep, error))
-      return fail(error);
-    written += std::max<int64_t>(keep, 0);
-
-    if (progress && after - lastProgress > std::chrono::milliseconds(200))
-    {
-      lastProgress = after;
-      fmt::print(stderr, "\rrendering {:3d}%  {:.1f} s of {:.1f} s", static_cast<int>(100 * (start + n) / totalFrames),
-                 static_cast<double>(start + n) / rate, static_cast<double>(totalFrames) / rate);
-    }
+    error = "the plug-in did not start processing";
+    return fail();
   }
-  plugin->StopProcessing();
-  plugin->Deactivate();
+  const int64_t latency = o.keepLatency ? 0 : plugin.LatencySamples();
+  Progress progress;
+  progress.outputFrames = in.info.frames + static_cast<int64_t>(std::llround(o.tailSeconds * rate));
+  const bool showProgress = !o.quiet && isatty(fileno(stderr));
+  if (!renderBlocks(plugin, in, *out, timed, block, latency, showProgress, progress, error))
+    return fail();
+  plugin.StopProcessing();
+  plugin.Deactivate();
   // The output replaces the file at its path only once it is complete.
   if (!out->Commit(error))
-    return fail(error);
-  if (!o.saveState.empty() && !saveStateFile(*plugin, o.saveState, error))
-    return fail(error);
-  if (progress)
+    return fail();
+  if (!o.saveState.empty() && !saveStateFile(plugin, o.saveState, error))
+    return fail();
+  if (showProgress)
     fmt::print(stderr, "\r{:60}\r", "");
 
-  const double audioSeconds = static_cast<double>(totalFrames) / rate;
+  const double audioSeconds = static_cast<double>(progress.outputFrames + latency) / rate;
   if (!o.quiet)
     fmt::print("wrote {} ({} frames, {} Hz, {} channel{}); {:.2f} s of audio in {:.3f} s: real-time factor {:.1f}\n",
-               o.out, written, inInfo.samplerate, channels, channels == 1 ? "" : "s", audioSeconds, processSeconds,
-               processSeconds > 0.0 ? audioSeconds / processSeconds : 0.0);
+               o.out, progress.written, in.info.samplerate, channels, channels == 1 ? "" : "s", audioSeconds,
+               progress.processSeconds, progress.processSeconds > 0.0 ? audioSeconds / progress.processSeconds : 0.0);
   return 0;
 }
