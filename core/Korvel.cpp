@@ -103,3 +103,9 @@ void Korvel::initializeParams()
     mCcModNormalized[static_cast<size_t>(row)] = param->GetShapeKind() != IParam::EShapeKind::Linear;
   }
 }
+
+void Korvel::OnRestoreState()
+{
+  PluginBase::OnRestoreState(); // every value to the editor
+  mStateCodec.afterRestore();
+}

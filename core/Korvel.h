@@ -9,7 +9,8 @@
 #include "core/MidiQueue.h"
 #include "core/QuietDetector.h"
 #include "vocab/ParamGroups.h"
-#include "core/StateExtras.h"
+#include "core/state/StateCodec.h"
+#include "core/state/StateExtras.h"
 #include "dsp/FilterEngine.h"
 #include "dsp/MultiChannelBuffer.h"
 #include "dsp/NoteModeController.h"
@@ -451,31 +452,14 @@ private:
   void attachMorphPad(IGraphics& g, const korvel::ui::EditorGeometry& geo);
 
 public:
-  // ---- the state chunk (StateChunk.cpp) ----
-  bool SerializeState(IByteChunk& chunk) const override;
-  int UnserializeState(const IByteChunk& chunk, int startPos) override;
-  bool LastStateReadApplied() const override { return mStateReadApplied; }
+  // ---- the state chunk: the framework's calls answered by the state codec (core/state/) ----
+  bool SerializeState(IByteChunk& chunk) const override { return mStateCodec.write(chunk); }
+  int UnserializeState(const IByteChunk& chunk, int startPos) override { return mStateCodec.read(chunk, startPos); }
+  bool LastStateReadApplied() const override { return mStateCodec.lastReadApplied(); }
   void OnRestoreState() override;
-  /// Sets every parameter to its default, then reads count id/value pairs at pos; returns the
-  /// position after the last pair read.
-  int readParamValues(const IByteChunk& chunk, int pos, int count);
-  /// The position after count parameter pairs at pos, or -1 when the chunk holds fewer.
-  static int skipParamValues(const IByteChunk& chunk, int pos, int count);
-  /// Reads the whole state at startPos without applying anything: the position after it, or -1
-  /// when UnserializeState refuses the state (a version word no version of the plug-in wrote, a
-  /// damaged piece, a piece that announces more than the chunk holds, or a state of this version
-  /// that ends before its last piece).
-  int checkState(const IByteChunk& chunk, int startPos) const;
-  /// Checks the identity marker and record at pos, the end of the state: the position after what
-  /// UnserializeState reads there, or -1 when the record is cut short.
-  static int checkPatchIdentityTail(const IByteChunk& chunk, int pos, korvel::state::Ending ending);
-  /// The preset manager's mapping part: the CC map and CC-modulation pieces. Reading applies both
-  /// or neither; false when refused.
-  bool writeMappingPart(IByteChunk& chunk) const;
-  bool readMappingPart(const IByteChunk& chunk);
-  /// The preset manager's session part: oversampling, the morph parameters, extras and morph block.
-  bool writeMorphChunk(IByteChunk& chunk) const;
-  void readMorphChunk(const IByteChunk& chunk);
+  /// Whether UnserializeState would take the state at startPos (see StateCodec::check).
+  int checkState(const IByteChunk& chunk, int startPos) const { return mStateCodec.check(chunk, startPos); }
+  korvel::state::StateCodec& stateCodec() { return mStateCodec; }
 
   // ---- editor and preset state that the state chunk carries ----
   float mUiScale = 1.0f;
@@ -490,5 +474,6 @@ public:
   std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 
 private:
-  bool mStateReadApplied = false;
+  friend class korvel::state::StateCodec;
+  korvel::state::StateCodec mStateCodec{*this};
 };
