@@ -7,7 +7,7 @@
 // of the tick (preferences, host information, enabled states, hover help) are in KorvelIdleSync.cpp.
 #include "core/Korvel.h"
 
-#include "core/StateFingerprint.h"
+#include "core/editor/StateFingerprint.h"
 #include "framework/graphics/IGraphics.h"
 
 #include <cmath>
