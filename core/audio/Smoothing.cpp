@@ -46,6 +46,14 @@ void increments(std::array<double, N>& step, const std::array<double, N>& target
     step[i] = (target[i] - current[i]) / steps;
 }
 
+/// Calls f with each row index of kDspFields as a constant, so that f's member accesses are direct.
+template <class F>
+inline void forEachDspField(F&& f) noexcept
+{
+  [&]<size_t... I>(std::index_sequence<I...>) { (f(std::integral_constant<size_t, I>{}), ...); }(
+    std::make_index_sequence<kDspFields.size()>{});
+}
+
 /// param's value after CC modulation; parameters without it (the usual case) skip the lookup of
 /// the parameter's definition.
 double modulated(const Korvel& k, int param, double value) noexcept
@@ -65,8 +73,10 @@ void AudioDriver::fillTargets()
 {
   const DspSettings& s = mDspSettings;
   DspTargets& t = mDspTargets;
-  for (const DspField& f : kDspFields)
+  forEachDspField([&](auto row) {
+    constexpr DspField f = kDspFields[row];
     t.*f.target = s.*f.setting;
+  });
   if (t.saturationType >= 3.0)
     t.saturationType -= 3.0;
   t.mainPassType = s.mainPassType;
@@ -102,11 +112,11 @@ void AudioDriver::prepareSmoothing(double steps)
   const DspTargets& t = mDspTargets;
   const DspCurrent& c = mDspCurrent;
   DspSteps& d = mDspSteps;
-  for (const DspField& f : kDspFields)
-  {
-    if (f.smoothing == Smoothing::linear || f.smoothing == Smoothing::tracked)
+  forEachDspField([&](auto row) {
+    constexpr DspField f = kDspFields[row];
+    if constexpr (f.smoothing == Smoothing::linear || f.smoothing == Smoothing::tracked)
       d.*f.step = (t.*f.target - c.*f.current) / steps;
-  }
+  });
   // The saturation curves form a cycle of 3: cross it the short way around.
   double satDiff = t.saturationType - c.saturationType;
   if (satDiff > 1.5)
@@ -124,11 +134,11 @@ void AudioDriver::snapDspSettings()
 {
   const DspTargets& t = mDspTargets;
   DspCurrent& c = mDspCurrent;
-  for (const DspField& f : kDspFields)
-  {
-    if (f.smoothing != Smoothing::held && f.smoothing != Smoothing::targetOnly)
+  forEachDspField([&](auto row) {
+    constexpr DspField f = kDspFields[row];
+    if constexpr (f.smoothing != Smoothing::held && f.smoothing != Smoothing::targetOnly)
       c.*f.current = t.*f.target;
-  }
+  });
   c.stageWeights = t.stageWeights;
   c.feedbackWeight = t.feedbackWeight;
   c.preAShape = t.preAShape;
@@ -190,53 +200,7 @@ void AudioDriver::applySmoothedFields()
   }(std::make_index_sequence<Last - First>{});
 }
 
-void AudioDriver::applySmoothedDspSettings()
-{
-  const DspTargets& t = mDspTargets;
-  const DspSteps& d = mDspSteps;
-  DspCurrent& c = mDspCurrent;
-
-  // Filter model and resonance compensation: switched, never smoothed.
-  if (mDspSettings.filterModel != mDspSettings.appliedFilterModel)
-  {
-    mDspSettings.appliedFilterModel = mDspSettings.filterModel.load();
-    mEngine.setFilterModel(mDspSettings.appliedFilterModel);
-  }
-  if (mDspSettings.resonanceCompensation != mDspSettings.appliedResonanceCompensation)
-  {
-    mDspSettings.appliedResonanceCompensation = mDspSettings.resonanceCompensation.load();
-    mEngine.setResonanceCompensation(mDspSettings.appliedResonanceCompensation);
-  }
-
-  applySmoothedCutoffs();
-  applySmoothedFields<kFirstSmoothedField, kFirstFieldAfterShapes>(); // resonance, drive, saturation type
-
-  // Stage weights with the feedback weight, and the pre-filter shapes.
-  const bool stagesMoved = stepTowards(c.stageWeights, d.stageWeights, t.stageWeights);
-  const bool feedbackMoved = stepTowards(c.feedbackWeight, d.feedbackWeight, t.feedbackWeight);
-  if (stagesMoved || feedbackMoved)
-  {
-    const auto& w = c.stageWeights;
-    mEngine.setMainStageCoeffs(StageCoeffs{w[0], w[1], w[2], w[3], w[4]}, c.feedbackWeight);
-  }
-  if (stepTowards(c.preAShape, d.preAShape, t.preAShape))
-    mEngine.setPreFilterShape(0, shapeOf(c.preAShape));
-  if (stepTowards(c.preBShape, d.preBShape, t.preBShape))
-    mEngine.setPreFilterShape(1, shapeOf(c.preBShape));
-
-  applySmoothedFields<kFirstFieldAfterShapes, kFirstHeldField>(); // break, pre resonances, band mode and mixes
-
-  // Feedback inversion: switched.
-  if (t.breakInvertFeedback != c.appliedInvertFeedback)
-  {
-    c.appliedInvertFeedback = t.breakInvertFeedback;
-    mEngine.setBreakFeedbackInvert(c.appliedInvertFeedback != 0);
-  }
-
-  applySmoothedFields<kFirstHeldField, kFirstTargetOnlyField>(); // damping, taken as it is
-}
-
-void AudioDriver::applySmoothedCutoffs()
+inline void AudioDriver::applySmoothedCutoffs()
 {
   const DspTargets& t = mDspTargets;
   const DspSteps& d = mDspSteps;
@@ -284,6 +248,52 @@ void AudioDriver::applySmoothedCutoffs()
         mEngine.setPreFilterCutoff(cutoff, detune, i - 1);
     }
   }
+}
+
+void AudioDriver::applySmoothedDspSettings()
+{
+  const DspTargets& t = mDspTargets;
+  const DspSteps& d = mDspSteps;
+  DspCurrent& c = mDspCurrent;
+
+  // Filter model and resonance compensation: switched, never smoothed.
+  if (mDspSettings.filterModel != mDspSettings.appliedFilterModel)
+  {
+    mDspSettings.appliedFilterModel = mDspSettings.filterModel.load();
+    mEngine.setFilterModel(mDspSettings.appliedFilterModel);
+  }
+  if (mDspSettings.resonanceCompensation != mDspSettings.appliedResonanceCompensation)
+  {
+    mDspSettings.appliedResonanceCompensation = mDspSettings.resonanceCompensation.load();
+    mEngine.setResonanceCompensation(mDspSettings.appliedResonanceCompensation);
+  }
+
+  applySmoothedCutoffs();
+  applySmoothedFields<kFirstSmoothedField, kFirstFieldAfterShapes>(); // resonance, drive, saturation type
+
+  // Stage weights with the feedback weight, and the pre-filter shapes.
+  const bool stagesMoved = stepTowards(c.stageWeights, d.stageWeights, t.stageWeights);
+  const bool feedbackMoved = stepTowards(c.feedbackWeight, d.feedbackWeight, t.feedbackWeight);
+  if (stagesMoved || feedbackMoved)
+  {
+    const auto& w = c.stageWeights;
+    mEngine.setMainStageCoeffs(StageCoeffs{w[0], w[1], w[2], w[3], w[4]}, c.feedbackWeight);
+  }
+  if (stepTowards(c.preAShape, d.preAShape, t.preAShape))
+    mEngine.setPreFilterShape(0, shapeOf(c.preAShape));
+  if (stepTowards(c.preBShape, d.preBShape, t.preBShape))
+    mEngine.setPreFilterShape(1, shapeOf(c.preBShape));
+
+  applySmoothedFields<kFirstFieldAfterShapes, kFirstHeldField>(); // break, pre resonances, band mode and mixes
+
+  // Feedback inversion: switched.
+  if (t.breakInvertFeedback != c.appliedInvertFeedback)
+  {
+    c.appliedInvertFeedback = t.breakInvertFeedback;
+    mEngine.setBreakFeedbackInvert(c.appliedInvertFeedback != 0);
+  }
+
+  applySmoothedFields<kFirstHeldField, kFirstTargetOnlyField>(); // damping, taken as it is
 }
 
 void AudioDriver::applyAllDspSettings()
