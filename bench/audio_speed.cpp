@@ -22,7 +22,7 @@
 // machine run it as
 //   bench_audio_speed --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 // so that a change of load spreads over every benchmark instead of skewing a ratio.
-#include "core/DenormalGuard.h"
+#include "core/audio/DenormalGuard.h"
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "dsp/BreakShapes.h"
@@ -116,7 +116,7 @@ std::unique_ptr<Korvel> makePlugin(const char* name, int os, int frames, benchma
   }
   // Held still: the break stage's table is complete (the passes build it over up to 1.5 s of audio;
   // the run must not pay for the rest of the build).
-  plugin->mEngine.settleBreakTable();
+  plugin->audio().mEngine.settleBreakTable();
   return plugin;
 }
 
@@ -142,7 +142,7 @@ void engineOfPreset(benchmark::State& state, const char* name, int os)
   const auto plugin = makePlugin(name, os, kEngineFrames, state);
   if (!plugin)
     return;
-  EngineRig rig(std::make_unique<FilterEngine>(plugin->mEngine), std::uint64_t{1} << os, kEngineFrames);
+  EngineRig rig(std::make_unique<FilterEngine>(plugin->audio().mEngine), std::uint64_t{1} << os, kEngineFrames);
   runEngine(state, rig);
 }
 

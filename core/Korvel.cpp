@@ -33,9 +33,9 @@ Korvel::Korvel(const InstanceInfo& info)
   initializeCc();
   mUserTabSlots = yarvo::loadDefaultLayout();
   resetValueCaches();
-  mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
-  mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
-  prepareBuffers(0); // the processing buffers for blocks of 512 until the host says more
+  mAudio.mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
+  mAudio.mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
+  mAudio.prepareBuffers(0); // the processing buffers for blocks of 512 until the host says more
   mMorphController = std::make_unique<yarvo::morph::MorphController>(*this);
   mMorphController->placeStartPoints();
   const yarvo::MorphViewPrefs look = yarvo::Preferences::instance().morphView(); // clamped to its ranges
@@ -102,4 +102,19 @@ void Korvel::initializeParams()
     const IParam* param = GetParam(kCcModParams[static_cast<size_t>(row)].param);
     mCcModNormalized[static_cast<size_t>(row)] = param->GetShapeKind() != IParam::EShapeKind::Linear;
   }
+}
+
+void Korvel::OnRestoreState()
+{
+  PluginBase::OnRestoreState(); // every value to the editor
+  mStateCodec.afterRestore();
+}
+
+void Korvel::OnReset()
+{
+  resetValueCaches();
+  mAudio.reset();
+  mHostInfo.reset(GetSampleRate(), GetSamplePos());
+  mHostInfoChanged.store(true);
+  mEditorSyncRequest.store(true);
 }

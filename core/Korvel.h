@@ -3,13 +3,11 @@
 // rest).
 #pragma once
 
-#include "core/DryPathDelay.h"
-#include "core/DspRecords.h"
 #include "core/HostInfo.h"
-#include "core/MidiQueue.h"
-#include "core/QuietDetector.h"
+#include "core/audio/AudioDriver.h"
 #include "vocab/ParamGroups.h"
-#include "core/StateExtras.h"
+#include "core/state/StateCodec.h"
+#include "core/state/StateExtras.h"
 #include "dsp/FilterEngine.h"
 #include "dsp/MultiChannelBuffer.h"
 #include "dsp/NoteModeController.h"
@@ -64,7 +62,6 @@ public:
   /// Every value-cache entry to the largest finite double: the next call of each parameter counts.
   void resetValueCaches();
 
-  DspSettings mDspSettings;
   /// The last value OnParamChange saw per parameter.
   std::array<RelaxedValue<double>, yarvo::kNumParams> mValueCache{};
   /// 2 raised to the oversampling parameter: 1, 2, 4 or 8.
@@ -108,13 +105,11 @@ public:
 
   yarvo::NoteModeController& noteModeController() { return mNoteModeController; }
 
-  // ---- processing driver (KorvelProcess.cpp; audio thread unless noted) ----
-  /// Processes in place in inputs (the framework's own copies) and writes every output channel.
-  void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override;
-  /// Queues note on/off and control change messages for the coming block; drops the rest.
-  void ProcessMidiMsg(const IMidiMsg& msg) override;
-  /// Processing (re)starts (the host's setup thread): clears states, prepares every buffer for the
-  /// host's block size and reports the oversampler's latency.
+  // ---- the audio driver (core/audio/; audio thread unless noted) ----
+  void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override { mAudio.processBlock(inputs, outputs, nFrames); }
+  void ProcessMidiMsg(const IMidiMsg& msg) override { mAudio.processMidiMsg(msg); }
+  /// Processing (re)starts (the host's setup thread): clears the value caches and the driver's
+  /// states, prepares every buffer for the host's block size and marks the host information.
   void OnReset() override;
   /// The host starts or stops processing (its calling thread): prepares the buffers and reports
   /// the latency of the oversampling parameter.
@@ -143,98 +138,40 @@ public:
   /// The fingerprint the passes last ran for; empty until they first ran.
   std::optional<uint64_t> mSyncedFingerprint;
 
-  // ---- smoothing and engine apply (KorvelSmoothing.cpp; audio thread) ----
-  /// Per-span increments towards the targets over steps spans.
-  void prepareSmoothing(double steps);
-  /// The smoothed current values become the targets.
-  void snapDspSettings();
-  /// One smoothing step, handing changed values to the engine; once per span.
-  void applySmoothedDspSettings();
-  /// Hands every value to the engine at once (first block, after a reset or a rate change).
-  void applyAllDspSettings();
-  /// A morph-blended value (normalised) into the targets, the trackers or the block's outputs.
-  void applyMorphedParam(int param, double normalizedValue);
-
-  /// The dry/wet, output gain (linear) and gain on dry of the current block.
-  struct BlockOutputs
-  {
-    double dryWet = 1.0;
-    double outputGain = 1.0;
-    double gainOnDry = 0.0;
-  };
-
-  DspTargets mDspTargets;
-  DspSteps mDspSteps;
-  DspCurrent mDspCurrent;
-  BlockOutputs mBlockOutputs;
-  /// Per kCcModParams row the last value handed to the engine (NaN: none yet).
-  std::array<double, yarvo::kNumCcModParams> mLastModValues{};
-  /// The last dry/wet, output gain and dry gain applied (NaN: none yet).
-  std::array<double, 3> mLastOutputGains{};
-  FilterEngine mEngine;
-  Oversampler mOversampler;
-  double mLastSampleRate = 0.0;
-
-  // ---- going quiet and the tail (KorvelQuiet.cpp) ----
-  /// The coupled ladder (filter model 1) sounds on its own from a resonance of about 0.85; this
-  /// keeps a margin. The plain ladder decays at any resonance; any break in the feedback with some
-  /// resonance may keep it sounding.
-  static constexpr double kCoupledRingingResonance = 0.75;
-  /// A pre filter's resonance at or above which it no longer decays (damping 4 (1 - r) reaches 0).
-  static constexpr double kUndampedPreResonance = 0.999;
-  /// True when the patch as the engine plays it may go on sounding with silent input (audio thread).
-  bool mayRingOn() const;
-  /// Going quiet: every state as a long silence leaves it (filters, followers, oversampler, dry
-  /// delay at rest; glides and CC ramps at their ends), so that waking after any pause sounds as
-  /// if the host had gone on calling (audio thread).
-  void settleForSilence() noexcept;
-  /// Samples after the input ends until the output has decayed below the quiet threshold, from the
-  /// slowest decay of the filters at their current settings, plus the latency and the hold;
-  /// kInfiniteTail when the patch may ring on (audio thread).
-  uint32_t computeTailSamples() const;
-  uint32_t GetTailSamples() const override { return mTailSamples.load(std::memory_order_relaxed); }
-  korvel::QuietDetector mQuiet;
-  std::atomic<uint32_t> mTailSamples{kInfiniteTail};
-
+  /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
+  korvel::audio::AudioDriver mAudio{*this};
+  korvel::audio::AudioDriver& audio() { return mAudio; }
+  /// The morph's block blend (KorvelMorph.cpp) writes the driver's targets.
+  DspTargets& mDspTargets = mAudio.mDspTargets;
+  /// A morph-blended value (normalised) into the driver's targets, the trackers or the block's
+  /// outputs (audio thread).
+  void applyMorphedParam(int param, double normalizedValue) { mAudio.applyMorphedParam(param, normalizedValue); }
+  uint32_t GetTailSamples() const override { return mAudio.tailSamples(); }
 
 private:
-  /// Step 7 of a pass-type edit: switches the user blend ubOnParam off when it is on (always with
-  /// the morph on). Called only for edits of passTypeParam.
-  void sendCoupledParam(int passTypeParam, int ubOnParam);
-  /// Writes a parameter's plain value into DspSettings or the oversampling factor.
+  // The steps of OnParamChange, in order.
+  /// 1. The repeat filter: false for a value the handler saw last, unless an editor click on the
+  /// selected pass type still leaves its user blend. Caches a new value.
+  bool passesRepeatFilter(int paramIdx, double value, EParamSource source);
+  /// 2. An editor edit marks an undo step; host automation of a cutoff releases its note anchor.
+  void recordEditOrReleaseAnchor(int paramIdx, EParamSource source, bool isMorphXY);
+  /// 4. Writes a parameter's plain value into DspSettings or the oversampling factor (after 3.,
+  /// the note trackers' parameters, which end in the note-mode controller).
   void writeDspSetting(int paramIdx, double value);
+  /// 5./6. Tells the morph of the edit; a main pass-type, depth or tilt edit from the editor while
+  /// the main shape is a user blend leaves the blend (a pass type takes its depth and tilt from the
+  /// blend's mix). True when it left the blend.
+  bool leaveMainUserBlend(int paramIdx, double value, EParamSource source);
+  /// 7. A pre-filter pass-type edit leaves that pre-filter's user blend.
+  void leavePreFilterUserBlend(int paramIdx);
+  /// Switches the user blend ubOnParam off when it is on (always with the morph on). Called only
+  /// for edits of passTypeParam.
+  void sendCoupledParam(int passTypeParam, int ubOnParam);
+  /// 8. Starts the idle commit's clock for edits outside gestures and patches.
+  void startIdleCommitClock(bool isMorphXY);
   /// Whether a repeated kUI value of a pass type still leaves its user blend (click on the
   /// selected pass type).
   bool repeatLeavesUserBlend(int paramIdx) const;
-  /// Steps 5 of a main pass-type, depth or tilt edit while the main shape is a user blend.
-  void leaveMainUserBlend(int paramIdx, double value, EParamSource source);
-
-  /// The sound path over frames [start, start + n) of the host block (n <= mPreparedFrames).
-  void processChunk(sample** inputs, sample** outputs, int nCh, int nOut, int start, int n);
-  /// Builds DspTargets from DspSettings (step 6 of a block).
-  void fillTargets();
-  /// Dry/wet, output gain and gain on dry over wet and dry, then wet += dry.
-  void applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& dry, int nFrames);
-  /// One of the three output gains: limited towards value and ramped from the last one.
-  double limitGain(double value, int which, double limit, int nFrames) const;
-  /// The gain curve from..to over the block; buffer *= curve.
-  void applyGainRamp(MultiChannelBuffer& buffer, double from, double to);
-  /// Sizes every buffer for blocks of up to frames (allocates; never on the audio thread).
-  void prepareBuffers(int frames);
-  /// The note messages and CCs of one span: offsets in [first, last) of the host block.
-  void dispatchSpanMidi(int first, int last, double oversampledRate);
-
-  MidiQueue mMidiQueue;
-  MultiChannelBuffer mOversampledBuffer;
-  MultiChannelBuffer mDryBuffer;
-  MultiChannelBuffer mRampTable;
-  MultiChannelBuffer mGainCurve;
-  /// Per frame of the chunk: 1 where the input held a non-finite sample (silenced), else 0.
-  MultiChannelBuffer mSilentFrames;
-  int mLastBlockSize = 0;
-  /// The largest chunk the buffers are sized for; longer host blocks run in several chunks.
-  int mPreparedFrames = 0;
-  DryPathDelay mDryDelay;
 
   // ---- presets, history and gestures (KorvelPresets.cpp; UI thread) ----
 public:
@@ -451,31 +388,14 @@ private:
   void attachMorphPad(IGraphics& g, const korvel::ui::EditorGeometry& geo);
 
 public:
-  // ---- the state chunk (StateChunk.cpp) ----
-  bool SerializeState(IByteChunk& chunk) const override;
-  int UnserializeState(const IByteChunk& chunk, int startPos) override;
-  bool LastStateReadApplied() const override { return mStateReadApplied; }
+  // ---- the state chunk: the framework's calls answered by the state codec (core/state/) ----
+  bool SerializeState(IByteChunk& chunk) const override { return mStateCodec.write(chunk); }
+  int UnserializeState(const IByteChunk& chunk, int startPos) override { return mStateCodec.read(chunk, startPos); }
+  bool LastStateReadApplied() const override { return mStateCodec.lastReadApplied(); }
   void OnRestoreState() override;
-  /// Sets every parameter to its default, then reads count id/value pairs at pos; returns the
-  /// position after the last pair read.
-  int readParamValues(const IByteChunk& chunk, int pos, int count);
-  /// The position after count parameter pairs at pos, or -1 when the chunk holds fewer.
-  static int skipParamValues(const IByteChunk& chunk, int pos, int count);
-  /// Reads the whole state at startPos without applying anything: the position after it, or -1
-  /// when UnserializeState refuses the state (a version word no version of the plug-in wrote, a
-  /// damaged piece, a piece that announces more than the chunk holds, or a state of this version
-  /// that ends before its last piece).
-  int checkState(const IByteChunk& chunk, int startPos) const;
-  /// Checks the identity marker and record at pos, the end of the state: the position after what
-  /// UnserializeState reads there, or -1 when the record is cut short.
-  static int checkPatchIdentityTail(const IByteChunk& chunk, int pos, korvel::state::Ending ending);
-  /// The preset manager's mapping part: the CC map and CC-modulation pieces. Reading applies both
-  /// or neither; false when refused.
-  bool writeMappingPart(IByteChunk& chunk) const;
-  bool readMappingPart(const IByteChunk& chunk);
-  /// The preset manager's session part: oversampling, the morph parameters, extras and morph block.
-  bool writeMorphChunk(IByteChunk& chunk) const;
-  void readMorphChunk(const IByteChunk& chunk);
+  /// Whether UnserializeState would take the state at startPos (see StateCodec::check).
+  int checkState(const IByteChunk& chunk, int startPos) const { return mStateCodec.check(chunk, startPos); }
+  korvel::state::StateCodec& stateCodec() { return mStateCodec; }
 
   // ---- editor and preset state that the state chunk carries ----
   float mUiScale = 1.0f;
@@ -490,5 +410,7 @@ public:
   std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 
 private:
-  bool mStateReadApplied = false;
+  friend class korvel::audio::AudioDriver;
+  friend class korvel::state::StateCodec;
+  korvel::state::StateCodec mStateCodec{*this};
 };

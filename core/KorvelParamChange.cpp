@@ -40,19 +40,38 @@ void Korvel::OnParamChange(int paramIdx, EParamSource source, int)
   if (paramIdx < 0 || paramIdx >= kNumParams)
     return;
   const double v = GetParam(paramIdx)->Value();
-
-  // 1. Repeat filter. NaN never equals the cache, so it always passes.
-  RelaxedValue<double>& cached = mValueCache[static_cast<size_t>(paramIdx)];
-  if (v == cached.load())
-  {
-    if (!(source == kUI && !morphApplyingParams() && repeatLeavesUserBlend(paramIdx)))
-      return;
-  }
-  else
-    cached = v;
-
-  // 2. Undo bookkeeping for editor edits; host automation of a cutoff releases its note anchor.
+  if (!passesRepeatFilter(paramIdx, v, source))
+    return;
   const bool isMorphXY = paramIdx >= par_morph_active && paramIdx <= par_morph_y;
+  recordEditOrReleaseAnchor(paramIdx, source, isMorphXY);
+  if (mNoteModeController.setParam(paramIdx, v)) // the note trackers' parameters end here
+  {
+    morphParamEdited(paramIdx, source);
+    return;
+  }
+  writeDspSetting(paramIdx, v);
+  if (isMorphXY)
+    morphParamChange(paramIdx, v, source);
+  if (!leaveMainUserBlend(paramIdx, v, source) && source != kUI)
+    return;
+  leavePreFilterUserBlend(paramIdx);
+  startIdleCommitClock(isMorphXY);
+}
+
+bool Korvel::passesRepeatFilter(int paramIdx, double v, EParamSource source)
+{
+  // NaN never equals the cache, so it always passes.
+  RelaxedValue<double>& cached = mValueCache[static_cast<size_t>(paramIdx)];
+  if (v != cached.load())
+  {
+    cached = v;
+    return true;
+  }
+  return source == kUI && !morphApplyingParams() && repeatLeavesUserBlend(paramIdx);
+}
+
+void Korvel::recordEditOrReleaseAnchor(int paramIdx, EParamSource source, bool isMorphXY)
+{
   if (presetManagerExists() && source == kUI && !isMorphXY && !morphApplyingParams())
     markPresetManagerEditPending();
   else if (source == kHost)
@@ -67,60 +86,49 @@ void Korvel::OnParamChange(int paramIdx, EParamSource source, int)
     if (anchor >= 0 && GetParam(anchor)->Value() > 0.5)
       GetParam(anchor)->Set(0.0); // silently: no host, editor or handler call
   }
+}
 
-  // 3. The note trackers' parameters end here.
-  if (mNoteModeController.setParam(paramIdx, v))
-  {
-    morphParamEdited(paramIdx, source);
-    return;
-  }
-
-  // 4. The settings themselves.
-  writeDspSetting(paramIdx, v);
-  if (isMorphXY)
-    morphParamChange(paramIdx, v, source);
-
-  // 5./6. Pass type, depth or tilt edited while the main filter is a user blend leaves the blend.
+bool Korvel::leaveMainUserBlend(int paramIdx, double v, EParamSource source)
+{
   const bool mainShapeEdit =
     paramIdx == par_main_pass_type || paramIdx == par_main_pt_depth || paramIdx == par_main_pt_tilt;
   PassTypeMix entries{};
-  if (source == kUI && !morphApplyingParams() && mainShapeEdit && blendedMainStageCoeffs(entries).userBlend)
+  if (!(source == kUI && !morphApplyingParams() && mainShapeEdit && blendedMainStageCoeffs(entries).userBlend))
   {
     morphParamEdited(paramIdx, source);
-    SendParameterValueFromUI(par_main_ub_on, 0.0);
-    if (paramIdx == par_main_pass_type)
-    {
-      const int passType = static_cast<int>(v);
-      double depth = 1.0, tilt = 0.0;
-      if (passType >= 0 && passType < 6 && entries[static_cast<size_t>(passType)].weight > 0.0)
-      {
-        depth = entries[static_cast<size_t>(passType)].depth;
-        tilt = entries[static_cast<size_t>(passType)].tilt;
-      }
-      for (const auto& [param, value] : {std::pair{par_main_pt_depth, depth}, std::pair{par_main_pt_tilt, tilt}})
-      {
-        SendParameterValueFromUI(param, std::clamp(GetParam(param)->ToNormalized(value), 0.0, 1.0));
-        SendParameterValueFromDelegate(param, value, false);
-      }
-    }
+    return false;
   }
-  else
+  morphParamEdited(paramIdx, source);
+  SendParameterValueFromUI(par_main_ub_on, 0.0);
+  if (paramIdx != par_main_pass_type)
+    return true;
+  const int passType = static_cast<int>(v);
+  double depth = 1.0, tilt = 0.0;
+  if (passType >= 0 && passType < 6 && entries[static_cast<size_t>(passType)].weight > 0.0)
   {
-    morphParamEdited(paramIdx, source);
-    if (source != kUI)
-      return;
+    depth = entries[static_cast<size_t>(passType)].depth;
+    tilt = entries[static_cast<size_t>(passType)].tilt;
   }
-
-  // 7. A pre-filter pass-type edit leaves that pre-filter's user blend.
-  if (!morphApplyingParams())
+  for (const auto& [param, value] : {std::pair{par_main_pt_depth, depth}, std::pair{par_main_pt_tilt, tilt}})
   {
-    if (paramIdx == par_preFlt_A_pt)
-      sendCoupledParam(par_preFlt_A_pt, par_preFlt_A_ub_on);
-    else if (paramIdx == par_preFlt_B_pt)
-      sendCoupledParam(par_preFlt_B_pt, par_preFlt_B_ub_on);
+    SendParameterValueFromUI(param, std::clamp(GetParam(param)->ToNormalized(value), 0.0, 1.0));
+    SendParameterValueFromDelegate(param, value, false);
   }
+  return true;
+}
 
-  // 8. Start the idle commit's clock for edits outside gestures and patches.
+void Korvel::leavePreFilterUserBlend(int paramIdx)
+{
+  if (morphApplyingParams())
+    return;
+  if (paramIdx == par_preFlt_A_pt)
+    sendCoupledParam(par_preFlt_A_pt, par_preFlt_A_ub_on);
+  else if (paramIdx == par_preFlt_B_pt)
+    sendCoupledParam(par_preFlt_B_pt, par_preFlt_B_ub_on);
+}
+
+void Korvel::startIdleCommitClock(bool isMorphXY)
+{
   if (!mInGesture && !mApplyingPatch && !isMorphXY && !morphApplyingParams() && presetManagerExists())
   {
     mEditPending = true;
@@ -136,59 +144,8 @@ void Korvel::sendCoupledParam(int, int ubOnParam)
 
 void Korvel::writeDspSetting(int paramIdx, double v)
 {
-  DspSettings& s = mDspSettings;
-  const auto whole = [v] { return static_cast<int32_t>(v); };
-  const bool flag = v != 0.0;
-  switch (paramIdx)
-  {
-    case par_dry_wet: s.dryWet = v; break;
-    case par_main_gain: s.outputGain = std::exp(v * std::log(10.0) / 20.0); break;
-    case par_gain_on_dry: s.gainOnDry = v; break;
-    case par_main_cutoff_hz: s.mainCutoff = v; break;
-    case par_main_resonance: s.mainResonance = v; break;
-    case par_main_drive: s.drive = v; break;
-    case par_main_saturation_type: s.saturationType = v; break;
-    case par_main_pass_type: s.mainPassType = whole(); break;
-    case par_main_pt_depth: s.ptDepth = v; break;
-    case par_main_pt_tilt: s.ptTilt = v; break;
-    case par_break_intensity: s.breakIntensity = v; break;
-    case par_break_character: s.breakCharacter = v - 1.0; break;
-    case par_break_param: s.breakVariation = v; break;
-    case par_break_double: s.breakDouble = v; break;
-    case par_break_invert_fb: s.breakInvertFeedback = flag; break;
-    case par_main_filter_model: s.filterModel = whole(); break;
-    case par_main_res_comp: s.resonanceCompensation = whole(); break;
-    case par_damping_release: s.dampingRelease = v; break;
-    case par_damping_thresh: s.dampingThreshold = v; break;
-    case par_damping_hold: s.dampingHold = v; break;
-    case par_preFlt_A_hz: s.preACutoff = v; break;
-    case par_preFlt_A_res: s.preAResonance = v; break;
-    case par_preFlt_A_pt: s.preAPassType = whole(); break;
-    case par_preFlt_B_hz: s.preBCutoff = v; break;
-    case par_preFlt_B_res: s.preBResonance = v; break;
-    case par_preFlt_B_pt: s.preBPassType = whole(); break;
-    case par_preFlt_band_mode: s.bandMode = v; break;
-    case par_preFlt_processing_order: s.processingOrder = v; break;
-    case par_neg_band_mix: s.negBandMix = v; break;
-    case par_main_detune: s.mainDetune = v; break;
-    case par_preFlt_A_detune: s.preADetune = v; break;
-    case par_preFlt_B_detune: s.preBDetune = v; break;
-    case par_main_ub_u:
-    case par_main_ub_y1:
-    case par_main_ub_y2:
-    case par_main_ub_y3:
-    case par_main_ub_y4: s.mainUb[static_cast<size_t>(paramIdx - par_main_ub_u)] = v; break;
-    case par_main_ub_fb: s.mainUbFeedback = v; break;
-    case par_main_ub_on: s.mainUbOn = flag; break;
-    case par_preFlt_A_ub_lp:
-    case par_preFlt_A_ub_hp:
-    case par_preFlt_A_ub_bp: s.preAUb[static_cast<size_t>(paramIdx - par_preFlt_A_ub_lp)] = v; break;
-    case par_preFlt_A_ub_on: s.preAUbOn = flag; break;
-    case par_preFlt_B_ub_lp:
-    case par_preFlt_B_ub_hp:
-    case par_preFlt_B_ub_bp: s.preBUb[static_cast<size_t>(paramIdx - par_preFlt_B_ub_lp)] = v; break;
-    case par_preFlt_B_ub_on: s.preBUbOn = flag; break;
-    case par_oversampling: mOversamplingFactor = std::exp2(v); break;
-    default: break; // 17, 56-58 (the morph) and 74-76 write nothing here
-  }
+  if (paramIdx == par_oversampling)
+    mOversamplingFactor = std::exp2(v);
+  else
+    mAudio.writeSetting(paramIdx, v);
 }

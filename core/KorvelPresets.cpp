@@ -88,9 +88,9 @@ void Korvel::createPresetManager()
   // nothing is written there.
   mPresetManager = std::make_unique<PresetManager>(*this, yarvo::appDataPath("Presets"), kHistoryDepth);
   PresetManager& manager = *mPresetManager;
-  manager.mappingWriter = [this](IByteChunk& chunk) { writeMappingPart(chunk); };
-  manager.mappingReader = [this](const IByteChunk& chunk) { readMappingPart(chunk); };
-  manager.sessionWriter = [this](IByteChunk& chunk) { writeMorphChunk(chunk); };
+  manager.mappingWriter = [this](IByteChunk& chunk) { mStateCodec.writeMappingPart(chunk); };
+  manager.mappingReader = [this](const IByteChunk& chunk) { mStateCodec.readMappingPart(chunk); };
+  manager.sessionWriter = [this](IByteChunk& chunk) { mStateCodec.writeMorphChunk(chunk); };
   manager.sessionReader = [this](const IByteChunk& chunk) { readSessionPart(chunk); };
   // While the morph is on a preset goes into the selected points or is refused.
   manager.applyHandler = [this](const PresetManager::PresetSource& source) {
@@ -123,7 +123,7 @@ void Korvel::loadStartPreset()
 
 void Korvel::readSessionPart(const IByteChunk& chunk)
 {
-  readMorphChunk(chunk);
+  mStateCodec.readMorphChunk(chunk);
   // The restored state had handed its own oversampling to the DSP settings and the editor; the
   // kept value replaces it in both, so the sound, the switch and the host agree.
   OnParamChange(yarvo::par_oversampling, kPresetRecall, -1);

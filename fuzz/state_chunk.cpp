@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   requirePrefixRefused(plugin, written, cutOf(data, size, static_cast<size_t>(written.Size())));
   if (size > 0)
     (void)plugin.UnserializeState(chunk, static_cast<int>(data[0] % size));
-  plugin.readMorphChunk(chunk);
-  plugin.readMappingPart(chunk);
+  plugin.stateCodec().readMorphChunk(chunk);
+  plugin.stateCodec().readMappingPart(chunk);
 
   // Through CLAP: the host hears the reader's answer, and a refused load leaves the bytes alone.
   const std::vector<uint8_t> bytes(data, data + size);

@@ -2,7 +2,7 @@
 #include "morph/MorphPersistence.h"
 
 #include "core/Korvel.h"
-#include "core/StateExtras.h"
+#include "core/state/StateExtras.h"
 #include "core/StateNumbers.h"
 #include "files/Preferences.h"
 #include "files/TextFileIo.h"

@@ -165,7 +165,7 @@ TEST_F(StateChunk, ReadsFromAStartPositionAndAReaderHandedANegativePositionRetur
   framed.PutChunk(&state);
   EXPECT_EQ(plugin->UnserializeState(framed, 8), framed.Size());
   EXPECT_EQ(plugin->UnserializeState(state, -1), -1);
-  EXPECT_EQ(plugin->readParamValues(state, state.Size(), 79), state.Size()); // nothing fits: defaults
+  EXPECT_EQ(plugin->stateCodec().readParamValues(state, state.Size(), 79), state.Size()); // nothing fits: defaults
 }
 
 TEST_F(StateChunk, OlderStatesGetTheirFillIns)
@@ -409,7 +409,7 @@ TEST_F(StateChunk, AnOpenEditorsScaleIsTheOneSaved)
 TEST_F(StateChunk, MappingPartIsTheTwoCcPieces)
 {
   IByteChunk mapping;
-  ASSERT_TRUE(plugin->writeMappingPart(mapping));
+  ASSERT_TRUE(plugin->stateCodec().writeMappingPart(mapping));
   const IByteChunk state = save(*plugin);
   ASSERT_EQ(mapping.Size(), 12);
   EXPECT_EQ(std::memcmp(mapping.GetData(), state.GetData() + 4, 12), 0);
@@ -423,19 +423,19 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
   source.mMorphController->state().rig.points[4].x = 0.125;
   source.mMorphController->isoLevels = 9;
   IByteChunk chunk;
-  ASSERT_TRUE(source.writeMorphChunk(chunk));
+  ASSERT_TRUE(source.stateCodec().writeMorphChunk(chunk));
 
   // Morph off: oversampling, extras, points and the morph parameters are taken.
   IByteChunk patched = chunk;
   const double rawOversampling = 2.7;
   std::memcpy(patched.GetData(), &rawOversampling, 8);
-  plugin->readMorphChunk(patched);
+  plugin->stateCodec().readMorphChunk(patched);
   EXPECT_EQ(value(par_oversampling), 3.0);
   EXPECT_EQ(plugin->mOversamplingFactor.load(), 8.0);
   for (double stored : {1e300, -7.0, kNaN})
   {
     std::memcpy(patched.GetData(), &stored, 8);
-    plugin->readMorphChunk(patched);
+    plugin->stateCodec().readMorphChunk(patched);
     const double factor = plugin->mOversamplingFactor.load();
     EXPECT_TRUE(factor == 1.0 || factor == 2.0 || factor == 4.0 || factor == 8.0) << stored;
   }
@@ -448,7 +448,7 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
   Korvel other(InstanceInfo{});
   const double on = 1.0;
   std::memcpy(patched.GetData() + 8, &on, 8);
-  other.readMorphChunk(patched);
+  other.stateCodec().readMorphChunk(patched);
   EXPECT_EQ(other.mMorphController->isoLevels, 9);
   EXPECT_NE(other.mMorphController->state().rig.points[4].x, 0.125);
   EXPECT_EQ(other.GetParam(par_morph_x)->Value(), other.GetParam(par_morph_x)->GetDefault());
@@ -487,7 +487,7 @@ TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
   keep("older", buildState(older));
 
   IByteChunk morphOnly;
-  ASSERT_TRUE(plugin->writeMorphChunk(morphOnly));
+  ASSERT_TRUE(plugin->stateCodec().writeMorphChunk(morphOnly));
   keep("morph-only", morphOnly);
 }
 

@@ -160,8 +160,8 @@ TEST(CCMapThreads, ThePlugInsAudioThreadAgainstItsControlsAndIdleTick)
       case 4:
       {
         IByteChunk mapping;
-        plugin.writeMappingPart(mapping);
-        plugin.readMappingPart(mapping);
+        plugin.stateCodec().writeMappingPart(mapping);
+        plugin.stateCodec().readMappingPart(mapping);
         break;
       }
       case 5: send(midi_cc::kCCToggleBipolar, param); break;

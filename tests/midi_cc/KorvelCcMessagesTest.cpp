@@ -207,14 +207,14 @@ TEST_F(KorvelCc, TheMappingPartKeepsBindingsAcrossASoundChange)
   bind({{13, 3, 0.25, 0.75, 2}});
   plugin->setCcMode(par_main_drive, 1);
   IByteChunk mapping;
-  plugin->writeMappingPart(mapping);
+  plugin->stateCodec().writeMappingPart(mapping);
   plugin->clearCcMap();
-  EXPECT_TRUE(plugin->readMappingPart(mapping));
+  EXPECT_TRUE(plugin->stateCodec().readMappingPart(mapping));
   EXPECT_EQ(*map().findEntry(13), (CCBinding{13, 3, 0.25, 0.75, 2}));
   EXPECT_EQ(plugin->ccMode(par_main_drive), 1);
   EXPECT_TRUE(plugin->ccAbsolute(13));
   IByteChunk empty;
-  EXPECT_FALSE(plugin->readMappingPart(empty));
+  EXPECT_FALSE(plugin->stateCodec().readMappingPart(empty));
   EXPECT_NE(map().findEntry(13), nullptr);
 }
 

@@ -6,7 +6,7 @@
 // own (the coupled ladder at high resonance, a break in the feedback) never sleeps and reports an
 // infinite tail.
 #include "core/Korvel.h"
-#include "core/QuietDetector.h"
+#include "core/audio/QuietDetector.h"
 #include "vocab/Params.h"
 #include "tests/common/RealTimeProbe.h"
 #include "tests/module/KorvelModuleTest.h"

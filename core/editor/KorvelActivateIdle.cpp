@@ -7,7 +7,7 @@
 // of the tick (preferences, host information, enabled states, hover help) are in KorvelIdleSync.cpp.
 #include "core/Korvel.h"
 
-#include "core/StateFingerprint.h"
+#include "core/editor/StateFingerprint.h"
 #include "framework/graphics/IGraphics.h"
 
 #include <cmath>
@@ -16,7 +16,7 @@ void Korvel::OnActivate(bool active)
 {
   if (!active)
     return;
-  prepareBuffers(GetBlockSize());
+  mAudio.prepareBuffers(GetBlockSize());
   mMorphController->prepareAudioCopy(); // the first morph block plays the current rig
   const double factor = std::exp2(GetParam(yarvo::par_oversampling)->Value());
   SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(factor)));

@@ -1,5 +1,5 @@
 // See StateExtras.h.
-#include "core/StateExtras.h"
+#include "core/state/StateExtras.h"
 
 #include "core/HoverHelp.h"
 #include "core/Korvel.h"

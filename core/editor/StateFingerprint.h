@@ -1,7 +1,7 @@
 // A 64-bit fingerprint of plain values, added one after another: two fingerprints of the same
 // values in the same order are equal, and any change of a value changes the fingerprint (but for
 // a chance of 2^-64). The idle routine uses one to tell whether anything that the editor's sync
-// passes read has changed since they last ran.
+// passes read has changed since they last ran. Plain values; used on the UI thread.
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,11 @@
-// Korvel's processing driver: ProcessBlock and ProcessMidiMsg on the audio thread; OnReset on the
-// host's setup thread (or the audio thread, for a reset while active). The audio thread allocates
-// nothing: every buffer is sized for the host's largest block at activation (and by the
+// The audio driver's block processing: processBlock and processMidiMsg on the audio thread; reset
+// on the host's setup thread (or the audio thread, for a reset while active). The audio thread
+// allocates nothing: every buffer is sized for the host's largest block at activation (and by the
 // constructor), and longer blocks run in chunks of that size.
-#include "core/Korvel.h"
+#include "core/audio/AudioDriver.h"
 
-#include "core/DenormalGuard.h"
+#include "core/Korvel.h"
+#include "core/audio/DenormalGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <numbers>
 
 using namespace yarvo;
+using namespace korvel::audio;
 
 namespace
 {
@@ -47,10 +49,10 @@ bool silenceNonFiniteFrames(MultiChannelBuffer& io, double* silent) noexcept
 }
 } // namespace
 
-void Korvel::prepareBuffers(int frames)
+void AudioDriver::prepareBuffers(int frames)
 {
   frames = std::max(frames, kDefaultPreparedFrames);
-  const auto channels = static_cast<size_t>(std::clamp(std::max(MaxNChannels(kInput), MaxNChannels(kOutput)), 2, 16));
+  const auto channels = static_cast<size_t>(std::clamp(std::max(mPlugin.MaxNChannels(kInput), mPlugin.MaxNChannels(kOutput)), 2, 16));
   const auto n = static_cast<size_t>(frames);
   mOversampledBuffer.reserve(channels, n * 8);
   mDryBuffer.reserve(channels, n);
@@ -60,7 +62,7 @@ void Korvel::prepareBuffers(int frames)
   mPreparedFrames = frames;
 }
 
-void Korvel::ProcessMidiMsg(const IMidiMsg& msg)
+void AudioDriver::processMidiMsg(const IMidiMsg& msg)
 {
   switch (msg.StatusMsg())
   {
@@ -71,38 +73,34 @@ void Korvel::ProcessMidiMsg(const IMidiMsg& msg)
   }
 }
 
-void Korvel::OnReset()
+void AudioDriver::reset()
 {
-  resetValueCaches();
   mDspCurrent.invalidate();
   mLastOutputGains.fill(kNaN);
   mOversampler.reset();
-  mOversampler.setFactor(static_cast<uint64_t>(mOversamplingFactor.load()));
-  mEngine.setSampleRate(static_cast<double>(mOversampler.factor()) * GetSampleRate());
+  mOversampler.setFactor(static_cast<uint64_t>(mPlugin.mOversamplingFactor.load()));
+  mEngine.setSampleRate(static_cast<double>(mOversampler.factor()) * mPlugin.GetSampleRate());
   mEngine.reset();
   mDryDelay.reset();
   mMidiQueue.clear();
   mQuiet.reset();
-  prepareBuffers(GetBlockSize()); // allocates only when the host's block size grew
-  mHostInfo.reset(GetSampleRate(), GetSamplePos());
-  mHostInfoChanged.store(true);
-  mEditorSyncRequest.store(true);
+  prepareBuffers(mPlugin.GetBlockSize()); // allocates only when the host's block size grew
 }
 
-void Korvel::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
+void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
 {
   const DenormalGuard denormals; // restores the caller's control word on every way out
-  const int nIn = NChannelsConnected(kInput);
-  const int nOut = NChannelsConnected(kOutput);
+  const int nIn = mPlugin.NChannelsConnected(kInput);
+  const int nOut = mPlugin.NChannelsConnected(kOutput);
   const int nCh = std::min({nIn, nOut, static_cast<int>(MultiChannelBuffer::kMaxChannels)});
-  if (mHostInfo.update(nFrames, GetSampleRate(), nIn, nOut, GetSamplePos()))
-    mHostInfoChanged.store(true, std::memory_order_relaxed);
+  if (mPlugin.mHostInfo.update(nFrames, mPlugin.GetSampleRate(), nIn, nOut, mPlugin.GetSamplePos()))
+    mPlugin.mHostInfoChanged.store(true, std::memory_order_relaxed);
 
   // Rate or factor change.
-  const double sampleRate = GetSampleRate();
-  if (sampleRate != mLastSampleRate || mOversamplingFactor != static_cast<double>(mOversampler.factor()))
+  const double sampleRate = mPlugin.GetSampleRate();
+  if (sampleRate != mLastSampleRate || mPlugin.mOversamplingFactor != static_cast<double>(mOversampler.factor()))
   {
-    mOversampler.setFactor(static_cast<uint64_t>(mOversamplingFactor.load()));
+    mOversampler.setFactor(static_cast<uint64_t>(mPlugin.mOversamplingFactor.load()));
     mEngine.setSampleRate(static_cast<double>(mOversampler.factor()) * sampleRate);
     if (sampleRate != mLastSampleRate)
     {
@@ -111,7 +109,7 @@ void Korvel::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
       mLastOutputGains.fill(kNaN);
       mLastModValues.fill(kNaN);
       for (int i = 0; i < NoteModeController::kNumTrackers; ++i)
-        mNoteModeController.tracker(i).clearModulation();
+        mPlugin.mNoteModeController.tracker(i).clearModulation();
     }
   }
 
@@ -120,7 +118,7 @@ void Korvel::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
     for (int c = 0; c < nOut; ++c)
       std::fill_n(outputs[c], std::max(nFrames, 0), 0.0);
     mMidiQueue.clear();
-    SetOutputQuiet(false);
+    mPlugin.SetOutputQuiet(false);
     return;
   }
   const bool inputSilent = korvel::QuietDetector::below(inputs, nIn, nFrames); // processing works in place
@@ -135,19 +133,20 @@ void Korvel::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
                                    nFrames, hold);
   if (quiet)
   {
-    if (!OutputIsQuiet())
+    if (!mPlugin.OutputIsQuiet())
       settleForSilence();
     for (int c = 0; c < nOut; ++c)
       std::fill_n(outputs[c], nFrames, 0.0);
   }
-  SetOutputQuiet(quiet);
+  mPlugin.SetOutputQuiet(quiet);
   mTailSamples.store(computeTailSamples(), std::memory_order_relaxed);
 }
 
-void Korvel::processChunk(sample** inputs, sample** outputs, int nCh, int nOut, int start, int n)
+void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int nOut, int start, int n)
 {
   const auto channels = static_cast<size_t>(nCh);
   const auto frames = static_cast<size_t>(n);
+  NoteModeController& notes = mPlugin.mNoteModeController;
   std::array<double*, MultiChannelBuffer::kMaxChannels> in{};
   for (size_t c = 0; c < channels; ++c)
     in[c] = inputs[c] + start;
@@ -166,15 +165,15 @@ void Korvel::processChunk(sample** inputs, sample** outputs, int nCh, int nOut, 
   for (int i = 0; i < NoteModeController::kNumTrackers; ++i)
   {
     const int glideParam = NoteModeController::glideParam(i);
-    mNoteModeController.copySettings(i, ccModulatedValue(glideParam, mNoteModeController.tracker(i).settings.glideMs));
+    notes.copySettings(i, mPlugin.ccModulatedValue(glideParam, notes.tracker(i).settings.glideMs));
   }
   mBlockOutputs = {mDspSettings.dryWet, mDspSettings.outputGain, mDspSettings.gainOnDry};
-  if (morphActive())
-    applyMorphToBlock();
+  if (mPlugin.morphActive())
+    mPlugin.applyMorphToBlock();
   if (std::isnan(mDspCurrent.mainCutoff))
     applyAllDspSettings();
   const double rate = static_cast<double>(factor) * mLastSampleRate;
-  mNoteModeController.updateCutoffs(rate, {&mDspCurrent.mainCutoff, &mDspCurrent.preACutoff, &mDspCurrent.preBCutoff});
+  notes.updateCutoffs(rate, {&mDspCurrent.mainCutoff, &mDspCurrent.preACutoff, &mDspCurrent.preBCutoff});
 
   MultiChannelBuffer* work = &input;
   if (factor > 1)
@@ -200,8 +199,8 @@ void Korvel::processChunk(sample** inputs, sample** outputs, int nCh, int nOut, 
   if (spans >= rampSpans)
     snapDspSettings();
   for (int i = 0; i < NoteModeController::kNumTrackers; ++i)
-    if (mNoteModeController.tracker(i).audio.noteModeOn)
-      mNoteModeController.tracker(i).updateReadout();
+    if (notes.tracker(i).audio.noteModeOn)
+      notes.tracker(i).updateReadout();
 
   if (factor > 1)
     mOversampler.downsample(mOversampledBuffer, input);
@@ -221,7 +220,7 @@ void Korvel::processChunk(sample** inputs, sample** outputs, int nCh, int nOut, 
   }
 }
 
-void Korvel::dispatchSpanMidi(int first, int last, double oversampledRate)
+void AudioDriver::dispatchSpanMidi(int first, int last, double oversampledRate)
 {
   for (const IMidiMsg& msg : mMidiQueue)
   {
@@ -233,16 +232,16 @@ void Korvel::dispatchSpanMidi(int first, int last, double oversampledRate)
       case IMidiMsg::kNoteOff:
       {
         const bool on = msg.StatusMsg() == IMidiMsg::kNoteOn && msg.mData2 > 0;
-        mNoteModeController.handleNote(msg.Channel() + 1, msg.mData1, on, oversampledRate);
+        mPlugin.mNoteModeController.handleNote(msg.Channel() + 1, msg.mData1, on, oversampledRate);
         break;
       }
-      case IMidiMsg::kControlChange: dispatchControlChange(msg); break;
+      case IMidiMsg::kControlChange: mPlugin.dispatchControlChange(msg); break;
       default: break;
     }
   }
 }
 
-double Korvel::limitGain(double value, int which, double limit, int nFrames) const
+double AudioDriver::limitGain(double value, int which, double limit, int nFrames) const
 {
   const double last = mLastOutputGains[static_cast<size_t>(which)];
   if (std::isnan(last))
@@ -251,7 +250,7 @@ double Korvel::limitGain(double value, int which, double limit, int nFrames) con
   return std::fabs(limited - value) <= 1e-6 ? value : limited;
 }
 
-void Korvel::applyGainRamp(MultiChannelBuffer& buffer, double from, double to)
+void AudioDriver::applyGainRamp(MultiChannelBuffer& buffer, double from, double to)
 {
   const double* w = mRampTable.channel(0);
   double* curve = mGainCurve.channel(0);
@@ -279,7 +278,7 @@ void scale(MultiChannelBuffer& buffer, double gain) noexcept
 }
 } // namespace
 
-void Korvel::applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& dry, int nFrames)
+void AudioDriver::applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& dry, int nFrames)
 {
   if (nFrames != mLastBlockSize)
   {
@@ -305,7 +304,7 @@ void Korvel::applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& dry, 
   };
 
   // Dry/wet: the dry part follows 1 - the wet curve.
-  const double d = limitGain(ccModulatedValue(par_dry_wet, mBlockOutputs.dryWet), kDryWet, limit, nFrames);
+  const double d = limitGain(mPlugin.ccModulatedValue(par_dry_wet, mBlockOutputs.dryWet), kDryWet, limit, nFrames);
   const double lastD = mLastOutputGains[kDryWet];
   if (!std::isnan(lastD) && lastD != d)
   {
@@ -325,7 +324,7 @@ void Korvel::applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& dry, 
   mLastOutputGains[kDryWet] = d;
 
   // Output gain on the wet; gain on dry scales the same dB by k on the dry.
-  const double db = ccModulatedValue(par_main_gain, 20.0 * std::log10(std::fabs(mBlockOutputs.outputGain)));
+  const double db = mPlugin.ccModulatedValue(par_main_gain, 20.0 * std::log10(std::fabs(mBlockOutputs.outputGain)));
   apply(kOutputGain, std::pow(10.0, db / 20.0), wet);
   const double k = std::clamp(mBlockOutputs.gainOnDry, 0.0, 1.0);
   apply(kDryGain, std::pow(10.0, db * k / 20.0), dry);

@@ -1,5 +1,6 @@
 // The editor's logo, carried inside the module as an SVG text: a ladder of four resonant peaks
-// over a stroke, in the accent colour on a transparent ground.
+// over a stroke, in the accent colour on a transparent ground. Constant data, read by the layout (UI
+// thread).
 #pragma once
 
 #include <string_view>

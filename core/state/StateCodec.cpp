@@ -1,11 +1,9 @@
-// Korvel's state chunk: the one byte layout of the whole plug-in state (host state, presets, undo
-// steps), and the two smaller chunks the preset manager keeps across preset loads (the mapping part
-// and the morph-only chunk). UI thread; the audio thread picks the new values up at its next block.
-//
-// Readers take a start position and return the position after what they read, or -1; a reader
-// handed a negative position returns it. The whole state is read and checked before any of it is
-// applied (checkState), so a refused state changes nothing. LastStateReadApplied() tells the
-// framework when a failed read had applied pieces all the same.
+// See StateCodec.h. Readers take a start position and return the position after what they read, or
+// -1; a reader handed a negative position returns it. The whole state is read and checked before
+// any of it is applied (check), so a refused state changes nothing; lastReadApplied() tells the
+// framework when a failed read had applied pieces all the same. UI/main thread.
+#include "core/state/StateCodec.h"
+
 #include "core/Korvel.h"
 
 #include "core/StateNumbers.h"
@@ -42,26 +40,29 @@ int readParamCount(const IByteChunk& chunk, int pos, int& count)
 
 } // namespace
 
-bool Korvel::SerializeState(IByteChunk& chunk) const
+namespace korvel::state
+{
+
+bool StateCodec::write(IByteChunk& chunk) const
 {
   ChunkWriter out(chunk);
   out.i32(state::kStateVersion);
-  out.piece(writeCcPieces(chunk));
+  out.piece(mPlugin.writeCcPieces(chunk));
   out.f64(static_cast<double>(yarvo::kNumParams));
   for (int i = 0; i < yarvo::kNumParams; ++i)
   {
     out.u32(yarvo::kParamIds[static_cast<size_t>(i)]);
-    out.f64(GetParam(i)->Value());
+    out.f64(mPlugin.GetParam(i)->Value());
   }
-  out.piece(mStateExtras->writeStateExtras(chunk));
-  out.piece(mMorphController->serializeMorph(chunk));
+  out.piece(mPlugin.mStateExtras->writeStateExtras(chunk));
+  out.piece(mPlugin.mMorphController->serializeMorph(chunk));
   out.i32(1);
   // The current preset; while the factory presets are built there is no manager: no preset.
-  out.piece(state::writePatchIdentity(chunk, mPresetManager ? mPresetManager->currentIdentity() : state::PatchIdentityRecord{}));
+  out.piece(state::writePatchIdentity(chunk, mPlugin.mPresetManager ? mPlugin.mPresetManager->currentIdentity() : state::PatchIdentityRecord{}));
   return out.ok();
 }
 
-int Korvel::checkState(const IByteChunk& chunk, int startPos) const
+int StateCodec::check(const IByteChunk& chunk, int startPos) const
 {
   int32_t version = 0;
   int pos = startPos >= 0 ? chunk.Get(&version, startPos) : -1;
@@ -77,18 +78,18 @@ int Korvel::checkState(const IByteChunk& chunk, int startPos) const
     return -1;
   pos = skipParamValues(chunk, pos, count);
   pos = StateExtras::checkStateExtras(chunk, pos, ending);
-  pos = mMorphController->checkMorph(chunk, pos, ending);
+  pos = mPlugin.mMorphController->checkMorph(chunk, pos, ending);
   return checkPatchIdentityTail(chunk, pos, ending);
 }
 
-int Korvel::skipParamValues(const IByteChunk& chunk, int pos, int count)
+int StateCodec::skipParamValues(const IByteChunk& chunk, int pos, int count)
 {
   if (pos < 0 || state::bytesLeft(chunk, pos) < static_cast<int64_t>(count) * kParamPairBytes)
     return -1; // more pairs announced than the chunk holds
   return pos + count * kParamPairBytes;
 }
 
-int Korvel::checkPatchIdentityTail(const IByteChunk& chunk, int pos, state::Ending ending)
+int StateCodec::checkPatchIdentityTail(const IByteChunk& chunk, int pos, state::Ending ending)
 {
   if (pos < 0 || state::bytesLeft(chunk, pos) < 4)
     return state::pieceMissing(chunk, pos, ending);
@@ -105,10 +106,10 @@ int Korvel::checkPatchIdentityTail(const IByteChunk& chunk, int pos, state::Endi
   return yarvo::patchIdentityCutShort(chunk, afterMarker) ? -1 : afterMarker;
 }
 
-int Korvel::UnserializeState(const IByteChunk& chunk, int startPos)
+int StateCodec::read(const IByteChunk& chunk, int startPos)
 {
-  mStateReadApplied = false;
-  if (checkState(chunk, startPos) < 0)
+  mReadApplied = false;
+  if (check(chunk, startPos) < 0)
     return -1; // refused before anything changed
   int32_t version = 0;
   int pos = startPos >= 0 ? chunk.Get(&version, startPos) : -1;
@@ -118,30 +119,30 @@ int Korvel::UnserializeState(const IByteChunk& chunk, int startPos)
   // The two CC pieces are applied together or not at all. The CC locks follow once the
   // parameters are in: a tracked cutoff's forced CC mode depends on the state's own note switches,
   // not on those of the state it replaces.
-  pos = readCcPieces(chunk, pos, version);
-  mStateReadApplied = pos >= 0;
+  pos = mPlugin.readCcPieces(chunk, pos, version);
+  mReadApplied = pos >= 0;
 
   int count = 0;
   pos = readParamCount(chunk, pos, count);
   if (pos < 0)
     return -1;
-  mStateReadApplied = true;
+  mReadApplied = true;
   pos = readParamValues(chunk, pos, count);
   for (int i = 0; i < yarvo::kNumParams; ++i)
   {
-    OnParamChange(i, kPresetRecall, -1);
-    OnParamChangeUI(i, kPresetRecall);
+    mPlugin.OnParamChange(i, kPresetRecall, -1);
+    mPlugin.OnParamChangeUI(i, kPresetRecall);
   }
-  afterCcStateRead();
+  mPlugin.afterCcStateRead();
 
-  pos = mStateExtras->readStateExtras(chunk, pos);
+  pos = mPlugin.mStateExtras->readStateExtras(chunk, pos);
   if (pos < 0)
     return -1;
 
-  yarvo::morph::MorphState& morph = mMorphController->state();
+  yarvo::morph::MorphState& morph = mPlugin.mMorphController->state();
   morph.selection = 0;
   morph.updateEditPoint();
-  pos = mMorphController->unserializeMorph(chunk, pos);
+  pos = mPlugin.mMorphController->unserializeMorph(chunk, pos);
   if (pos < 0)
     return -1;
 
@@ -154,18 +155,18 @@ int Korvel::UnserializeState(const IByteChunk& chunk, int startPos)
   if (afterRecord == afterMarker)
     return afterMarker; // refused
   // A state from the host names its preset; the manager's own loads and steps set their own.
-  if (mPresetManager && !mPresetManager->busy)
+  if (yarvo::PresetManager* manager = mPlugin.mPresetManager.get(); manager && !manager->busy)
   {
-    mPresetManager->currentIndex = mPresetManager->indexOfIdentity(identity);
-    mPresetManager->modified = mPresetManager->currentIndex >= 0 && identity.modified;
+    manager->currentIndex = manager->indexOfIdentity(identity);
+    manager->modified = manager->currentIndex >= 0 && identity.modified;
   }
   return afterRecord;
 }
 
-int Korvel::readParamValues(const IByteChunk& chunk, int pos, int count)
+int StateCodec::readParamValues(const IByteChunk& chunk, int pos, int count)
 {
   for (int i = 0; i < yarvo::kNumParams; ++i)
-    GetParam(i)->SetToDefault();
+    mPlugin.GetParam(i)->SetToDefault();
   bool hasGainOnDry = false;
   bool hasPtDepth = false;
   for (int k = 0; k < count && state::bytesLeft(chunk, pos) >= kParamPairBytes; ++k)
@@ -177,89 +178,91 @@ int Korvel::readParamValues(const IByteChunk& chunk, int pos, int count)
     const int param = yarvo::paramIndexFromId(id);
     if (param < 0)
       continue;
-    GetParam(param)->Set(value); // constrained: not-a-number gives the default
+    mPlugin.GetParam(param)->Set(value); // constrained: not-a-number gives the default
     hasGainOnDry = hasGainOnDry || param == yarvo::par_gain_on_dry;
     hasPtDepth = hasPtDepth || param == yarvo::par_main_pt_depth;
   }
   if (!hasGainOnDry)
-    GetParam(yarvo::par_gain_on_dry)->Set(1.0);
+    mPlugin.GetParam(yarvo::par_gain_on_dry)->Set(1.0);
   if (!hasPtDepth)
   {
     double depth = 1.0;
     double tilt = 0.0;
-    ptVariationToDepthTilt(GetParam(yarvo::par_main_pass_type)->Int(),
-                                  GetParam(yarvo::par_main_pt_variation)->Value(), depth, tilt);
-    GetParam(yarvo::par_main_pt_depth)->Set(depth);
-    GetParam(yarvo::par_main_pt_tilt)->Set(tilt);
+    ptVariationToDepthTilt(mPlugin.GetParam(yarvo::par_main_pass_type)->Int(),
+                           mPlugin.GetParam(yarvo::par_main_pt_variation)->Value(), depth, tilt);
+    mPlugin.GetParam(yarvo::par_main_pt_depth)->Set(depth);
+    mPlugin.GetParam(yarvo::par_main_pt_tilt)->Set(tilt);
   }
   return pos;
 }
 
-void Korvel::OnRestoreState()
+void StateCodec::afterRestore()
 {
-  PluginBase::OnRestoreState(); // every value to the editor
-  const bool restoredByManager = mPresetManager && mPresetManager->busy;
-  if (mPresetManager && !restoredByManager)
+  yarvo::PresetManager* manager = mPlugin.mPresetManager.get();
+  const bool restoredByManager = manager && manager->busy;
+  if (manager && !restoredByManager)
   {
     // A state from the host: the history belonged to the sound that was replaced.
-    mPresetManager->undoSteps.clear();
-    mPresetManager->redoSteps.clear();
-    mPresetManager->undoFloor = 0;
-    mPresetManager->pending = false;
-    mPresetManager->baseline = mPresetManager->snapshot();
+    manager->undoSteps.clear();
+    manager->redoSteps.clear();
+    manager->undoFloor = 0;
+    manager->pending = false;
+    manager->baseline = manager->snapshot();
   }
-  if (!restoredByManager && !mMorphController->state().settingsMode)
+  if (!restoredByManager && !mPlugin.mMorphController->state().settingsMode)
   {
-    mMorphController->state().selection = 0;
-    mMorphController->state().updateEditPoint();
+    mPlugin.mMorphController->state().selection = 0;
+    mPlugin.mMorphController->state().updateEditPoint();
   }
   if (!restoredByManager)
-    mMorphController->onStateRestored();
-  if (IEditorView* view = GetEditorView())
+    mPlugin.mMorphController->onStateRestored();
+  if (IEditorView* view = mPlugin.GetEditorView())
     view->SetAllControlsDirty();
 }
 
-bool Korvel::writeMappingPart(IByteChunk& chunk) const
+bool StateCodec::writeMappingPart(IByteChunk& chunk) const
 {
   ChunkWriter out(chunk);
-  out.piece(writeCcPieces(chunk));
+  out.piece(mPlugin.writeCcPieces(chunk));
   return out.ok();
 }
 
-bool Korvel::readMappingPart(const IByteChunk& chunk)
+bool StateCodec::readMappingPart(const IByteChunk& chunk)
 {
-  if (readCcPieces(chunk, 0, state::kStateVersion) < 0)
+  if (mPlugin.readCcPieces(chunk, 0, state::kStateVersion) < 0)
     return false;
-  afterCcStateRead();
+  mPlugin.afterCcStateRead();
   return true;
 }
 
-bool Korvel::writeMorphChunk(IByteChunk& chunk) const
+bool StateCodec::writeMorphChunk(IByteChunk& chunk) const
 {
   ChunkWriter out(chunk);
-  out.f64(GetParam(yarvo::par_oversampling)->Value());
-  out.piece(yarvo::morph::serializeMorphSnapshot(*mMorphController, chunk));
+  out.f64(mPlugin.GetParam(yarvo::par_oversampling)->Value());
+  out.piece(yarvo::morph::serializeMorphSnapshot(*mPlugin.mMorphController, chunk));
   return out.ok();
 }
 
-void Korvel::readMorphChunk(const IByteChunk& chunk)
+void StateCodec::readMorphChunk(const IByteChunk& chunk)
 {
   double oversampling = 0.0;
   if (chunk.Get(&oversampling, 0) < 0)
     return;
   // The factor follows the constrained parameter, never the raw stored number; no parameter-change
   // handling runs for it.
-  IParam* param = GetParam(yarvo::par_oversampling);
+  IParam* param = mPlugin.GetParam(yarvo::par_oversampling);
   param->Set(oversampling);
-  mOversamplingFactor = std::exp2(param->Value());
+  mPlugin.mOversamplingFactor = std::exp2(param->Value());
 
   double morph[3] = {0.0, 0.0, 0.0};
   for (int i = 0; i < 3; ++i)
     if (chunk.Get(&morph[i], 8 + 8 * i) < 0)
       return;
-  int pos = mStateExtras->readStateExtras(chunk, 32);
+  int pos = mPlugin.mStateExtras->readStateExtras(chunk, 32);
   if (morph[0] > 0.5 || pos < 0)
     return;
-  mMorphController->unserializeMorph(chunk, pos);
-  mMorphController->setMorphParams(morph[0], morph[1], morph[2]);
+  mPlugin.mMorphController->unserializeMorph(chunk, pos);
+  mPlugin.mMorphController->setMorphParams(morph[0], morph[1], morph[2]);
 }
+
+} // namespace korvel::state

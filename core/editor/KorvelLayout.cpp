@@ -4,7 +4,7 @@
 // UI thread only.
 #include "core/HoverHelp.h"
 #include "core/Korvel.h"
-#include "core/KorvelLogo.h"
+#include "core/editor/KorvelLogo.h"
 #include "vocab/Params.h"
 #include "files/ControlKeys.h"
 #include "files/DefaultLayoutFile.h"

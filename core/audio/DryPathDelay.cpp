@@ -1,5 +1,5 @@
 // Audio thread (see DryPathDelay.h).
-#include "core/DryPathDelay.h"
+#include "core/audio/DryPathDelay.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-// Korvel's answer to "may the host stop calling?": whether the patch can ring on with silent
+// The audio driver's answer to "may the host stop calling?": whether the patch can ring on with silent
 // input, and how long its output may go on after the input ends (audio thread; the tail is read
 // anywhere through an atomic).
 //
@@ -9,6 +9,8 @@
 // fall from full scale to the quiet threshold (with a factor of two for the saturation and the
 // break stage, which the linear models leave out), plus the latency and the quiet hold, rounded up
 // to a power of two.
+#include "core/audio/AudioDriver.h"
+
 #include "core/Korvel.h"
 
 #include <algorithm>
@@ -45,7 +47,7 @@ double preFilterDecayRate(double cutoffHz, double resonance)
 double cutoffOrLowest(double hz) { return std::isfinite(hz) && hz > kLowestCutoffHz ? hz : kLowestCutoffHz; }
 } // namespace
 
-bool Korvel::mayRingOn() const
+bool korvel::audio::AudioDriver::mayRingOn() const
 {
   // The values the engine plays and the ones it is gliding to: either may ring (a value not yet
   // handed over, not a number, counts as ringing).
@@ -59,29 +61,29 @@ bool Korvel::mayRingOn() const
          atLeast(mDspCurrent.preBResonance, mDspTargets.preBResonance, kUndampedPreResonance);
 }
 
-void Korvel::settleForSilence() noexcept
+void korvel::audio::AudioDriver::settleForSilence() noexcept
 {
   mEngine.settle();
   mOversampler.reset();
   mDryDelay.reset();
   for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)
-    mNoteModeController.tracker(i).finishRamps();
+    mPlugin.mNoteModeController.tracker(i).finishRamps();
 }
 
-uint32_t Korvel::computeTailSamples() const
+uint32_t korvel::audio::AudioDriver::computeTailSamples() const
 {
   if (mayRingOn())
-    return kInfiniteTail;
+    return PluginBase::kInfiniteTail;
   // A detune of up to a semitone lowers a cutoff by 6 %; 0.9 covers it.
   const double rate = std::min({kTwoPi * kDcBlockerHz,
                                 ladderDecayRate(0.9 * cutoffOrLowest(mDspCurrent.mainCutoff), mDspCurrent.mainResonance),
                                 preFilterDecayRate(0.9 * cutoffOrLowest(mDspCurrent.preACutoff), mDspCurrent.preAResonance),
                                 preFilterDecayRate(0.9 * cutoffOrLowest(mDspCurrent.preBCutoff), mDspCurrent.preBResonance)});
   if (!(rate > 0.0))
-    return kInfiniteTail;
-  const double sampleRate = GetSampleRate();
+    return PluginBase::kInfiniteTail;
+  const double sampleRate = mPlugin.GetSampleRate();
   const double samples = 2.0 * kDecayNepers / rate * sampleRate + korvel::QuietDetector::kHoldSeconds * sampleRate +
                          Oversampler::reportedLatency(mOversampler.factor());
   // Rounded up to a power of two, so that a gliding cutoff does not change it on every block.
-  return samples < 1073741824.0 ? std::bit_ceil(static_cast<uint32_t>(std::ceil(samples))) : kInfiniteTail;
+  return samples < 1073741824.0 ? std::bit_ceil(static_cast<uint32_t>(std::ceil(samples))) : PluginBase::kInfiniteTail;
 }

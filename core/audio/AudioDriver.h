@@ -1,0 +1,133 @@
+// The plug-in's audio driver: the DSP settings records, their smoothing into the filter engine, the
+// processing of a host block (MIDI, oversampling, dry path, output stage) and the quiet detection
+// with the tail. Audio thread, except that the parameter handler writes DspSettings from its
+// caller's thread (relaxed atomics) and reset() runs on the host's setup thread. It never locks,
+// allocates or waits on the audio thread: prepareBuffers sizes every buffer beforehand.
+#pragma once
+
+#include "core/audio/DryPathDelay.h"
+#include "core/audio/DspRecords.h"
+#include "core/audio/MidiQueue.h"
+#include "core/audio/QuietDetector.h"
+#include "dsp/FilterEngine.h"
+#include "dsp/MultiChannelBuffer.h"
+#include "dsp/Oversampler.h"
+#include "framework/plugin/PluginBase.h"
+#include "vocab/ParamGroups.h"
+
+#include <array>
+#include <atomic>
+
+class Korvel;
+
+namespace korvel::audio
+{
+
+class AudioDriver
+{
+public:
+  explicit AudioDriver(Korvel& plugin) : mPlugin(plugin) {}
+
+  /// Processes in place in inputs (the framework's own copies) and writes every output channel.
+  void processBlock(sample** inputs, sample** outputs, int nFrames);
+  /// Queues note on/off and control change messages for the coming block; drops the rest.
+  void processMidiMsg(const IMidiMsg& msg);
+  /// Processing (re)starts (the host's setup thread): clears states, prepares every buffer for the
+  /// host's block size.
+  void reset();
+  /// Sizes every buffer for blocks of up to frames (allocates; never on the audio thread).
+  void prepareBuffers(int frames);
+
+  /// Writes a parameter's plain value into DspSettings (the caller's thread); parameters without
+  /// a setting of their own write nothing.
+  void writeSetting(int paramIdx, double value);
+
+  // ---- smoothing and engine apply (Smoothing.cpp) ----
+  /// Builds DspTargets from DspSettings (step 6 of a block).
+  void fillTargets();
+  /// Per-span increments towards the targets over steps spans.
+  void prepareSmoothing(double steps);
+  /// The smoothed current values become the targets.
+  void snapDspSettings();
+  /// One smoothing step, handing changed values to the engine; once per span.
+  void applySmoothedDspSettings();
+  /// Hands every value to the engine at once (first block, after a reset or a rate change).
+  void applyAllDspSettings();
+  /// A morph-blended value (normalised) into the targets, the trackers or the block's outputs.
+  void applyMorphedParam(int param, double normalizedValue);
+
+  // ---- going quiet and the tail (QuietAndTail.cpp) ----
+  /// The coupled ladder (filter model 1) sounds on its own from a resonance of about 0.85; this
+  /// keeps a margin. The plain ladder decays at any resonance; any break in the feedback with some
+  /// resonance may keep it sounding.
+  static constexpr double kCoupledRingingResonance = 0.75;
+  /// A pre filter's resonance at or above which it no longer decays (damping 4 (1 - r) reaches 0).
+  static constexpr double kUndampedPreResonance = 0.999;
+  /// True when the patch as the engine plays it may go on sounding with silent input.
+  bool mayRingOn() const;
+  /// Going quiet: every state as a long silence leaves it (filters, followers, oversampler, dry
+  /// delay at rest; glides and CC ramps at their ends), so that waking after any pause sounds as
+  /// if the host had gone on calling.
+  void settleForSilence() noexcept;
+  /// Samples after the input ends until the output has decayed below the quiet threshold, from the
+  /// slowest decay of the filters at their current settings, plus the latency and the hold;
+  /// kInfiniteTail when the patch may ring on.
+  uint32_t computeTailSamples() const;
+  /// The tail of the last block (any thread).
+  uint32_t tailSamples() const { return mTailSamples.load(std::memory_order_relaxed); }
+
+  /// The dry/wet, output gain (linear) and gain on dry of the current block.
+  struct BlockOutputs
+  {
+    double dryWet = 1.0;
+    double outputGain = 1.0;
+    double gainOnDry = 0.0;
+  };
+
+  DspSettings mDspSettings;
+  DspTargets mDspTargets;
+  DspSteps mDspSteps;
+  DspCurrent mDspCurrent;
+  BlockOutputs mBlockOutputs;
+  /// Per kCcModParams row the last value handed to the engine (NaN: none yet).
+  std::array<double, yarvo::kNumCcModParams> mLastModValues{};
+  /// The last dry/wet, output gain and dry gain applied (NaN: none yet).
+  std::array<double, 3> mLastOutputGains{};
+  FilterEngine mEngine;
+  Oversampler mOversampler;
+  double mLastSampleRate = 0.0;
+  korvel::QuietDetector mQuiet;
+  std::atomic<uint32_t> mTailSamples{PluginBase::kInfiniteTail};
+
+private:
+  /// The sound path over frames [start, start + n) of the host block (n <= mPreparedFrames).
+  void processChunk(sample** inputs, sample** outputs, int nCh, int nOut, int start, int n);
+  /// Dry/wet, output gain and gain on dry over wet and dry, then wet += dry.
+  void applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& dry, int nFrames);
+  /// One of the three output gains: limited towards value and ramped from the last one.
+  double limitGain(double value, int which, double limit, int nFrames) const;
+  /// The gain curve from..to over the block; buffer *= curve.
+  void applyGainRamp(MultiChannelBuffer& buffer, double from, double to);
+  /// The note messages and CCs of one span: offsets in [first, last) of the host block.
+  void dispatchSpanMidi(int first, int last, double oversampledRate);
+  /// The three cutoffs with their detunes: note tracking, CC modulation in octaves, detune.
+  void applySmoothedCutoffs();
+  /// Steps and hands over the fields [First, Last) of the field table, in table order.
+  template <size_t First, size_t Last>
+  void applySmoothedFields();
+
+  Korvel& mPlugin;
+  MidiQueue mMidiQueue;
+  MultiChannelBuffer mOversampledBuffer;
+  MultiChannelBuffer mDryBuffer;
+  MultiChannelBuffer mRampTable;
+  MultiChannelBuffer mGainCurve;
+  /// Per frame of the chunk: 1 where the input held a non-finite sample (silenced), else 0.
+  MultiChannelBuffer mSilentFrames;
+  int mLastBlockSize = 0;
+  /// The largest chunk the buffers are sized for; longer host blocks run in several chunks.
+  int mPreparedFrames = 0;
+  DryPathDelay mDryDelay;
+};
+
+} // namespace korvel::audio
