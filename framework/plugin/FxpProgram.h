@@ -64,9 +64,9 @@ enum class FxpChunkHeader
 };
 
 /// The state inside a program file of this plug-in, or no value when anything does not fit: the
-/// header (FxpHeader::IsCompleteFor) or the framework's chunk header (a magic word followed by another version, or, when the
-/// header is required, a chunk without it). Only the program header is read here: whether the
-/// state itself reads is the plug-in's question.
+/// header (FxpHeader::IsCompleteFor) or the framework's chunk header (a magic word followed by
+/// another version, or, when the header is required, a chunk without it). Only the program header
+/// is read here: whether the state itself reads is the plug-in's question.
 std::optional<IByteChunk> ParseFxpProgram(std::string_view bytes, int32_t uniqueId,
                                           FxpChunkHeader chunkHeader = FxpChunkHeader::kRequired);
 
