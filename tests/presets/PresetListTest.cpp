@@ -107,6 +107,7 @@ TEST(PresetList, AddedFoldersAskOnlyWhoseProgramAFileIs)
   PresetTestPlugin plugin;
   PresetManager manager(plugin, presets.path().string(), 100);
   EXPECT_EQ(manager.addFolder(extra.path().string()), 2);
+  manager.rescan(); // sorted
   const std::string folder = extra.path().filename().string();
   EXPECT_EQ(rows(manager), (std::vector<std::string>{"0 F |ONE", "1 F |TWO", "2 F Cat|THREE", "3 U " + folder + "|cut",
                                                       "4 U " + folder + "|head"}));
