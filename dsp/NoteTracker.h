@@ -4,7 +4,7 @@
 // idle routine reads without ordering (a stale readout only delays the display).
 #pragma once
 
-#include "dsp/RelaxedValue.h"
+#include "framework/realtime/RelaxedValue.h"
 
 #include <array>
 #include <cstdint>

@@ -9,7 +9,7 @@
 // that the controller acts from its first message on.
 #pragma once
 
-#include "framework/plugin/SpscQueue.h"
+#include "framework/realtime/SpscQueue.h"
 #include "midi_cc/CCBinding.h"
 #include "midi_cc/CCMapSnapshot.h"
 

@@ -19,7 +19,7 @@
 #include "framework/plugin/EParamSource.h"
 #include "framework/plugin/IMidiMsg.h"
 #include "framework/plugin/IParam.h"
-#include "framework/plugin/SpscQueue.h"
+#include "framework/realtime/SpscQueue.h"
 #include "midi_cc/CCControlsRefresh.h"
 #include "midi_cc/CCMap.h"
 #include "midi_cc/CcModState.h"

@@ -1,46 +1,21 @@
 // The morph's state as the pad and the controller see it, and the hand-off of the rig from the UI
 // thread to the audio thread.
 //
-// MorphSnapshot is a single-writer sequence lock: the UI thread makes the counter odd, copies the
-// rig in, and makes it even again; the audio thread accepts a copy only between two equal even
-// readings and gives up after 8 tries without waiting. The rig is kept as words that are copied
-// with relaxed atomic operations, so a copy racing a write is never undefined behaviour, only
-// refused.
+// MorphSnapshot is the framework's single-writer sequence lock (framework/realtime/SeqLockSnapshot.h)
+// around the rig: the UI thread writes it, the audio thread accepts a copy only between two equal
+// even readings and gives up after 8 tries without waiting.
 #pragma once
 
+#include "framework/realtime/SeqLockSnapshot.h"
 #include "morph/MorphRig.h"
 
-#include <atomic>
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
 
 namespace yarvo::morph
 {
 
-class alignas(64) MorphSnapshot
-{
-public:
-  static constexpr int kMaxReadTries = 8;
-
-  /// Writes the rig (UI thread only: exactly one writer).
-  void write(const MorphRig& rig);
-  /// Reads a rig that was never half-written into out; false (out unchanged) when every one of
-  /// kMaxReadTries tries met a write. Never waits; allocates nothing.
-  bool tryRead(MorphRig& out) const;
-  /// The counter: even while stable, odd while written.
-  uint32_t sequence() const { return mSequence.load(std::memory_order_acquire); }
-
-private:
-  static_assert(std::is_trivially_copyable_v<MorphRig>);
-  static constexpr size_t kWords = (sizeof(MorphRig) + sizeof(uint64_t) - 1) / sizeof(uint64_t);
-  using WordBuffer = uint64_t[kWords];
-
-  std::atomic<uint32_t> mSequence{0};
-  std::atomic<uint64_t> mWords[kWords] = {};
-
-  friend struct MorphSnapshotTestAccess;
-};
+/// The rig published to the audio thread: written by the UI thread, read by the audio thread.
+using MorphSnapshot = SeqLockSnapshot<MorphRig>;
 
 /// Everything the pad reads and writes of the morph.
 struct MorphState

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace yarvo
@@ -31,18 +30,6 @@ bool isRegularFile(const std::string& path)
 {
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(PathFromUtf8(path), ec);
-}
-
-/// The first 20 bytes carry "CcnK" and, at offset 16, the big-endian id (missing bytes read as 0).
-bool hasPluginHeader(const fs::path& file, int32_t uniqueId)
-{
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return false;
-  unsigned char head[20] = {};
-  in.read(reinterpret_cast<char*>(head), sizeof(head));
-  const uint32_t id = (uint32_t{head[16]} << 24) | (uint32_t{head[17]} << 16) | (uint32_t{head[18]} << 8) | head[19];
-  return head[0] == 'C' && head[1] == 'c' && head[2] == 'n' && head[3] == 'K' && id == static_cast<uint32_t>(uniqueId);
 }
 
 /// Byte order on unsigned characters, a prefix before the texts that extend it.
@@ -114,9 +101,15 @@ int PresetManager::scanFolder(const Folder& folder)
       continue;
     if (entry.path().extension() != ".fxp")
       continue;
-    if (folder.checkPluginId && !hasPluginHeader(entry.path(), plugin->GetUniqueID()))
-      continue;
     const std::string path = utf8Of(entry.path());
+    // An added folder lists a file whose header names this plug-in, even when the rest of the file
+    // is damaged: such a file is listed and marked when it fails to load.
+    if (folder.checkPluginId)
+    {
+      const std::optional<FxpHeader> header = ReadFxpFileHeader(path);
+      if (!header || !header->NamesPlugin(plugin->GetUniqueID()))
+        continue;
+    }
     if (path.empty() || std::any_of(userPresets.begin(), userPresets.end(), [&](const UserPreset& p) { return p.path == path; }))
       continue;
 

@@ -5,7 +5,7 @@
 // belong to the audio thread alone.
 #pragma once
 
-#include "dsp/RelaxedValue.h"
+#include "framework/realtime/RelaxedValue.h"
 
 #include <array>
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "framework/clap/ClapGui.h"
 #include "framework/clap/ClapHostServicesAbi.h"
 #include "framework/plugin/PluginBase.h"
-#include "framework/plugin/SpscQueue.h"
+#include "framework/realtime/SpscQueue.h"
 
 #include <atomic>
 #include <memory>

@@ -78,15 +78,60 @@ std::string MakeFxpProgram(int32_t uniqueId, int32_t pluginVersion, std::string_
   return out;
 }
 
+FxpHeader ReadFxpHeader(std::string_view bytes)
+{
+  const auto word = [bytes](size_t pos) {
+    char padded[4] = {};
+    if (pos < bytes.size())
+      bytes.copy(padded, 4, pos);
+    return getBigEndian(std::string_view(padded, 4), 0);
+  };
+  FxpHeader header;
+  header.magic = word(0);
+  header.byteCount = word(4);
+  header.programType = word(8);
+  header.uniqueId = word(16);
+  header.programCount = word(24);
+  header.chunkSize = word(56);
+  header.fileSize = bytes.size();
+  return header;
+}
+
+bool FxpHeader::NamesPlugin(int32_t id) const
+{
+  return magic == fourCC("CcnK") && uniqueId == static_cast<uint32_t>(id);
+}
+
+bool FxpHeader::IsCompleteFor(int32_t id) const
+{
+  return NamesPlugin(id) && fileSize >= static_cast<uint64_t>(kFxpHeaderSize) &&
+         fileSize <= static_cast<uint64_t>(kMaxFxpFileBytes) && byteCount == fileSize - 8 &&
+         programType == fourCC("FPCh") && programCount == 1 && chunkSize == fileSize - kFxpHeaderSize;
+}
+
+std::optional<FxpHeader> ReadFxpFileHeader(const std::string& path)
+{
+  if (path.empty())
+    return std::nullopt;
+  const std::filesystem::path file = PathFromUtf8(path);
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  char head[kFxpHeaderSize] = {};
+  in.read(head, sizeof(head));
+  FxpHeader header = ReadFxpHeader(std::string_view(head, static_cast<size_t>(in.gcount())));
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec)
+    header.fileSize = size;
+  return header;
+}
+
 std::optional<IByteChunk> ParseFxpProgram(std::string_view bytes, int32_t uniqueId, FxpChunkHeader chunkHeader)
 {
-  if (bytes.size() < static_cast<size_t>(kFxpHeaderSize) || bytes.size() > static_cast<size_t>(kMaxFxpFileBytes))
+  if (!ReadFxpHeader(bytes).IsCompleteFor(uniqueId))
     return std::nullopt;
   const uint64_t fileSize = bytes.size();
-  if (getBigEndian(bytes, 0) != fourCC("CcnK") || getBigEndian(bytes, 4) != fileSize - 8 ||
-      getBigEndian(bytes, 8) != fourCC("FPCh") || getBigEndian(bytes, 16) != static_cast<uint32_t>(uniqueId) ||
-      getBigEndian(bytes, 24) != 1 || getBigEndian(bytes, 56) != fileSize - kFxpHeaderSize)
-    return std::nullopt;
 
   IByteChunk chunk;
   chunk.PutBytes(bytes.data() + kFxpHeaderSize, static_cast<int>(fileSize - kFxpHeaderSize));

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "framework/plugin/PluginBase.h"
-#include "framework/plugin/SpscQueue.h"
+#include "framework/realtime/SpscQueue.h"
 #include "framework/vst3/Vst3ControllerAbi.h"
 #include "framework/vst3/Vst3ParamIds.h"
 #include "framework/vst3/Vst3ProcessingAbi.h"

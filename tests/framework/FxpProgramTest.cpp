@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 using korvel::test::readBytes;
@@ -125,6 +126,63 @@ TEST(FxpProgram, RefusesFilesThatDoNotFit)
   };
   for (const auto& c : cases)
     EXPECT_FALSE(ParseFxpProgram(c.bytes, kId).has_value()) << c.what;
+}
+
+TEST(FxpProgram, HeaderNamesThePluginBeforeItIsComplete)
+{
+  IByteChunk state;
+  state.PutBytes("state", 5);
+  const std::string good = MakeFxpProgram(kId, 1, "p", state);
+  const struct
+  {
+    const char* what;
+    std::string bytes;
+    bool names;
+    bool complete;
+  } cases[] = {
+    {"whole program", good, true, true},
+    {"first 20 bytes", good.substr(0, 20), true, false},
+    {"19 bytes: the id is cut", good.substr(0, 19), false, false},
+    {"header with a damaged chunk size", good.substr(0, 56) + be32(1) + good.substr(60), true, false},
+    {"another plug-in", good.substr(0, 16) + "Abcd" + good.substr(20), false, false},
+    {"magic only", "CcnK", false, false},
+  };
+  for (const auto& c : cases)
+  {
+    const FxpHeader header = ReadFxpHeader(c.bytes);
+    EXPECT_EQ(header.NamesPlugin(kId), c.names) << c.what;
+    EXPECT_EQ(header.IsCompleteFor(kId), c.complete) << c.what;
+  }
+
+  // A file's header is read from its first bytes; its size is the file's.
+  TempFolder folder;
+  const std::string path = folder.file("p.fxp");
+  writeBytes(path, good);
+  const std::optional<FxpHeader> fromFile = ReadFxpFileHeader(path);
+  ASSERT_TRUE(fromFile.has_value());
+  EXPECT_TRUE(fromFile->IsCompleteFor(kId));
+  EXPECT_FALSE(ReadFxpFileHeader(folder.file("missing.fxp")).has_value());
+}
+
+TEST(FxpProgram, BareStateOnlyWhereTheCallerAllowsIt)
+{
+  IByteChunk state;
+  state.PutBytes("bare state", 10);
+  // A program whose chunk is the state itself, without the framework's chunk header.
+  const std::string framed = MakeFxpProgram(kId, 1, "p", state);
+  std::string bare = framed.substr(0, 60) + "bare state";
+  bare.replace(4, 4, be32(static_cast<uint32_t>(bare.size() - 8)));
+  bare.replace(56, 4, be32(10));
+
+  EXPECT_FALSE(ParseFxpProgram(bare, kId).has_value());
+  const auto optional = ParseFxpProgram(bare, kId, FxpChunkHeader::kOptional);
+  ASSERT_TRUE(optional.has_value());
+  EXPECT_EQ(*optional, state);
+  // With the header present both read the same state; a wrong header version is refused by both.
+  EXPECT_EQ(ParseFxpProgram(framed, kId, FxpChunkHeader::kOptional), ParseFxpProgram(framed, kId));
+  std::string badVersion = framed;
+  badVersion.replace(64, 4, std::string("\x00\x00\x02\x00", 4));
+  EXPECT_FALSE(ParseFxpProgram(badVersion, kId, FxpChunkHeader::kOptional).has_value());
 }
 
 TEST(FxpProgram, PluginSavesAndLoadsBitExactly)

@@ -10,13 +10,10 @@
 
 using namespace yarvo::morph;
 
-namespace yarvo::morph
-{
-struct MorphSnapshotTestAccess
+struct SeqLockSnapshotTestAccess
 {
   static void setSequence(MorphSnapshot& s, uint32_t value) { s.mSequence.store(value); }
 };
-} // namespace yarvo::morph
 
 namespace
 {
@@ -104,7 +101,7 @@ TEST(MorphSnapshot, AReadDuringAWriteKeepsThePreviousRig)
   MorphRig written;
   fill(written, 3.0);
   snapshot.write(written);
-  MorphSnapshotTestAccess::setSequence(snapshot, snapshot.sequence() + 1); // a write under way
+  SeqLockSnapshotTestAccess::setSequence(snapshot, snapshot.sequence() + 1); // a write under way
 
   MorphRig audio;
   fill(audio, 1.0);

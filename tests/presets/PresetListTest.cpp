@@ -94,6 +94,25 @@ TEST(PresetList, AddedFoldersListOnlyThisPluginsPrograms)
   EXPECT_EQ(manager.addFolder((extra.path() / "nothing").string()), 0);
 }
 
+TEST(PresetList, AddedFoldersAskOnlyWhoseProgramAFileIs)
+{
+  // The scan reads the magic and the id; a damaged program of this plug-in is listed (and marked
+  // when its load fails), one that names another plug-in is not.
+  TempFolder presets, extra;
+  const std::string ours = programBytes();
+  writeFile(extra.path() / "head.fxp", ours.substr(0, 20));
+  writeFile(extra.path() / "cut.fxp", ours.substr(0, ours.size() - 1));
+  writeFile(extra.path() / "cut-id.fxp", ours.substr(0, 19));
+
+  PresetTestPlugin plugin;
+  PresetManager manager(plugin, presets.path().string(), 100);
+  EXPECT_EQ(manager.addFolder(extra.path().string()), 2);
+  manager.rescan(); // sorted
+  const std::string folder = extra.path().filename().string();
+  EXPECT_EQ(rows(manager), (std::vector<std::string>{"0 F |ONE", "1 F |TWO", "2 F Cat|THREE", "3 U " + folder + "|cut",
+                                                      "4 U " + folder + "|head"}));
+}
+
 TEST(PresetList, PathsThatCannotBeExaminedCountAsMissing)
 {
   TempFolder folder;

@@ -1,6 +1,10 @@
 // A bounded lock-free queue for one producer thread and one consumer thread (for example the audio
 // thread handing parameter changes to the UI thread). Storage is allocated once in the constructor;
 // Push and Pop never allocate, lock or wait.
+// Threads: construct and destroy while neither side runs; Push from the producer thread only, Pop
+// from the consumer thread only (which thread plays each part may change between runs, never while
+// both run); Capacity from any thread. Items come out in the order they went in; T is copied in and
+// out, so it should be cheap to copy and copying must not allocate on the audio side.
 #pragma once
 
 #include <atomic>
