@@ -1,6 +1,6 @@
 // See MorphFieldRenderer.h. UI thread only. The geometry is computed here; MorphFieldDraw.cpp
 // draws it.
-#include "morph/MorphFieldRenderer.h"
+#include "morph/pad/MorphFieldRenderer.h"
 
 #include "morph/MorphState.h"
 

@@ -1,10 +1,10 @@
 // See MorphPadWiring.h.
-#include "morph/MorphPadWiring.h"
+#include "morph/pad/MorphPadWiring.h"
 
 #include "core/Korvel.h"
 #include "framework/graphics/IGraphics.h"
 #include "morph/MorphController.h"
-#include "morph/MorphPadControl.h"
+#include "morph/pad/MorphPadControl.h"
 #include "morph/MorphPersistence.h"
 #include "morph/PointSounds.h"
 #include "presets/PresetManager.h"
