@@ -8,9 +8,9 @@
 // framework when a failed read had applied pieces all the same.
 #include "core/Korvel.h"
 
-#include "core/StateNumbers.h"
+#include "files/StateNumbers.h"
 #include "dsp/StageCoeffs.h"
-#include "core/StatePieces.h"
+#include "presets/StatePieces.h"
 #include "midi_cc/CcModTable.h"
 #include "morph/MorphPersistence.h"
 #include "presets/PresetManager.h"

@@ -11,7 +11,8 @@
 #pragma once
 
 #include "dsp/PatchRandomizer.h"
-#include "core/StatePieces.h"
+#include "morph/IMorphHost.h"
+#include "presets/StatePieces.h"
 #include "framework/plugin/IByteChunk.h"
 #include "morph/MorphShapes.h"
 #include "morph/MorphState.h"
@@ -27,8 +28,6 @@
 #include <random>
 #include <string_view>
 #include <thread>
-
-class Korvel;
 
 namespace yarvo::morph
 {
@@ -57,7 +56,7 @@ struct MorphAudioBlend
 class alignas(64) MorphController : public IMorphPointSink
 {
 public:
-  explicit MorphController(Korvel& plugin);
+  explicit MorphController(IMorphHost& plugin);
   ~MorphController() override;
   MorphController(const MorphController&) = delete;
   MorphController& operator=(const MorphController&) = delete;
@@ -176,7 +175,7 @@ public:
   double positionX() const;
   double positionY() const;
 
-  Korvel* plugin;
+  IMorphHost* plugin;
 
   /// Mirror of "morph active": the audio thread blends only while it is true.
   std::atomic<bool> morphActive{false};
