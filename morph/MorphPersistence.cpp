@@ -24,7 +24,7 @@ constexpr int kRigFileLastPoint = kNumEditablePoints - 1;
 
 IGraphics* editorOf(const MorphController& controller)
 {
-  return dynamic_cast<IGraphics*>(controller.plugin->editorView());
+  return dynamic_cast<IGraphics*>(controller.host().editorView());
 }
 
 /// A morph position coordinate as the parameter keeps it.
@@ -59,7 +59,7 @@ double constrainedCoordinate(double value) { return std::isfinite(value) ? std::
 
 bool serializeMorphSnapshot(const MorphController& controller, IByteChunk& chunk)
 {
-  const IMorphHost& plugin = *controller.plugin;
+  const IMorphHost& plugin = controller.host();
   korvel::ChunkWriter out(chunk);
   out.f64(plugin.param(par_morph_active)->Value());
   out.f64(plugin.param(par_morph_x)->Value());
@@ -71,7 +71,7 @@ bool serializeMorphSnapshot(const MorphController& controller, IByteChunk& chunk
 
 YarvoFile buildRigFile(const MorphController& controller)
 {
-  const IMorphHost& plugin = *controller.plugin;
+  const IMorphHost& plugin = controller.host();
   const RigLook look{controller.lineBrightness, controller.isoLevels, controller.gridStep};
   YarvoFile file(kPluginName, kPluginVersion);
   file.setSection(kRigSection, writeRigText(controller.state(), plugin.param(par_morph_x)->Value(),
@@ -82,7 +82,7 @@ YarvoFile buildRigFile(const MorphController& controller)
 
 void applyRig(MorphController& controller, const ParsedRig& parsed)
 {
-  IMorphHost& plugin = *controller.plugin;
+  IMorphHost& plugin = controller.host();
   MorphState& state = controller.state();
   MorphRig& rig = state.rig;
   controller.pointIdentities = {};
@@ -154,7 +154,7 @@ bool applyRigFile(MorphController& controller, const YarvoFile& file)
     return false;
   controller.runUndoableEdit([&] { applyRig(controller, *parsed); });
   controller.publish();
-  IMorphHost& plugin = *controller.plugin;
+  IMorphHost& plugin = controller.host();
   if (IGraphics* editor = editorOf(controller))
   {
     plugin.sendValuesToEditor();
@@ -207,7 +207,7 @@ void promptExportRig(MorphController& controller)
   if (!editor)
     return;
   WDL_String fileName("morph.yarvo");
-  WDL_String folder(dialogFolder(controller.plugin->presets()).c_str());
+  WDL_String folder(dialogFolder(controller.host().presets()).c_str());
   MorphController* target = &controller;
   editor->PromptForFile(fileName, folder, EFileAction::Save, "yarvo", [target](const WDL_String& path, const WDL_String&) {
     if (path.GetLength() > 0)
@@ -221,7 +221,7 @@ void promptImportRig(MorphController& controller)
   if (!editor)
     return;
   WDL_String fileName("");
-  WDL_String folder(dialogFolder(controller.plugin->presets()).c_str());
+  WDL_String folder(dialogFolder(controller.host().presets()).c_str());
   MorphController* target = &controller;
   editor->PromptForFile(fileName, folder, EFileAction::Open, "yarvo", [target](const WDL_String& path, const WDL_String&) {
     if (path.GetLength() == 0)

@@ -58,19 +58,19 @@ MorphPoint& pointAt(MorphController& controller, int i) { return controller.stat
 
 void resetHistory(MorphController& controller, int i)
 {
-  resetMutationHistory(controller.pointHistories[static_cast<size_t>(i)], pointCurrent(*controller.plugin, pointAt(controller, i)));
+  resetMutationHistory(controller.pointHistories[static_cast<size_t>(i)], pointCurrent(controller.host(), pointAt(controller, i)));
 }
 
 void randomizePoint(MorphController& controller, int i)
 {
   controller.pointIdentities[static_cast<size_t>(i)] = {};
-  applyPatchToPoint(*controller.plugin, pointAt(controller, i), controller.plugin->patchRandomizer().randomPatch());
+  applyPatchToPoint(controller.host(), pointAt(controller, i), controller.host().patchRandomizer().randomPatch());
   resetHistory(controller, i);
 }
 
 void mutatePoint(MorphController& controller, int i)
 {
-  IMorphHost& plugin = *controller.plugin;
+  IMorphHost& plugin = controller.host();
   controller.pointIdentities[static_cast<size_t>(i)].modified = true;
   MutationHistory& history = controller.pointHistories[static_cast<size_t>(i)];
   MorphPoint& point = pointAt(controller, i);
@@ -88,7 +88,7 @@ int listIndexOfSlot(const PresetManager& manager, int slot)
 
 void loadFactoryPresetIntoPoint(MorphController& controller, int i, size_t seed)
 {
-  IMorphHost& plugin = *controller.plugin;
+  IMorphHost& plugin = controller.host();
   applyPatchToPoint(plugin, pointAt(controller, i), plugin.seedSounds()[seed]);
   resetHistory(controller, i);
   PatchIdentity identity;
@@ -212,7 +212,7 @@ void randomizePoints(MorphController& controller)
     for (int i : points)
       randomizePoint(controller, i);
   });
-  markControlsDirty(*controller.plugin);
+  markControlsDirty(controller.host());
 }
 
 void mutatePoints(MorphController& controller)
@@ -230,7 +230,7 @@ void mutatePoints(MorphController& controller)
     for (size_t k = 0; k < count; ++k)
       mutatePoint(controller, points[k]);
   });
-  markControlsDirty(*controller.plugin);
+  markControlsDirty(controller.host());
 }
 
 bool MorphFileRouter::routePresetToPoints(const PresetManager::PresetSource& source)
