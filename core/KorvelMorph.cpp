@@ -1,6 +1,7 @@
 // Korvel's hooks into the morph controller (the switch and position, edits of morphed parameters,
 // the blend of a block; the audio thread runs applyMorphToBlock) and its side of the morph's host
-// interface, which the morph calls on the UI thread (param and the CC and tracker reads on any).
+// interface, which the morph calls on the UI thread (param and requestEditorSync also on the thread
+// of a parameter change).
 #include "core/Korvel.h"
 
 using yarvo::morph::MorphController;

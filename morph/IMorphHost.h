@@ -2,8 +2,8 @@
 // saves and restores, state-change marks, the preset manager, the CC map, the random patches and
 // the start sounds. The plug-in class implements it; morph/ knows nothing else of the plug-in.
 //
-// Threads: param, ccOwnsParam and cutoffNoteTracked are read on any thread (the audio thread
-// among them); requestEditorSync may be called on any thread; everything else is UI-thread work.
+// Threads: param (a read) and requestEditorSync may be called on the thread of a parameter change,
+// the audio thread among them; everything else is UI-thread work.
 #pragma once
 
 #include "dsp/PatchRandomizer.h"
