@@ -3,7 +3,7 @@
 // point drag under each model (the coarser drag sampling, the point moved on every frame: the
 // redraw must stay within 16 ms), and a frame whose inputs did not change (the cached geometry
 // drawn into the editor).
-#include "morph/MorphFieldRenderer.h"
+#include "morph/pad/MorphFieldRenderer.h"
 #include "morph/MorphState.h"
 #include "tests/common/FieldControl.h"
 

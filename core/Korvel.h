@@ -45,7 +45,10 @@ class PresetManager;
 /// A monotonic clock in milliseconds.
 double nowMs();
 
-class Korvel : public PluginBase, public yarvo::INoteTrackingHost, public yarvo::midi_cc::CcModState
+class Korvel : public PluginBase,
+               public yarvo::INoteTrackingHost,
+               public yarvo::midi_cc::CcModState,
+               public yarvo::morph::IMorphHost
 {
 public:
   explicit Korvel(const InstanceInfo& info);
@@ -227,6 +230,39 @@ private:
   void dispatchControlChange(const IMidiMsg& msg);
   /// The CC modulation of a cutoff in octaves when its CC modulates, else NaN (audio thread).
   double cutoffCcModOctaves(int cutoffParam) const;
+
+  // ---- the morph's host (yarvo::morph::IMorphHost, KorvelMorph.cpp) ----
+  IParam* param(int paramIdx) override;
+  const IParam* param(int paramIdx) const override;
+  void beginEditorGesture(int paramIdx) override;
+  void sendEditorValue(int paramIdx, double normalized) override;
+  void endEditorGesture(int paramIdx) override;
+  void beginHostGesture(int paramIdx) override;
+  void endHostGesture(int paramIdx) override;
+  void informHostOfValue(int paramIdx, double normalized) override;
+  void noteParamSeen(int paramIdx, double value) override;
+  bool ccOwnsParam(int paramIdx) const override;
+  bool cutoffNoteTracked(int paramIdx) const override;
+  IEditorView* editorView() const override;
+  void sendValuesToEditor() override;
+  void requestEditorSync() override;
+  bool saveState(IByteChunk& chunk) const override;
+  int restoreState(const IByteChunk& chunk) override;
+  int checkFullState(const IByteChunk& chunk) const override;
+  bool writeStateExtras(IByteChunk& chunk) const override;
+  int readStateExtras(const IByteChunk& chunk, int pos) override;
+  void markStateChanged() override;
+  int32_t pluginId() const override;
+  int pluginVersion() const override;
+  yarvo::PresetManager* presets() const override;
+  const IPreset* presetSlot(int slot) const override;
+  yarvo::midi_cc::CCMap& ccMap() override;
+  void refreshCcDisplays() override;
+  void clearCcState(int paramIdx) override;
+  yarvo::PatchRandomizer& patchRandomizer() override;
+  const std::vector<std::map<int, double>>& seedSounds() const override;
+  const std::vector<int>& seedSoundSlots() const override;
+  yarvo::morph::MorphController& morphController() override;
 
   // ---- hooks into the morph controller (KorvelMorph.cpp) ----
   bool morphActive() const;

@@ -204,11 +204,11 @@ void Korvel::EndInformHostOfParamChangeFromUI(int paramIdx)
     PluginBase::EndInformHostOfParamChangeFromUI(paramIdx);
     return;
   }
-  if (morphDrivesParam(paramIdx) && !mMorphController->gestureActive)
+  if (morphDrivesParam(paramIdx) && !mMorphController->inParamGesture())
     return;
   mInGesture = false;
   PluginBase::EndInformHostOfParamChangeFromUI(paramIdx);
-  if (mMorphController->gestureActive)
+  if (mMorphController->inParamGesture())
   {
     // A gesture that edited morph points: one undo step for it.
     mMorphController->endParamGesture(paramIdx);

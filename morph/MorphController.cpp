@@ -2,7 +2,7 @@
 // and position, the morph period at idle and the audio side of a block.
 #include "morph/MorphController.h"
 
-#include "core/Korvel.h"
+#include "morph/IMorphHost.h"
 #include "files/Preferences.h"
 #include "presets/PresetManager.h"
 
@@ -38,7 +38,7 @@ double clampNormalized(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 
 
 } // namespace
 
-MorphController::MorphController(Korvel& owner) : plugin(&owner) {}
+MorphController::MorphController(IMorphHost& owner) : plugin(&owner) {}
 
 MorphController::~MorphController() = default;
 
@@ -103,18 +103,18 @@ bool MorphController::onUiThread() const { return std::this_thread::get_id() == 
 
 void MorphController::mirrorMorphParams()
 {
-  morphX.store(plugin->GetParam(par_morph_x)->Value(), std::memory_order_relaxed);
-  morphY.store(plugin->GetParam(par_morph_y)->Value(), std::memory_order_relaxed);
-  morphActive.store(plugin->GetParam(par_morph_active)->Value() > 0.5, std::memory_order_release);
+  morphX.store(plugin->param(par_morph_x)->Value(), std::memory_order_relaxed);
+  morphY.store(plugin->param(par_morph_y)->Value(), std::memory_order_relaxed);
+  morphActive.store(plugin->param(par_morph_active)->Value() > 0.5, std::memory_order_release);
 }
 
-double MorphController::positionX() const { return plugin->GetParam(par_morph_x)->Value(); }
-double MorphController::positionY() const { return plugin->GetParam(par_morph_y)->Value(); }
+double MorphController::positionX() const { return plugin->param(par_morph_x)->Value(); }
+double MorphController::positionY() const { return plugin->param(par_morph_y)->Value(); }
 
 void MorphController::captureCurrentSound(MorphPoint& point) const
 {
   for (int r = 0; r < kNumValues; ++r)
-    point.values[at(r)] = clampNormalized(plugin->GetParam(kMorphParams[at(r)].param)->GetNormalized());
+    point.values[at(r)] = clampNormalized(plugin->param(kMorphParams[at(r)].param)->GetNormalized());
   captureAnchorMask(point);
 }
 
@@ -122,7 +122,7 @@ void MorphController::captureAnchorMask(MorphPoint& point) const
 {
   point.anchorMask = 0;
   for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
-    if (plugin->GetParam(pair.anchorSwitch)->Value() > 0.5)
+    if (plugin->param(pair.anchorSwitch)->Value() > 0.5)
       point.anchorMask |= anchorBit(pair.cutoff);
 }
 
@@ -131,15 +131,15 @@ void MorphController::captureAnchorMask(MorphPoint& point) const
 void MorphController::pushNormalized(int param, double normalized, bool gesture)
 {
   if (gesture)
-    plugin->BeginInformHostOfParamChangeFromUI(param);
-  plugin->SendParameterValueFromUI(param, clampNormalized(normalized));
+    plugin->beginEditorGesture(param);
+  plugin->sendEditorValue(param, clampNormalized(normalized));
   if (gesture)
-    plugin->EndInformHostOfParamChangeFromUI(param);
+    plugin->endEditorGesture(param);
 }
 
 void MorphController::pushPlain(int param, double plain)
 {
-  const IParam* p = plugin->GetParam(param);
+  const IParam* p = plugin->param(param);
   pushNormalized(param, p->ToNormalized(p->Constrain(plain)), true);
 }
 
@@ -156,15 +156,15 @@ void MorphController::selectPoint(int i)
     for (int r = 0; r < kNumValues; ++r)
     {
       const int param = kMorphParams[at(r)].param;
-      if (!plugin->ccAbsolute(param)) // a parameter an absolute CC binding owns keeps its value
+      if (!plugin->ccOwnsParam(param)) // a parameter an absolute CC binding owns keeps its value
         pushNormalized(param, point.values[at(r)], true);
     }
     for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
       pushNormalized(pair.anchorSwitch, (point.anchorMask & anchorBit(pair.cutoff)) ? 1.0 : 0.0, false);
   }
-  plugin->SendCurrentParamValuesFromDelegate();
+  plugin->sendValuesToEditor();
   // The pushes are no edit of the user's: the next undo step starts from the selected sound.
-  if (PresetManager* manager = plugin->presetManager(); manager && !manager->busy)
+  if (PresetManager* manager = plugin->presets(); manager && !manager->busy)
     manager->resetBaseline();
 }
 
@@ -190,13 +190,13 @@ void MorphController::writePoints(unsigned mask, const Values& values, std::opti
       selectPoint(std::countr_zero(kept));
   });
   publish();
-  if (IEditorView* view = plugin->GetEditorView())
+  if (IEditorView* view = plugin->editorView())
     view->SetAllControlsDirty();
 }
 
 void MorphController::runUndoableEdit(const std::function<void()>& edit)
 {
-  PresetManager* manager = plugin->presetManager();
+  PresetManager* manager = plugin->presets();
   if (!manager)
   {
     edit();
@@ -225,7 +225,7 @@ void MorphController::onParamEdited(int param, int source)
   for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
     if (param == pair.anchorSwitch)
     {
-      const bool on = plugin->GetParam(param)->Value() > 0.5;
+      const bool on = plugin->param(param)->Value() > 0.5;
       const uint32_t bit = anchorBit(pair.cutoff);
       forTargets([&](MorphPoint& point) { point.anchorMask = on ? (point.anchorMask | bit) : (point.anchorMask & ~bit); });
       return;
@@ -233,7 +233,7 @@ void MorphController::onParamEdited(int param, int source)
   const int row = morphRowOf(param);
   if (row < 0)
     return;
-  const double value = clampNormalized(plugin->GetParam(param)->GetNormalized());
+  const double value = clampNormalized(plugin->param(param)->GetNormalized());
   forTargets([&](MorphPoint& point) { point.values[at(row)] = value; });
 }
 
@@ -245,7 +245,7 @@ bool MorphController::beginParamGesture(int param)
   if (!gestureSinglePoint)
   {
     gestureChunk.Clear();
-    plugin->SerializeState(gestureChunk);
+    plugin->saveState(gestureChunk);
   }
   gestureActive = true;
   return true;
@@ -256,7 +256,7 @@ void MorphController::endParamGesture(int)
   if (!gestureActive)
     return;
   gestureActive = false;
-  PresetManager* manager = plugin->presetManager();
+  PresetManager* manager = plugin->presets();
   if (!manager)
     return;
   if (!gestureSinglePoint)
@@ -322,7 +322,7 @@ void MorphController::switchMorph(bool on, int source)
       morphActive.store(false, std::memory_order_release);
     publish();
   }
-  plugin->mEditorSyncRequest.store(true);
+  plugin->requestEditorSync();
 }
 
 void MorphController::beginCapturedPeriod()
@@ -332,15 +332,15 @@ void MorphController::beginCapturedPeriod()
   periodActive = true;
 
   // The state from before the period, as it would be with the morph off.
-  IParam* active = plugin->GetParam(par_morph_active);
+  IParam* active = plugin->param(par_morph_active);
   const double was = active->Value();
   active->Set(0.0);
   entryChunk.Clear();
-  plugin->SerializeState(entryChunk);
+  plugin->saveState(entryChunk);
   active->Set(was);
   entryCaptured = true;
 
-  PresetManager* manager = plugin->presetManager();
+  PresetManager* manager = plugin->presets();
   entryIdentity = manager ? manager->currentIdentity() : PatchIdentity{};
   pointSoundPushed = false;
   if (manager)
@@ -359,7 +359,7 @@ void MorphController::beginCapturedPeriod()
 
 void MorphController::startUndoPeriod()
 {
-  PresetManager* manager = plugin->presetManager();
+  PresetManager* manager = plugin->presets();
   undoMark = manager ? manager->historyMark() : PresetManager::HistoryMark{};
   // The history from before the period cannot be undone while morphing.
   if (manager)
@@ -371,16 +371,16 @@ void MorphController::setMorphParams(double active, double x, double y)
   const std::array<std::pair<int, double>, 3> values = {{{par_morph_active, active}, {par_morph_x, x}, {par_morph_y, y}}};
   for (const auto& [param, value] : values)
   {
-    IParam* p = plugin->GetParam(param);
+    IParam* p = plugin->param(param);
     p->Set(value);
-    plugin->mValueCache[at(param)] = p->Value(); // the handler has seen this value
+    plugin->noteParamSeen(param, p->Value());
   }
   mRequestedSwitch.store(-1);
   mirrorMorphParams();
   publish();
-  plugin->mEditorSyncRequest.store(true);
-  if (plugin->GetEditorView())
-    plugin->SendCurrentParamValuesFromDelegate();
+  plugin->requestEditorSync();
+  if (plugin->editorView())
+    plugin->sendValuesToEditor();
 }
 
 void MorphController::onStateRestored()
@@ -391,7 +391,7 @@ void MorphController::onStateRestored()
     mState.updateEditPoint();
   }
   mRequestedSwitch.store(-1);
-  if (plugin->GetParam(par_morph_active)->Value() > 0.5)
+  if (plugin->param(par_morph_active)->Value() > 0.5)
     positionMoved.store(true, std::memory_order_relaxed);
   publish();
   mirrorMorphParams();
@@ -430,20 +430,20 @@ void MorphController::onIdle()
 
 void MorphController::endPeriod()
 {
-  PresetManager* manager = plugin->presetManager();
+  PresetManager* manager = plugin->presets();
   if (pointSoundPushed && entryCaptured)
   {
     // A selected point's sound overwrote the parameters: the sound from before the period comes
     // back, while the points keep every edit made during it.
     IByteChunk morphPiece, extras;
     serializeMorph(morphPiece);
-    plugin->mStateExtras->writeStateExtras(extras);
-    plugin->UnserializeState(entryChunk, 0);
+    plugin->writeStateExtras(extras);
+    plugin->restoreState(entryChunk);
     unserializeMorph(morphPiece, 0);
-    plugin->mStateExtras->readStateExtras(extras, 0);
+    plugin->readStateExtras(extras, 0);
     publish();
-    if (plugin->GetEditorView())
-      plugin->SendCurrentParamValuesFromDelegate();
+    if (plugin->editorView())
+      plugin->sendValuesToEditor();
     if (manager)
     {
       manager->recordEditSince(IByteChunk{}, undoMark);
@@ -473,7 +473,7 @@ bool MorphController::finishPendingExit()
   morphActive.store(false, std::memory_order_release);
   mState.selection = 0;
   mState.updateEditPoint();
-  PresetManager* manager = plugin->presetManager();
+  PresetManager* manager = plugin->presets();
   if (manager && periodActive)
   {
     // One undo step leads back to the sound from before the period.

@@ -11,7 +11,8 @@
 #pragma once
 
 #include "dsp/PatchRandomizer.h"
-#include "core/StatePieces.h"
+#include "morph/IMorphHost.h"
+#include "presets/StatePieces.h"
 #include "framework/plugin/IByteChunk.h"
 #include "morph/MorphShapes.h"
 #include "morph/MorphState.h"
@@ -27,8 +28,6 @@
 #include <random>
 #include <string_view>
 #include <thread>
-
-class Korvel;
 
 namespace yarvo::morph
 {
@@ -57,7 +56,7 @@ struct MorphAudioBlend
 class alignas(64) MorphController : public IMorphPointSink
 {
 public:
-  explicit MorphController(Korvel& plugin);
+  explicit MorphController(IMorphHost& plugin);
   ~MorphController() override;
   MorphController(const MorphController&) = delete;
   MorphController& operator=(const MorphController&) = delete;
@@ -176,33 +175,31 @@ public:
   double positionX() const;
   double positionY() const;
 
-  Korvel* plugin;
+  /// The plug-in the morph belongs to.
+  IMorphHost& host() const { return *plugin; }
 
-  /// Mirror of "morph active": the audio thread blends only while it is true.
-  std::atomic<bool> morphActive{false};
+  // ---- the morph period and gestures, as the idle tick, the preset manager and the editor see them ----
+  /// A switch-off from the editor waits for the idle sync to bake the blend.
+  bool exitIsPending() const { return exitPending.load(); }
+  /// The position was moved during this period (or came from a restore or a non-editor switch-on).
+  bool positionWasMoved() const { return positionMoved.load(); }
+  /// A morph period runs (from a switch-on to its end at the idle tick).
+  bool inPeriod() const { return periodActive; }
+  /// The period began with an editor switch-on that captured the sound into point 0.
+  bool entryWasCaptured() const { return entryCaptured; }
+  /// A knob gesture on a morphed parameter edits points.
+  bool inParamGesture() const { return gestureActive; }
+
   std::atomic<double> morphX{0.5};
   std::atomic<double> morphY{0.5};
-  /// A switch-off from the editor waits for the idle sync to bake the blend.
-  std::atomic<bool> exitPending{false};
-  /// The position was moved during this period (or came from a restore or a non-editor switch-on).
-  std::atomic<bool> positionMoved{false};
 
   std::array<MutationHistory, kNumPoints> pointHistories{};
   std::array<PatchIdentity, kNumPoints> pointIdentities{};
   PatchIdentity copiedIdentity;
   std::mt19937 rng{std::random_device{}()};
 
-  bool periodActive = false;
-  bool entryCaptured = false;
-  bool pointSoundPushed = false;
-  PresetManager::HistoryMark undoMark;
-  IByteChunk entryChunk;
-  PatchIdentity entryIdentity;
   int32_t xyLearnState = 0;
-  bool suppressEdits = false;
-  bool gestureActive = false;
-  bool gestureSinglePoint = false;
-  IByteChunk gestureChunk;
+  /// The pad's edit gesture (a point or morph drag): one undo step from the state at its start.
   bool editGestureActive = false;
   IByteChunk editChunk;
 
@@ -264,6 +261,23 @@ private:
   PreFilterShape livePreShape(const PreFilterGroup& group) const;
   double plainValue(const MorphPoint& point, int param) const;
 
+  IMorphHost* plugin;
+
+  /// Mirror of "morph active": the audio thread blends only while it is true.
+  std::atomic<bool> morphActive{false};
+  std::atomic<bool> exitPending{false};
+  std::atomic<bool> positionMoved{false};
+
+  bool periodActive = false;
+  bool entryCaptured = false;
+  bool pointSoundPushed = false;
+  PresetManager::HistoryMark undoMark;
+  IByteChunk entryChunk;
+  PatchIdentity entryIdentity;
+  bool suppressEdits = false;
+  bool gestureActive = false;
+  bool gestureSinglePoint = false;
+  IByteChunk gestureChunk;
   MorphState mState;
   std::thread::id mUiThread = std::this_thread::get_id();
   /// A switch of "morph active" made on another thread: -1 none, 0 off, 1 on.

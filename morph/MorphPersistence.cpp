@@ -1,9 +1,9 @@
 // See MorphPersistence.h.
 #include "morph/MorphPersistence.h"
 
-#include "core/Korvel.h"
-#include "core/state/StateExtras.h"
-#include "core/StateNumbers.h"
+#include "morph/IMorphHost.h"
+
+#include "files/StateNumbers.h"
 #include "files/Preferences.h"
 #include "files/TextFileIo.h"
 #include "framework/graphics/IGraphics.h"
@@ -24,13 +24,13 @@ constexpr int kRigFileLastPoint = kNumEditablePoints - 1;
 
 IGraphics* editorOf(const MorphController& controller)
 {
-  return dynamic_cast<IGraphics*>(controller.plugin->GetEditorView());
+  return dynamic_cast<IGraphics*>(controller.host().editorView());
 }
 
 /// A morph position coordinate as the parameter keeps it.
-double storePosition(Korvel& plugin, int param, double value)
+double storePosition(IMorphHost& plugin, int param, double value)
 {
-  IParam* p = plugin.GetParam(param);
+  IParam* p = plugin.param(param);
   p->Set(value);
   return p->Value();
 }
@@ -59,30 +59,30 @@ double constrainedCoordinate(double value) { return std::isfinite(value) ? std::
 
 bool serializeMorphSnapshot(const MorphController& controller, IByteChunk& chunk)
 {
-  const Korvel& plugin = *controller.plugin;
+  const IMorphHost& plugin = controller.host();
   korvel::ChunkWriter out(chunk);
-  out.f64(plugin.GetParam(par_morph_active)->Value());
-  out.f64(plugin.GetParam(par_morph_x)->Value());
-  out.f64(plugin.GetParam(par_morph_y)->Value());
-  out.piece(plugin.mStateExtras->writeStateExtras(chunk));
+  out.f64(plugin.param(par_morph_active)->Value());
+  out.f64(plugin.param(par_morph_x)->Value());
+  out.f64(plugin.param(par_morph_y)->Value());
+  out.piece(plugin.writeStateExtras(chunk));
   out.piece(controller.serializeMorph(chunk));
   return out.ok();
 }
 
 YarvoFile buildRigFile(const MorphController& controller)
 {
-  const Korvel& plugin = *controller.plugin;
+  const IMorphHost& plugin = controller.host();
   const RigLook look{controller.lineBrightness, controller.isoLevels, controller.gridStep};
   YarvoFile file(kPluginName, kPluginVersion);
-  file.setSection(kRigSection, writeRigText(controller.state(), plugin.GetParam(par_morph_x)->Value(),
-                                            plugin.GetParam(par_morph_y)->Value(), look, RigTextOptions{},
+  file.setSection(kRigSection, writeRigText(controller.state(), plugin.param(par_morph_x)->Value(),
+                                            plugin.param(par_morph_y)->Value(), look, RigTextOptions{},
                                             kRigFileLastPoint));
   return file;
 }
 
 void applyRig(MorphController& controller, const ParsedRig& parsed)
 {
-  Korvel& plugin = *controller.plugin;
+  IMorphHost& plugin = controller.host();
   MorphState& state = controller.state();
   MorphRig& rig = state.rig;
   controller.pointIdentities = {};
@@ -140,8 +140,8 @@ void applyRig(MorphController& controller, const ParsedRig& parsed)
     const double y = storePosition(plugin, par_morph_y, parsed.userY);
     controller.morphX.store(x);
     controller.morphY.store(y);
-    plugin.InformHostOfParamChange(par_morph_x, plugin.GetParam(par_morph_x)->GetNormalized());
-    plugin.InformHostOfParamChange(par_morph_y, plugin.GetParam(par_morph_y)->GetNormalized());
+    plugin.informHostOfValue(par_morph_x, plugin.param(par_morph_x)->GetNormalized());
+    plugin.informHostOfValue(par_morph_y, plugin.param(par_morph_y)->GetNormalized());
   }
 }
 
@@ -154,10 +154,10 @@ bool applyRigFile(MorphController& controller, const YarvoFile& file)
     return false;
   controller.runUndoableEdit([&] { applyRig(controller, *parsed); });
   controller.publish();
-  Korvel& plugin = *controller.plugin;
+  IMorphHost& plugin = controller.host();
   if (IGraphics* editor = editorOf(controller))
   {
-    plugin.SendCurrentParamValuesFromDelegate();
+    plugin.sendValuesToEditor();
     editor->SetAllControlsDirty();
   }
   return true;
@@ -207,7 +207,7 @@ void promptExportRig(MorphController& controller)
   if (!editor)
     return;
   WDL_String fileName("morph.yarvo");
-  WDL_String folder(dialogFolder(controller.plugin->presetManager()).c_str());
+  WDL_String folder(dialogFolder(controller.host().presets()).c_str());
   MorphController* target = &controller;
   editor->PromptForFile(fileName, folder, EFileAction::Save, "yarvo", [target](const WDL_String& path, const WDL_String&) {
     if (path.GetLength() > 0)
@@ -221,7 +221,7 @@ void promptImportRig(MorphController& controller)
   if (!editor)
     return;
   WDL_String fileName("");
-  WDL_String folder(dialogFolder(controller.plugin->presetManager()).c_str());
+  WDL_String folder(dialogFolder(controller.host().presets()).c_str());
   MorphController* target = &controller;
   editor->PromptForFile(fileName, folder, EFileAction::Open, "yarvo", [target](const WDL_String& path, const WDL_String&) {
     if (path.GetLength() == 0)

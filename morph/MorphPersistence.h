@@ -9,8 +9,6 @@
 
 #include <string>
 
-class PluginBase;
-
 namespace yarvo
 {
 class PresetManager;
@@ -38,7 +36,7 @@ double constrainedCoordinate(double value);
 void setPointScale(MorphState& state, double pointScale);
 /// Rows 6 and 7 (pt depth, pt tilt) of a point without a stored depth, from its pass type and its
 /// normalised "pt variation".
-void fillLegacyDepthTilt(const PluginBase& plugin, MorphPoint& point, double variationNormalized);
+void fillLegacyDepthTilt(const IMorphHost& plugin, MorphPoint& point, double variationNormalized);
 
 /// The morph-only chunk: f64 morph active, x and y, the state extras, then the morph block.
 bool serializeMorphSnapshot(const MorphController& controller, IByteChunk& chunk);

@@ -2,7 +2,7 @@
 // the displays, the note anchoring of a blend and the identity of the sound at the position.
 #include "morph/MorphController.h"
 
-#include "core/Korvel.h"
+#include "morph/IMorphHost.h"
 #include "dsp/StageCoeffs.h"
 
 #include <algorithm>
@@ -63,7 +63,7 @@ int dominantPoint(const Weights& weights)
 
 double MorphController::plainValue(const MorphPoint& point, int param) const
 {
-  const IParam* p = plugin->GetParam(param);
+  const IParam* p = plugin->param(param);
   return p->Constrain(p->FromNormalized(point.values[at(kRowOf[at(param)])]));
 }
 
@@ -278,7 +278,7 @@ PreFilterShape MorphController::preFilterShape(const PreFilterGroup& group, doub
 
 MainFilterShape MorphController::liveMainShape() const
 {
-  const auto value = [this](int param) { return plugin->GetParam(param)->Value(); };
+  const auto value = [this](int param) { return plugin->param(param)->Value(); };
   MainFilterShape shape;
   if (value(par_main_ub_on) > 0.5)
   {
@@ -298,7 +298,7 @@ MainFilterShape MorphController::liveMainShape() const
 
 PreFilterShape MorphController::livePreShape(const PreFilterGroup& group) const
 {
-  const auto value = [this](int param) { return plugin->GetParam(param)->Value(); };
+  const auto value = [this](int param) { return plugin->param(param)->Value(); };
   if (value(group.on) > 0.5)
     return {value(group.lp), value(group.hp), value(group.bp), true, 0};
   const int passType = nearestInt(value(group.passType), 0, kNumPrePassTypes - 1);
@@ -331,7 +331,7 @@ bool MorphController::isAnchoredInBlend(int cutoffParam) const
   const int row = kRowOf[at(cutoffParam)];
   Values values{};
   rig.blendAt(x, y, values);
-  const IParam* param = plugin->GetParam(cutoffParam);
+  const IParam* param = plugin->param(cutoffParam);
   int note = 0;
   double cents = 0.0;
   if (!nearestNote(param->Constrain(param->FromNormalized(values[at(row)])), note, cents) || cents > 25.0)

@@ -10,9 +10,9 @@
 // reader could not tell where the data after it starts.
 #include "morph/MorphPersistence.h"
 
-#include "core/Korvel.h"
-#include "core/StateNumbers.h"
-#include "core/StatePieces.h"
+#include "morph/IMorphHost.h"
+#include "files/StateNumbers.h"
+#include "presets/StatePieces.h"
 #include "dsp/StageCoeffs.h"
 
 #include <algorithm>
@@ -47,7 +47,7 @@ struct StoredFields
 };
 
 /// Reads one point record into point; the position after it or -1.
-int readPoint(const PluginBase& plugin, const IByteChunk& chunk, int pos, MorphPoint& point)
+int readPoint(const IMorphHost& plugin, const IByteChunk& chunk, int pos, MorphPoint& point)
 {
   int32_t headerCount = 0;
   pos = chunk.Get(&headerCount, pos);
@@ -69,7 +69,7 @@ int readPoint(const PluginBase& plugin, const IByteChunk& chunk, int pos, MorphP
   point.active = header[2] != 0.0;
   point.anchorMask = static_cast<uint32_t>(korvel::truncatedBits(header[3])) & kAnchorMaskBits;
   for (const MorphParam& row : kMorphParams)
-    point.values[rowIndex(row.param)] = plugin.GetParam(row.param)->GetDefault(true);
+    point.values[rowIndex(row.param)] = plugin.param(row.param)->GetDefault(true);
 
   int32_t pairCount = 0;
   pos = chunk.Get(&pairCount, pos);
@@ -92,14 +92,14 @@ int readPoint(const PluginBase& plugin, const IByteChunk& chunk, int pos, MorphP
     hasGainOnDry = hasGainOnDry || param == par_gain_on_dry;
     hasPtDepth = hasPtDepth || param == par_main_pt_depth;
     const double normalized =
-      std::isfinite(item) ? std::clamp(item, 0.0, 1.0) : plugin.GetParam(param)->GetDefault(true);
+      std::isfinite(item) ? std::clamp(item, 0.0, 1.0) : plugin.param(param)->GetDefault(true);
     if (param == par_main_pt_variation)
       variation = normalized;
     if (morphRowOf(param) >= 0)
       point.values[rowIndex(param)] = normalized;
   }
   if (!hasGainOnDry)
-    point.values[rowIndex(par_gain_on_dry)] = std::clamp(plugin.GetParam(par_gain_on_dry)->ToNormalized(1.0), 0.0, 1.0);
+    point.values[rowIndex(par_gain_on_dry)] = std::clamp(plugin.param(par_gain_on_dry)->ToNormalized(1.0), 0.0, 1.0);
   if (!hasPtDepth)
     fillLegacyDepthTilt(plugin, point, variation);
   return pos;
@@ -107,18 +107,18 @@ int readPoint(const PluginBase& plugin, const IByteChunk& chunk, int pos, MorphP
 
 } // namespace
 
-void fillLegacyDepthTilt(const PluginBase& plugin, MorphPoint& point, double variationNormalized)
+void fillLegacyDepthTilt(const IMorphHost& plugin, MorphPoint& point, double variationNormalized)
 {
-  const IParam* passType = plugin.GetParam(par_main_pass_type);
+  const IParam* passType = plugin.param(par_main_pass_type);
   const int type = static_cast<int>(
     std::round(passType->Constrain(passType->FromNormalized(point.values[rowIndex(par_main_pass_type)]))));
-  const IParam* variationParam = plugin.GetParam(par_main_pt_variation);
+  const IParam* variationParam = plugin.param(par_main_pt_variation);
   double depth = 1.0;
   double tilt = 0.0;
   ptVariationToDepthTilt(type, variationParam->Constrain(variationParam->FromNormalized(variationNormalized)), depth,
                          tilt);
-  point.values[rowIndex(par_main_pt_depth)] = std::clamp(plugin.GetParam(par_main_pt_depth)->ToNormalized(depth), 0.0, 1.0);
-  point.values[rowIndex(par_main_pt_tilt)] = std::clamp(plugin.GetParam(par_main_pt_tilt)->ToNormalized(tilt), 0.0, 1.0);
+  point.values[rowIndex(par_main_pt_depth)] = std::clamp(plugin.param(par_main_pt_depth)->ToNormalized(depth), 0.0, 1.0);
+  point.values[rowIndex(par_main_pt_tilt)] = std::clamp(plugin.param(par_main_pt_tilt)->ToNormalized(tilt), 0.0, 1.0);
 }
 
 void setPointScale(MorphState& state, double pointScale)
@@ -195,7 +195,7 @@ struct StoredMorph
 /// current one; the position after the block or -1 (stored then tells what was read whole).
 /// Point identities missing at the end of the chunk are what older states hold, where the ending
 /// allows them. Changes nothing else.
-int parseMorphBlock(const PluginBase& base, const MorphRig& rig, const IByteChunk& chunk, int pos,
+int parseMorphBlock(const IMorphHost& base, const MorphRig& rig, const IByteChunk& chunk, int pos,
                     korvel::state::Ending ending, StoredMorph& stored)
 {
   int32_t fieldCount = 0;

@@ -2,7 +2,7 @@
 // parameters when the morph is switched off from the editor. UI thread.
 #include "morph/MorphController.h"
 
-#include "core/Korvel.h"
+#include "morph/IMorphHost.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "midi_cc/CCDisplayControl.h"
@@ -26,7 +26,7 @@ bool isCutoff(int param)
 
 void MorphController::syncUI()
 {
-  auto* graphics = dynamic_cast<IGraphics*>(plugin->GetEditorView());
+  auto* graphics = dynamic_cast<IGraphics*>(plugin->editorView());
   if (!graphics)
     return;
   const MorphRig& rig = mState.rig;
@@ -58,8 +58,8 @@ void MorphController::syncUI()
       }
     if (valIdx < 0)
       return;
-    const bool ccOwned = plugin->ccAbsolute(param);
-    const bool noteTracked = isCutoff(param) && plugin->cutoffTracked(param);
+    const bool ccOwned = plugin->ccOwnsParam(param);
+    const bool noteTracked = isCutoff(param) && plugin->cutoffNoteTracked(param);
     const bool show = showBlend && !noteTracked && !ccOwned;
     const bool driven = on && !editing && !ccOwned;
     if (control.GetDisabledAlpha() != kDrivenAlpha)
@@ -81,7 +81,7 @@ void MorphController::syncUI()
 
   // Controls that showed the blend show their parameters again.
   if (mControlsShowBlend && !showBlend)
-    plugin->SendCurrentParamValuesFromDelegate();
+    plugin->sendValuesToEditor();
   mControlsShowBlend = showBlend;
 }
 
@@ -89,10 +89,10 @@ void MorphController::commitBlendToParams()
 {
   const EditSuppression suppress(*this);
   // Parameters an absolute CC binding owns keep the value their controller gave them.
-  if (pushHeardSound([this](int param) { return !plugin->ccAbsolute(param); }))
+  if (pushHeardSound([this](int param) { return !plugin->ccOwnsParam(param); }))
     for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
       pushNormalized(pair.anchorSwitch, isAnchoredInBlend(pair.cutoff) ? 1.0 : 0.0, false);
-  plugin->SendCurrentParamValuesFromDelegate();
+  plugin->sendValuesToEditor();
 }
 
 void MorphController::keepHeardSound(const std::bitset<kNumParams>& params)
@@ -101,7 +101,7 @@ void MorphController::keepHeardSound(const std::bitset<kNumParams>& params)
     return;
   const EditSuppression suppress(*this);
   if (pushHeardSound([&params](int param) { return params.test(at(param)); }))
-    plugin->SendCurrentParamValuesFromDelegate();
+    plugin->sendValuesToEditor();
 }
 
 bool MorphController::pushHeardSound(const std::function<bool(int)>& takes)

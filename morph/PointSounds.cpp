@@ -1,7 +1,7 @@
 // See PointSounds.h.
 #include "morph/PointSounds.h"
 
-#include "core/Korvel.h"
+#include "morph/IMorphHost.h"
 #include "framework/graphics/IGraphics.h"
 #include "morph/MorphPersistence.h"
 #include "framework/plugin/WDL_String.h"
@@ -17,19 +17,19 @@ namespace
 
 constexpr double kShapeTolerance = 0.001;
 
-IGraphics* editorOf(const Korvel& plugin) { return dynamic_cast<IGraphics*>(plugin.GetEditorView()); }
+IGraphics* editorOf(const IMorphHost& plugin) { return dynamic_cast<IGraphics*>(plugin.editorView()); }
 
-void markControlsDirty(const Korvel& plugin)
+void markControlsDirty(const IMorphHost& plugin)
 {
   if (IGraphics* editor = editorOf(plugin))
     editor->SetAllControlsDirty();
 }
 
 /// Reads a point's current sound: its own rows, the plug-in's live values for everything else.
-ParamGetter pointCurrent(const Korvel& plugin, const MorphPoint& point)
+ParamGetter pointCurrent(const IMorphHost& plugin, const MorphPoint& point)
 {
   return [&plugin, &point](int param) {
-    const IParam* p = plugin.GetParam(param);
+    const IParam* p = plugin.param(param);
     const int row = morphRowOf(param);
     return row >= 0 ? p->Constrain(p->FromNormalized(point.values[static_cast<size_t>(row)])) : p->Value();
   };
@@ -38,12 +38,12 @@ ParamGetter pointCurrent(const Korvel& plugin, const MorphPoint& point)
 /// A patch (plain values by parameter) into a point: its rows and the anchor bits of the switches
 /// it names; everything else in the point stays.
 template <class Patch>
-void applyPatchToPoint(const Korvel& plugin, MorphPoint& point, const Patch& patch)
+void applyPatchToPoint(const IMorphHost& plugin, MorphPoint& point, const Patch& patch)
 {
   for (const MorphParam& row : kMorphParams)
     if (const auto found = patch.find(row.param); found != patch.end())
       point.values[static_cast<size_t>(morphRowOf(row.param))] =
-        std::clamp(plugin.GetParam(row.param)->ToNormalized(found->second), 0.0, 1.0);
+        std::clamp(plugin.param(row.param)->ToNormalized(found->second), 0.0, 1.0);
   for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
     if (const auto found = patch.find(pair.anchorSwitch); found != patch.end())
     {
@@ -58,23 +58,23 @@ MorphPoint& pointAt(MorphController& controller, int i) { return controller.stat
 
 void resetHistory(MorphController& controller, int i)
 {
-  resetMutationHistory(controller.pointHistories[static_cast<size_t>(i)], pointCurrent(*controller.plugin, pointAt(controller, i)));
+  resetMutationHistory(controller.pointHistories[static_cast<size_t>(i)], pointCurrent(controller.host(), pointAt(controller, i)));
 }
 
 void randomizePoint(MorphController& controller, int i)
 {
   controller.pointIdentities[static_cast<size_t>(i)] = {};
-  applyPatchToPoint(*controller.plugin, pointAt(controller, i), controller.plugin->mPatchRandomizer.randomPatch());
+  applyPatchToPoint(controller.host(), pointAt(controller, i), controller.host().patchRandomizer().randomPatch());
   resetHistory(controller, i);
 }
 
 void mutatePoint(MorphController& controller, int i)
 {
-  Korvel& plugin = *controller.plugin;
+  IMorphHost& plugin = controller.host();
   controller.pointIdentities[static_cast<size_t>(i)].modified = true;
   MutationHistory& history = controller.pointHistories[static_cast<size_t>(i)];
   MorphPoint& point = pointAt(controller, i);
-  applyPatchToPoint(plugin, point, plugin.mPatchRandomizer.mutatePatch(history, pointCurrent(plugin, point)));
+  applyPatchToPoint(plugin, point, plugin.patchRandomizer().mutatePatch(history, pointCurrent(plugin, point)));
   history.steps.push_back(capturePatch(pointCurrent(plugin, point)));
 }
 
@@ -88,12 +88,12 @@ int listIndexOfSlot(const PresetManager& manager, int slot)
 
 void loadFactoryPresetIntoPoint(MorphController& controller, int i, size_t seed)
 {
-  Korvel& plugin = *controller.plugin;
-  applyPatchToPoint(plugin, pointAt(controller, i), plugin.seedPresetValues[seed]);
+  IMorphHost& plugin = controller.host();
+  applyPatchToPoint(plugin, pointAt(controller, i), plugin.seedSounds()[seed]);
   resetHistory(controller, i);
   PatchIdentity identity;
-  if (const PresetManager* manager = plugin.presetManager(); manager && seed < plugin.seedPresetIndices.size())
-    if (const int index = listIndexOfSlot(*manager, plugin.seedPresetIndices[seed]); index >= 0)
+  if (const PresetManager* manager = plugin.presets(); manager && seed < plugin.seedSoundSlots().size())
+    if (const int index = listIndexOfSlot(*manager, plugin.seedSoundSlots()[seed]); index >= 0)
       identity = manager->identityAt(index);
   controller.pointIdentities[static_cast<size_t>(i)] = identity;
 }
@@ -135,20 +135,20 @@ bool writePresetSound(IMorphPointSink& sink, unsigned mask, const PatchIdentity&
 }
 
 /// Leaves the parameters a CC binding owns at their live values.
-void keepCcOwned(const Korvel& plugin, PresetOverrides& overrides)
+void keepCcOwned(const IMorphHost& plugin, PresetOverrides& overrides)
 {
   for (int param = 0; param < kNumParams; ++param)
-    if (plugin.ccAbsolute(param))
+    if (plugin.ccOwnsParam(param))
       overrides[static_cast<size_t>(param)].reset();
 }
 
-void promptForPreset(Korvel& plugin, EFileAction action, std::function<void(const std::string&)> done)
+void promptForPreset(IMorphHost& plugin, EFileAction action, std::function<void(const std::string&)> done)
 {
   IGraphics* editor = editorOf(plugin);
   if (!editor)
     return;
   WDL_String fileName("");
-  WDL_String folder(dialogFolder(plugin.presetManager()).c_str());
+  WDL_String folder(dialogFolder(plugin.presets()).c_str());
   editor->PromptForFile(fileName, folder, action, "fxp", [done = std::move(done)](const WDL_String& path, const WDL_String&) {
     if (path.GetLength() > 0)
       done(path.Get());
@@ -166,7 +166,7 @@ void MorphController::seedInitialPoints()
   };
   std::array<Kind, 5> kinds = {Factory, Factory, Factory, Random, Random};
   std::shuffle(kinds.begin(), kinds.end(), rng);
-  const size_t seeds = plugin->seedPresetValues.size();
+  const size_t seeds = plugin->seedSounds().size();
   std::vector<size_t> order(seeds);
   for (size_t k = 0; k < seeds; ++k)
     order[k] = k;
@@ -212,7 +212,7 @@ void randomizePoints(MorphController& controller)
     for (int i : points)
       randomizePoint(controller, i);
   });
-  markControlsDirty(*controller.plugin);
+  markControlsDirty(controller.host());
 }
 
 void mutatePoints(MorphController& controller)
@@ -230,12 +230,12 @@ void mutatePoints(MorphController& controller)
     for (size_t k = 0; k < count; ++k)
       mutatePoint(controller, points[k]);
   });
-  markControlsDirty(*controller.plugin);
+  markControlsDirty(controller.host());
 }
 
 bool MorphFileRouter::routePresetToPoints(const PresetManager::PresetSource& source)
 {
-  PresetManager* manager = plugin->presetManager();
+  PresetManager* manager = plugin->presets();
   if (!sink->acceptsPoints() || !manager)
     return false;
   const unsigned mask = sink->state().selection;
@@ -254,7 +254,7 @@ bool MorphFileRouter::routePresetToPoints(const PresetManager::PresetSource& sou
     }
     else if (index >= 0 && index < manager->factoryCount())
     {
-      const IPreset* slot = plugin->GetPreset(manager->factorySlots[static_cast<size_t>(index)]);
+      const IPreset* slot = plugin->presetSlot(manager->factorySlots[static_cast<size_t>(index)]);
       written = slot && writePresetSound(*sink, mask, identity, [&](PointValues& values, uint32_t& anchors) {
         return readPresetChunk(*plugin, slot->mChunk, 0, values, anchors);
       });
@@ -295,7 +295,7 @@ namespace
 /// What the user hears now, as plain values by parameter: while a point is edited that point,
 /// which the parameters hold already (no overrides); else the blend at the morph position with
 /// the blended filter shapes and anchor switches.
-PresetOverrides heardSoundOverrides(const Korvel& plugin, const MorphController& controller)
+PresetOverrides heardSoundOverrides(const IMorphHost& plugin, const MorphController& controller)
 {
   PresetOverrides overrides;
   // While a point is edited the user hears that point, which the parameters hold already.
@@ -338,23 +338,23 @@ PresetOverrides heardSoundOverrides(const Korvel& plugin, const MorphController&
 
 bool MorphFileRouter::saveBlendToFile(const std::string& path)
 {
-  PresetOverrides overrides = heardSoundOverrides(*plugin, *plugin->mMorphController);
+  PresetOverrides overrides = heardSoundOverrides(*plugin, plugin->morphController());
   keepCcOwned(*plugin, overrides);
   return writePresetWith(*plugin, overrides, path);
 }
 
 void MorphFileRouter::bakeHeardSound(unsigned mask)
 {
-  MorphController& controller = *plugin->mMorphController;
+  MorphController& controller = plugin->morphController();
   const PresetOverrides overrides = heardSoundOverrides(*plugin, controller);
   const auto plainOf = [&](int param) {
     const std::optional<double>& given = overrides[static_cast<size_t>(param)];
-    return given ? *given : plugin->GetParam(param)->Value();
+    return given ? *given : plugin->param(param)->Value();
   };
   Values values{};
   for (int r = 0; r < kNumValues; ++r)
   {
-    const IParam* p = plugin->GetParam(kMorphParams[static_cast<size_t>(r)].param);
+    const IParam* p = plugin->param(kMorphParams[static_cast<size_t>(r)].param);
     values[static_cast<size_t>(r)] = p->ToNormalized(p->Constrain(plainOf(kMorphParams[static_cast<size_t>(r)].param)));
   }
   uint32_t anchors = 0;

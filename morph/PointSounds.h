@@ -9,8 +9,6 @@
 
 #include <string>
 
-class Korvel;
-
 namespace yarvo::morph
 {
 
@@ -25,7 +23,7 @@ void mutatePoints(MorphController& controller);
 class MorphFileRouter
 {
 public:
-  MorphFileRouter(Korvel& plugin, IMorphPointSink& sink) : plugin(&plugin), sink(&sink) {}
+  MorphFileRouter(IMorphHost& plugin, IMorphPointSink& sink) : plugin(&plugin), sink(&sink) {}
 
   /// The preset manager's apply hook while the morph is on: the preset's sound goes into the
   /// selected points among 0 to 5, built over the first of them. True only when points were
@@ -50,7 +48,7 @@ public:
   void promptLoadPointsFromFile(unsigned mask);
   void promptSavePointToFile(int point);
 
-  Korvel* plugin;
+  IMorphHost* plugin;
   IMorphPointSink* sink;
 };
 

@@ -1,9 +1,9 @@
 // See PresetSound.h.
 #include "morph/PresetSound.h"
 
-#include "core/Korvel.h"
+#include "morph/IMorphHost.h"
 #include "vocab/Params.h"
-#include "core/StatePieces.h"
+#include "presets/StatePieces.h"
 #include "dsp/StageCoeffs.h"
 #include "files/TextFileIo.h"
 #include "framework/os/AtomicFileWrite.h"
@@ -63,7 +63,7 @@ std::optional<ParamPiece> findParamPiece(const IByteChunk& chunk, int start)
 
 } // namespace
 
-bool readPresetChunk(const PluginBase& plugin, const IByteChunk& chunk, int start, PointValues& values,
+bool readPresetChunk(const IMorphHost& plugin, const IByteChunk& chunk, int start, PointValues& values,
                      uint32_t& anchorMask)
 {
   const std::optional<ParamPiece> piece = findParamPiece(chunk, start);
@@ -81,13 +81,13 @@ bool readPresetChunk(const PluginBase& plugin, const IByteChunk& chunk, int star
     const int param = paramIndexFromId(id);
     if (param < 0)
       continue;
-    preset.value[static_cast<size_t>(param)] = plugin.GetParam(param)->Constrain(value);
+    preset.value[static_cast<size_t>(param)] = plugin.param(param)->Constrain(value);
     preset.has[static_cast<size_t>(param)] = true;
   }
 
   PointValues out = values;
   const auto normalized = [&](int param, double plain) {
-    return std::clamp(plugin.GetParam(param)->ToNormalized(plain), 0.0, 1.0);
+    return std::clamp(plugin.param(param)->ToNormalized(plain), 0.0, 1.0);
   };
   for (const MorphParam& row : kMorphParams)
     if (preset.contains(row.param))
@@ -96,7 +96,7 @@ bool readPresetChunk(const PluginBase& plugin, const IByteChunk& chunk, int star
     out[rowIndex(par_gain_on_dry)] = normalized(par_gain_on_dry, 1.0);
   if (!preset.contains(par_main_pt_depth))
   {
-    const IParam* passType = plugin.GetParam(par_main_pass_type);
+    const IParam* passType = plugin.param(par_main_pass_type);
     const double type = preset.contains(par_main_pass_type) ? preset.at(par_main_pass_type) : passType->GetDefault();
     const double variation = preset.contains(par_main_pt_variation) ? preset.at(par_main_pt_variation) : 0.0;
     double depth = 1.0;
@@ -123,42 +123,42 @@ namespace
 {
 /// The sound of a program's state, taken only when the plug-in would load that state itself: a
 /// state cut short or damaged anywhere, even after its parameters, gives no sound.
-bool readProgramState(const Korvel& plugin, const std::optional<IByteChunk>& state, PointValues& values,
+bool readProgramState(const IMorphHost& plugin, const std::optional<IByteChunk>& state, PointValues& values,
                       uint32_t& anchorMask)
 {
-  return state && plugin.checkState(*state, 0) >= 0 && readPresetChunk(plugin, *state, 0, values, anchorMask);
+  return state && plugin.checkFullState(*state) >= 0 && readPresetChunk(plugin, *state, 0, values, anchorMask);
 }
 } // namespace
 
-bool readPresetFile(const Korvel& plugin, const std::string& path, PointValues& values, uint32_t& anchorMask)
+bool readPresetFile(const IMorphHost& plugin, const std::string& path, PointValues& values, uint32_t& anchorMask)
 {
-  return readProgramState(plugin, ReadFxpProgramFile(path, plugin.GetUniqueID(), FxpChunkHeader::kOptional), values,
+  return readProgramState(plugin, ReadFxpProgramFile(path, plugin.pluginId(), FxpChunkHeader::kOptional), values,
                           anchorMask);
 }
 
-bool readPresetBytes(const Korvel& plugin, std::string_view bytes, PointValues& values, uint32_t& anchorMask)
+bool readPresetBytes(const IMorphHost& plugin, std::string_view bytes, PointValues& values, uint32_t& anchorMask)
 {
-  return readProgramState(plugin, ParseFxpProgram(bytes, plugin.GetUniqueID(), FxpChunkHeader::kOptional), values,
+  return readProgramState(plugin, ParseFxpProgram(bytes, plugin.pluginId(), FxpChunkHeader::kOptional), values,
                           anchorMask);
 }
 
-PresetOverrides pointSoundOverrides(const PluginBase& plugin, const PointValues& values, uint32_t anchorMask)
+PresetOverrides pointSoundOverrides(const IMorphHost& plugin, const PointValues& values, uint32_t anchorMask)
 {
   PresetOverrides overrides;
   for (const MorphParam& row : kMorphParams)
     overrides[static_cast<size_t>(row.param)] =
-      plugin.GetParam(row.param)->FromNormalized(values[static_cast<size_t>(morphRowOf(row.param))]);
+      plugin.param(row.param)->FromNormalized(values[static_cast<size_t>(morphRowOf(row.param))]);
   for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
     overrides[static_cast<size_t>(pair.anchorSwitch)] = (anchorMask & anchorBit(pair.cutoff)) != 0 ? 1.0 : 0.0;
   return overrides;
 }
 
-bool writePresetWith(const PluginBase& plugin, const PresetOverrides& overrides, const std::string& path)
+bool writePresetWith(const IMorphHost& plugin, const PresetOverrides& overrides, const std::string& path)
 {
   if (path.empty())
     return false;
   IByteChunk state;
-  if (!plugin.SerializeState(state))
+  if (!plugin.saveState(state))
     return false;
   const std::optional<ParamPiece> piece = findParamPiece(state, 0);
   if (!piece)
@@ -177,7 +177,7 @@ bool writePresetWith(const PluginBase& plugin, const PresetOverrides& overrides,
                                                                    : overrides[static_cast<size_t>(param)];
     if (!given)
       continue;
-    const double plain = plugin.GetParam(param)->Constrain(*given);
+    const double plain = plugin.param(param)->Constrain(*given);
     IByteChunk number;
     number.Put(&plain);
     std::memcpy(state.GetData() + valuePos, number.GetData(), sizeof(double));
@@ -186,7 +186,7 @@ bool writePresetWith(const PluginBase& plugin, const PresetOverrides& overrides,
   std::string name;
   const std::u8string stem = pathFromUtf8(path).stem().u8string();
   name.assign(stem.begin(), stem.end());
-  return WriteFileAtomically(path, MakeFxpProgram(plugin.GetUniqueID(), plugin.GetPluginVersion(), name, state));
+  return WriteFileAtomically(path, MakeFxpProgram(plugin.pluginId(), plugin.pluginVersion(), name, state));
 }
 
 } // namespace yarvo::morph

@@ -120,7 +120,7 @@ uint64_t Korvel::editorSyncFingerprint() const
   f.add(state.selection);
   f.add(morph.isActive());
   f.add(morph.playsRig());
-  f.add(morph.gestureActive);
+  f.add(morph.inParamGesture());
   f.add(morph.xyLearnState);
   return f.value();
 }

@@ -6,7 +6,7 @@
 
 #include "dsp/StageCoeffs.h"
 #include "framework/graphics/IGraphics.h"
-#include "morph/PadPulse.h"
+#include "morph/pad/PadPulse.h"
 #include "ui/ControlState.h"
 #include "vocab/ControlTags.h"
 #include "ui/KnobControls.h"

@@ -6,9 +6,9 @@
 
 #include "core/Korvel.h"
 
-#include "core/StateNumbers.h"
+#include "files/StateNumbers.h"
 #include "dsp/StageCoeffs.h"
-#include "core/StatePieces.h"
+#include "presets/StatePieces.h"
 #include "midi_cc/CcModTable.h"
 #include "morph/MorphPersistence.h"
 #include "presets/PresetManager.h"

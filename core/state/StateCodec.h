@@ -4,7 +4,7 @@
 // thread; the audio thread picks the new values up at its next block.
 #pragma once
 
-#include "core/StatePieces.h"
+#include "presets/StatePieces.h"
 #include "framework/plugin/IByteChunk.h"
 
 class Korvel;

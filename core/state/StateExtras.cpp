@@ -3,8 +3,8 @@
 
 #include "core/HoverHelp.h"
 #include "core/Korvel.h"
-#include "core/StateNumbers.h"
-#include "core/StatePieces.h"
+#include "files/StateNumbers.h"
+#include "presets/StatePieces.h"
 #include "files/Preferences.h"
 #include "framework/graphics/IGraphics.h"
 #include "vocab/UserTabSlots.h"

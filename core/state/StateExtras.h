@@ -3,7 +3,7 @@
 // factory preset). UI thread.
 #pragma once
 
-#include "core/StatePieces.h"
+#include "presets/StatePieces.h"
 #include "framework/plugin/IByteChunk.h"
 #include "vocab/UserTabSlots.h"
 

@@ -6,7 +6,7 @@
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plugin/IEditorDelegate.h"
-#include "morph/MorphFieldRenderer.h"
+#include "morph/pad/MorphFieldRenderer.h"
 #include "morph/MorphState.h"
 
 class NoParamsDelegate : public IEditorDelegate

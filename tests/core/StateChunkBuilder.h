@@ -4,7 +4,7 @@
 
 #include "core/Korvel.h"
 #include "vocab/Params.h"
-#include "core/StatePieces.h"
+#include "presets/StatePieces.h"
 
 #include <cstdint>
 #include <initializer_list>

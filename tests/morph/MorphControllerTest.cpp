@@ -92,7 +92,7 @@ TEST_F(Morph, SwitchingOnFromTheEditorMakesTheSoundPointZeroAndFencesOffOlderUnd
   fromUI(par_morph_active, 1.0);
 
   EXPECT_TRUE(morph.isActive());
-  EXPECT_TRUE(morph.periodActive);
+  EXPECT_TRUE(morph.inPeriod());
   const MorphPoint& teleport = rig.points[0];
   EXPECT_TRUE(teleport.active);
   EXPECT_DOUBLE_EQ(teleport.x, value(par_morph_x));
@@ -119,10 +119,10 @@ TEST_F(Morph, SwitchingOffAfterAMoveBakesTheBlendAsOneUndoStep)
 
   fromUI(par_morph_active, 0.0);
   EXPECT_TRUE(morph.isActive()); // waits for the idle sync
-  EXPECT_TRUE(morph.exitPending.load());
+  EXPECT_TRUE(morph.exitIsPending());
   plugin.OnIdle();
   EXPECT_FALSE(morph.isActive());
-  EXPECT_FALSE(morph.periodActive);
+  EXPECT_FALSE(morph.inPeriod());
   EXPECT_NEAR(value(par_main_cutoff_hz), 5000.0, 1e-6);
   EXPECT_EQ(manager.undoSteps.size(), mark + 1);
   EXPECT_EQ(manager.undoFloor, 0u);
@@ -148,7 +148,7 @@ TEST_F(Morph, SwitchingOffWithoutAMoveBringsBackTheSoundASelectedPointHadReplace
   fromUI(par_morph_active, 0.0);
   EXPECT_FALSE(morph.isActive()); // nothing to bake: off at once
   plugin.OnIdle();
-  EXPECT_FALSE(morph.periodActive);
+  EXPECT_FALSE(morph.inPeriod());
   EXPECT_NEAR(value(par_main_cutoff_hz), 1000.0, 1e-6);
   EXPECT_NEAR(rig.points[2].values[kRowDrive], normalized(par_main_drive, 0.7), 1e-12); // the point keeps it
   EXPECT_EQ(manager.undoSteps.size(), mark);
@@ -167,7 +167,7 @@ TEST_F(Morph, SwitchingOffWithNothingToBakeOrRestoreDropsThePeriodsSteps)
   fromUI(par_morph_active, 0.0);
   plugin.OnIdle();
   EXPECT_EQ(manager.undoSteps.size(), mark);
-  EXPECT_FALSE(morph.periodActive);
+  EXPECT_FALSE(morph.inPeriod());
 }
 
 TEST_F(Morph, APeriodOverAFullHistoryLeavesNoStepOfItsOwnBehind)
@@ -186,7 +186,7 @@ TEST_F(Morph, APeriodOverAFullHistoryLeavesNoStepOfItsOwnBehind)
   select(0);
   fromUI(par_morph_active, 0.0);
   plugin.OnIdle();
-  ASSERT_FALSE(morph.periodActive);
+  ASSERT_FALSE(morph.inPeriod());
 
   manager.undo();
   EXPECT_NEAR(value(par_main_drive), 0.001 * (depth - 1), 1e-9) << "the step before the period";
@@ -208,7 +208,7 @@ TEST_F(Morph, AGestureOnSeveralPointsEditsEachAndIsOneUndoStep)
   EXPECT_DOUBLE_EQ(rig.points[1].values[kRowDrive], before1);
   EXPECT_TRUE(morph.pointIdentities[2].modified);
   EXPECT_EQ(manager.undoSteps.size(), depth + 1);
-  EXPECT_FALSE(morph.gestureActive);
+  EXPECT_FALSE(morph.inParamGesture());
 
   manager.undo();
   EXPECT_DOUBLE_EQ(rig.points[2].values[kRowDrive], before2);
@@ -359,9 +359,9 @@ TEST_F(Morph, TheHostsSwitchOnTheAudioThreadIsCarriedOutAtIdle)
   EXPECT_EQ(morph.morphX.load(), 0.125);
   plugin.OnIdle();
   EXPECT_TRUE(morph.isActive());
-  EXPECT_TRUE(morph.positionMoved.load());
-  EXPECT_TRUE(morph.periodActive);
-  EXPECT_FALSE(morph.entryCaptured); // no capture for a switch from outside the editor
+  EXPECT_TRUE(morph.positionWasMoved());
+  EXPECT_TRUE(morph.inPeriod());
+  EXPECT_FALSE(morph.entryWasCaptured()); // no capture for a switch from outside the editor
 }
 
 TEST_F(Morph, FilterShapesBlendPerPassTypeOrAsUserBlendWeights)

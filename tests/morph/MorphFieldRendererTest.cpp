@@ -1,7 +1,7 @@
 // The morph field picture: contour extraction on fields with a known level set, owner borders,
 // labels and flow lines between two points, the cache of the geometry, degenerate inputs and the
 // brightness rules of drawing.
-#include "morph/MorphFieldRenderer.h"
+#include "morph/pad/MorphFieldRenderer.h"
 #include "morph/MorphState.h"
 #include "tests/common/FieldControl.h"
 

@@ -1,6 +1,6 @@
 // The morph pad's point geometry: field positions on the screen and back, snap radii fitted to the
 // drawn discs, hit tests, and point drags with the rules that keep discs apart.
-#include "morph/MorphPadGeometry.h"
+#include "morph/pad/MorphPadGeometry.h"
 #include "morph/MorphState.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The morph pad's zones, the positions of its sliders and the settings bars.
-#include "morph/MorphFieldRenderer.h"
-#include "morph/MorphPadZones.h"
+#include "morph/pad/MorphFieldRenderer.h"
+#include "morph/pad/MorphPadZones.h"
 #include "tests/common/FieldControl.h"
 
 #include <gtest/gtest.h>

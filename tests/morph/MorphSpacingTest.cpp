@@ -1,5 +1,5 @@
 // Point discs on the pad are pushed apart, also when they sit exactly on each other.
-#include "morph/MorphSpacing.h"
+#include "morph/pad/MorphSpacing.h"
 
 #include <gtest/gtest.h>
 

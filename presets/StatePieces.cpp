@@ -1,5 +1,5 @@
 // See StatePieces.h.
-#include "core/StatePieces.h"
+#include "presets/StatePieces.h"
 
 #include <vector>
 

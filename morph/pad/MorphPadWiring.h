@@ -6,15 +6,14 @@
 
 #include "framework/graphics/IRECT.h"
 
-class Korvel;
-
 namespace yarvo::morph
 {
 
+class IMorphHost;
 class MorphPadControl;
 
 /// A new pad over bounds for plug-in (not attached; the caller hands it to the editor). Also
 /// installs the controller's look listener, which finds the attached pad by its tag.
-MorphPadControl* makeMorphPad(Korvel& plugin, const IRECT& bounds);
+MorphPadControl* makeMorphPad(IMorphHost& plugin, const IRECT& bounds);
 
 } // namespace yarvo::morph

@@ -10,7 +10,7 @@
 
 #include "framework/graphics/IRECT.h"
 #include "morph/MorphRig.h"
-#include "morph/MorphSpacing.h"
+#include "morph/pad/MorphSpacing.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // See MorphPadGeometry.h.
-#include "morph/MorphPadGeometry.h"
+#include "morph/pad/MorphPadGeometry.h"
 
 #include "morph/MorphState.h"
 

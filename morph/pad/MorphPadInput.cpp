@@ -1,7 +1,7 @@
 // The morph pad's input: the buttons at its top left, the settings mode with its sliders and
 // toolbar, clicks and double clicks on points with the delayed click selection, the morph-position
 // drag, keys, the X/Y learn menu, hover, tooltips and the two animations.
-#include "morph/MorphPadControl.h"
+#include "morph/pad/MorphPadControl.h"
 
 #include "files/Preferences.h"
 #include "framework/graphics/IPopupMenu.h"

@@ -1,5 +1,5 @@
 // See MorphSpacing.h.
-#include "morph/MorphSpacing.h"
+#include "morph/pad/MorphSpacing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // See MorphPadZones.h.
-#include "morph/MorphPadZones.h"
+#include "morph/pad/MorphPadZones.h"
 
 #include "framework/graphics/IGraphics.h"
 

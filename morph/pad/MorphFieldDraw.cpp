@@ -2,7 +2,7 @@
 // update. UI thread, inside the pad's Draw; the graphics layer batches the many short strokes of one
 // colour into one path.
 #include "framework/graphics/IGraphics.h"
-#include "morph/MorphFieldRenderer.h"
+#include "morph/pad/MorphFieldRenderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The morph pad: construction, settings, drawing and the toolbar actions. Input is in
 // MorphPadInput.cpp.
-#include "morph/MorphPadControl.h"
+#include "morph/pad/MorphPadControl.h"
 
 #include "files/Preferences.h"
 #include "framework/graphics/IGraphics.h"

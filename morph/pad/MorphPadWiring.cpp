@@ -1,10 +1,11 @@
 // See MorphPadWiring.h.
-#include "morph/MorphPadWiring.h"
+#include "morph/pad/MorphPadWiring.h"
 
-#include "core/Korvel.h"
+#include "midi_cc/CCMap.h"
+#include "morph/IMorphHost.h"
 #include "framework/graphics/IGraphics.h"
 #include "morph/MorphController.h"
-#include "morph/MorphPadControl.h"
+#include "morph/pad/MorphPadControl.h"
 #include "morph/MorphPersistence.h"
 #include "morph/PointSounds.h"
 #include "presets/PresetManager.h"
@@ -22,18 +23,18 @@ namespace
 
 using korvel::ui::iconGlyph;
 
-IGraphics* editorOf(Korvel& plugin) { return dynamic_cast<IGraphics*>(plugin.GetEditorView()); }
+IGraphics* editorOf(IMorphHost& plugin) { return dynamic_cast<IGraphics*>(plugin.editorView()); }
 
-void redrawEditor(Korvel& plugin)
+void redrawEditor(IMorphHost& plugin)
 {
   if (IGraphics* g = editorOf(plugin))
     g->SetAllControlsDirty();
 }
 
-void wireSelection(MorphPadControl& pad, Korvel& plugin)
+void wireSelection(MorphPadControl& pad, IMorphHost& plugin)
 {
   pad.setOnSelectionChanged([&plugin](unsigned mask) {
-    MorphController& c = *plugin.mMorphController;
+    MorphController& c = plugin.morphController();
     MorphState& s = c.state();
     if (mask != 0 && !s.settingsMode && s.lockSound && s.lockPosition)
       return; // a performance surface: the selection stays
@@ -47,7 +48,7 @@ void wireSelection(MorphPadControl& pad, Korvel& plugin)
       return;
     }
     c.selectPoint(e);
-    if (PresetManager* manager = plugin.presetManager())
+    if (PresetManager* manager = plugin.presets())
     {
       manager->resetBaseline();
       manager->modified = true;
@@ -55,29 +56,29 @@ void wireSelection(MorphPadControl& pad, Korvel& plugin)
   });
 }
 
-void wireGestures(MorphPadControl& pad, Korvel& plugin)
+void wireGestures(MorphPadControl& pad, IMorphHost& plugin)
 {
   pad.setOnDragGesture([&plugin](bool begin) {
     for (int param : {par_morph_x, par_morph_y})
     {
       if (begin)
-        plugin.BeginInformHostOfParamChange(param);
+        plugin.beginHostGesture(param);
       else
-        plugin.EndInformHostOfParamChange(param);
+        plugin.endHostGesture(param);
     }
   });
   // One pad gesture is one undo step of the whole state: the state at its start is recorded at its
   // end, over whatever steps were pushed in between.
   auto markAtStart = std::make_shared<PresetManager::HistoryMark>();
   pad.setOnEditGesture([&plugin, markAtStart](bool begin) {
-    MorphController& c = *plugin.mMorphController;
-    PresetManager* manager = plugin.presetManager();
+    MorphController& c = plugin.morphController();
+    PresetManager* manager = plugin.presets();
     if (begin)
     {
       if (c.editGestureActive || !manager)
         return;
       c.editChunk.Clear();
-      plugin.SerializeState(c.editChunk);
+      plugin.saveState(c.editChunk);
       *markAtStart = manager->historyMark();
       c.editGestureActive = true;
       return;
@@ -91,29 +92,29 @@ void wireGestures(MorphPadControl& pad, Korvel& plugin)
   });
 }
 
-void wireToolbar(MorphPadControl& pad, Korvel& plugin)
+void wireToolbar(MorphPadControl& pad, IMorphHost& plugin)
 {
-  MorphController* c = plugin.mMorphController.get();
+  MorphController* c = &plugin.morphController();
   pad.setOnSaveBlendToFile([&plugin, c] { MorphFileRouter(plugin, *c).promptSaveBlendToFile(); });
   pad.setOnBake([&plugin, c](unsigned mask) { MorphFileRouter(plugin, *c).bakeHeardSound(mask); });
   pad.setOnLoadPointsFromFile([&plugin, c](unsigned mask) { MorphFileRouter(plugin, *c).promptLoadPointsFromFile(mask); });
   pad.setOnSavePointToFile([&plugin, c](int point) { MorphFileRouter(plugin, *c).promptSavePointToFile(point); });
   pad.setOnUndo([&plugin] {
-    if (PresetManager* manager = plugin.presetManager())
+    if (PresetManager* manager = plugin.presets())
       manager->undo();
     redrawEditor(plugin);
   });
   pad.setOnRedo([&plugin] {
-    if (PresetManager* manager = plugin.presetManager())
+    if (PresetManager* manager = plugin.presets())
       manager->redo();
     redrawEditor(plugin);
   });
   pad.setCanUndo([&plugin] {
-    const PresetManager* m = plugin.presetManager();
+    const PresetManager* m = plugin.presets();
     return m && (m->pending || m->undoSteps.size() > m->undoFloor);
   });
   pad.setCanRedo([&plugin] {
-    const PresetManager* m = plugin.presetManager();
+    const PresetManager* m = plugin.presets();
     return m && !m->redoSteps.empty();
   });
   pad.setOnPointSound([c](unsigned mask, const Values& values, MorphPadControl::PointSoundSource source) {
@@ -131,9 +132,9 @@ void wireToolbar(MorphPadControl& pad, Korvel& plugin)
   pad.setCanPasteRig([c] { return clipboardHasRig(*c); });
 }
 
-void wireLook(MorphPadControl& pad, Korvel& plugin)
+void wireLook(MorphPadControl& pad, IMorphHost& plugin)
 {
-  MorphController* c = plugin.mMorphController.get();
+  MorphController* c = &plugin.morphController();
   pad.setLineBrightness(c->lineBrightness);
   pad.renderer.setIsoLevels(c->isoLevels);
   pad.setGridStep(c->gridStep);
@@ -144,11 +145,11 @@ void wireLook(MorphPadControl& pad, Korvel& plugin)
     c->isoLevels = iso;
     c->gridStep = grid;
     c->lookChanged = true;
-    plugin.InformHostOfStateChange(false);
+    plugin.markStateChanged();
   });
   pad.setOnFieldContrastChanged([c, &plugin](float contrast) {
     c->fieldContrast = contrast;
-    plugin.InformHostOfStateChange(false);
+    plugin.markStateChanged();
   });
   c->setLookListener([&plugin](float brightness, int iso, float grid) {
     IGraphics* g = editorOf(plugin);
@@ -162,11 +163,11 @@ void wireLook(MorphPadControl& pad, Korvel& plugin)
   });
 }
 
-void wireLearn(MorphPadControl& pad, Korvel& plugin)
+void wireLearn(MorphPadControl& pad, IMorphHost& plugin)
 {
   const auto learn = [&plugin](int32_t axisState, int32_t param) {
-    MorphController& c = *plugin.mMorphController;
-    midi_cc::CCMap& map = plugin.mCCMediator.map();
+    MorphController& c = plugin.morphController();
+    midi_cc::CCMap& map = plugin.ccMap();
     if (c.xyLearnState == axisState)
     {
       map.cancelLearn();
@@ -174,7 +175,7 @@ void wireLearn(MorphPadControl& pad, Korvel& plugin)
     }
     else
     {
-      if (PresetManager* manager = plugin.presetManager())
+      if (PresetManager* manager = plugin.presets())
         manager->recordMappingStep();
       map.startLearn(param, 1);
       c.xyLearnState = axisState;
@@ -184,29 +185,29 @@ void wireLearn(MorphPadControl& pad, Korvel& plugin)
   pad.setXYLearnCallbacks(
     [learn] { learn(1, par_morph_x); }, [learn] { learn(2, par_morph_y); },
     [&plugin] {
-      if (PresetManager* manager = plugin.presetManager())
+      if (PresetManager* manager = plugin.presets())
         manager->recordMappingStep();
-      plugin.mCCMediator.map().swapParams(par_morph_x, par_morph_y);
-      plugin.mCCMediator.refreshUI();
+      plugin.ccMap().swapParams(par_morph_x, par_morph_y);
+      plugin.refreshCcDisplays();
       redrawEditor(plugin);
     },
     [&plugin] {
       // Every binding of X and Y goes, so the pad is left with no CC at all.
-      midi_cc::CCMap& map = plugin.mCCMediator.map();
-      if (PresetManager* manager = plugin.presetManager())
+      midi_cc::CCMap& map = plugin.ccMap();
+      if (PresetManager* manager = plugin.presets())
         manager->recordMappingStep();
       map.cancelLearn();
       map.removeParam(par_morph_x);
       map.removeParam(par_morph_y);
-      plugin.resetParamCcState(par_morph_x);
-      plugin.resetParamCcState(par_morph_y);
-      plugin.mMorphController->xyLearnState = 0;
-      plugin.mCCMediator.refreshUI();
+      plugin.clearCcState(par_morph_x);
+      plugin.clearCcState(par_morph_y);
+      plugin.morphController().xyLearnState = 0;
+      plugin.refreshCcDisplays();
       redrawEditor(plugin);
     },
     [&plugin] {
-      const midi_cc::CCMap& map = plugin.mCCMediator.map();
-      return MorphPadControl::XYLearnInfo{plugin.mMorphController->xyLearnState, map.ccForParam(par_morph_x),
+      const midi_cc::CCMap& map = plugin.ccMap();
+      return MorphPadControl::XYLearnInfo{plugin.morphController().xyLearnState, map.ccForParam(par_morph_x),
                                           map.ccForParam(par_morph_y)};
     });
 }
@@ -238,9 +239,9 @@ void setIcons(MorphPadControl& pad)
 
 } // namespace
 
-MorphPadControl* makeMorphPad(Korvel& plugin, const IRECT& bounds)
+MorphPadControl* makeMorphPad(IMorphHost& plugin, const IRECT& bounds)
 {
-  MorphController& controller = *plugin.mMorphController;
+  MorphController& controller = plugin.morphController();
   auto* pad = new MorphPadControl(bounds, {par_morph_x, par_morph_y}, &controller.state(),
                                   korvel::ui::makeMorphPadStyle());
   pad->accentColor = korvel::ui::kAccentColor;

@@ -1,6 +1,6 @@
 // See MorphFieldRenderer.h. UI thread only. The geometry is computed here; MorphFieldDraw.cpp
 // draws it.
-#include "morph/MorphFieldRenderer.h"
+#include "morph/pad/MorphFieldRenderer.h"
 
 #include "morph/MorphState.h"
 
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 namespace yarvo::morph
 {
@@ -27,6 +28,13 @@ constexpr double kContourTolerance = 0.25;
 constexpr double kDragContourTolerance = 1.0;
 /// Rectangles narrower or lower than this many pixels show nothing.
 constexpr float kMinRectSide = 1.f;
+/// Field units between samples of the peak weight along a link.
+constexpr double kLinkSampleStep = 0.01;
+/// A link carries labels of a level only when its lowest sample lies this far below the level.
+constexpr double kLabelDipMargin = 0.015;
+/// Labels of one level closer than this many pixels: a link's second label is left out, and
+/// labels around one point are thinned.
+constexpr double kLabelSpacingPx = 60.0;
 
 double maxOf(const Weights& w) { return *std::max_element(w.begin(), w.end()); }
 
@@ -560,62 +568,60 @@ std::vector<double> labelLevels(int levelCount)
   return levels;
 }
 
-/// Labels where the peak weight falls below (and rises again through) each label level along the
-/// links, then thinned so that a point is not ringed with copies of one level.
-void computeLabels(const FieldContext& ctx, int levelCount, const std::vector<FieldSegment>& links,
-                   std::vector<FieldLabel>& out)
+/// The labels of one link: for each of levels, where the peak weight along the link first falls
+/// below the level and where it last rises through it again (the rising one only when it lies at
+/// least kLabelSpacingPx from the falling one). samples is scratch space for the link's samples.
+void linkLevelCrossings(const FieldContext& ctx, const FieldSegment& link, const std::vector<double>& levels,
+                        std::vector<double>& samples, std::vector<FieldLabel>& out)
 {
-  const std::vector<double> levels = labelLevels(levelCount);
-  if (levels.empty())
-    return;
-  std::vector<double> samples;
-  for (const FieldSegment& link : links)
+  const double dx = link.x1 - link.x0, dy = link.y1 - link.y0;
+  const double w = std::sqrt(dx * dx + dy * dy);
+  int count = static_cast<int>(std::min(w / kLinkSampleStep, kMaxLinkSamples));
+  if (count < 3)
+    count = 2;
+  samples.resize(at(count + 1));
+  double dip = 1.0;
+  for (int i = 0; i <= count; ++i)
   {
-    const double dx = link.x1 - link.x0, dy = link.y1 - link.y0;
-    const double w = std::sqrt(dx * dx + dy * dy);
-    int count = static_cast<int>(std::min(w / 0.01, kMaxLinkSamples));
-    if (count < 3)
-      count = 2;
-    samples.resize(at(count + 1));
-    double dip = 1.0;
-    for (int i = 0; i <= count; ++i)
+    const double f = static_cast<double>(i) / count;
+    samples[at(i)] = ctx.peak(link.x0 + f * dx, link.y0 + f * dy);
+    dip = std::min(dip, samples[at(i)]);
+  }
+  const auto position = [&](int i, double level) {
+    const double s0 = samples[at(i)], s1 = samples[at(i + 1)];
+    const double phi = std::abs(s1 - s0) < 1e-9 ? 0.5 : (level - s0) / (s1 - s0);
+    const double f = (i + phi) / count;
+    return FieldLabel{static_cast<float>(link.x0 + f * dx), static_cast<float>(link.y0 + f * dy),
+                      static_cast<float>(level)};
+  };
+  for (const double level : levels)
+  {
+    if (dip >= level - kLabelDipMargin)
+      continue; // the link does not fall clearly below the level
+    int falling = -1, rising = -1;
+    for (int i = 0; i < count && falling < 0; ++i)
+      if (samples[at(i)] >= level && level > samples[at(i + 1)])
+        falling = i;
+    for (int i = count - 1; i >= 0 && rising < 0; --i)
+      if (samples[at(i + 1)] >= level && level > samples[at(i)])
+        rising = i;
+    if (falling >= 0)
+      out.push_back(position(falling, level));
+    if (rising >= 0)
     {
-      const double f = static_cast<double>(i) / count;
-      samples[at(i)] = ctx.peak(link.x0 + f * dx, link.y0 + f * dy);
-      dip = std::min(dip, samples[at(i)]);
-    }
-    const auto position = [&](int i, double level) {
-      const double s0 = samples[at(i)], s1 = samples[at(i + 1)];
-      const double phi = std::abs(s1 - s0) < 1e-9 ? 0.5 : (level - s0) / (s1 - s0);
-      const double f = (i + phi) / count;
-      return FieldLabel{static_cast<float>(link.x0 + f * dx), static_cast<float>(link.y0 + f * dy),
-                        static_cast<float>(level)};
-    };
-    for (const double level : levels)
-    {
-      if (dip >= level - 0.015)
-        continue; // the link does not fall clearly below the level
-      int falling = -1, rising = -1;
-      for (int i = 0; i < count && falling < 0; ++i)
-        if (samples[at(i)] >= level && level > samples[at(i + 1)])
-          falling = i;
-      for (int i = count - 1; i >= 0 && rising < 0; --i)
-        if (samples[at(i + 1)] >= level && level > samples[at(i)])
-          rising = i;
-      if (falling >= 0)
-        out.push_back(position(falling, level));
-      if (rising >= 0)
-      {
-        const FieldLabel second = position(rising, level);
-        if (falling < 0 || ctx.screenDistanceSquared(out.back().x, out.back().y, second.x, second.y) >= 60.0 * 60.0)
-          out.push_back(second);
-      }
+      const FieldLabel second = position(rising, level);
+      if (falling < 0 || ctx.screenDistanceSquared(out.back().x, out.back().y, second.x, second.y) >=
+                           kLabelSpacingPx * kLabelSpacingPx)
+        out.push_back(second);
     }
   }
+}
 
-  // Thinning.
-  if (out.size() < 2 || !ctx.rig.anyActive())
-    return;
+/// Drops the later of two labels of one level that share their nearest active point, lie within
+/// kLabelSpacingPx of each other and less than a quarter turn apart around that point, so that a
+/// point is not ringed with copies of one level. Needs an active point in the rig.
+void thinLabels(const FieldContext& ctx, std::vector<FieldLabel>& labels)
+{
   struct Seen
   {
     int nearest;
@@ -623,8 +629,8 @@ void computeLabels(const FieldContext& ctx, int levelCount, const std::vector<Fi
     Pixel at;
   };
   std::vector<Seen> seen;
-  seen.reserve(out.size());
-  for (const FieldLabel& label : out)
+  seen.reserve(labels.size());
+  for (const FieldLabel& label : labels)
   {
     const Pixel p = ctx.toScreen(label.x, label.y);
     int nearest = -1;
@@ -642,16 +648,16 @@ void computeLabels(const FieldContext& ctx, int levelCount, const std::vector<Fi
     }
     seen.push_back({nearest, std::atan2(p.y - nearestAt.y, p.x - nearestAt.x), p});
   }
-  std::vector<bool> dropped(out.size(), false);
-  for (size_t i = 0; i < out.size(); ++i)
+  std::vector<bool> dropped(labels.size(), false);
+  for (size_t i = 0; i < labels.size(); ++i)
   {
     if (dropped[i])
       continue;
-    for (size_t j = i + 1; j < out.size(); ++j)
+    for (size_t j = i + 1; j < labels.size(); ++j)
     {
-      if (dropped[j] || seen[j].nearest != seen[i].nearest || std::abs(out[j].level - out[i].level) >= 1e-4f)
+      if (dropped[j] || seen[j].nearest != seen[i].nearest || std::abs(labels[j].level - labels[i].level) >= 1e-4f)
         continue;
-      if (length(seen[j].at - seen[i].at) >= 60.0)
+      if (length(seen[j].at - seen[i].at) >= kLabelSpacingPx)
         continue;
       double turn = std::abs(seen[j].angle - seen[i].angle);
       if (turn > std::numbers::pi)
@@ -661,10 +667,25 @@ void computeLabels(const FieldContext& ctx, int levelCount, const std::vector<Fi
     }
   }
   size_t kept = 0;
-  for (size_t i = 0; i < out.size(); ++i)
+  for (size_t i = 0; i < labels.size(); ++i)
     if (!dropped[i])
-      out[kept++] = out[i];
-  out.resize(kept);
+      labels[kept++] = labels[i];
+  labels.resize(kept);
+}
+
+/// Labels where the peak weight falls below (and rises again through) each label level along the
+/// links, then thinned so that a point is not ringed with copies of one level.
+void computeLabels(const FieldContext& ctx, int levelCount, const std::vector<FieldSegment>& links,
+                   std::vector<FieldLabel>& out)
+{
+  const std::vector<double> levels = labelLevels(levelCount);
+  if (levels.empty())
+    return;
+  std::vector<double> samples;
+  for (const FieldSegment& link : links)
+    linkLevelCrossings(ctx, link, levels, samples, out);
+  if (out.size() >= 2 && ctx.rig.anyActive())
+    thinLabels(ctx, out);
 }
 
 // ---- owner borders ------------------------------------------------------------------------------
@@ -747,6 +768,116 @@ void computeBorders(const FieldContext& ctx, const std::vector<int32_t>& owners,
           appendSegment(out, cx[i], cy[i], mx, my);
       }
     }
+}
+
+// ---- the steps of a recomputation ---------------------------------------------------------------
+
+/// True when the rectangle can show a field: finite, at least kMinRectSide pixels on each side.
+bool showsField(const IRECT& rect)
+{
+  const float w = rect.W(), h = rect.H();
+  return w >= kMinRectSide && h >= kMinRectSide && std::isfinite(w) && std::isfinite(h) && std::isfinite(rect.L) &&
+         std::isfinite(rect.T);
+}
+
+/// The peak grid's size: one sample every spacing pixels (the most samples when spacing is 0),
+/// within kMinColumns..kMaxColumns columns and kMinRows..kMaxRows rows.
+void chooseGridSize(double spacing, float w, float h, int32_t& columns, int32_t& rows)
+{
+  using R = MorphFieldRenderer;
+  const double wanted = spacing > 0.0 ? std::trunc(w / spacing) : R::kMaxColumns;
+  const double wantedRows = spacing > 0.0 ? std::trunc(h / spacing) : R::kMaxRows;
+  columns = static_cast<int32_t>(std::clamp(wanted, double{R::kMinColumns}, double{R::kMaxColumns}));
+  rows = static_cast<int32_t>(std::clamp(wantedRows, double{R::kMinRows}, double{R::kMaxRows}));
+}
+
+/// The smooth field sampled once into grid for a drag frame, so that the climbs of the low places
+/// and flow lines read it instead of computing every step of theirs. It changes slowly: half as
+/// many samples per side as the peak grid's columns and rows. ctx reads from it afterwards.
+void sampleSmoothGrid(const MorphRig& rig, int columns, int rows, std::vector<double>& grid, FieldContext& ctx)
+{
+  using R = MorphFieldRenderer;
+  const int smoothColumns = std::max(R::kMinColumns, columns / 2);
+  const int smoothRows = std::max(R::kMinRows, rows / 2);
+  const int smoothStride = smoothColumns + 1;
+  grid.resize(at(smoothStride * (smoothRows + 1)));
+  for (int r = 0; r <= smoothRows; ++r)
+    for (int c = 0; c <= smoothColumns; ++c)
+      grid[at(r * smoothStride + c)] = smoothPeakWeight(rig, static_cast<double>(c) / smoothColumns,
+                                                        1.0 - static_cast<double>(r) / smoothRows, ctx.widths);
+  ctx.useSmoothGrid(&grid, smoothColumns, smoothRows);
+}
+
+/// Links between the active points, and the flow lines from the low places between them (none
+/// with fewer than two active points).
+void computeLinksAndFlow(const FieldContext& ctx, const MorphRig& rig, std::vector<FieldSegment>& links,
+                         std::vector<FieldSegment>& flow)
+{
+  std::vector<Listed> list;
+  for (int k = 0; k < kNumPoints; ++k)
+    if (rig.points[at(k)].active)
+      list.push_back({rig.points[at(k)].x, rig.points[at(k)].y, k});
+  if (list.size() < 2)
+    return;
+  computeLinks(ctx, list, links);
+  for (const FieldVertex& v : computeVertices(ctx, list))
+    for (const int32_t k : v.points)
+      traceFlowLine(ctx, ctx.toScreen(v.x, v.y), ctx.toScreen(list[at(k)].x, list[at(k)].y), flow);
+}
+
+/// How strongly owner borders are drawn (0 to 1), or nothing when the field shows none: always at
+/// full strength for the compact kernels, for the Gaussian-like models once the field is narrow
+/// enough that the areas read as cells.
+std::optional<float> ownerBorderStrength(const MorphRig& rig)
+{
+  const int model = rig.clampedModel();
+  if (model == static_cast<int>(FieldModel::CompactKernel) || model == static_cast<int>(FieldModel::TailKernel))
+    return 1.f;
+  const double q = std::clamp((2.0 - rig.sigma) / 1.98, 0.0, 1.0);
+  if (q < 0.85)
+    return std::nullopt;
+  return static_cast<float>(std::clamp((q - 0.85) / 0.07, 0.0, 1.0));
+}
+
+/// The peak weight at every sample of a columns x rows grid (row 0 at the top), row-major into
+/// peaks; with withOwners also the point that owns each sample, into owners.
+void samplePeakGrid(const FieldContext& ctx, int columns, int rows, bool withOwners, std::vector<double>& peaks,
+                    std::vector<int32_t>& owners)
+{
+  const int stride = columns + 1;
+  peaks.resize(at(stride * (rows + 1)));
+  owners.resize(withOwners ? peaks.size() : 0);
+  for (int r = 0; r <= rows; ++r)
+  {
+    const double y = 1.0 - static_cast<double>(r) / rows;
+    for (int c = 0; c <= columns; ++c)
+    {
+      const double x = static_cast<double>(c) / columns;
+      const size_t index = at(r * stride + c);
+      if (withOwners)
+      {
+        double weight = 0.0;
+        owners[index] = ctx.owner(x, y, &weight);
+        peaks[index] = weight;
+      }
+      else
+        peaks[index] = ctx.peak(x, y);
+    }
+  }
+}
+
+/// The contours of levels i / (levelCount + 1), i = 1 .. levelCount, over the peak grid, each
+/// joined and thinned to within tolerance pixels of a w x h rectangle.
+void computeContours(const std::vector<double>& peaks, int columns, int rows, int levelCount, float w, float h,
+                     double tolerance, std::vector<FieldSegment>& out)
+{
+  std::vector<FieldSegment> pieces;
+  for (int i = 1; i <= levelCount; ++i)
+  {
+    pieces.clear();
+    extractContours(peaks.data(), columns, rows, static_cast<double>(i) / (levelCount + 1), pieces);
+    joinAndSimplify(pieces, w, h, tolerance, out);
+  }
 }
 
 } // namespace
@@ -887,11 +1018,8 @@ void MorphFieldRenderer::recompute(const MorphRig& inputRig, const IRECT& rect)
 {
   ++mRecomputeCount;
   clearGeometry();
-  // A rectangle without area (or not a number, or too large to count in) shows no field.
-  const float w = rect.W(), h = rect.H();
-  if (!(w >= kMinRectSide && h >= kMinRectSide) || !std::isfinite(w) || !std::isfinite(h) ||
-      !std::isfinite(rect.L) || !std::isfinite(rect.T))
-    return;
+  if (!showsField(rect))
+    return; // no area (or not a number, or too large to count in): no field
   if (mLevelCount < 1)
     return; // the grid alone
 
@@ -899,98 +1027,25 @@ void MorphFieldRenderer::recompute(const MorphRig& inputRig, const IRECT& rect)
   if (dragging)
     rig.nnSamples = std::min(rig.nnSamples, kDragNnSamples);
   FieldContext ctx(rig, rect);
-
-  // Sampling: one sample every sampleSpacing pixels, within 8..280 columns and 6..240 rows.
+  const float w = rect.W(), h = rect.H();
   const double spacing = std::isfinite(sampleSpacing) && sampleSpacing > 0.f ? sampleSpacing : 0.0;
-  const double columns = spacing > 0.0 ? std::trunc(w / spacing) : kMaxColumns;
-  const double rows = spacing > 0.0 ? std::trunc(h / spacing) : kMaxRows;
-  mGridColumns = static_cast<int32_t>(std::clamp(columns, double{kMinColumns}, double{kMaxColumns}));
-  mGridRows = static_cast<int32_t>(std::clamp(rows, double{kMinRows}, double{kMaxRows}));
-  const int stride = mGridColumns + 1;
-
-  // While dragging, the climbs of the low places and flow lines read the smooth field from a grid
-  // sampled once, instead of computing every step of theirs.
-  // The smooth field changes slowly: half as many samples per side as the peak grid do.
+  chooseGridSize(spacing, w, h, mGridColumns, mGridRows);
   if (dragging)
-  {
-    const int smoothColumns = std::max(kMinColumns, mGridColumns / 2);
-    const int smoothRows = std::max(kMinRows, mGridRows / 2);
-    const int smoothStride = smoothColumns + 1;
-    mSmoothGrid.resize(at(smoothStride * (smoothRows + 1)));
-    for (int r = 0; r <= smoothRows; ++r)
-      for (int c = 0; c <= smoothColumns; ++c)
-        mSmoothGrid[at(r * smoothStride + c)] = smoothPeakWeight(
-          rig, static_cast<double>(c) / smoothColumns, 1.0 - static_cast<double>(r) / smoothRows, ctx.widths);
-    ctx.useSmoothGrid(&mSmoothGrid, smoothColumns, smoothRows);
-  }
+    sampleSmoothGrid(rig, mGridColumns, mGridRows, mSmoothGrid, ctx);
 
-  // Links, low places and flow lines.
-  std::vector<Listed> list;
-  for (int k = 0; k < kNumPoints; ++k)
-    if (rig.points[at(k)].active)
-      list.push_back({rig.points[at(k)].x, rig.points[at(k)].y, k});
-  if (list.size() >= 2)
-  {
-    computeLinks(ctx, list, mLinkSegments);
-    for (const FieldVertex& v : computeVertices(ctx, list))
-      for (const int32_t k : v.points)
-        traceFlowLine(ctx, ctx.toScreen(v.x, v.y), ctx.toScreen(list[at(k)].x, list[at(k)].y), mFlowSegments);
-  }
+  computeLinksAndFlow(ctx, rig, mLinkSegments, mFlowSegments);
 
-  // Owner borders: always for the compact kernels, for the Gaussian-like models once the field is
-  // narrow enough that the areas read as cells.
-  bool bordersWanted = false;
-  if (showBorders)
-  {
-    const int model = rig.clampedModel();
-    if (model == static_cast<int>(FieldModel::CompactKernel) || model == static_cast<int>(FieldModel::TailKernel))
-    {
-      bordersWanted = true;
-      mBorderStrength = 1.f;
-    }
-    else
-    {
-      const double q = std::clamp((2.0 - rig.sigma) / 1.98, 0.0, 1.0);
-      if (q >= 0.85)
-      {
-        bordersWanted = true;
-        mBorderStrength = static_cast<float>(std::clamp((q - 0.85) / 0.07, 0.0, 1.0));
-      }
-    }
-  }
-
-  mPeakGrid.resize(at(stride * (mGridRows + 1)));
-  mOwnerGrid.resize(bordersWanted ? mPeakGrid.size() : 0);
-  for (int r = 0; r <= mGridRows; ++r)
-  {
-    const double y = 1.0 - static_cast<double>(r) / mGridRows;
-    for (int c = 0; c <= mGridColumns; ++c)
-    {
-      const double x = static_cast<double>(c) / mGridColumns;
-      const size_t index = at(r * stride + c);
-      if (bordersWanted)
-      {
-        double weight = 0.0;
-        mOwnerGrid[index] = ctx.owner(x, y, &weight);
-        mPeakGrid[index] = weight;
-      }
-      else
-        mPeakGrid[index] = ctx.peak(x, y);
-    }
-  }
-
-  std::vector<FieldSegment> pieces;
-  for (int i = 1; i <= mLevelCount; ++i)
-  {
-    pieces.clear();
-    extractContours(mPeakGrid.data(), mGridColumns, mGridRows, static_cast<double>(i) / (mLevelCount + 1), pieces);
-    joinAndSimplify(pieces, w, h, dragging ? kDragContourTolerance : kContourTolerance, mContourSegments);
-  }
+  const std::optional<float> borders = showBorders ? ownerBorderStrength(rig) : std::nullopt;
+  if (borders)
+    mBorderStrength = *borders;
+  samplePeakGrid(ctx, mGridColumns, mGridRows, borders.has_value(), mPeakGrid, mOwnerGrid);
+  computeContours(mPeakGrid, mGridColumns, mGridRows, mLevelCount, w, h,
+                  dragging ? kDragContourTolerance : kContourTolerance, mContourSegments);
 
   if (showLabels && !mLinkSegments.empty())
     computeLabels(ctx, mLevelCount, mLinkSegments, mLabels);
 
-  if (bordersWanted)
+  if (borders)
     computeBorders(ctx, mOwnerGrid, mGridColumns, mGridRows, spacing > 0.0 ? spacing : 2.0, mBorderSegments);
 }
 
