@@ -270,6 +270,17 @@ private:
   std::atomic<int> mRequestedSwitch{-1};
   /// The editor's controls show blended values.
   bool mControlsShowBlend = false;
+  /// The dominant point at a position on a rig, kept for the preset strip that asks on every
+  /// frame: asked again with the same rig and position, it is not worked out again.
+  struct DominantPoint
+  {
+    bool known = false;
+    double x = 0.0, y = 0.0;
+    MorphRig rig;
+    int point = 0;
+    double weight = 0.0;
+  };
+  mutable DominantPoint mDominant;
 };
 
 } // namespace yarvo::morph

@@ -13,6 +13,12 @@ void MorphSnapshot::write(const MorphRig& rig)
   WordBuffer words;
   std::memcpy(words, &rig, sizeof(MorphRig));
   const uint32_t start = mSequence.load(std::memory_order_relaxed);
+  // The idle tick publishes every 20 ms: a rig that did not change since the last write is in
+  // place already.
+  if (mWrittenOnce && !(start & 1u) && std::memcmp(words, mWritten, sizeof(WordBuffer)) == 0)
+    return;
+  std::memcpy(mWritten, words, sizeof(WordBuffer));
+  mWrittenOnce = true;
   mSequence.store(start + 1, std::memory_order_relaxed); // odd: a write is under way
   std::atomic_thread_fence(std::memory_order_release);   // ...and is seen before any word changes
   for (size_t i = 0; i < kWords; ++i)

@@ -2,8 +2,9 @@
 // thread to the audio thread.
 //
 // MorphSnapshot is a single-writer sequence lock: the UI thread makes the counter odd, copies the
-// rig in, and makes it even again; the audio thread accepts a copy only between two equal even
-// readings and gives up after 8 tries without waiting. The rig is kept as words that are copied
+// rig in, and makes it even again (a rig equal to the one it wrote last is left in place); the
+// audio thread accepts a copy only between two equal even readings and gives up after 8 tries
+// without waiting. The rig is kept as words that are copied
 // with relaxed atomic operations, so a copy racing a write is never undefined behaviour, only
 // refused.
 #pragma once
@@ -38,6 +39,9 @@ private:
 
   std::atomic<uint32_t> mSequence{0};
   std::atomic<uint64_t> mWords[kWords] = {};
+  // The writer's own copy of what it wrote last (the writer alone reads it).
+  WordBuffer mWritten = {};
+  bool mWrittenOnce = false;
 
   friend struct MorphSnapshotTestAccess;
 };
