@@ -10,13 +10,13 @@ static_assert(sizeof(MorphRig) % sizeof(uint64_t) == 0);
 
 void MorphSnapshot::write(const MorphRig& rig)
 {
-  WordBuffer words;
-  std::memcpy(words, &rig, sizeof(MorphRig));
   const uint32_t start = mSequence.load(std::memory_order_relaxed);
   // The idle tick publishes every 20 ms: a rig that did not change since the last write is in
-  // place already.
-  if (mWrittenOnce && !(start & 1u) && std::memcmp(words, mWritten, sizeof(WordBuffer)) == 0)
+  // place already (and is not even copied).
+  if (mWrittenOnce && !(start & 1u) && std::memcmp(&rig, mWritten, sizeof(MorphRig)) == 0)
     return;
+  WordBuffer words;
+  std::memcpy(words, &rig, sizeof(MorphRig));
   std::memcpy(mWritten, words, sizeof(WordBuffer));
   mWrittenOnce = true;
   mSequence.store(start + 1, std::memory_order_relaxed); // odd: a write is under way
