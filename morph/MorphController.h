@@ -155,6 +155,9 @@ public:
   void keepHeardSound(const std::bitset<kNumParams>& params);
   /// The identity of the point that dominates the position, or the empty identity.
   PatchIdentity nearestPointIdentity() const;
+  /// A number that moves whenever the UI rig differs from what it was when last asked: the rig
+  /// in a fingerprint, for one comparison instead of hashing every byte of it.
+  uint64_t rigGeneration() const;
   /// The idle sync's bake of an editor switch-off; true when one was pending.
   bool finishPendingExit();
 
@@ -281,6 +284,8 @@ private:
     double weight = 0.0;
   };
   mutable DominantPoint mDominant;
+  mutable MorphRig mGenerationRig; ///< the rig when rigGeneration was last asked
+  mutable uint64_t mRigGeneration = 0;
 };
 
 } // namespace yarvo::morph

@@ -352,6 +352,16 @@ bool MorphController::isAnchoredInBlend(int cutoffParam) const
   return false;
 }
 
+uint64_t MorphController::rigGeneration() const
+{
+  if (std::memcmp(&mGenerationRig, &mState.rig, sizeof(MorphRig)) != 0)
+  {
+    std::memcpy(&mGenerationRig, &mState.rig, sizeof(MorphRig));
+    ++mRigGeneration;
+  }
+  return mRigGeneration;
+}
+
 PatchIdentity MorphController::nearestPointIdentity() const
 {
   const double x = positionX(), y = positionY();
