@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The CPU that an idle editor costs: opens `korvel-host editor` on a private Xvfb, lets it settle,
-# then reads the process's user and system time from /proc/PID/stat over a window of wall-clock
-# time and prints the share of one core. Nothing moves during the window: no pointer, no audio.
+# then reads the time the process's threads ran, in nanoseconds (the first field of each
+# /proc/PID/task/*/schedstat, summed), over a window of wall-clock time and prints the share of one
+# core. Nothing moves during the window: no pointer, no audio.
 #
 #   bench/idle_editor_cpu.sh [BUILD_DIR] [SECONDS]     (defaults: build, 30)
 #
-# Also prints the X server's own CPU over the same window (the images it is sent to copy).
+# Also prints the X server's own CPU over the same window (the images it is sent to copy). Compare
+# builds with several interleaved runs each, pinned to one core (taskset -c N).
 set -euo pipefail
 
 build_dir="${1:-build}"
@@ -44,22 +46,22 @@ host_pid=$!
 sleep "$settle"
 kill -0 "$host_pid" 2>/dev/null || { echo "korvel-host editor did not stay up" >&2; exit 1; }
 
-ticks_per_s="$(getconf CLK_TCK)"
-# utime + stime (fields 14 and 15; the name in field 2 holds no spaces here).
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Nanoseconds on a CPU, summed over the process's threads (threads that ended before the window
+# are left out on both sides alike).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
 
-host_before="$(cpu_ticks "$host_pid")"
-xvfb_before="$(cpu_ticks "$xvfb_pid")"
+host_before="$(cpu_ns "$host_pid")"
+xvfb_before="$(cpu_ns "$xvfb_pid")"
 start_ns="$(date +%s%N)"
 sleep "$seconds"
 end_ns="$(date +%s%N)"
-host_after="$(cpu_ticks "$host_pid")"
-xvfb_after="$(cpu_ticks "$xvfb_pid")"
+host_after="$(cpu_ns "$host_pid")"
+xvfb_after="$(cpu_ns "$xvfb_pid")"
 rm -rf "$data_home"
 
 awk -v h0="$host_before" -v h1="$host_after" -v x0="$xvfb_before" -v x1="$xvfb_after" \
-    -v t0="$start_ns" -v t1="$end_ns" -v hz="$ticks_per_s" 'BEGIN {
+    -v t0="$start_ns" -v t1="$end_ns" 'BEGIN {
   wall = (t1 - t0) / 1e9
-  printf "idle editor over %.1f s: korvel-host %.3f %% of a core (%d ticks of 1/%d s), Xvfb %.3f %%\n",
-         wall, 100 * (h1 - h0) / hz / wall, h1 - h0, hz, 100 * (x1 - x0) / hz / wall
+  printf "idle editor over %.1f s: korvel-host %.3f %% of a core (%.1f ms on a CPU), Xvfb %.3f %%\n",
+         wall, 100 * (h1 - h0) / 1e9 / wall, (h1 - h0) / 1e6, 100 * (x1 - x0) / 1e9 / wall
 }'

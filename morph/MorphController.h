@@ -154,6 +154,9 @@ public:
   void keepHeardSound(const std::bitset<kNumParams>& params);
   /// The identity of the point that dominates the position, or the empty identity.
   PatchIdentity nearestPointIdentity() const;
+  /// A number that moves whenever the UI rig differs from what it was when last asked: the rig
+  /// in a fingerprint, for one comparison instead of hashing every byte of it.
+  uint64_t rigGeneration() const;
   /// The idle sync's bake of an editor switch-off; true when one was pending.
   bool finishPendingExit();
 
@@ -284,6 +287,19 @@ private:
   std::atomic<int> mRequestedSwitch{-1};
   /// The editor's controls show blended values.
   bool mControlsShowBlend = false;
+  /// The dominant point at a position on a rig, kept for the preset strip that asks on every
+  /// frame: asked again with the same rig and position, it is not worked out again.
+  struct DominantPoint
+  {
+    bool known = false;
+    double x = 0.0, y = 0.0;
+    MorphRig rig;
+    int point = 0;
+    double weight = 0.0;
+  };
+  mutable DominantPoint mDominant;
+  mutable MorphRig mGenerationRig; ///< the rig when rigGeneration was last asked
+  mutable uint64_t mRigGeneration = 0;
 };
 
 } // namespace yarvo::morph

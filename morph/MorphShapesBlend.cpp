@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace yarvo::morph
 {
@@ -351,15 +352,35 @@ bool MorphController::isAnchoredInBlend(int cutoffParam) const
   return false;
 }
 
+uint64_t MorphController::rigGeneration() const
+{
+  if (std::memcmp(&mGenerationRig, &mState.rig, sizeof(MorphRig)) != 0)
+  {
+    std::memcpy(&mGenerationRig, &mState.rig, sizeof(MorphRig));
+    ++mRigGeneration;
+  }
+  return mRigGeneration;
+}
+
 PatchIdentity MorphController::nearestPointIdentity() const
 {
-  Weights weights{};
-  mState.rig.weightsAt(positionX(), positionY(), weights);
-  const int m = MorphRig::maxWeightPoint(weights);
-  if (!(weights[at(m)] > 0.9))
+  const double x = positionX(), y = positionY();
+  DominantPoint& d = mDominant;
+  if (!d.known || d.x != x || d.y != y || std::memcmp(&d.rig, &mState.rig, sizeof(MorphRig)) != 0)
+  {
+    Weights weights{};
+    mState.rig.weightsAt(x, y, weights);
+    d.point = MorphRig::maxWeightPoint(weights);
+    d.weight = weights[at(d.point)];
+    d.x = x;
+    d.y = y;
+    std::memcpy(&d.rig, &mState.rig, sizeof(MorphRig)); // padding too, for the comparison
+    d.known = true;
+  }
+  if (!(d.weight > 0.9))
     return {};
-  PatchIdentity identity = pointIdentities[at(m)];
-  if (weights[at(m)] < 1.0)
+  PatchIdentity identity = pointIdentities[at(d.point)];
+  if (d.weight < 1.0)
     identity.modified = true;
   return identity;
 }

@@ -2,8 +2,9 @@
 // thread to the audio thread.
 //
 // MorphSnapshot is the framework's single-writer sequence lock (framework/realtime/SeqLockSnapshot.h)
-// around the rig: the UI thread writes it, the audio thread accepts a copy only between two equal
-// even readings and gives up after 8 tries without waiting.
+// around the rig: the UI thread writes it (a rig equal to the one it wrote last is left in place),
+// the audio thread accepts a copy only between two equal even readings and gives up after 8 tries
+// without waiting.
 #pragma once
 
 #include "framework/realtime/SeqLockSnapshot.h"

@@ -112,7 +112,7 @@ uint64_t Korvel::editorSyncFingerprint() const
   }
   const yarvo::morph::MorphController& morph = *mMorphController;
   const yarvo::morph::MorphState& state = morph.state();
-  f.add(state.rig);
+  f.add(morph.rigGeneration());
   f.add(state.pointScale);
   f.add(state.settingsMode);
   f.add(state.lockPosition);

@@ -20,7 +20,7 @@ ClapGui::ClapGui(PluginBase& plugin, const clap_host_t* host)
   : mPlugin(plugin),
     mHost(host),
     mFrames({[this] { return mWindow.get(); }, [this] { return RegisterFrameTimer(); },
-             [this] { return UnregisterFrameTimer(); }})
+             [this] { return UnregisterFrameTimer(); }, [this] { return mRegisteredFd >= 0; }})
 {
 }
 

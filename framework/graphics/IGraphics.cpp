@@ -496,9 +496,12 @@ IRECT IGraphics::OnFrame()
 {
   DispatchScope scope(*this);
   ShowTooltipIfDue();
-  for (IControl* c : Snapshot())
-    if (!c->mRemoved && c->GetAnimationFunction())
-      c->Animate();
+  // The list is copied (an animation may add or remove controls) only when something animates:
+  // a resting frame allocates nothing.
+  if (std::any_of(mControls.begin(), mControls.end(), [](const auto& c) { return c->GetAnimationFunction() != nullptr; }))
+    for (IControl* c : Snapshot())
+      if (!c->mRemoved && c->GetAnimationFunction())
+        c->Animate();
   if (mPopupMenu->IsOpen())
     mPopupMenu->OnFrame(GetTimeMs());
   const IRECT area = CollectDirtyArea();

@@ -243,6 +243,30 @@ void X11EditorWindow::ProcessEvents()
 void X11EditorWindow::OnFrameTimer()
 {
   ProcessEvents();
+  mIdleFramesUnread = 0;
+  FrameAfterEvents(true);
+}
+
+void X11EditorWindow::OnIdleFrame(bool eventsWatched)
+{
+  if (!eventsWatched || ++mIdleFramesUnread >= kIdleFramesPerRead)
+  {
+    OnFrameTimer();
+    return;
+  }
+  // What arrives on the connection wakes the host, which hands it to ProcessEvents before this
+  // tick: only events already read are left to take, without another read of the connection.
+  while (mDisplay && XEventsQueued(mDisplay, QueuedAlready) > 0)
+  {
+    XEvent event;
+    XNextEvent(mDisplay, &event);
+    HandleEvent(event);
+  }
+  FrameAfterEvents(false);
+}
+
+void X11EditorWindow::FrameAfterEvents(bool readConnection)
+{
   os::ReapDetached();
   if (os::IFilePrompter* prompter = os::GetFilePrompterOverride())
     prompter->Poll();
@@ -250,8 +274,13 @@ void X11EditorWindow::OnFrameTimer()
   if (mPathEntry)
     mPathEntry->Poll();
   mLastFramePainted = mGraphics && !mGraphics->OnFrame().Empty();
-  if (mDisplay)
+  if (!mDisplay)
+    return;
+  // XFlush also reads the connection: a frame that must not read it flushes only when a request
+  // was made since the last flush.
+  if (readConnection || XNextRequest(mDisplay) != mFlushedRequest)
     XFlush(mDisplay);
+  mFlushedRequest = XNextRequest(mDisplay);
 }
 
 bool X11EditorWindow::IsResting() const

@@ -53,6 +53,11 @@ public:
   int ConnectionFd() const override;
   void ProcessEvents() override;
   void OnFrameTimer() override;
+  void OnIdleFrame(bool eventsWatched) override;
+  /// Idle frames between two reads of the connection while the host watches it: the net for
+  /// events that our own calls read off the connection (waiting for a reply) and that therefore
+  /// never make the descriptor readable.
+  static constexpr int kIdleFramesPerRead = 25;
   int FramePeriodMs() const override;
   bool IsResting() const override;
   bool RenderToPNG(const char* path) override;
@@ -77,6 +82,8 @@ public:
 
 private:
   void HandleEvent(_XEvent& event);
+  /// The frame's work after the events: prompts, animations, the repaint and the flush.
+  void FrameAfterEvents(bool readConnection);
   void HandleButton(const _XEvent& event, bool press);
   void HandleMotion(_XEvent& event);
   void HandleKey(_XEvent& event, bool press);
@@ -115,4 +122,6 @@ private:
   os::DialogToolPrompter mPrompter;
   IPathEntryControl* mPathEntry = nullptr;
   bool mLastFramePainted = true;
+  int mIdleFramesUnread = 0;           ///< idle frames since the connection was last read
+  unsigned long mFlushedRequest = 0;  ///< the next request's number at the last flush
 };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <poll.h>
+#include <utility>
 
 namespace os
 {
@@ -65,8 +66,10 @@ void MainLoop::RunOnce(int maxWaitMs)
   for (const Timer& t : mTimers)
     wait = std::min(wait, std::max(0., t.dueMs - now));
 
-  std::vector<pollfd> fds;
-  fds.reserve(mFds.size());
+  // The lists' storage is kept between calls, so that a wake with nothing new allocates nothing
+  // (taken out while in use: a callback may run the loop again).
+  std::vector<pollfd> fds = std::exchange(mPollFds, {});
+  fds.clear();
   for (const Watch& w : mFds)
     fds.push_back({w.fd, w.events, 0});
   const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::ceil(wait)));
@@ -86,7 +89,8 @@ void MainLoop::RunOnce(int maxWaitMs)
     }
 
   const double after = NowMs();
-  std::vector<int> due;
+  std::vector<int> due = std::exchange(mDue, {});
+  due.clear();
   for (const Timer& t : mTimers)
     if (t.dueMs <= after)
       due.push_back(t.id);
@@ -100,6 +104,8 @@ void MainLoop::RunOnce(int maxWaitMs)
     TimerFunc func = it->func;
     func();
   }
+  mPollFds = std::move(fds);
+  mDue = std::move(due);
 }
 
 void MainLoop::Run(double durationMs)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <poll.h>
 #include <vector>
 
 namespace os
@@ -51,6 +52,9 @@ private:
 
   std::vector<Timer> mTimers;
   std::vector<Watch> mFds;
+  // RunOnce's lists, kept to be reused.
+  std::vector<pollfd> mPollFds;
+  std::vector<int> mDue;
   int mNextId = 1;
   bool mStop = false;
 };

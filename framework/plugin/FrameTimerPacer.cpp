@@ -59,7 +59,8 @@ void FrameTimerPacer::OnEvents()
 void FrameTimerPacer::OnIdleTick()
 {
   mIdleTicks = true;
-  if (mState != State::Paused || !WithWindow([](IEditorWindow& window) { window.OnFrameTimer(); }))
+  const bool watched = mHost.eventsWatched && mHost.eventsWatched();
+  if (mState != State::Paused || !WithWindow([watched](IEditorWindow& window) { window.OnIdleFrame(watched); }))
     return;
   if (!Resting())
     Resume();

@@ -20,6 +20,8 @@ public:
     std::function<bool()> startTimer;
     /// Unregisters it; true when the host took it off.
     std::function<bool()> stopTimer;
+    /// True while the host watches the window's connection (OnEvents comes when it is readable).
+    std::function<bool()> eventsWatched;
   };
 
   explicit FrameTimerPacer(Host host) : mHost(std::move(host)) {}

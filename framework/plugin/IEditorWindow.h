@@ -31,6 +31,14 @@ public:
   virtual void ProcessEvents() = 0;
   /// One frame: events, animations and a repaint of what is dirty.
   virtual void OnFrameTimer() = 0;
+  /// The idle tick's frame while the frame timer rests. eventsWatched: the host watches
+  /// ConnectionFd and hands what arrives on it to ProcessEvents, so the frame need not read the
+  /// connection itself on every tick.
+  virtual void OnIdleFrame(bool eventsWatched)
+  {
+    (void)eventsWatched;
+    OnFrameTimer();
+  }
   virtual int FramePeriodMs() const = 0;
   /// True when the last frame painted nothing and nothing waits for frames (an animation, an open
   /// menu or text entry, a held button, a pending prompt): the frame timer may pause until an event

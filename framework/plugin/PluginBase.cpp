@@ -240,8 +240,10 @@ void PluginBase::StoreParameterValueFromHost(int paramIdx, double plainValue)
 
 void PluginBase::RunIdleTick()
 {
+  // A plain read first: a tick with no host change makes no locked exchange per parameter.
   for (int i = 0; i < NParams(); ++i)
-    if (mChangedByHost[static_cast<size_t>(i)].exchange(false, std::memory_order_acquire))
+    if (std::atomic<bool>& changed = mChangedByHost[static_cast<size_t>(i)];
+        changed.load(std::memory_order_relaxed) && changed.exchange(false, std::memory_order_acquire))
       SendParameterValueFromDelegate(i, mParams[static_cast<size_t>(i)]->Value(), false);
   OnIdle();
 }

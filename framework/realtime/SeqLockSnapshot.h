@@ -20,12 +20,17 @@ class alignas(64) SeqLockSnapshot
 public:
   static constexpr int kMaxReadTries = 8;
 
-  /// Publishes value (the one writing thread only).
+  /// Publishes value (the one writing thread only). A value equal to the one written last is in
+  /// place already: it is neither copied nor published again, so readers see no new sequence.
   void write(const T& value)
   {
+    const uint32_t start = mSequence.load(std::memory_order_relaxed);
+    if (mWrittenOnce && std::memcmp(&value, mWritten, sizeof(T)) == 0)
+      return;
     WordBuffer words{};
     std::memcpy(words, &value, sizeof(T));
-    const uint32_t start = mSequence.load(std::memory_order_relaxed);
+    std::memcpy(mWritten, words, sizeof(WordBuffer));
+    mWrittenOnce = true;
     mSequence.store(start + 1, std::memory_order_relaxed); // odd: a write is under way
     std::atomic_thread_fence(std::memory_order_release);   // ...and is seen before any word changes
     for (size_t i = 0; i < kWords; ++i)
@@ -65,6 +70,9 @@ private:
 
   std::atomic<uint32_t> mSequence{0};
   std::atomic<uint64_t> mWords[kWords] = {};
+  // The writer's own copy of what it wrote last (the writer alone reads it).
+  WordBuffer mWritten = {};
+  bool mWrittenOnce = false;
 
   friend struct SeqLockSnapshotTestAccess;
 };

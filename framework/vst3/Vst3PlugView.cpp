@@ -32,7 +32,8 @@ Vst3PlugView::Vst3PlugView(Vst3PluginWrapper& owner, PluginBase& plugin, std::un
                return mRunLoop &&
                       mRunLoop->registerTimer(this, static_cast<uint64_t>(mWindow->FramePeriodMs())) == vst3::kOk;
              },
-             [this] { return mRunLoop && mRunLoop->unregisterTimer(this) == vst3::kOk; }})
+             [this] { return mRunLoop && mRunLoop->unregisterTimer(this) == vst3::kOk; },
+             [this] { return mRegisteredFd >= 0; }})
 {
   mOwner.addRef();
   mWindow->mOnResize = [this](uint32_t width, uint32_t height) {

@@ -421,6 +421,11 @@ TEST_F(Morph, TheIdentityAtThePositionIsTheDominantPointsWhenItIsClearlyAhead)
   morph.pointIdentities[2] = {1, "Lead/Bright", 7, false};
   moveTo(2);
   EXPECT_EQ(morph.nearestPointIdentity(), (PatchIdentity{1, "Lead/Bright", 7, false}));
+  // The same position on a changed rig: asked again, the answer follows the rig.
+  state.rig.points[2].active = false;
+  EXPECT_NE(morph.nearestPointIdentity(), (PatchIdentity{1, "Lead/Bright", 7, false}));
+  state.rig.points[2].active = true;
+  EXPECT_EQ(morph.nearestPointIdentity(), (PatchIdentity{1, "Lead/Bright", 7, false}));
   fromUI(par_morph_x, 0.5);
   fromUI(par_morph_y, 0.5);
   EXPECT_EQ(morph.nearestPointIdentity(), PatchIdentity{});

@@ -95,6 +95,23 @@ TEST(MorphSnapshot, EveryAcceptedRigWasWrittenWhole)
   RecordProperty("refused", static_cast<int>(refused));
 }
 
+TEST(MorphSnapshot, AnUnchangedRigIsNotWrittenAgainAndAChangedOneIs)
+{
+  MorphSnapshot snapshot;
+  MorphRig rig;
+  fill(rig, 2.0);
+  snapshot.write(rig);
+  const uint32_t once = snapshot.sequence();
+  snapshot.write(rig); // the idle tick's publish of a rig that holds still
+  EXPECT_EQ(snapshot.sequence(), once);
+  rig.points[5].values[3] = 0.25; // one value of one point
+  snapshot.write(rig);
+  EXPECT_EQ(snapshot.sequence(), once + 2);
+  MorphRig audio;
+  ASSERT_TRUE(snapshot.tryRead(audio));
+  EXPECT_EQ(audio.points[5].values[3], 0.25);
+}
+
 TEST(MorphSnapshot, AReadDuringAWriteKeepsThePreviousRig)
 {
   MorphSnapshot snapshot;

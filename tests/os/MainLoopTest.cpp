@@ -1,9 +1,10 @@
 // The host-side main loop: timers keep their periods, descriptors are served when readable, and
-// callbacks may remove watches while the loop runs.
+// callbacks may remove watches, add them and run the loop again while the loop runs.
 #include "framework/os/MainLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -44,6 +45,44 @@ TEST(MainLoopTest, ReadableDescriptorsAreServedAndMayBeRemovedFromTheirCallback)
   EXPECT_EQ(loop.NFds(), 0);
   close(fds[0]);
   close(fds[1]);
+}
+
+TEST(MainLoopTest, ACallbackMayRunTheLoopAgainAndAddWatches)
+{
+  // The loop keeps its poll list between wakes: a nested run that grows it must not pull it from
+  // under the outer run.
+  os::MainLoop loop;
+  int a[2], b[2], c[2];
+  ASSERT_EQ(pipe2(a, O_NONBLOCK), 0);
+  ASSERT_EQ(pipe2(b, O_NONBLOCK), 0);
+  ASSERT_EQ(pipe2(c, O_NONBLOCK), 0);
+  int readB = 0, readC = 0, timers = 0;
+  auto drain = [](int fd, int& count) {
+    char ch;
+    while (read(fd, &ch, 1) == 1)
+      ++count;
+  };
+  int readA = 0;
+  ASSERT_TRUE(loop.AddFd(a[0], POLLIN, [&](int fd, int) {
+    drain(fd, readA);
+    loop.RemoveFd(fd);
+    loop.AddFd(c[0], POLLIN, [&](int cfd, int) { drain(cfd, readC); });
+    loop.AddTimer(1, [&] { ++timers; });
+    loop.RunOnce(0);
+  }));
+  ASSERT_TRUE(loop.AddFd(b[0], POLLIN, [&](int fd, int) { drain(fd, readB); }));
+  for (int* p : {a, b, c})
+    ASSERT_EQ(write(p[1], "x", 1), 1);
+  loop.RunOnce(0);
+  EXPECT_TRUE(loop.RunUntil([&] { return timers > 0; }, 1000.));
+  EXPECT_EQ(readA, 1);
+  EXPECT_EQ(readB, 1);
+  EXPECT_EQ(readC, 1);
+  for (int* p : {a, b, c})
+  {
+    close(p[0]);
+    close(p[1]);
+  }
 }
 
 TEST(MainLoopTest, StopEndsRun)

@@ -99,6 +99,23 @@ TEST_F(ClapGuiTest, ARestingEditorPausesItsFrameTimerUntilSomethingChanges)
   EXPECT_EQ(mPlugin->NTimers(), 2);
   mLoop.Run(1500.);
   EXPECT_EQ(mPlugin->NTimers(), 1) << "and rests again";
+
+  // The idle ticks of a resting editor leave its connection to the host's watch: an event that
+  // arrives on it (here an exposure sent to the editor's window) still brings the frame timer back.
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  ASSERT_TRUE(XQueryTree(host.GetDisplay(), host.Id(), &root, &parent, &children, &count));
+  ASSERT_EQ(count, 1u);
+  XEvent expose{};
+  expose.xexpose.type = Expose;
+  expose.xexpose.window = children[0];
+  expose.xexpose.width = expose.xexpose.height = 10;
+  XFree(children);
+  ASSERT_TRUE(XSendEvent(host.GetDisplay(), expose.xexpose.window, False, 0, &expose));
+  XFlush(host.GetDisplay());
+  EXPECT_TRUE(mLoop.RunUntil([&] { return mPlugin->NTimers() == 2; }, 1000.));
+  mLoop.Run(1500.);
+  EXPECT_EQ(mPlugin->NTimers(), 1);
   mPlugin->CloseEditor();
   EXPECT_EQ(mPlugin->NTimers(), 1);
 }
