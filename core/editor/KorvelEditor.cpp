@@ -7,6 +7,8 @@
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/X11EditorWindow.h"
 
+using korvel::editor::EditorController;
+
 namespace
 {
 constexpr int kEditorWidth = 940;
@@ -29,22 +31,22 @@ void Korvel::installEditor()
     return new IGraphics(*this, kEditorWidth, morphOn ? kEditorHeightMorph : kEditorHeight, kEditorFps,
                          mUiScale);
   };
-  initializeLayout();
+  mEditor.initializeLayout();
   mMakeWindowFunc = [this] { return X11EditorWindow::Make(*this); };
 }
 
-void Korvel::updateEditorSize()
+void EditorController::updateEditorSize()
 {
-  auto* graphics = dynamic_cast<IGraphics*>(GetEditorView());
+  auto* graphics = dynamic_cast<IGraphics*>(mPlugin.GetEditorView());
   if (!graphics)
     return;
-  const bool morphOn = morphActive();
+  const bool morphOn = mPlugin.morphActive();
   const int height = morphOn ? kEditorHeightMorph : kEditorHeight;
   if (graphics->Height() == height && mLayoutMorphActive == morphOn)
     return;
   graphics->Resize(kEditorWidth, height, graphics->GetDrawScale());
-  if (mLayoutFunc)
-    mLayoutFunc(graphics); // the controls are built again for the morph's state
-  SendCurrentParamValuesFromDelegate();
+  if (mPlugin.mLayoutFunc)
+    mPlugin.mLayoutFunc(graphics); // the controls are built again for the morph's state
+  mPlugin.SendCurrentParamValuesFromDelegate();
   graphics->SetAllControlsDirty();
 }

@@ -3,7 +3,9 @@
 
 #include "framework/graphics/IGraphics.h"
 
-void Korvel::initializeTooltips(IGraphics* graphics)
+using korvel::editor::EditorController;
+
+void EditorController::initializeTooltips(IGraphics* graphics)
 {
   korvel::ui::fillParamTooltips(mParamTooltips);
   if (graphics)
