@@ -9,10 +9,7 @@
 #include "vocab/ParamGroups.h"
 #include "core/state/StateCodec.h"
 #include "core/state/StateExtras.h"
-#include "dsp/FilterEngine.h"
-#include "dsp/MultiChannelBuffer.h"
 #include "dsp/NoteModeController.h"
-#include "dsp/Oversampler.h"
 #include "dsp/PatchRandomizer.h"
 #include "framework/plugin/PluginBase.h"
 #include "framework/realtime/RelaxedValue.h"
@@ -21,11 +18,6 @@
 #include "midi_cc/CcModState.h"
 #include "morph/MorphController.h"
 #include "presets/FactoryPresets.h"
-#include "ui/ControlRegistry.h"
-#include "ui/EditorLayout.h"
-#include "ui/EditorLook.h"
-#include "ui/ParamTooltips.h"
-#include "ui/PresetStripControl.h"
 #include "vocab/UserTabSlots.h"
 
 #include <array>
@@ -33,7 +25,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -125,8 +116,6 @@ public:
   /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
   korvel::audio::AudioDriver mAudio{*this};
   korvel::audio::AudioDriver& audio() { return mAudio; }
-  /// The morph's block blend (KorvelMorph.cpp) writes the driver's targets.
-  DspTargets& mDspTargets = mAudio.mDspTargets;
   /// A morph-blended value (normalised) into the driver's targets, the trackers or the block's
   /// outputs (audio thread).
   void applyMorphedParam(int param, double normalizedValue) { mAudio.applyMorphedParam(param, normalizedValue); }
