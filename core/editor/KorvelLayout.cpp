@@ -152,8 +152,8 @@ void EditorController::buildEditor(IGraphics* gp)
                                               iconStyle, true);
   randomizeButton->SetTooltip("randomize all\n\nNB: different patches can have vastly different perceived volume");
   g.AttachControl(randomizeButton, kTagRandomize, kRandMutGroup);
-  auto* mutateButton = new IVButtonControl(geo.mutate(), [this](IControl*) { mPlugin.mutate(); }, "\U000F0684", iconStyle,
-                                           true);
+  auto* mutateButton = new IVButtonControl(geo.mutate(), [this](IControl*) { mPlugin.mutate(); }, "\U000F0684",
+                                           iconStyle, true);
   mutateButton->SetTooltip(
     "mutate\n\nvaries a few parameters of the current patch;\nrepeated presses explore one baseline");
   g.AttachControl(mutateButton, kTagMutate, kRandMutGroup);
@@ -255,7 +255,8 @@ void EditorController::buildEditor(IGraphics* gp)
 
 void EditorController::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVStyle& framelessStyle)
 {
-  auto* strip = new yarvo::ui::PresetStripControl(geo.presetStrip(mStripRightMargin), mPlugin.presetManager(), framelessStyle);
+  auto* strip = new yarvo::ui::PresetStripControl(geo.presetStrip(mStripRightMargin), mPlugin.presetManager(),
+                                                  framelessStyle);
   const float buttonWidth = 1.9f * geo.stripRow().H();
   strip->collapsedWidth = kStripCollapsedWidth;
   strip->collapsed = mPlugin.mStripCollapsed;
@@ -342,7 +343,8 @@ void EditorController::wrapStageReadouts(yarvo::ui::ControlRegistry& registry)
   }
 }
 
-void EditorController::attachAllPage(IGraphics& g, const EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry)
+void EditorController::attachAllPage(IGraphics& g, const EditorGeometry& geo,
+                                     const yarvo::ui::ControlRegistry& registry)
 {
   static constexpr const char* kReadoutTooltip = "a filter shape with no single name\n\nclick to snap to the "
                                                  "nearest pass type";
@@ -368,8 +370,8 @@ void EditorController::attachAllPage(IGraphics& g, const EditorGeometry& geo, co
   }
 }
 
-void EditorController::attachUserTab(IGraphics& g, const EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry,
-                           const IVStyle& framelessStyle)
+void EditorController::attachUserTab(IGraphics& g, const EditorGeometry& geo,
+                                     const yarvo::ui::ControlRegistry& registry, const IVStyle& framelessStyle)
 {
   using yarvo::ui::UserTabPanel;
   yarvo::ui::ControlRegistry userRegistry = registry;
@@ -381,8 +383,8 @@ void EditorController::attachUserTab(IGraphics& g, const EditorGeometry& geo, co
           makeCompact(*knob, r);
         return c;
       });
-  auto* panel = new UserTabPanel(geo.page(), std::move(userRegistry), mPlugin.mUserTabSlots, mPlugin.mUserTabEditing, framelessStyle,
-                                 kAccentColor,
+  auto* panel = new UserTabPanel(geo.page(), std::move(userRegistry), mPlugin.mUserTabSlots, mPlugin.mUserTabEditing,
+                                 framelessStyle, kAccentColor,
                                  [this](const UserTabPanel::Slots& slots, bool editing) {
                                    userTabChanged(slots, editing);
                                  },

@@ -328,7 +328,8 @@ TEST_F(IdleSync, HoverHelpExplainsTheControlUnderTheMouse)
 TEST_F(IdleSync, TheHelpOfAKnobTheMorphLocksSaysWhatUnlocksIt)
 {
   const std::string unlock = "pick a point or turn";
-  EXPECT_NE(plugin.editor().mParamTooltips.at(par_morph_active).find(unlock), std::string::npos) << "the switch's help says it";
+  EXPECT_NE(plugin.editor().mParamTooltips.at(par_morph_active).find(unlock), std::string::npos)
+    << "the switch's help says it";
   const auto shown = [this] {
     std::string all;
     if (bubble()->isRequested())
