@@ -3,8 +3,9 @@
 // morph's idle duties, the tracked cutoffs and the readouts shown on the editor (UI thread).
 // SetLatency tells the host only when the value changed. The passes that bring the editor's
 // controls in line with the plug-in's state run only on a tick where something they read changed
-// (a fingerprint of their inputs), so an idle editor costs next to nothing. The editor's own duties
-// of the tick (preferences, host information, enabled states, hover help) are in KorvelIdleSync.cpp.
+// (a fingerprint of their inputs), so an idle editor costs next to nothing; those passes are the
+// editor controller's. The editor's own duties of the tick (preferences, host information, enabled
+// states, hover help) are in KorvelIdleSync.cpp.
 #include "core/Korvel.h"
 
 #include "core/editor/StateFingerprint.h"

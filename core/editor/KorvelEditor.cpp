@@ -1,5 +1,5 @@
 // Korvel's editor: the graphics factory run by the framework at each opening, the layout function,
-// and the X11 window that shows it. UI thread.
+// and the X11 window that shows it; the editor controller's size for the morph's state. UI thread.
 #include "core/Korvel.h"
 
 #include "vocab/Params.h"

@@ -1,7 +1,7 @@
-// Korvel's editor side of the idle tick: the editor follows the plug-in's state by control tag and
-// kind (host information, enabled states, the hover-help switch and bubble), and the editor's own
-// settings become preferences once the editor has settled on them. UI thread; every step does
-// nothing while no editor is open and skips controls that the editor does not carry.
+// The editor controller's side of the idle tick: the editor follows the plug-in's state by control
+// tag and kind (host information, enabled states, the hover-help switch and bubble), and the
+// editor's own settings become preferences once the editor has settled on them. UI thread; every
+// step does nothing while no editor is open and skips controls that the editor does not carry.
 #include "core/Korvel.h"
 
 #include "core/HoverHelp.h"

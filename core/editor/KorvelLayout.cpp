@@ -1,7 +1,7 @@
-// Korvel's editor layout: every run removes all controls and builds the whole editor again from
-// what the plug-in keeps (tab, user-tab columns and edit mode, strip collapse, CC map, morph), then
-// the tab switch, the user tab's change handler and the strip's collapse keep the pages in step.
-// UI thread only.
+// The editor controller's layout: every run removes all controls and builds the whole editor again
+// from what the plug-in keeps (tab, user-tab columns and edit mode, strip collapse, CC map, morph),
+// then the tab switch, the user tab's change handler and the strip's collapse keep the pages in
+// step. UI thread only.
 #include "core/HoverHelp.h"
 #include "core/Korvel.h"
 #include "core/editor/KorvelLogo.h"

@@ -1,5 +1,5 @@
-// Korvel's editor readouts: the filter shapes on the stage readouts with the enable states and
-// selections that follow from them, the cutoff knobs' note texts, the CC modulation depths, and
+// The editor controller's readouts: the filter shapes on the stage readouts with the enable states
+// and selections that follow from them, the cutoff knobs' note texts, the CC modulation depths, and
 // the pass-type snaps behind a click on a user-blend readout. UI thread; what the audio thread
 // publishes for them (tracked frequencies, CC amounts) is read from relaxed atomics.
 #include "core/Korvel.h"

@@ -1,4 +1,5 @@
-// Korvel's hover help: the parameter tooltip table and the tooltips set by tag. UI thread.
+// The editor controller's hover help: the parameter tooltip table and the tooltips set by tag. UI
+// thread.
 #include "core/Korvel.h"
 
 #include "framework/graphics/IGraphics.h"
