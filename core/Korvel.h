@@ -5,13 +5,11 @@
 
 #include "core/HostInfo.h"
 #include "core/audio/AudioDriver.h"
+#include "core/editor/EditorController.h"
 #include "vocab/ParamGroups.h"
 #include "core/state/StateCodec.h"
 #include "core/state/StateExtras.h"
-#include "dsp/FilterEngine.h"
-#include "dsp/MultiChannelBuffer.h"
 #include "dsp/NoteModeController.h"
-#include "dsp/Oversampler.h"
 #include "dsp/PatchRandomizer.h"
 #include "framework/plugin/PluginBase.h"
 #include "framework/realtime/RelaxedValue.h"
@@ -20,11 +18,6 @@
 #include "midi_cc/CcModState.h"
 #include "morph/MorphController.h"
 #include "presets/FactoryPresets.h"
-#include "ui/ControlRegistry.h"
-#include "ui/EditorLayout.h"
-#include "ui/EditorLook.h"
-#include "ui/ParamTooltips.h"
-#include "ui/PresetStripControl.h"
 #include "vocab/UserTabSlots.h"
 
 #include <array>
@@ -32,7 +25,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -121,31 +113,9 @@ public:
   /// commits edits made without a gesture and, with the editor open, brings its controls up to
   /// date (host information, tracked cutoffs, enabled states, hover help).
   void OnIdle() override;
-  /// The idle routine's editor sync: bakes the morph when the editor switched it off, sizes the
-  /// editor for the morph's state and shows the host information.
-  void syncMorphToHost();
-  /// An open editor takes the size of the morph's state (taller while the morph is on); when its
-  /// size or its layout's morph state differs, the controls are built again and sent every value.
-  void updateEditorSize();
-  /// UI thread: for each tracker whose note mode is on and that has a readout, the cutoff
-  /// parameter takes the tracked frequency (atomically, without the host or OnParamChange) and the
-  /// editor's controls of that parameter show it. DspSettings keeps the last parameter change.
-  void syncNoteTrackerReadouts();
-  /// The idle routine's sync passes over the editor's controls (CC state, morph, tracked cutoffs,
-  /// readouts, enabled states); the idle routine runs them when editorSyncFingerprint changed.
-  void syncEditorToState();
-  /// A fingerprint of everything those passes read: the editor and its control list, the page,
-  /// every parameter value, the CC bindings, modes and modulation rows, the note trackers'
-  /// readouts and the morph's rig and flags (UI thread).
-  uint64_t editorSyncFingerprint() const;
-  /// The fingerprint the passes last ran for; empty until they first ran.
-  std::optional<uint64_t> mSyncedFingerprint;
-
   /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
   korvel::audio::AudioDriver mAudio{*this};
   korvel::audio::AudioDriver& audio() { return mAudio; }
-  /// The morph's block blend (KorvelMorph.cpp) writes the driver's targets.
-  DspTargets& mDspTargets = mAudio.mDspTargets;
   /// A morph-blended value (normalised) into the driver's targets, the trackers or the block's
   /// outputs (audio thread).
   void applyMorphedParam(int param, double normalizedValue) { mAudio.applyMorphedParam(param, normalizedValue); }
@@ -291,137 +261,23 @@ private:
   void installEditor();
 
 public:
-  // ---- editor readouts and pass-type snapping (KorvelReadouts.cpp; UI thread) ----
-  /// A main filter shape: five stage weights, feedback, user-blend flag, pass type, depth, tilt.
-  using MainShapeInfo = yarvo::morph::MainFilterShape;
-  /// One pass type's share of the current shape with its depth and tilt; present when weight > 0.
-  struct PassTypeMixEntry
-  {
-    double weight = 0.0;
-    double depth = 0.0;
-    double tilt = 0.0;
-  };
-  using PassTypeMix = std::array<PassTypeMixEntry, yarvo::morph::kNumMainClasses>;
-  /// A pre-filter shape with the weight of each of its five pass types in the current mix.
-  struct PreShapeInfo
-  {
-    yarvo::morph::PreFilterShape shape;
-    std::array<double, yarvo::morph::kNumPrePassTypes> passTypeWeights{};
-  };
-
-  /// The main filter's shape as it sounds: the morph's blend while the morph is on without an
-  /// edit point (entries: its per-pass-type mix), else the live parameters (entries: the morph's
-  /// mix when the live user blend is that mix, within 0.01 per weight; else all zero).
-  MainShapeInfo blendedMainStageCoeffs(PassTypeMix& entries) const;
-  /// The same for the pre-filter whose pass type is passTypeParam (3 or 7).
-  PreShapeInfo blendedPreFilterShape(int passTypeParam) const;
-  /// The main readouts take the shape's five weights; on every tab pt depth and tilt are enabled
-  /// only where they change the sound and the pass-type selectors show no selection during a user
-  /// blend; on the first tab the user-blend readout shows exactly while the shape is one.
-  void syncMainStageReadouts();
-  /// The pre-filter readouts take their shapes; their selectors and user-blend readouts as above.
-  void syncPreFilterReadouts();
-  /// The cutoff knobs: the note-tracking mark, and a note name while a tracked note sounds or the
-  /// morph's blend anchors the cutoff to a note; the blend's plain value while it does not.
-  void syncFrequencyReadouts();
-  /// The modulation-depth readouts show their parameter's CC depth while a modulating CC is bound.
-  /// (The learnable controls get their CC state from the CC mediator's idle push.)
-  void syncFreqModDepthReadouts();
-  /// Click actions of the user-blend readouts: the pass type (3 or 7 for the pre-filters) whose
-  /// response is closest to the user blend replaces it; while the morph drives the sound the pad
-  /// pulses instead.
-  void snapMainPassType();
-  void snapPreFilterPassType(int passTypeParam);
-  /// While the morph drives the sound, a morphed parameter's click pulses the morph pad.
-  void pulseMorphPadForParam(int param);
-  /// An editor edit of param to a plain value (constrained), shown on the parameter's controls.
-  void sendParamValueFromUI(int param, int plainValue);
-  /// The morph is on with a point to play, and either the sounds are locked outside the settings
-  /// row or no point is selected.
-  bool morphDrivesSound() const;
-
-  // ---- hover help (KorvelTooltips.cpp) ----
-  /// Fills mParamTooltips and sets the tooltips of the CC map buttons; run by every layout.
-  void initializeTooltips(IGraphics* graphics);
-  /// The hover help of each parameter by index, for controls without a tooltip of their own.
-  korvel::ui::ParamTooltips mParamTooltips;
-
-  // ---- the editor following the plug-in at the idle tick (KorvelIdleSync.cpp; UI thread) ----
+  // ---- the editor (core/editor/; UI thread) ----
   /// The editor was opened: every value to its controls, its size for the morph's state, and a
   /// full editor sync at the next idle tick.
-  void OnUIOpen() override;
-  /// The host-information texts take what changed since the last call. False without an editor
-  /// (the changes then wait for it).
-  bool updateHostInfo();
-  /// Randomize and mutate, and the section labels, show whether the morph drives the sound.
-  void syncMorphDrivenControls();
-  /// The hover-help switch shows the process-wide flag; the bubble explains the control under the
-  /// mouse (unchanged during a drag, hidden with hover help off or over nothing to explain).
-  void updateTooltip();
-  /// Saves the editor scale and the morph view's look once the editor has settled on them.
-  void saveEditorPreferences();
-  /// The editor's scale after a user resize; a new scale is saved as a preference at idle.
-  void editorScaleChanged(float scale);
-  /// The hover-help switch: the flag of every instance, written to the preferences at once.
-  void setHoverHelp(bool enabled);
+  void OnUIOpen() override { mEditor.onUIOpen(); }
+  korvel::editor::EditorController& editor() { return mEditor; }
+  using MainShapeInfo = korvel::editor::EditorController::MainShapeInfo;
+  using PassTypeMix = korvel::editor::EditorController::PassTypeMix;
+  MainShapeInfo blendedMainStageCoeffs(PassTypeMix& entries) const { return mEditor.blendedMainStageCoeffs(entries); }
+  void snapMainPassType() { mEditor.snapMainPassType(); }
+  void snapPreFilterPassType(int passTypeParam) { mEditor.snapPreFilterPassType(passTypeParam); }
+  void pulseMorphPadForParam(int param) { mEditor.pulseMorphPadForParam(param); }
+  void initializeTooltips(IGraphics* graphics) { mEditor.initializeTooltips(graphics); }
 
   /// Kept by the driver at every block (audio thread) and by OnReset; read at the idle tick.
   korvel::HostInfo mHostInfo;
-  korvel::HostInfoLines mHostInfoLines;
   /// Raised when the host information changed; taken by the idle tick.
   std::atomic<bool> mHostInfoChanged{false};
-  /// Requests to save the editor scale and the morph view's look (set by the editor's controls).
-  bool mUiScaleSavePending = false;
-  bool mMorphLookSavePending = false;
-  /// The morph's state for which the editor's controls were last built.
-  bool mLayoutMorphActive = false;
-
-public:
-  // ---- the editor's layout and its callbacks (KorvelLayout.cpp; UI thread) ----
-  /// Installs the layout function: every run removes all controls and builds the editor again.
-  void initializeLayout();
-  void buildEditor(IGraphics* graphics);
-  /// The tab switch's action: leaves the user tab's edit mode, then shows the chosen page.
-  void switchTab(IControl* tabSwitch);
-  /// The user tab panel's change handler: keeps its columns; entering edit mode collapses the
-  /// strip, leaving it restores the strip and writes the default layout file.
-  void userTabChanged(const std::vector<yarvo::ui::UserTabSlot>& slots, bool editing);
-  /// The strip cannot be expanded while the user tab is being edited.
-  void updateStripCollapsible();
-  /// The strip was collapsed or expanded by the user: its buttons follow.
-  void stripCollapseChanged(bool collapsed);
-  /// While the morph is on the strip names the sound of the edited or dominating point.
-  std::optional<yarvo::ui::PresetStripControl::NameOverride> stripNameOverride() const;
-  /// Shows text as the open editor's strip notice (nothing for an empty text, without an open
-  /// editor or without a strip).
-  void showStripNotice(const std::string& text) const;
-  /// What unlocks the controls the morph keeps from editing the sound, empty while none is locked.
-  std::string morphLockedHint() const;
-  /// The clear-CC button: every binding gone as one undo step, learns ended, editor refreshed.
-  void clearCcMapPressed(IControl* button);
-  /// The CC map's save and load buttons: a file prompt, then the CC file object.
-  void promptCcMapFile(IGraphics* graphics, bool save);
-  /// A loaded file's user-tab columns (kept by the state reader while the editor is open) become
-  /// the user tab's layout, through the panel so that it rebuilds and the change can be undone.
-  void applyStateUserLayout();
-  std::optional<std::vector<yarvo::ui::UserTabSlot>> mStateUserTabSlots;
-
-  bool mStripCollapsedBeforeEdit = false;
-  /// Faces of the CC map's save and load buttons; an empty one makes a text button.
-  struct CcFileGlyphs
-  {
-    yarvo::ui::GlyphText save, load;
-  } mCcFileGlyphs{korvel::ui::kSaveGlyph, korvel::ui::kLoadGlyph};
-  /// Room kept empty between the strip row's right-hand buttons and the row's right edge.
-  float mStripRightMargin = 34.f;
-
-private:
-  void attachStripRow(IGraphics& g, const korvel::ui::EditorGeometry& geo, const IVStyle& framelessStyle);
-  void wrapStageReadouts(yarvo::ui::ControlRegistry& registry);
-  void attachAllPage(IGraphics& g, const korvel::ui::EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry);
-  void attachUserTab(IGraphics& g, const korvel::ui::EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry,
-                     const IVStyle& framelessStyle);
-  void attachMorphPad(IGraphics& g, const korvel::ui::EditorGeometry& geo);
 
 public:
   // ---- the state chunk: the framework's calls answered by the state codec (core/state/) ----
@@ -448,5 +304,8 @@ public:
 private:
   friend class korvel::audio::AudioDriver;
   friend class korvel::state::StateCodec;
+  friend class korvel::editor::EditorController;
   korvel::state::StateCodec mStateCodec{*this};
+  /// The editor's controller: layout, callbacks, idle sync, readouts and hover help.
+  korvel::editor::EditorController mEditor{*this};
 };

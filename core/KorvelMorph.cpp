@@ -44,10 +44,10 @@ void Korvel::applyMorphToBlock()
   if (!anyOwned({par_main_pass_type, par_main_pt_depth, par_main_pt_tilt, par_main_ub_u, par_main_ub_y1, par_main_ub_y2,
                  par_main_ub_y3, par_main_ub_y4, par_main_ub_fb, par_main_ub_on}))
   {
-    mDspTargets.stageWeights = mMorphAudio.mainStage;
-    mDspTargets.feedbackWeight = mMorphAudio.mainFb;
+    mAudio.mDspTargets.stageWeights = mMorphAudio.mainStage;
+    mAudio.mDspTargets.feedbackWeight = mMorphAudio.mainFb;
   }
-  std::array<double, 3>* preTargets[2] = {&mDspTargets.preAShape, &mDspTargets.preBShape};
+  std::array<double, 3>* preTargets[2] = {&mAudio.mDspTargets.preAShape, &mAudio.mDspTargets.preBShape};
   for (size_t g = 0; g < morph::kPreFilterGroups.size(); ++g)
   {
     const morph::PreFilterGroup& group = morph::kPreFilterGroups[g];

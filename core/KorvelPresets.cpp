@@ -105,7 +105,7 @@ void Korvel::createPresetManager()
   if (std::string folder = yarvo::Preferences::instance().presetDir(); !folder.empty())
     manager.currentFolder = yarvo::toNativePath(folder);
   manager.folderChanged = [](const std::string& folder) { yarvo::Preferences::instance().storePresetDir(folder); };
-  manager.fileLoaded = [this] { applyStateUserLayout(); };
+  manager.fileLoaded = [this] { mEditor.applyStateUserLayout(); };
 }
 
 void Korvel::loadStartPreset()

@@ -3,14 +3,17 @@
 // morph's idle duties, the tracked cutoffs and the readouts shown on the editor (UI thread).
 // SetLatency tells the host only when the value changed. The passes that bring the editor's
 // controls in line with the plug-in's state run only on a tick where something they read changed
-// (a fingerprint of their inputs), so an idle editor costs next to nothing. The editor's own duties
-// of the tick (preferences, host information, enabled states, hover help) are in KorvelIdleSync.cpp.
+// (a fingerprint of their inputs), so an idle editor costs next to nothing; those passes are the
+// editor controller's. The editor's own duties of the tick (preferences, host information, enabled
+// states, hover help) are in KorvelIdleSync.cpp.
 #include "core/Korvel.h"
 
 #include "core/editor/StateFingerprint.h"
 #include "framework/graphics/IGraphics.h"
 
 #include <cmath>
+
+using korvel::editor::EditorController;
 
 void Korvel::OnActivate(bool active)
 {
@@ -24,7 +27,7 @@ void Korvel::OnActivate(bool active)
 
 void Korvel::OnIdle()
 {
-  saveEditorPreferences();
+  mEditor.saveEditorPreferences();
   mCCMediator.onIdle(false); // what the audio thread and the editor queued; the sync comes below
   SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mOversamplingFactor.load())));
   idleCommitPendingEdit(mClockMs());
@@ -40,24 +43,24 @@ void Korvel::OnIdle()
     }
   }
   if (mEditorSyncRequest.exchange(false))
-    syncMorphToHost();
+    mEditor.syncMorphToHost();
   if (mHostInfoChanged.exchange(false))
-    updateHostInfo();
+    mEditor.updateHostInfo();
   // The passes over the controls run only when something they read changed. The fingerprint is
   // taken before them: what they change themselves (a tracked cutoff) makes one more run.
-  if (const uint64_t fingerprint = editorSyncFingerprint(); fingerprint != mSyncedFingerprint)
+  if (const uint64_t fingerprint = mEditor.editorSyncFingerprint(); fingerprint != mEditor.mSyncedFingerprint)
   {
-    mSyncedFingerprint = fingerprint;
-    syncEditorToState();
+    mEditor.mSyncedFingerprint = fingerprint;
+    mEditor.syncEditorToState();
   }
-  updateTooltip();
+  mEditor.updateTooltip();
 }
 
-void Korvel::syncEditorToState()
+void EditorController::syncEditorToState()
 {
-  ccIdle();
-  mMorphController->syncUI();
-  if (GetEditorView())
+  mPlugin.ccIdle();
+  mPlugin.mMorphController->syncUI();
+  if (mPlugin.GetEditorView())
     syncNoteTrackerReadouts();
   syncFrequencyReadouts();
   syncMainStageReadouts();
@@ -66,10 +69,10 @@ void Korvel::syncEditorToState()
   syncFreqModDepthReadouts();
 }
 
-uint64_t Korvel::editorSyncFingerprint() const
+uint64_t EditorController::editorSyncFingerprint() const
 {
   korvel::StateFingerprint f;
-  const IEditorView* view = GetEditorView();
+  const IEditorView* view = mPlugin.GetEditorView();
   f.add(view);
   if (const auto* g = dynamic_cast<const IGraphics*>(view))
   {
@@ -77,23 +80,23 @@ uint64_t Korvel::editorSyncFingerprint() const
     f.add(g->Width());
     f.add(g->Height());
   }
-  f.add(mCurrentTab);
-  f.add(mUserTabEditing);
-  f.add(mStripCollapsed);
+  f.add(mPlugin.mCurrentTab);
+  f.add(mPlugin.mUserTabEditing);
+  f.add(mPlugin.mStripCollapsed);
   for (int p = 0; p < yarvo::kNumParams; ++p)
   {
-    f.add(GetParam(p)->Value());
-    f.add(ccMode(p));
-    f.add(ccAbsolute(p));
+    f.add(mPlugin.GetParam(p)->Value());
+    f.add(mPlugin.ccMode(p));
+    f.add(mPlugin.ccAbsolute(p));
   }
   for (int row = 0; row < yarvo::kNumCcModParams; ++row)
   {
-    f.add(modScale(row));
-    f.add(modDepth(row));
-    f.add(modBipolar(row));
-    f.add(modAmount(row));
+    f.add(mPlugin.modScale(row));
+    f.add(mPlugin.modDepth(row));
+    f.add(mPlugin.modBipolar(row));
+    f.add(mPlugin.modAmount(row));
   }
-  for (const auto& [cc, bindings] : mCCMediator.map().bindings())
+  for (const auto& [cc, bindings] : mPlugin.mCCMediator.map().bindings())
     for (const yarvo::midi_cc::CCBinding& b : bindings)
     {
       f.add(cc);
@@ -105,12 +108,12 @@ uint64_t Korvel::editorSyncFingerprint() const
     }
   for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)
   {
-    const yarvo::NoteTracker& tracker = mNoteModeController.tracker(i);
+    const yarvo::NoteTracker& tracker = mPlugin.mNoteModeController.tracker(i);
     f.add(tracker.settings.noteModeOn.load());
     f.add(tracker.sounding.load());
     f.add(tracker.readoutHz.load());
   }
-  const yarvo::morph::MorphController& morph = *mMorphController;
+  const yarvo::morph::MorphController& morph = *mPlugin.mMorphController;
   const yarvo::morph::MorphState& state = morph.state();
   f.add(morph.rigGeneration());
   f.add(state.pointScale);
@@ -125,24 +128,24 @@ uint64_t Korvel::editorSyncFingerprint() const
   return f.value();
 }
 
-void Korvel::syncMorphToHost()
+void EditorController::syncMorphToHost()
 {
-  mMorphController->finishPendingExit();
+  mPlugin.mMorphController->finishPendingExit();
   updateEditorSize();
   updateHostInfo();
 }
 
-void Korvel::syncNoteTrackerReadouts()
+void EditorController::syncNoteTrackerReadouts()
 {
   for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)
   {
-    const yarvo::NoteTracker& tracker = mNoteModeController.tracker(i);
+    const yarvo::NoteTracker& tracker = mPlugin.mNoteModeController.tracker(i);
     const double hz = tracker.readoutHz;
     if (!tracker.settings.noteModeOn || !(hz > 0.0))
       continue;
     const int cutoffParam = yarvo::NoteModeController::cutoffParam(i);
-    IParam* param = GetParam(cutoffParam);
+    IParam* param = mPlugin.GetParam(cutoffParam);
     param->Set(hz);
-    SendParameterValueFromDelegate(cutoffParam, param->GetNormalized(), true);
+    mPlugin.SendParameterValueFromDelegate(cutoffParam, param->GetNormalized(), true);
   }
 }

@@ -1,11 +1,13 @@
 // Korvel's editor: the graphics factory run by the framework at each opening, the layout function,
-// and the X11 window that shows it. UI thread.
+// and the X11 window that shows it; the editor controller's size for the morph's state. UI thread.
 #include "core/Korvel.h"
 
 #include "vocab/Params.h"
 #include "files/Preferences.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/X11EditorWindow.h"
+
+using korvel::editor::EditorController;
 
 namespace
 {
@@ -29,22 +31,22 @@ void Korvel::installEditor()
     return new IGraphics(*this, kEditorWidth, morphOn ? kEditorHeightMorph : kEditorHeight, kEditorFps,
                          mUiScale);
   };
-  initializeLayout();
+  mEditor.initializeLayout();
   mMakeWindowFunc = [this] { return X11EditorWindow::Make(*this); };
 }
 
-void Korvel::updateEditorSize()
+void EditorController::updateEditorSize()
 {
-  auto* graphics = dynamic_cast<IGraphics*>(GetEditorView());
+  auto* graphics = dynamic_cast<IGraphics*>(mPlugin.GetEditorView());
   if (!graphics)
     return;
-  const bool morphOn = morphActive();
+  const bool morphOn = mPlugin.morphActive();
   const int height = morphOn ? kEditorHeightMorph : kEditorHeight;
   if (graphics->Height() == height && mLayoutMorphActive == morphOn)
     return;
   graphics->Resize(kEditorWidth, height, graphics->GetDrawScale());
-  if (mLayoutFunc)
-    mLayoutFunc(graphics); // the controls are built again for the morph's state
-  SendCurrentParamValuesFromDelegate();
+  if (mPlugin.mLayoutFunc)
+    mPlugin.mLayoutFunc(graphics); // the controls are built again for the morph's state
+  mPlugin.SendCurrentParamValuesFromDelegate();
   graphics->SetAllControlsDirty();
 }

@@ -1,7 +1,7 @@
-// Korvel's editor side of the idle tick: the editor follows the plug-in's state by control tag and
-// kind (host information, enabled states, the hover-help switch and bubble), and the editor's own
-// settings become preferences once the editor has settled on them. UI thread; every step does
-// nothing while no editor is open and skips controls that the editor does not carry.
+// The editor controller's side of the idle tick: the editor follows the plug-in's state by control
+// tag and kind (host information, enabled states, the hover-help switch and bubble), and the
+// editor's own settings become preferences once the editor has settled on them. UI thread; every
+// step does nothing while no editor is open and skips controls that the editor does not carry.
 #include "core/Korvel.h"
 
 #include "core/HoverHelp.h"
@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using korvel::editor::EditorController;
+
 using korvel::ui::setDisabledIfChanged;
 
 namespace
@@ -24,36 +26,36 @@ constexpr float kMaxUiScale = 20.f;
 IGraphics* editorGraphics(const Korvel& plugin) { return dynamic_cast<IGraphics*>(plugin.GetEditorView()); }
 } // namespace
 
-void Korvel::OnUIOpen()
+void EditorController::onUIOpen()
 {
-  SendCurrentParamValuesFromDelegate();
+  mPlugin.SendCurrentParamValuesFromDelegate();
   updateEditorSize();
-  mEditorSyncRequest.store(true);
+  mPlugin.mEditorSyncRequest.store(true);
 }
 
 // ---- preferences ----
 
-void Korvel::editorScaleChanged(float scale)
+void EditorController::editorScaleChanged(float scale)
 {
   if (!(scale > 0.f && scale <= kMaxUiScale))
     return; // no scale the editor could be opened with again
-  if (scale != mUiScale)
+  if (scale != mPlugin.mUiScale)
   {
     mUiScaleSavePending = true;
-    InformHostOfStateChange(false); // the state keeps the scale too
+    mPlugin.InformHostOfStateChange(false); // the state keeps the scale too
   }
-  mUiScale = scale;
+  mPlugin.mUiScale = scale;
 }
 
-void Korvel::setHoverHelp(bool enabled)
+void EditorController::setHoverHelp(bool enabled)
 {
   korvel::hoverHelpEnabled = enabled;
   yarvo::Preferences::instance().storeHoverHelp(enabled);
 }
 
-void Korvel::saveEditorPreferences()
+void EditorController::saveEditorPreferences()
 {
-  IGraphics* g = editorGraphics(*this);
+  IGraphics* g = editorGraphics(mPlugin);
   if (!g)
     return; // the requests wait for the editor
   yarvo::Preferences& prefs = yarvo::Preferences::instance();
@@ -67,19 +69,19 @@ void Korvel::saveEditorPreferences()
   if (mMorphLookSavePending && !g->GetCapturedControl())
   {
     mMorphLookSavePending = false;
-    const yarvo::morph::MorphController& morph = *mMorphController;
+    const yarvo::morph::MorphController& morph = *mPlugin.mMorphController;
     prefs.storeMorphView({morph.lineBrightness, morph.isoLevels, morph.gridStep});
   }
 }
 
 // ---- host information ----
 
-bool Korvel::updateHostInfo()
+bool EditorController::updateHostInfo()
 {
-  IGraphics* g = editorGraphics(*this);
+  IGraphics* g = editorGraphics(mPlugin);
   if (!g)
     return false; // the changes stay raised until an editor shows them
-  mHostInfoLines.apply(mHostInfo.take());
+  mHostInfoLines.apply(mPlugin.mHostInfo.take());
   // Written every time, so that an editor built again (a new opening, a morph switch) shows what
   // is known even when nothing changed since.
   mHostInfoLines.show(*g);
@@ -88,14 +90,14 @@ bool Korvel::updateHostInfo()
 
 // ---- enabled states ----
 
-void Korvel::syncMorphDrivenControls()
+void EditorController::syncMorphDrivenControls()
 {
-  IGraphics* g = editorGraphics(*this);
+  IGraphics* g = editorGraphics(mPlugin);
   if (!g)
     return;
-  const yarvo::morph::MorphState& state = mMorphController->state();
+  const yarvo::morph::MorphState& state = mPlugin.mMorphController->state();
   // Randomize and mutate would change nothing while the morph plays locked sounds.
-  const bool soundLocked = morphActive() && !state.settingsMode && state.lockSound;
+  const bool soundLocked = mPlugin.morphActive() && !state.settingsMode && state.lockSound;
   for (const int tag : {korvel::ui::kTagRandomize, korvel::ui::kTagMutate})
     if (IControl* c = g->GetControlWithTag(tag))
       setDisabledIfChanged(*c, soundLocked);
@@ -106,9 +108,9 @@ void Korvel::syncMorphDrivenControls()
 
 // ---- hover help ----
 
-void Korvel::updateTooltip()
+void EditorController::updateTooltip()
 {
-  IGraphics* g = editorGraphics(*this);
+  IGraphics* g = editorGraphics(mPlugin);
   if (!g)
     return;
   const bool enabled = korvel::hoverHelpEnabled;
@@ -137,7 +139,7 @@ void Korvel::updateTooltip()
   IControl* hovered = g->GetMouseOver();
   korvel::ui::TooltipChoice choice = korvel::ui::chooseTooltip(hovered, mParamTooltips);
   // A knob the morph plays says what unlocks it.
-  if (!choice.text.empty() && hovered->GetParamIdx() >= 0 && morphDrivesParam(hovered->GetParamIdx()))
+  if (!choice.text.empty() && hovered->GetParamIdx() >= 0 && mPlugin.morphDrivesParam(hovered->GetParamIdx()))
     choice.text += "\n\nlocked while the morph plays: " + morphLockedHint();
   if (choice.text.empty())
     bubble->hide();

@@ -1,7 +1,7 @@
-// Korvel's editor layout: every run removes all controls and builds the whole editor again from
-// what the plug-in keeps (tab, user-tab columns and edit mode, strip collapse, CC map, morph), then
-// the tab switch, the user tab's change handler and the strip's collapse keep the pages in step.
-// UI thread only.
+// The editor controller's layout: every run removes all controls and builds the whole editor again
+// from what the plug-in keeps (tab, user-tab columns and edit mode, strip collapse, CC map, morph),
+// then the tab switch, the user tab's change handler and the strip's collapse keep the pages in
+// step. UI thread only.
 #include "core/HoverHelp.h"
 #include "core/Korvel.h"
 #include "core/editor/KorvelLogo.h"
@@ -38,6 +38,8 @@
 #include <array>
 #include <cmath>
 #include <utility>
+
+using korvel::editor::EditorController;
 
 using namespace korvel::ui;
 
@@ -96,23 +98,23 @@ void makeCompact(yarvo::ui::WrapKnobControl& knob, const IRECT& r)
 
 } // namespace
 
-void Korvel::initializeLayout()
+void EditorController::initializeLayout()
 {
-  mLayoutFunc = [this](IGraphics* g) { buildEditor(g); };
+  mPlugin.mLayoutFunc = [this](IGraphics* g) { buildEditor(g); };
 }
 
-void Korvel::buildEditor(IGraphics* gp)
+void EditorController::buildEditor(IGraphics* gp)
 {
   IGraphics& g = *gp;
   const EditorGeometry geo{static_cast<float>(g.Width()), static_cast<float>(g.Height())};
-  mCurrentTab = validTab(mCurrentTab);
+  mPlugin.mCurrentTab = validTab(mPlugin.mCurrentTab);
 
   // Framework set-up: fonts, hover bubble, CC colours, resizer, background, resize notifier.
   g.RemoveAllControls();
   loadEditorFonts(g);
   g.AttachBubbleControl(makeTooltipBubble());
-  mCCMediator.accentColour = kAccentColor;
-  mCCMediator.modulationColour = kAccentLightColor;
+  mPlugin.mCCMediator.accentColour = kAccentColor;
+  mPlugin.mCCMediator.modulationColour = kAccentLightColor;
   g.AttachCornerResizer(30.f, EUIResizerMode::Scale, false);
   g.AttachPanelBackground(kPanelColor);
   g.EnableMouseOver(true);
@@ -137,21 +139,21 @@ void Korvel::buildEditor(IGraphics* gp)
   // The tab column.
   auto* tabs = makeEditorTabSwitch(geo.tabSwitch(), [this](IControl* c) { switchTab(c); });
   g.AttachControl(tabs);
-  if (mCurrentTab != 0)
+  if (mPlugin.mCurrentTab != 0)
   {
-    tabs->SetValue(static_cast<double>(mCurrentTab) / (kNumTabs - 1));
+    tabs->SetValue(static_cast<double>(mPlugin.mCurrentTab) / (kNumTabs - 1));
     tabs->SetDirty(false);
   }
   g.AttachControl(new IVToggleControl(geo.morphSwitch(), yarvo::par_morph_active, "", centredStyle, "MORPH", "MORPH"));
-  g.AttachControl(mCCMediator.createLearnable<IVSwitchControl>(geo.oversampling(), yarvo::par_oversampling, "",
+  g.AttachControl(mPlugin.mCCMediator.createLearnable<IVSwitchControl>(geo.oversampling(), yarvo::par_oversampling, "",
                                                                 centredStyle));
   const IVStyle iconStyle = makeIconLabelStyle();
-  auto* randomizeButton = new IVButtonControl(geo.randomize(), [this](IControl*) { randomize(); }, "\U000F01CE",
+  auto* randomizeButton = new IVButtonControl(geo.randomize(), [this](IControl*) { mPlugin.randomize(); }, "\U000F01CE",
                                               iconStyle, true);
   randomizeButton->SetTooltip("randomize all\n\nNB: different patches can have vastly different perceived volume");
   g.AttachControl(randomizeButton, kTagRandomize, kRandMutGroup);
-  auto* mutateButton = new IVButtonControl(geo.mutate(), [this](IControl*) { mutate(); }, "\U000F0684", iconStyle,
-                                           true);
+  auto* mutateButton = new IVButtonControl(geo.mutate(), [this](IControl*) { mPlugin.mutate(); }, "\U000F0684",
+                                           iconStyle, true);
   mutateButton->SetTooltip(
     "mutate\n\nvaries a few parameters of the current patch;\nrepeated presses explore one baseline");
   g.AttachControl(mutateButton, kTagMutate, kRandMutGroup);
@@ -159,12 +161,12 @@ void Korvel::buildEditor(IGraphics* gp)
   // Edit mode lives on the user tab and collapses the strip for the "+" row; a restored state can
   // hold it without either (a hand-made or older state), so the build starts from what entering
   // and leaving edit mode would have left.
-  if (mUserTabEditing && mCurrentTab != kUserTab)
-    mUserTabEditing = false;
-  if (mUserTabEditing && !mStripCollapsed)
+  if (mPlugin.mUserTabEditing && mPlugin.mCurrentTab != kUserTab)
+    mPlugin.mUserTabEditing = false;
+  if (mPlugin.mUserTabEditing && !mPlugin.mStripCollapsed)
   {
     mStripCollapsedBeforeEdit = false;
-    mStripCollapsed = true;
+    mPlugin.mStripCollapsed = true;
   }
 
   // The strip row.
@@ -172,7 +174,7 @@ void Korvel::buildEditor(IGraphics* gp)
 
   // The pages.
   yarvo::ui::ControlRegistry registry =
-    buildControlRegistry(mCCMediator, baseStyle, noLabelStyle, centredStyle, kAccentLightColor, kPanelColor,
+    buildControlRegistry(mPlugin.mCCMediator, baseStyle, noLabelStyle, centredStyle, kAccentLightColor, kPanelColor,
                          IColor{0, 0, 0, 0}, kMidGreyColor, kAccentColor);
   wrapStageReadouts(registry);
   attachAllPage(g, geo, registry);
@@ -201,19 +203,19 @@ void Korvel::buildEditor(IGraphics* gp)
   about->Hide(true);
 
   // Visibility, then the state every build starts from.
-  showTabGroups(g, mCurrentTab, mStripCollapsed);
+  showTabGroups(g, mPlugin.mCurrentTab, mPlugin.mStripCollapsed);
   updateStripCollapsible();
   markAllDirty(&g);
 
-  if (mMorphController && mMorphController->isActive() && geo.hasMorphRegion())
+  if (mPlugin.mMorphController && mPlugin.mMorphController->isActive() && geo.hasMorphRegion())
   {
     g.AttachControl(new IPanelControl(geo.morphRegion()), kNoTag, kMorphGroup);
     attachMorphPad(g, geo);
   }
-  mLayoutMorphActive = morphActive();
+  mLayoutMorphActive = mPlugin.morphActive();
 
   // The preset browser opens from the strip's name, below it.
-  auto* browser = new yarvo::ui::PresetBrowserControl(presetManager(), baseStyle);
+  auto* browser = new yarvo::ui::PresetBrowserControl(mPlugin.presetManager(), baseStyle);
   browser->backgroundColor = IColor{255, 45, 45, 45};
   browser->borderColor = kMidGreyColor;
   browser->folderRowColor = IColor{255, 58, 58, 58};
@@ -243,21 +245,22 @@ void Korvel::buildEditor(IGraphics* gp)
 
   g.ForAllControls([](IControl& c) { c.SetMouseOverWhenDisabled(true); });
   initializeTooltips(&g);
-  mCCMediator.refreshUI();
-  updateTrackerCcRecords();
+  mPlugin.mCCMediator.refreshUI();
+  mPlugin.updateTrackerCcRecords();
   syncMainStageReadouts();
   syncPreFilterReadouts();
-  if (mMorphController)
-    mMorphController->syncUI(); // enabled states and shown values from the first frame on
+  if (mPlugin.mMorphController)
+    mPlugin.mMorphController->syncUI(); // enabled states and shown values from the first frame on
 }
 
-void Korvel::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVStyle& framelessStyle)
+void EditorController::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVStyle& framelessStyle)
 {
-  auto* strip = new yarvo::ui::PresetStripControl(geo.presetStrip(mStripRightMargin), presetManager(), framelessStyle);
+  auto* strip = new yarvo::ui::PresetStripControl(geo.presetStrip(mStripRightMargin), mPlugin.presetManager(),
+                                                  framelessStyle);
   const float buttonWidth = 1.9f * geo.stripRow().H();
   strip->collapsedWidth = kStripCollapsedWidth;
-  strip->collapsed = mStripCollapsed;
-  strip->collapsible = !(mCurrentTab == kUserTab && mUserTabEditing);
+  strip->collapsed = mPlugin.mStripCollapsed;
+  strip->collapsible = !(mPlugin.mCurrentTab == kUserTab && mPlugin.mUserTabEditing);
   strip->showRedo = true;
   strip->buttonWidth = buttonWidth;
   strip->showNumber = true;
@@ -305,7 +308,7 @@ void Korvel::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVSty
     framelessStyle);
   clear->gap = 3.f;
   for (IControl* c : std::array<IControl*, 4>{label, save, load, clear})
-    c->Hide(mStripCollapsed);
+    c->Hide(mPlugin.mStripCollapsed);
 
   g.AttachControl(strip, kTagPresetStrip, kPresetGroup);
   g.AttachControl(label, kTagCcFileLabel, kPresetGroup);
@@ -314,7 +317,7 @@ void Korvel::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVSty
   g.AttachControl(clear, kTagClearCcMap, kPresetGroup);
 }
 
-void Korvel::wrapStageReadouts(yarvo::ui::ControlRegistry& registry)
+void EditorController::wrapStageReadouts(yarvo::ui::ControlRegistry& registry)
 {
   // A click on a user blend's readout snaps the filter to the nearest pass type.
   const std::pair<int, std::function<void()>> readouts[] = {
@@ -340,7 +343,8 @@ void Korvel::wrapStageReadouts(yarvo::ui::ControlRegistry& registry)
   }
 }
 
-void Korvel::attachAllPage(IGraphics& g, const EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry)
+void EditorController::attachAllPage(IGraphics& g, const EditorGeometry& geo,
+                                     const yarvo::ui::ControlRegistry& registry)
 {
   static constexpr const char* kReadoutTooltip = "a filter shape with no single name\n\nclick to snap to the "
                                                  "nearest pass type";
@@ -366,8 +370,8 @@ void Korvel::attachAllPage(IGraphics& g, const EditorGeometry& geo, const yarvo:
   }
 }
 
-void Korvel::attachUserTab(IGraphics& g, const EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry,
-                           const IVStyle& framelessStyle)
+void EditorController::attachUserTab(IGraphics& g, const EditorGeometry& geo,
+                                     const yarvo::ui::ControlRegistry& registry, const IVStyle& framelessStyle)
 {
   using yarvo::ui::UserTabPanel;
   yarvo::ui::ControlRegistry userRegistry = registry;
@@ -379,8 +383,8 @@ void Korvel::attachUserTab(IGraphics& g, const EditorGeometry& geo, const yarvo:
           makeCompact(*knob, r);
         return c;
       });
-  auto* panel = new UserTabPanel(geo.page(), std::move(userRegistry), mUserTabSlots, mUserTabEditing, framelessStyle,
-                                 kAccentColor,
+  auto* panel = new UserTabPanel(geo.page(), std::move(userRegistry), mPlugin.mUserTabSlots, mPlugin.mUserTabEditing,
+                                 framelessStyle, kAccentColor,
                                  [this](const UserTabPanel::Slots& slots, bool editing) {
                                    userTabChanged(slots, editing);
                                  },
@@ -400,8 +404,8 @@ void Korvel::attachUserTab(IGraphics& g, const EditorGeometry& geo, const yarvo:
   panel->setWidthGlyph(iconGlyph("\U000F0E5E"));
   panel->setShiftHint("hold shift to move whole column");
   panel->setAfterRebuild([this] {
-    if (mMorphController)
-      mMorphController->syncUI();
+    if (mPlugin.mMorphController)
+      mPlugin.mMorphController->syncUI();
   });
   panel->setHoverTextColor(IColor{255, 200, 200, 200});
   panel->setUseHoverTextColor(true);
@@ -424,147 +428,147 @@ void Korvel::attachUserTab(IGraphics& g, const EditorGeometry& geo, const yarvo:
   g.AttachControl(panel, kTagUserTabPanel, kTabGroups[kUserTab]);
 }
 
-void Korvel::attachMorphPad(IGraphics& g, const EditorGeometry& geo)
+void EditorController::attachMorphPad(IGraphics& g, const EditorGeometry& geo)
 {
-  g.AttachControl(yarvo::morph::makeMorphPad(*this, geo.morphPad()), kTagMorphPad, kMorphGroup);
+  g.AttachControl(yarvo::morph::makeMorphPad(mPlugin, geo.morphPad()), kTagMorphPad, kMorphGroup);
 }
 
-void Korvel::switchTab(IControl* tabSwitch)
+void EditorController::switchTab(IControl* tabSwitch)
 {
   IGraphics* g = tabSwitch ? tabSwitch->GetUI() : nullptr;
   if (!g)
     return;
   const double value = std::clamp(tabSwitch->GetValue(), 0.0, 1.0);
   const int tab = static_cast<int>((kNumTabs - 1) * value + 0.5);
-  if (tab != mCurrentTab)
-    InformHostOfStateChange(false); // the tab shown is saved with the session
-  if (mCurrentTab == kUserTab && tab != kUserTab)
+  if (tab != mPlugin.mCurrentTab)
+    mPlugin.InformHostOfStateChange(false); // the tab shown is saved with the session
+  if (mPlugin.mCurrentTab == kUserTab && tab != kUserTab)
     if (auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(g->GetControlWithTag(kTagUserTabPanel));
         panel && panel->editing())
       panel->setEditing(false);
-  mCurrentTab = tab;
-  showTabGroups(*g, tab, mStripCollapsed);
+  mPlugin.mCurrentTab = tab;
+  showTabGroups(*g, tab, mPlugin.mStripCollapsed);
   syncMainStageReadouts(); // the page shown again brings the readouts of user blends only
   syncPreFilterReadouts();
   updateStripCollapsible();
   markAllDirty(g);
 }
 
-void Korvel::userTabChanged(const std::vector<yarvo::ui::UserTabSlot>& slots, bool editing)
+void EditorController::userTabChanged(const std::vector<yarvo::ui::UserTabSlot>& slots, bool editing)
 {
-  if (slots != mUserTabSlots || editing != mUserTabEditing)
-    InformHostOfStateChange(false); // the layout and edit mode are saved with the session
-  mUserTabSlots.clear();
-  mUserTabSlots.shrink_to_fit();
-  mUserTabSlots.reserve(slots.size());
-  mUserTabSlots.assign(slots.begin(), slots.end());
-  if (editing == mUserTabEditing)
+  if (slots != mPlugin.mUserTabSlots || editing != mPlugin.mUserTabEditing)
+    mPlugin.InformHostOfStateChange(false); // the layout and edit mode are saved with the session
+  mPlugin.mUserTabSlots.clear();
+  mPlugin.mUserTabSlots.shrink_to_fit();
+  mPlugin.mUserTabSlots.reserve(slots.size());
+  mPlugin.mUserTabSlots.assign(slots.begin(), slots.end());
+  if (editing == mPlugin.mUserTabEditing)
     return;
-  const bool leftEditMode = mUserTabEditing && !editing;
-  mUserTabEditing = editing;
-  if (IGraphics* g = openEditor(*this))
+  const bool leftEditMode = mPlugin.mUserTabEditing && !editing;
+  mPlugin.mUserTabEditing = editing;
+  if (IGraphics* g = openEditor(mPlugin))
   {
     if (editing)
-      mStripCollapsedBeforeEdit = mStripCollapsed;
+      mStripCollapsedBeforeEdit = mPlugin.mStripCollapsed;
     const bool collapsed = editing ? true : mStripCollapsedBeforeEdit;
     if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(g->GetControlWithTag(kTagPresetStrip)))
       strip->collapsed = collapsed;
-    mStripCollapsed = collapsed;
+    mPlugin.mStripCollapsed = collapsed;
     hidePresetButtons(*g, collapsed);
     updateStripCollapsible();
     markAllDirty(g);
   }
   if (leftEditMode)
-    yarvo::saveDefaultLayout(mUserTabSlots);
+    yarvo::saveDefaultLayout(mPlugin.mUserTabSlots);
 }
 
-void Korvel::applyStateUserLayout()
+void EditorController::applyStateUserLayout()
 {
   std::optional<std::vector<yarvo::ui::UserTabSlot>> columns = std::exchange(mStateUserTabSlots, std::nullopt);
   if (!columns)
     return;
-  IGraphics* g = openEditor(*this);
+  IGraphics* g = openEditor(mPlugin);
   if (auto* panel = g ? dynamic_cast<yarvo::ui::UserTabPanel*>(g->GetControlWithTag(kTagUserTabPanel)) : nullptr)
     panel->applySlots(yarvo::ui::serializeSlots(*columns, yarvo::controlKeyOf)); // reports back through userTabChanged
   else
-    mUserTabSlots = std::move(*columns);
+    mPlugin.mUserTabSlots = std::move(*columns);
 }
 
-void Korvel::updateStripCollapsible()
+void EditorController::updateStripCollapsible()
 {
-  IGraphics* g = openEditor(*this);
+  IGraphics* g = openEditor(mPlugin);
   if (!g)
     return;
   if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(g->GetControlWithTag(kTagPresetStrip)))
   {
-    strip->collapsible = !(mCurrentTab == kUserTab && mUserTabEditing);
+    strip->collapsible = !(mPlugin.mCurrentTab == kUserTab && mPlugin.mUserTabEditing);
     strip->SetDirty(false);
   }
 }
 
-void Korvel::stripCollapseChanged(bool collapsed)
+void EditorController::stripCollapseChanged(bool collapsed)
 {
-  if (collapsed != mStripCollapsed)
-    InformHostOfStateChange(false);
-  mStripCollapsed = collapsed;
-  if (IGraphics* g = openEditor(*this))
+  if (collapsed != mPlugin.mStripCollapsed)
+    mPlugin.InformHostOfStateChange(false);
+  mPlugin.mStripCollapsed = collapsed;
+  if (IGraphics* g = openEditor(mPlugin))
     hidePresetButtons(*g, collapsed);
 }
 
-void Korvel::showStripNotice(const std::string& text) const
+void EditorController::showStripNotice(const std::string& text) const
 {
-  if (IGraphics* ui = text.empty() ? nullptr : openEditor(*this))
+  if (IGraphics* ui = text.empty() ? nullptr : openEditor(mPlugin))
     if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(ui->GetControlWithTag(kTagPresetStrip)))
       strip->showNotice(text);
 }
 
-std::string Korvel::morphLockedHint() const
+std::string EditorController::morphLockedHint() const
 {
-  return mMorphController ? std::string(mMorphController->lockedHint()) : std::string();
+  return mPlugin.mMorphController ? std::string(mPlugin.mMorphController->lockedHint()) : std::string();
 }
 
-std::optional<yarvo::ui::PresetStripControl::NameOverride> Korvel::stripNameOverride() const
+std::optional<yarvo::ui::PresetStripControl::NameOverride> EditorController::stripNameOverride() const
 {
-  if (!mMorphController || !mMorphController->isActive() || !mPresetManager)
+  if (!mPlugin.mMorphController || !mPlugin.mMorphController->isActive() || !mPlugin.mPresetManager)
     return std::nullopt;
-  const int editPoint = mMorphController->state().rig.editPoint;
+  const int editPoint = mPlugin.mMorphController->state().rig.editPoint;
   const yarvo::PresetManager::PatchIdentity identity =
-    editPoint >= 0 && editPoint < static_cast<int>(mMorphController->pointIdentities.size())
-      ? mMorphController->pointIdentities[static_cast<size_t>(editPoint)]
-      : mMorphController->nearestPointIdentity();
-  return yarvo::ui::PresetStripControl::NameOverride{mPresetManager->displayName(identity), identity.modified};
+    editPoint >= 0 && editPoint < static_cast<int>(mPlugin.mMorphController->pointIdentities.size())
+      ? mPlugin.mMorphController->pointIdentities[static_cast<size_t>(editPoint)]
+      : mPlugin.mMorphController->nearestPointIdentity();
+  return yarvo::ui::PresetStripControl::NameOverride{mPlugin.mPresetManager->displayName(identity), identity.modified};
 }
 
-void Korvel::clearCcMapPressed(IControl* button)
+void EditorController::clearCcMapPressed(IControl* button)
 {
   if (button)
   {
     button->SetValue(0.0);
     button->SetDirty(false);
   }
-  clearCcMap();
+  mPlugin.clearCcMap();
   // The pad's X/Y learn waits for a binding that can no longer come.
-  if (mMorphController)
-    mMorphController->xyLearnState = 0;
-  mEditorSyncRequest.store(true);
+  if (mPlugin.mMorphController)
+    mPlugin.mMorphController->xyLearnState = 0;
+  mPlugin.mEditorSyncRequest.store(true);
 }
 
-void Korvel::promptCcMapFile(IGraphics* g, bool save)
+void EditorController::promptCcMapFile(IGraphics* g, bool save)
 {
-  if (!g || !mCCFileOrchestrator)
+  if (!g || !mPlugin.mCCFileOrchestrator)
     return;
-  WDL_String file(mCCFileOrchestrator->defaultFileName().c_str());
-  WDL_String dir(mCCFileOrchestrator->folder ? mCCFileOrchestrator->folder().c_str() : "");
+  WDL_String file(mPlugin.mCCFileOrchestrator->defaultFileName().c_str());
+  WDL_String dir(mPlugin.mCCFileOrchestrator->folder ? mPlugin.mCCFileOrchestrator->folder().c_str() : "");
   const EFileAction action = save ? EFileAction::Save : EFileAction::Open;
   g->PromptForFile(file, dir, action, "yarvo", [this, save](const WDL_String& fileName, const WDL_String&) {
-    if (fileName.GetLength() == 0 || !mCCFileOrchestrator)
+    if (fileName.GetLength() == 0 || !mPlugin.mCCFileOrchestrator)
       return;
-    using LoadResult = decltype(mCCFileOrchestrator->loadFromFile(""));
+    using LoadResult = decltype(mPlugin.mCCFileOrchestrator->loadFromFile(""));
     const char* notice = nullptr;
     if (save)
-      notice = mCCFileOrchestrator->saveToFile(fileName.Get()) ? nullptr : "cc map not saved";
+      notice = mPlugin.mCCFileOrchestrator->saveToFile(fileName.Get()) ? nullptr : "cc map not saved";
     else
-      switch (mCCFileOrchestrator->loadFromFile(fileName.Get()))
+      switch (mPlugin.mCCFileOrchestrator->loadFromFile(fileName.Get()))
       {
       case LoadResult::Applied: break;
       case LoadResult::Trimmed: notice = "cc map too big: trimmed"; break;

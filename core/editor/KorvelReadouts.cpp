@@ -1,5 +1,5 @@
-// Korvel's editor readouts: the filter shapes on the stage readouts with the enable states and
-// selections that follow from them, the cutoff knobs' note texts, the CC modulation depths, and
+// The editor controller's readouts: the filter shapes on the stage readouts with the enable states
+// and selections that follow from them, the cutoff knobs' note texts, the CC modulation depths, and
 // the pass-type snaps behind a click on a user-blend readout. UI thread; what the audio thread
 // publishes for them (tracked frequencies, CC amounts) is read from relaxed atomics.
 #include "core/Korvel.h"
@@ -19,6 +19,8 @@
 #include <cstring>
 #include <span>
 #include <vector>
+
+using korvel::editor::EditorController;
 
 using namespace yarvo;
 using korvel::ui::setDisabledIfChanged;
@@ -86,24 +88,24 @@ void setMainRows(StageCoeffsReadout& readout, const std::array<double, 5>& weigh
 
 } // namespace
 
-bool Korvel::morphDrivesSound() const
+bool EditorController::morphDrivesSound() const
 {
-  if (!mMorphController || !mMorphController->playsRig())
+  if (!mPlugin.mMorphController || !mPlugin.mMorphController->playsRig())
     return false;
-  const morph::MorphState& state = mMorphController->state();
+  const morph::MorphState& state = mPlugin.mMorphController->state();
   return !state.soundsEditable() || state.selection == 0;
 }
 
-Korvel::MainShapeInfo Korvel::blendedMainStageCoeffs(PassTypeMix& entries) const
+EditorController::MainShapeInfo EditorController::blendedMainStageCoeffs(PassTypeMix& entries) const
 {
   entries = {};
-  if (!mMorphController)
+  if (!mPlugin.mMorphController)
   {
     MainShapeInfo live;
-    live.userBlend = GetParam(par_main_ub_on)->Value() > 0.5;
+    live.userBlend = mPlugin.GetParam(par_main_ub_on)->Value() > 0.5;
     return live;
   }
-  const morph::MorphController& m = *mMorphController;
+  const morph::MorphController& m = *mPlugin.mMorphController;
   std::array<morph::ClassMix, morph::kNumMainClasses> mix{};
   const auto takeMix = [&] {
     for (size_t c = 0; c < entries.size(); ++c)
@@ -125,13 +127,13 @@ Korvel::MainShapeInfo Korvel::blendedMainStageCoeffs(PassTypeMix& entries) const
   return live;
 }
 
-Korvel::PreShapeInfo Korvel::blendedPreFilterShape(int passTypeParam) const
+EditorController::PreShapeInfo EditorController::blendedPreFilterShape(int passTypeParam) const
 {
   PreShapeInfo info;
   const morph::PreFilterGroup* group = preGroupOf(passTypeParam);
-  if (!group || !mMorphController)
+  if (!group || !mPlugin.mMorphController)
     return info;
-  const morph::MorphController& m = *mMorphController;
+  const morph::MorphController& m = *mPlugin.mMorphController;
   if (m.isActive() && m.state().rig.editPoint < 0)
   {
     info.shape = m.blendPreFilterShape(*group, kShapeTolerance, &info.passTypeWeights);
@@ -151,12 +153,12 @@ Korvel::PreShapeInfo Korvel::blendedPreFilterShape(int passTypeParam) const
 
 // ---- readouts ----
 
-void Korvel::syncMainStageReadouts()
+void EditorController::syncMainStageReadouts()
 {
-  IGraphics* g = editorOf(*this);
+  IGraphics* g = editorOf(mPlugin);
   if (!g)
     return;
-  const MainShapeInfo s = mMorphController->mainFilterShape(kShapeTolerance);
+  const MainShapeInfo s = mPlugin.mMorphController->mainFilterShape(kShapeTolerance);
   g->ForMatchingControls<StageCoeffsReadout>([&](StageCoeffsReadout* readout) {
     if (readout->shapeKind == StageCoeffsReadout::kMain)
       setMainRows(*readout, s.stage);
@@ -169,17 +171,17 @@ void Korvel::syncMainStageReadouts()
   g->ForControlWithParam(par_main_pt_depth, [&](IControl* c) { setDisabledIfChanged(*c, !depthMatters); });
   g->ForControlWithParam(par_main_pt_tilt, [&](IControl* c) { setDisabledIfChanged(*c, !tiltMatters); });
   showPassTypeSelection(*g, par_main_pass_type, s.userBlend);
-  if (mCurrentTab == 0)
+  if (mPlugin.mCurrentTab == 0)
     showUserBlendReadout(*g, korvel::ui::kTagMainStageReadout, s.userBlend);
 }
 
-void Korvel::syncPreFilterReadouts()
+void EditorController::syncPreFilterReadouts()
 {
-  IGraphics* g = editorOf(*this);
+  IGraphics* g = editorOf(mPlugin);
   if (!g)
     return;
-  const morph::PreFilterShape a = mMorphController->preFilterShape(morph::kPreFilterGroups[0], kShapeTolerance);
-  const morph::PreFilterShape b = mMorphController->preFilterShape(morph::kPreFilterGroups[1], kShapeTolerance);
+  const morph::PreFilterShape a = mPlugin.mMorphController->preFilterShape(morph::kPreFilterGroups[0], kShapeTolerance);
+  const morph::PreFilterShape b = mPlugin.mMorphController->preFilterShape(morph::kPreFilterGroups[1], kShapeTolerance);
   g->ForMatchingControls<StageCoeffsReadout>([&](StageCoeffsReadout* readout) {
     if (readout->shapeKind == StageCoeffsReadout::kPreA)
       readout->setCoefficients(a.lp, a.hp, a.bp);
@@ -188,27 +190,27 @@ void Korvel::syncPreFilterReadouts()
   });
   showPassTypeSelection(*g, par_preFlt_A_pt, a.userBlend);
   showPassTypeSelection(*g, par_preFlt_B_pt, b.userBlend);
-  if (mCurrentTab == 0)
+  if (mPlugin.mCurrentTab == 0)
   {
     showUserBlendReadout(*g, korvel::ui::kTagPreAStageReadout, a.userBlend);
     showUserBlendReadout(*g, korvel::ui::kTagPreBStageReadout, b.userBlend);
   }
 }
 
-void Korvel::syncFrequencyReadouts()
+void EditorController::syncFrequencyReadouts()
 {
-  IGraphics* g = editorOf(*this);
+  IGraphics* g = editorOf(mPlugin);
   if (!g)
     return;
-  const bool blendShown = mMorphController->playsRig() && mMorphController->state().rig.editPoint < 0;
+  const bool blendShown = mPlugin.mMorphController->playsRig() && mPlugin.mMorphController->state().rig.editPoint < 0;
   for (int i = 0; i < NoteModeController::kNumTrackers; ++i)
   {
-    const NoteTracker& tracker = mNoteModeController.tracker(i);
+    const NoteTracker& tracker = mPlugin.mNoteModeController.tracker(i);
     const int cutoff = NoteModeController::cutoffParam(i);
     const bool noteMode = tracker.settings.noteModeOn;
     const double trackedHz = tracker.readoutHz;
     const bool noteSounds = noteMode && tracker.sounding && trackedHz > 0.0;
-    const bool anchoredInBlend = !noteMode && blendShown && mMorphController->isAnchoredInBlend(cutoff);
+    const bool anchoredInBlend = !noteMode && blendShown && mPlugin.mMorphController->isAnchoredInBlend(cutoff);
     g->ForControlWithParam(cutoff, [&](IControl* control) {
       auto* knob = dynamic_cast<korvel::ui::FreqKnobControl*>(control);
       if (!knob || knob->GetParamIdx() != cutoff)
@@ -219,7 +221,7 @@ void Korvel::syncFrequencyReadouts()
                              korvel::ui::noteNameFromHz(trackedHz, 20.0).c_str());
       else if (anchoredInBlend)
       {
-        const double hz = GetParam(cutoff)->FromNormalized(knob->GetValue());
+        const double hz = mPlugin.GetParam(cutoff)->FromNormalized(knob->GetValue());
         knob->setDisplayMode(korvel::ui::FreqKnobControl::kCustomText, korvel::ui::noteNameFromHz(hz, 5.0).c_str());
       }
       else
@@ -229,22 +231,22 @@ void Korvel::syncFrequencyReadouts()
   }
 }
 
-void Korvel::syncFreqModDepthReadouts()
+void EditorController::syncFreqModDepthReadouts()
 {
-  IGraphics* g = editorOf(*this);
+  IGraphics* g = editorOf(mPlugin);
   if (!g)
     return;
   g->ForMatchingControls<yarvo::ui::FreqModDepthReadout>([this](yarvo::ui::FreqModDepthReadout* readout) {
     const int param = readout->modParam;
     const int row = midi_cc::ccModRow(param);
-    const bool modulates = row >= 0 && mCCMediator.ccForParam(param) != -1 && ccMode(param) == 1;
-    readout->setDepth(modulates ? modDepth(row) : 0.0, modulates);
+    const bool modulates = row >= 0 && mPlugin.mCCMediator.ccForParam(param) != -1 && mPlugin.ccMode(param) == 1;
+    readout->setDepth(modulates ? mPlugin.modDepth(row) : 0.0, modulates);
   });
 }
 
 // ---- snapping ----
 
-void Korvel::snapMainPassType()
+void EditorController::snapMainPassType()
 {
   PassTypeMix entries{};
   const MainShapeInfo s = blendedMainStageCoeffs(entries);
@@ -266,7 +268,7 @@ void Korvel::snapMainPassType()
     sendParamValueFromUI(par_main_pass_type, winner);
 }
 
-void Korvel::snapPreFilterPassType(int passTypeParam)
+void EditorController::snapPreFilterPassType(int passTypeParam)
 {
   if (!preGroupOf(passTypeParam))
     return;
@@ -290,28 +292,28 @@ void Korvel::snapPreFilterPassType(int passTypeParam)
     sendParamValueFromUI(passTypeParam, winner);
 }
 
-void Korvel::pulseMorphPadForParam(int param)
+void EditorController::pulseMorphPadForParam(int param)
 {
   if (!morphDrivesSound() || morphRowOf(param) < 0)
     return;
-  IGraphics* g = editorOf(*this);
+  IGraphics* g = editorOf(mPlugin);
   if (!g)
     return;
   if (auto* pad = dynamic_cast<morph::IPadPulse*>(g->GetControlWithTag(korvel::ui::kTagMorphPad)))
   {
-    const bool locked = !mMorphController->state().soundsEditable();
+    const bool locked = !mPlugin.mMorphController->state().soundsEditable();
     pad->startPulse(locked ? morph::kPulseSoundLocked : morph::kPulseNoSelection, morph::kPadPulseMs);
   }
   // The strip says in words what the pulse points at.
   showStripNotice(morphLockedHint());
 }
 
-void Korvel::sendParamValueFromUI(int param, int plainValue)
+void EditorController::sendParamValueFromUI(int param, int plainValue)
 {
   if (param < 0 || param >= kNumParams)
     return;
-  const IParam* p = GetParam(param);
+  const IParam* p = mPlugin.GetParam(param);
   const double plain = p->Constrain(static_cast<double>(plainValue));
-  SendParameterValueFromUI(param, std::clamp(p->ToNormalized(plain), 0.0, 1.0));
-  SendParameterValueFromDelegate(param, plain, false);
+  mPlugin.SendParameterValueFromUI(param, std::clamp(p->ToNormalized(plain), 0.0, 1.0));
+  mPlugin.SendParameterValueFromDelegate(param, plain, false);
 }

@@ -1,9 +1,12 @@
-// Korvel's hover help: the parameter tooltip table and the tooltips set by tag. UI thread.
+// The editor controller's hover help: the parameter tooltip table and the tooltips set by tag. UI
+// thread.
 #include "core/Korvel.h"
 
 #include "framework/graphics/IGraphics.h"
 
-void Korvel::initializeTooltips(IGraphics* graphics)
+using korvel::editor::EditorController;
+
+void EditorController::initializeTooltips(IGraphics* graphics)
 {
   korvel::ui::fillParamTooltips(mParamTooltips);
   if (graphics)

@@ -234,7 +234,7 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
   // The preset manager takes factoryIndexFromStored(values[kFactoryIndex], ...) here, editor open
   // or not. The hover-help value is never applied: it belongs to the preferences.
 
-  plugin.mStateUserTabSlots.reset();
+  plugin.editor().mStateUserTabSlots.reset();
   if (taken)
   {
     for (yarvo::ui::UserTabSlot& column : columns)
@@ -243,7 +243,7 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
     // With the editor open the columns wait for a file load to apply them (an undo step or a
     // host restore leaves the user tab as the user arranged it).
     if (editorOpen)
-      plugin.mStateUserTabSlots = std::move(columns);
+      plugin.editor().mStateUserTabSlots = std::move(columns);
     else
       plugin.mUserTabSlots = std::move(columns);
   }

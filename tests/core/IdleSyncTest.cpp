@@ -73,7 +73,7 @@ protected:
   {
     graphics->CloseEditor();
     // The preferences are the whole program's: later instances start from the defaults again.
-    plugin.setHoverHelp(true);
+    plugin.editor().setHoverHelp(true);
     Preferences::instance().set(pref::kUiScale, "1");
     korvel::test::forgetMorphLookPreferences();
   }
@@ -318,7 +318,7 @@ TEST_F(IdleSync, HoverHelpExplainsTheControlUnderTheMouse)
   hover(*own);
   tick();
   ASSERT_TRUE(bubble()->isRequested());
-  plugin.setHoverHelp(false);
+  plugin.editor().setHoverHelp(false);
   tick();
   EXPECT_FALSE(bubble()->isRequested()) << "hover help off hides the bubble";
   EXPECT_EQ(tagged(kTagHoverHelp)->GetValue(), 0.0);
@@ -328,7 +328,8 @@ TEST_F(IdleSync, HoverHelpExplainsTheControlUnderTheMouse)
 TEST_F(IdleSync, TheHelpOfAKnobTheMorphLocksSaysWhatUnlocksIt)
 {
   const std::string unlock = "pick a point or turn";
-  EXPECT_NE(plugin.mParamTooltips.at(par_morph_active).find(unlock), std::string::npos) << "the switch's help says it";
+  EXPECT_NE(plugin.editor().mParamTooltips.at(par_morph_active).find(unlock), std::string::npos)
+    << "the switch's help says it";
   const auto shown = [this] {
     std::string all;
     if (bubble()->isRequested())
@@ -358,10 +359,10 @@ TEST_F(IdleSync, PreferencesAreWrittenOnceAfterAChange)
   const auto fileText = [&] { return readWholeFile(file.string()).value_or(""); };
 
   // The scale: saved once the user has let go of the window's corner.
-  plugin.editorScaleChanged(plugin.mUiScale);
-  EXPECT_FALSE(plugin.mUiScaleSavePending) << "the same scale is no change";
+  plugin.editor().editorScaleChanged(plugin.mUiScale);
+  EXPECT_FALSE(plugin.editor().mUiScaleSavePending) << "the same scale is no change";
   graphics->Resize(940, 200, 1.5f);
-  plugin.editorScaleChanged(1.5f);
+  plugin.editor().editorScaleChanged(1.5f);
   graphics->SetUserResizing(true);
   std::filesystem::remove(file);
   tick();
@@ -380,7 +381,7 @@ TEST_F(IdleSync, PreferencesAreWrittenOnceAfterAChange)
   plugin.mMorphController->lineBrightness = 0.25f;
   plugin.mMorphController->isoLevels = 9;
   plugin.mMorphController->gridStep = 0.125f;
-  plugin.mMorphLookSavePending = true;
+  plugin.editor().mMorphLookSavePending = true;
   tick();
   EXPECT_FALSE(std::filesystem::exists(file)) << "a drag is still going on";
   input->Release(held.MW(), held.MH());
@@ -395,7 +396,7 @@ TEST_F(IdleSync, PreferencesAreWrittenOnceAfterAChange)
 
   // With the editor closed a request waits for it.
   graphics->CloseEditor();
-  plugin.mMorphLookSavePending = true;
+  plugin.editor().mMorphLookSavePending = true;
   tick();
   EXPECT_FALSE(std::filesystem::exists(file));
   graphics->OpenEditor();

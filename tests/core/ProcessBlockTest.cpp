@@ -255,18 +255,18 @@ TEST_F(Driver, MorphedValuesLandInTheTargetsTrackersAndOutputs)
   apply(par_dry_wet, 0.25);
   EXPECT_NEAR(plugin->audio().mBlockOutputs.dryWet, 0.25, 1e-9);
   apply(par_break_character, 5.0);
-  EXPECT_NEAR(plugin->mDspTargets.breakCharacter, 4.0, 1e-9);
+  EXPECT_NEAR(plugin->audio().mDspTargets.breakCharacter, 4.0, 1e-9);
   apply(par_preFlt_B_hz, 800.0);
-  EXPECT_NEAR(plugin->mDspTargets.preBCutoff, 800.0, 1e-6);
+  EXPECT_NEAR(plugin->audio().mDspTargets.preBCutoff, 800.0, 1e-6);
   apply(par_preA_note_semi_shift, -5.0);
   EXPECT_EQ(plugin->noteModeController().tracker(1).audio.semitoneShift, -5);
   apply(par_preB_glide_always, 1.0);
   EXPECT_FALSE(plugin->noteModeController().tracker(2).audio.legato);
-  const double before = plugin->mDspTargets.mainCutoff;
+  const double before = plugin->audio().mDspTargets.mainCutoff;
   apply(par_main_midi_note_on, 1.0); // not morphed
   apply(par_oversampling, 3.0);
   EXPECT_FALSE(plugin->noteModeController().tracker(0).audio.noteModeOn);
-  EXPECT_EQ(plugin->mDspTargets.mainCutoff, before);
+  EXPECT_EQ(plugin->audio().mDspTargets.mainCutoff, before);
 }
 
 TEST_F(Driver, ImpulseDelayEqualsTheReportedLatencyAndTheDryPathLinesUp)

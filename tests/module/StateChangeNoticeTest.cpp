@@ -173,7 +173,7 @@ const std::vector<Edit>& edits()
        std::vector<ui::UserTabSlot> slots = host.Plugin().mUserTabSlots;
        ASSERT_FALSE(slots.empty());
        slots.pop_back();
-       host.Plugin().userTabChanged(slots, false);
+       host.Plugin().editor().userTabChanged(slots, false);
      },
      0},
     // A new instance plays the morph, which refuses presets: the user switches it off first.

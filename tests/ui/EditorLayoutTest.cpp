@@ -231,15 +231,15 @@ TEST_F(EditorLayout, EditingTheUserTabCollapsesTheStripAndLeavingRestoresItAndSa
   const std::vector<yarvo::ui::UserTabSlot> columns = plugin.mUserTabSlots;
   auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
 
-  plugin.userTabChanged(columns, true);
+  plugin.editor().userTabChanged(columns, true);
   EXPECT_TRUE(plugin.mUserTabEditing);
   EXPECT_TRUE(strip->collapsed && plugin.mStripCollapsed);
   EXPECT_FALSE(strip->collapsible) << "no expanding while the user tab is edited";
   EXPECT_TRUE(tagged(kTagClearCcMap)->IsHidden());
-  plugin.userTabChanged(columns, true); // column changes in edit mode write nothing
+  plugin.editor().userTabChanged(columns, true); // column changes in edit mode write nothing
   EXPECT_FALSE(std::filesystem::exists(file));
 
-  plugin.userTabChanged(columns, false);
+  plugin.editor().userTabChanged(columns, false);
   EXPECT_FALSE(strip->collapsed || plugin.mStripCollapsed) << "the state from before edit mode";
   EXPECT_TRUE(strip->collapsible);
   EXPECT_FALSE(tagged(kTagClearCcMap)->IsHidden());
@@ -454,7 +454,7 @@ TEST_F(EditorLayout, ButtonsActOnThePlugin)
 
 TEST_F(EditorLayout, WhileMorphingTheStripNamesTheEditedPointsSound)
 {
-  EXPECT_FALSE(plugin.stripNameOverride().has_value()) << "the morph is off: the manager's preset";
+  EXPECT_FALSE(plugin.editor().stripNameOverride().has_value()) << "the morph is off: the manager's preset";
   plugin.SendParameterValueFromUI(yarvo::par_morph_active, 1.0);
   plugin.OnIdle();
   yarvo::morph::MorphController& morph = *plugin.mMorphController;
@@ -464,12 +464,12 @@ TEST_F(EditorLayout, WhileMorphingTheStripNamesTheEditedPointsSound)
   identity.modified = true;
   morph.pointIdentities[3] = identity;
   morph.state().rig.editPoint = 3;
-  const auto named = plugin.stripNameOverride();
+  const auto named = plugin.editor().stripNameOverride();
   ASSERT_TRUE(named.has_value());
   EXPECT_EQ(named->text, "bass/Deep");
   EXPECT_TRUE(named->modified);
   morph.state().rig.editPoint = -1;
-  const auto blend = plugin.stripNameOverride();
+  const auto blend = plugin.editor().stripNameOverride();
   ASSERT_TRUE(blend.has_value()) << "between points the strip shows the nearest point's sound, if any";
   EXPECT_EQ(blend->text, plugin.presetManager()->displayName(morph.nearestPointIdentity()));
 }
@@ -477,12 +477,12 @@ TEST_F(EditorLayout, WhileMorphingTheStripNamesTheEditedPointsSound)
 TEST_F(EditorLayout, AUserResizeRecordsTheNewScale)
 {
   input->Frame(); // the notifier reports only resizes after its first drawing
-  plugin.mUiScaleSavePending = false;
+  plugin.editor().mUiScaleSavePending = false;
   graphics->Resize(940, 200, plugin.mUiScale);
-  EXPECT_FALSE(plugin.mUiScaleSavePending) << "the same scale saves nothing";
+  EXPECT_FALSE(plugin.editor().mUiScaleSavePending) << "the same scale saves nothing";
   graphics->Resize(940, 200, 1.5f);
   EXPECT_FLOAT_EQ(plugin.mUiScale, 1.5f);
-  EXPECT_TRUE(plugin.mUiScaleSavePending);
+  EXPECT_TRUE(plugin.editor().mUiScaleSavePending);
 }
 
 TEST_F(EditorLayout, TheCcMapButtonsSaveAndLoadThroughTheFilePrompt)
@@ -557,7 +557,7 @@ TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
     return std::sqrt(sum / static_cast<double>(kept.size()));
   };
   const double before = level();
-  const double heardCutoff = plugin.mDspTargets.mainCutoff;
+  const double heardCutoff = plugin.audio().mDspTargets.mainCutoff;
   ASSERT_LT(heardCutoff, 15000.0) << "the blend plays another cutoff than the parameter's";
 
   click(kTagLoadCcMap);
@@ -565,7 +565,7 @@ TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
   ASSERT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_cutoff_hz), 21);
   ASSERT_TRUE(plugin.ccAbsolute(yarvo::par_main_cutoff_hz)) << "the binding owns the cutoff";
   const double after = level();
-  EXPECT_NEAR(plugin.mDspTargets.mainCutoff, heardCutoff, heardCutoff * 1e-6);
+  EXPECT_NEAR(plugin.audio().mDspTargets.mainCutoff, heardCutoff, heardCutoff * 1e-6);
   EXPECT_NEAR(20.0 * std::log10(after / before), 0.0, 0.05) << "dB";
   EXPECT_NEAR(value(yarvo::par_main_cutoff_hz), heardCutoff, heardCutoff * 1e-6) << "the knob stays";
   graphics->ForAllControls([&](IControl& c) {
@@ -731,7 +731,7 @@ TEST_F(EditorLayout, CcMapFileButtonsWithoutGlyphsAreTextButtons)
 {
   korvel::test::AnsweringPlatform platform;
   graphics->SetPlatform(&platform);
-  plugin.mCcFileGlyphs = {};
+  plugin.editor().mCcFileGlyphs = {};
   rebuild();
   const std::pair<int, const char*> buttons[] = {{kTagSaveCcMap, "save cc"}, {kTagLoadCcMap, "load cc"}};
   for (const auto& [tag, text] : buttons)
@@ -743,7 +743,7 @@ TEST_F(EditorLayout, CcMapFileButtonsWithoutGlyphsAreTextButtons)
     click(tag);
     EXPECT_NE(platform.asked.find("|yarvo"), std::string::npos) << text << " opens its prompt";
   }
-  plugin.mCcFileGlyphs = {korvel::ui::kSaveGlyph, korvel::ui::kLoadGlyph};
+  plugin.editor().mCcFileGlyphs = {korvel::ui::kSaveGlyph, korvel::ui::kLoadGlyph};
   rebuild();
   for (const auto& [tag, text] : buttons)
     EXPECT_NE(dynamic_cast<yarvo::ui::GlyphButtonControl*>(tagged(tag)), nullptr) << text;

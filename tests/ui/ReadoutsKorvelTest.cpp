@@ -264,7 +264,7 @@ TEST_F(Readouts, WithTheMorphMixingBandPassAndBandRejectASnapChoosesBetweenThem)
   // Both points selected and sounds editable: the morph plays the blend but does not drive it.
   morphCtl.state().selection = (1u << 1) | (1u << 2);
   morphCtl.state().updateEditPoint();
-  ASSERT_FALSE(plugin.morphDrivesSound());
+  ASSERT_FALSE(plugin.editor().morphDrivesSound());
 
   Korvel::PassTypeMix entries{};
   const Korvel::MainShapeInfo s = plugin.blendedMainStageCoeffs(entries);
@@ -294,7 +294,7 @@ TEST_F(Readouts, WhileTheMorphDrivesTheSoundASnapPulsesThePadInstead)
     setPointValue(point, par_main_ub_y2, 2.0 * point);
   }
   morphCtl.publish();
-  ASSERT_TRUE(plugin.morphDrivesSound());
+  ASSERT_TRUE(plugin.editor().morphDrivesSound());
   const double passType = value(par_main_pass_type);
 
   plugin.snapMainPassType();
