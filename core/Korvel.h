@@ -142,8 +142,8 @@ public:
   std::optional<uint64_t> mSyncedFingerprint;
 
   /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
-  korvel::audio::AudioDriver mAudio{*this};
-  korvel::audio::AudioDriver& audio() { return mAudio; }
+  yarvo::audio::AudioDriver mAudio{*this};
+  yarvo::audio::AudioDriver& audio() { return mAudio; }
   /// The morph's block blend (KorvelMorph.cpp) writes the driver's targets.
   DspTargets& mDspTargets = mAudio.mDspTargets;
   /// A morph-blended value (normalised) into the driver's targets, the trackers or the block's
@@ -344,7 +344,7 @@ public:
   /// Fills mParamTooltips and sets the tooltips of the CC map buttons; run by every layout.
   void initializeTooltips(IGraphics* graphics);
   /// The hover help of each parameter by index, for controls without a tooltip of their own.
-  korvel::ui::ParamTooltips mParamTooltips;
+  yarvo::ui::ParamTooltips mParamTooltips;
 
   // ---- the editor following the plug-in at the idle tick (KorvelIdleSync.cpp; UI thread) ----
   /// The editor was opened: every value to its controls, its size for the morph's state, and a
@@ -366,8 +366,8 @@ public:
   void setHoverHelp(bool enabled);
 
   /// Kept by the driver at every block (audio thread) and by OnReset; read at the idle tick.
-  korvel::HostInfo mHostInfo;
-  korvel::HostInfoLines mHostInfoLines;
+  yarvo::HostInfo mHostInfo;
+  yarvo::HostInfoLines mHostInfoLines;
   /// Raised when the host information changed; taken by the idle tick.
   std::atomic<bool> mHostInfoChanged{false};
   /// Requests to save the editor scale and the morph view's look (set by the editor's controls).
@@ -416,12 +416,12 @@ public:
   float mStripRightMargin = 34.f;
 
 private:
-  void attachStripRow(IGraphics& g, const korvel::ui::EditorGeometry& geo, const IVStyle& framelessStyle);
+  void attachStripRow(IGraphics& g, const yarvo::ui::EditorGeometry& geo, const IVStyle& framelessStyle);
   void wrapStageReadouts(yarvo::ui::ControlRegistry& registry);
-  void attachAllPage(IGraphics& g, const korvel::ui::EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry);
-  void attachUserTab(IGraphics& g, const korvel::ui::EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry,
+  void attachAllPage(IGraphics& g, const yarvo::ui::EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry);
+  void attachUserTab(IGraphics& g, const yarvo::ui::EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry,
                      const IVStyle& framelessStyle);
-  void attachMorphPad(IGraphics& g, const korvel::ui::EditorGeometry& geo);
+  void attachMorphPad(IGraphics& g, const yarvo::ui::EditorGeometry& geo);
 
 public:
   // ---- the state chunk: the framework's calls answered by the state codec (core/state/) ----
@@ -431,7 +431,7 @@ public:
   void OnRestoreState() override;
   /// Whether UnserializeState would take the state at startPos (see StateCodec::check).
   int checkState(const IByteChunk& chunk, int startPos) const { return mStateCodec.check(chunk, startPos); }
-  korvel::state::StateCodec& stateCodec() { return mStateCodec; }
+  yarvo::state::StateCodec& stateCodec() { return mStateCodec; }
 
   // ---- editor and preset state that the state chunk carries ----
   float mUiScale = 1.0f;
@@ -441,12 +441,12 @@ public:
   bool mUserTabEditing = false;
   bool mStripCollapsed = false;
   std::vector<yarvo::ui::UserTabSlot> mUserTabSlots;
-  std::unique_ptr<korvel::StateExtras> mStateExtras;
+  std::unique_ptr<yarvo::StateExtras> mStateExtras;
   /// The morph: points, field, selection, the hand-off to the audio thread (built first thing).
   std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 
 private:
-  friend class korvel::audio::AudioDriver;
-  friend class korvel::state::StateCodec;
-  korvel::state::StateCodec mStateCodec{*this};
+  friend class yarvo::audio::AudioDriver;
+  friend class yarvo::state::StateCodec;
+  yarvo::state::StateCodec mStateCodec{*this};
 };

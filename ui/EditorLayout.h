@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace korvel::ui
+namespace yarvo::ui
 {
 
 /// The three tab pages' groups, in tab order, and the other groups of the editor.
@@ -83,4 +83,4 @@ struct EditorGeometry
   std::vector<PlacedControl> freqsPage() const;
 };
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

@@ -68,7 +68,7 @@ void Korvel::syncEditorToState()
 
 uint64_t Korvel::editorSyncFingerprint() const
 {
-  korvel::StateFingerprint f;
+  yarvo::StateFingerprint f;
   const IEditorView* view = GetEditorView();
   f.add(view);
   if (const auto* g = dynamic_cast<const IGraphics*>(view))

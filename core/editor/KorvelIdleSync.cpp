@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-using korvel::ui::setDisabledIfChanged;
+using yarvo::ui::setDisabledIfChanged;
 
 namespace
 {
@@ -47,7 +47,7 @@ void Korvel::editorScaleChanged(float scale)
 
 void Korvel::setHoverHelp(bool enabled)
 {
-  korvel::hoverHelpEnabled = enabled;
+  yarvo::hoverHelpEnabled = enabled;
   yarvo::Preferences::instance().storeHoverHelp(enabled);
 }
 
@@ -111,7 +111,7 @@ void Korvel::updateTooltip()
   IGraphics* g = editorGraphics(*this);
   if (!g)
     return;
-  const bool enabled = korvel::hoverHelpEnabled;
+  const bool enabled = yarvo::hoverHelpEnabled;
   if (IControl* toggle = g->GetControlWithTag(korvel::ui::kTagHoverHelp))
   {
     const double shown = enabled ? 1.0 : 0.0;
@@ -135,7 +135,7 @@ void Korvel::updateTooltip()
   if (g->GetCapturedControl())
     return; // a drag keeps what the bubble shows
   IControl* hovered = g->GetMouseOver();
-  korvel::ui::TooltipChoice choice = korvel::ui::chooseTooltip(hovered, mParamTooltips);
+  yarvo::ui::TooltipChoice choice = yarvo::ui::chooseTooltip(hovered, mParamTooltips);
   // A knob the morph plays says what unlocks it.
   if (!choice.text.empty() && hovered->GetParamIdx() >= 0 && morphDrivesParam(hovered->GetParamIdx()))
     choice.text += "\n\nlocked while the morph plays: " + morphLockedHint();

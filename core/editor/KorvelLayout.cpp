@@ -193,7 +193,7 @@ void Korvel::buildEditor(IGraphics* gp)
   g.AttachControl(aboutButton);
   auto* help = new IVToggleControl(
     geo.hoverHelpToggle(), [this](IControl* c) { setHoverHelp(c->GetValue() > 0.5); }, "", framelessStyle, "?", "?");
-  help->SetValue(korvel::hoverHelpEnabled ? 1.0 : 0.0);
+  help->SetValue(yarvo::hoverHelpEnabled ? 1.0 : 0.0);
   help->SetTooltip("hover help\n\nwhen on, hovering a control shows its description");
   g.AttachControl(help, kTagHoverHelp);
   IAboutBoxControl* about = makeAboutBox(geo.top(), "CLAP");

@@ -5,7 +5,7 @@
 
 void Korvel::initializeTooltips(IGraphics* graphics)
 {
-  korvel::ui::fillParamTooltips(mParamTooltips);
+  yarvo::ui::fillParamTooltips(mParamTooltips);
   if (graphics)
-    korvel::ui::setCcMapButtonTooltips(*graphics);
+    yarvo::ui::setCcMapButtonTooltips(*graphics);
 }
