@@ -9,7 +9,7 @@
 
 #include <limits>
 
-namespace korvel
+namespace yarvo
 {
 
 namespace
@@ -130,4 +130,4 @@ void HostInfoLines::show(IGraphics& g) const
   put(ui::kTagIoLine, fmt::format("{:<11}{} in {} out", "I/O:", mInputs, mOutputs));
 }
 
-} // namespace korvel
+} // namespace yarvo

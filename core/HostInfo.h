@@ -13,7 +13,7 @@
 
 class IGraphics;
 
-namespace korvel
+namespace yarvo
 {
 
 class HostInfo
@@ -88,4 +88,4 @@ private:
   uint64_t mOutputs = 0;
 };
 
-} // namespace korvel
+} // namespace yarvo

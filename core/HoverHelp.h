@@ -2,9 +2,9 @@
 // preferences by each constructor and changed by the editor's hover-help toggle. UI thread.
 #pragma once
 
-namespace korvel
+namespace yarvo
 {
 
 inline bool hoverHelpEnabled = true;
 
-} // namespace korvel
+} // namespace yarvo

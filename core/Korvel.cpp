@@ -22,13 +22,13 @@
 #include <vector>
 
 Korvel::Korvel(const InstanceInfo& info)
-  : PluginBase(korvel::makePluginConfig())
+  : PluginBase(yarvo::makePluginConfig())
 {
   (void)info; // the wrapper keeps what it needs of the instance record
   // Built in this order; each step may rely on the ones before it.
   // - the filter engine and the DSP settings records join here
   // - the CC mediator with its CC map
-  korvel::hoverHelpEnabled = yarvo::Preferences::instance().hoverHelp();
+  yarvo::hoverHelpEnabled = yarvo::Preferences::instance().hoverHelp();
   initializeParams();
   initializeCc();
   mUserTabSlots = yarvo::loadDefaultLayout();
@@ -42,7 +42,7 @@ Korvel::Korvel(const InstanceInfo& info)
   mMorphController->lineBrightness = look.lineBrightness;
   mMorphController->isoLevels = look.isoLevels;
   mMorphController->gridStep = look.gridStep;
-  mStateExtras = std::make_unique<korvel::StateExtras>(*this);
+  mStateExtras = std::make_unique<yarvo::StateExtras>(*this);
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings
   installEditor();

@@ -114,8 +114,8 @@ public:
   /// date (host information, tracked cutoffs, enabled states, hover help).
   void OnIdle() override;
   /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
-  korvel::audio::AudioDriver mAudio{*this};
-  korvel::audio::AudioDriver& audio() { return mAudio; }
+  yarvo::audio::AudioDriver mAudio{*this};
+  yarvo::audio::AudioDriver& audio() { return mAudio; }
   /// A morph-blended value (normalised) into the driver's targets, the trackers or the block's
   /// outputs (audio thread).
   void applyMorphedParam(int param, double normalizedValue) { mAudio.applyMorphedParam(param, normalizedValue); }
@@ -265,9 +265,9 @@ public:
   /// The editor was opened: every value to its controls, its size for the morph's state, and a
   /// full editor sync at the next idle tick.
   void OnUIOpen() override { mEditor.onUIOpen(); }
-  korvel::editor::EditorController& editor() { return mEditor; }
-  using MainShapeInfo = korvel::editor::EditorController::MainShapeInfo;
-  using PassTypeMix = korvel::editor::EditorController::PassTypeMix;
+  yarvo::editor::EditorController& editor() { return mEditor; }
+  using MainShapeInfo = yarvo::editor::EditorController::MainShapeInfo;
+  using PassTypeMix = yarvo::editor::EditorController::PassTypeMix;
   MainShapeInfo blendedMainStageCoeffs(PassTypeMix& entries) const { return mEditor.blendedMainStageCoeffs(entries); }
   void snapMainPassType() { mEditor.snapMainPassType(); }
   void snapPreFilterPassType(int passTypeParam) { mEditor.snapPreFilterPassType(passTypeParam); }
@@ -275,7 +275,7 @@ public:
   void initializeTooltips(IGraphics* graphics) { mEditor.initializeTooltips(graphics); }
 
   /// Kept by the driver at every block (audio thread) and by OnReset; read at the idle tick.
-  korvel::HostInfo mHostInfo;
+  yarvo::HostInfo mHostInfo;
   /// Raised when the host information changed; taken by the idle tick.
   std::atomic<bool> mHostInfoChanged{false};
 
@@ -287,7 +287,7 @@ public:
   void OnRestoreState() override;
   /// Whether UnserializeState would take the state at startPos (see StateCodec::check).
   int checkState(const IByteChunk& chunk, int startPos) const { return mStateCodec.check(chunk, startPos); }
-  korvel::state::StateCodec& stateCodec() { return mStateCodec; }
+  yarvo::state::StateCodec& stateCodec() { return mStateCodec; }
 
   // ---- editor and preset state that the state chunk carries ----
   float mUiScale = 1.0f;
@@ -297,15 +297,15 @@ public:
   bool mUserTabEditing = false;
   bool mStripCollapsed = false;
   std::vector<yarvo::ui::UserTabSlot> mUserTabSlots;
-  std::unique_ptr<korvel::StateExtras> mStateExtras;
+  std::unique_ptr<yarvo::StateExtras> mStateExtras;
   /// The morph: points, field, selection, the hand-off to the audio thread (built first thing).
   std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 
 private:
-  friend class korvel::audio::AudioDriver;
-  friend class korvel::state::StateCodec;
-  friend class korvel::editor::EditorController;
-  korvel::state::StateCodec mStateCodec{*this};
+  friend class yarvo::audio::AudioDriver;
+  friend class yarvo::state::StateCodec;
+  friend class yarvo::editor::EditorController;
+  yarvo::state::StateCodec mStateCodec{*this};
   /// The editor's controller: layout, callbacks, idle sync, readouts and hover help.
-  korvel::editor::EditorController mEditor{*this};
+  yarvo::editor::EditorController mEditor{*this};
 };

@@ -75,7 +75,7 @@ std::string appDataFolder()
     return {};
   if (folder.back() != kSeparator)
     folder += kSeparator;
-  folder += korvel::kProductName;
+  folder += yarvo::kProductName;
   return folder;
 }
 

@@ -39,8 +39,8 @@ bool saveLayoutFile(const std::string& path, const std::vector<ui::UserTabSlot>&
   ui::UserTabLayout layout;
   layout.slots = columns;
   layout.idToKey = controlKeyOf;
-  layout.pluginName = korvel::kPluginName;
-  layout.version = korvel::kVersionText;
+  layout.pluginName = yarvo::kPluginName;
+  layout.version = yarvo::kVersionText;
   return layout.saveToFile(path);
 }
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace korvel
+namespace yarvo
 {
 
 /// Appends numbers to a chunk; ok() is true while every append made the chunk grow.
@@ -88,4 +88,4 @@ inline uint64_t truncatedBits(double value)
   return static_cast<uint64_t>(static_cast<int64_t>(t));
 }
 
-} // namespace korvel
+} // namespace yarvo

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace korvel::fuzz
+namespace yarvo::fuzz
 {
 
 /// The run's folder. Its path is never freed, so the exit handler can still read it.
@@ -38,4 +38,4 @@ inline std::string writeInputFile(const std::string& name, const uint8_t* data, 
   return path;
 }
 
-} // namespace korvel::fuzz
+} // namespace yarvo::fuzz

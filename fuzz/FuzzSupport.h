@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace korvel::fuzz
+namespace yarvo::fuzz
 {
 
 /// Stops the run (libFuzzer reports the input) when a check fails.
@@ -61,4 +61,4 @@ inline int checkStateRead(SharedPlugin& shared, const IByteChunk& chunk)
   return end;
 }
 
-} // namespace korvel::fuzz
+} // namespace yarvo::fuzz

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
-using namespace korvel::fuzz;
+using namespace yarvo::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

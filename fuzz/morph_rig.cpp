@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-using namespace korvel::fuzz;
+using namespace yarvo::fuzz;
 using namespace yarvo::morph;
 
 namespace

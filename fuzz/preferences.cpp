@@ -22,7 +22,7 @@ void require(bool holds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  const std::string path = korvel::fuzz::writeInputFile("preferences.ini", data, size);
+  const std::string path = yarvo::fuzz::writeInputFile("preferences.ini", data, size);
   yarvo::Preferences store(path);
   const double scale = store.uiScale();
   require(scale > 0.0 && scale <= 20.0);

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-using namespace korvel::fuzz;
+using namespace yarvo::fuzz;
 
 namespace
 {

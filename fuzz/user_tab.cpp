@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-using namespace korvel::fuzz;
+using namespace yarvo::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

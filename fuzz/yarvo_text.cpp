@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-using namespace korvel::fuzz;
+using namespace yarvo::fuzz;
 
 namespace
 {

@@ -170,7 +170,7 @@ public:
   /// What unserializeMorph would answer, without changing anything; with Ending::allPieces a
   /// block or point identities missing at the end of the chunk are refused too (-1), and so, with
   /// either ending, is a block cut inside its version word.
-  int checkMorph(const IByteChunk& chunk, int startPos, korvel::state::Ending ending) const;
+  int checkMorph(const IByteChunk& chunk, int startPos, yarvo::state::Ending ending) const;
 
   // ---- shared values (any thread) ----
   bool isActive() const { return morphActive.load(std::memory_order_acquire); }

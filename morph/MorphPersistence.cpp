@@ -48,9 +48,9 @@ RigLook constrainedLook(const RigLook& look)
 {
   const RigLook defaults;
   RigLook out;
-  out.lineBrightness = static_cast<float>(korvel::clampedOr(look.lineBrightness, 0.0, 1.0, defaults.lineBrightness));
+  out.lineBrightness = static_cast<float>(yarvo::clampedOr(look.lineBrightness, 0.0, 1.0, defaults.lineBrightness));
   out.isoLevels = std::clamp(look.isoLevels, MorphViewPrefs::kMinIsoLevels, MorphViewPrefs::kMaxIsoLevels);
-  out.gridStep = static_cast<float>(korvel::clampedOr(look.gridStep, MorphViewPrefs::kMinGridStep,
+  out.gridStep = static_cast<float>(yarvo::clampedOr(look.gridStep, MorphViewPrefs::kMinGridStep,
                                                       MorphViewPrefs::kMaxGridStep, defaults.gridStep));
   return out;
 }
@@ -60,7 +60,7 @@ double constrainedCoordinate(double value) { return std::isfinite(value) ? std::
 bool serializeMorphSnapshot(const MorphController& controller, IByteChunk& chunk)
 {
   const IMorphHost& plugin = controller.host();
-  korvel::ChunkWriter out(chunk);
+  yarvo::ChunkWriter out(chunk);
   out.f64(plugin.param(par_morph_active)->Value());
   out.f64(plugin.param(par_morph_x)->Value());
   out.f64(plugin.param(par_morph_y)->Value());

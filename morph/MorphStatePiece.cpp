@@ -67,7 +67,7 @@ int readPoint(const IMorphHost& plugin, const IByteChunk& chunk, int pos, MorphP
   point.x = std::isfinite(header[0]) ? std::clamp(header[0], 0.0, 1.0) : 0.5;
   point.y = std::isfinite(header[1]) ? std::clamp(header[1], 0.0, 1.0) : 0.5;
   point.active = header[2] != 0.0;
-  point.anchorMask = static_cast<uint32_t>(korvel::truncatedBits(header[3])) & kAnchorMaskBits;
+  point.anchorMask = static_cast<uint32_t>(yarvo::truncatedBits(header[3])) & kAnchorMaskBits;
   for (const MorphParam& row : kMorphParams)
     point.values[rowIndex(row.param)] = plugin.param(row.param)->GetDefault(true);
 
@@ -132,7 +132,7 @@ bool MorphController::serializeMorph(IByteChunk& chunk) const
 {
   const MorphState& s = state();
   const MorphRig& rig = s.rig;
-  korvel::ChunkWriter out(chunk);
+  yarvo::ChunkWriter out(chunk);
   out.i32(kBlockVersion);
   out.i32(kFieldCount);
   const double fields[kFieldCount] = {rig.sigma,
@@ -196,7 +196,7 @@ struct StoredMorph
 /// Point identities missing at the end of the chunk are what older states hold, where the ending
 /// allows them. Changes nothing else.
 int parseMorphBlock(const IMorphHost& base, const MorphRig& rig, const IByteChunk& chunk, int pos,
-                    korvel::state::Ending ending, StoredMorph& stored)
+                    yarvo::state::Ending ending, StoredMorph& stored)
 {
   int32_t fieldCount = 0;
   pos = chunk.Get(&fieldCount, pos);
@@ -237,7 +237,7 @@ int parseMorphBlock(const IMorphHost& base, const MorphRig& rig, const IByteChun
   int32_t identityCount = 0;
   const int afterCount = chunk.Get(&identityCount, pos);
   if (afterCount < 0)
-    return korvel::state::pieceMissing(chunk, pos, ending);
+    return yarvo::state::pieceMissing(chunk, pos, ending);
   if (countAbove(identityCount, kNumPoints))
     return -1;
   int next = afterCount;
@@ -254,17 +254,17 @@ int parseMorphBlock(const IMorphHost& base, const MorphRig& rig, const IByteChun
 
 } // namespace
 
-int MorphController::checkMorph(const IByteChunk& chunk, int pos, korvel::state::Ending ending) const
+int MorphController::checkMorph(const IByteChunk& chunk, int pos, yarvo::state::Ending ending) const
 {
-  if (pos < 0 || korvel::state::bytesLeft(chunk, pos) < 4)
-    return korvel::state::pieceMissing(chunk, pos, ending);
+  if (pos < 0 || yarvo::state::bytesLeft(chunk, pos) < 4)
+    return yarvo::state::pieceMissing(chunk, pos, ending);
   StoredMorph stored;
   return parseMorphBlock(*plugin, state().rig, chunk, pos + 4, ending, stored);
 }
 
 int MorphController::unserializeMorph(const IByteChunk& chunk, int pos)
 {
-  if (pos < 0 || korvel::state::bytesLeft(chunk, pos) < 4)
+  if (pos < 0 || yarvo::state::bytesLeft(chunk, pos) < 4)
     return pos;
   pos += 4; // the block version is not tested
   MorphState& s = state();
@@ -274,7 +274,7 @@ int MorphController::unserializeMorph(const IByteChunk& chunk, int pos)
   // applied, even when a later part is damaged. The state reader checks the whole block first
   // (checkMorph), so a state is taken whole or not at all.
   StoredMorph stored;
-  pos = parseMorphBlock(*plugin, rig, chunk, pos, korvel::state::Ending::olderMayEndEarly, stored);
+  pos = parseMorphBlock(*plugin, rig, chunk, pos, yarvo::state::Ending::olderMayEndEarly, stored);
   if (!stored.fieldsRead)
     return -1;
   const StoredFields& field = stored.field;
@@ -283,10 +283,10 @@ int MorphController::unserializeMorph(const IByteChunk& chunk, int pos)
   if (field.present(1))
     setPointScale(s, field.at(1));
   if (field.present(10) && field.at(10) != -1.0)
-    s.selection = static_cast<uint32_t>(korvel::truncatedBits(field.at(10))) & kAllPointsMask;
+    s.selection = static_cast<uint32_t>(yarvo::truncatedBits(field.at(10))) & kAllPointsMask;
   else
   {
-    const int storedEditPoint = field.present(2) ? korvel::truncatedInt(field.at(2), 0, kNumPoints - 1, -1) : -1;
+    const int storedEditPoint = field.present(2) ? yarvo::truncatedInt(field.at(2), 0, kNumPoints - 1, -1) : -1;
     s.selection = storedEditPoint >= 0 ? 1u << storedEditPoint : 0u;
   }
   s.updateEditPoint();

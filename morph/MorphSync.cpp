@@ -76,7 +76,7 @@ void MorphController::syncUI()
     // The stage readouts' sync owns the enable state of pt depth and tilt (they also go off where
     // the pass type ignores them).
     if (param != par_main_pt_depth && param != par_main_pt_tilt)
-      korvel::ui::setDisabledIfChanged(control, driven || noteTracked);
+      yarvo::ui::setDisabledIfChanged(control, driven || noteTracked);
   });
 
   // Controls that showed the blend show their parameters again.

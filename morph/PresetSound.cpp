@@ -48,8 +48,8 @@ std::optional<ParamPiece> findParamPiece(const IByteChunk& chunk, int start)
   int32_t version = 0;
   int pos = start >= 0 ? chunk.Get(&version, start) : -1;
   // Both CC pieces are stepped over with their counts bounded by the bytes left.
-  pos = korvel::state::skipCcMap(chunk, pos, version);
-  pos = korvel::state::skipCcModTable(chunk, pos);
+  pos = yarvo::state::skipCcMap(chunk, pos, version);
+  pos = yarvo::state::skipCcModTable(chunk, pos);
   double stored = 0.0;
   pos = pos >= 0 ? chunk.Get(&stored, pos) : -1;
   // Checked on the double: a count that is not a number or beyond any int never gets converted.
@@ -72,7 +72,7 @@ bool readPresetChunk(const IMorphHost& plugin, const IByteChunk& chunk, int star
   PresetParams preset;
   int pos = piece->pos;
   // A list cut short counts with the pairs read so far.
-  for (int k = 0; k < piece->count && korvel::state::bytesLeft(chunk, pos) >= kParamPairBytes; ++k)
+  for (int k = 0; k < piece->count && yarvo::state::bytesLeft(chunk, pos) >= kParamPairBytes; ++k)
   {
     uint32_t id = 0;
     double value = 0.0;
@@ -165,7 +165,7 @@ bool writePresetWith(const IMorphHost& plugin, const PresetOverrides& overrides,
     return false;
   // The sound goes into the written parameter pairs only.
   int pos = piece->pos;
-  for (int k = 0; k < piece->count && korvel::state::bytesLeft(state, pos) >= kParamPairBytes; ++k)
+  for (int k = 0; k < piece->count && yarvo::state::bytesLeft(state, pos) >= kParamPairBytes; ++k)
   {
     uint32_t id = 0;
     const int valuePos = state.Get(&id, pos);

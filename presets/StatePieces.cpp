@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace korvel::state
+namespace yarvo::state
 {
 
 bool writeEmptyCcMap(IByteChunk& chunk)
@@ -54,4 +54,4 @@ int skipCcModTable(const IByteChunk& chunk, int pos)
   return pos + static_cast<int>(count * kEntryBytes);
 }
 
-} // namespace korvel::state
+} // namespace yarvo::state

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-namespace korvel::state
+namespace yarvo::state
 {
 
 /// State version written by this plug-in; versions before kChannelFieldVersion store CC bindings
@@ -71,4 +71,4 @@ inline int pieceMissing(const IByteChunk& chunk, int pos, Ending ending)
   return bytesLeft(chunk, pos) == 0 && ending == Ending::olderMayEndEarly ? pos : -1;
 }
 
-} // namespace korvel::state
+} // namespace yarvo::state

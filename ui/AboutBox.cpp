@@ -15,7 +15,7 @@
 #include <cctype>
 #include <string>
 
-namespace korvel::ui
+namespace yarvo::ui
 {
 
 namespace
@@ -54,11 +54,11 @@ IAboutBoxControl* makeAboutBox(const IRECT& bounds, const char* formatWord)
 {
   const std::string format = formatWord ? formatWord : "";
   auto build = [format](IContainerBase* box, const IRECT& r) {
-    addLink(box, r, kMakerLinkLabel, korvel::kUrl);
-    addLine(box, r, fmt::format("{} v{} {}", upper(korvel::kProductName), korvel::kVersionText, kEditionLabel));
+    addLink(box, r, kMakerLinkLabel, yarvo::kUrl);
+    addLine(box, r, fmt::format("{} v{} {}", upper(yarvo::kProductName), yarvo::kVersionText, kEditionLabel));
     addLine(box, r, fmt::format("{} {} {}", format, kArchitecture, kBuildKind));
-    addLine(box, r, korvel::kSourceRevision); // "branch revision", or "unknown" outside a checkout
-    addLine(box, r, korvel::kSourceDate);
+    addLine(box, r, yarvo::kSourceRevision); // "branch revision", or "unknown" outside a checkout
+    addLine(box, r, yarvo::kSourceDate);
     addLine(box, r, kBuiltOnLabel);
     addLine(box, r, kNoHostInfo, kTagHostInfo);
     box->Hide(true);
@@ -89,4 +89,4 @@ void layoutAboutBox(IContainerBase* box, const IRECT& r)
   });
 }
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

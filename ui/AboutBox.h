@@ -9,7 +9,7 @@ class IAboutBoxControl;
 class IContainerBase;
 struct IText;
 
-namespace korvel::ui
+namespace yarvo::ui
 {
 
 /// The text style of every line: light text centred in its row.
@@ -23,4 +23,4 @@ IAboutBoxControl* makeAboutBox(const IRECT& bounds, const char* formatWord);
 /// links narrowed to their measured label plus 4 pixels each side, centred horizontally.
 void layoutAboutBox(IContainerBase* box, const IRECT& r);
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

@@ -4,7 +4,7 @@
 
 #include "framework/graphics/IControl.h"
 
-namespace korvel::ui
+namespace yarvo::ui
 {
 
 /// Touches a control's disabled state only when it changes, so an unchanged tick redraws nothing.
@@ -14,4 +14,4 @@ inline void setDisabledIfChanged(IControl& control, bool disabled)
     control.SetDisabled(disabled);
 }
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace korvel::ui
+namespace yarvo::ui
 {
 namespace
 {
@@ -128,4 +128,4 @@ std::vector<PlacedControl> EditorGeometry::freqsPage() const
   return placed;
 }
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

@@ -14,6 +14,15 @@
 namespace korvel::ui
 {
 
+/// The strip row's buttons, hidden together while the strip is collapsed.
+inline constexpr std::array<int, 6> kPresetButtonTags{kTagCcFileLabel, kTagCopyCcMap, kTagPasteCcMap,
+                                                      kTagSaveCcMap,   kTagLoadCcMap, kTagClearCcMap};
+
+} // namespace korvel::ui
+
+namespace yarvo::ui
+{
+
 /// The three tab pages' groups, in tab order, and the other groups of the editor.
 inline constexpr const char* kTabGroups[] = {"TAB_ALL", "TAB_FREQS", "TAB_USER"};
 inline constexpr int kNumTabs = 3;
@@ -21,10 +30,6 @@ inline constexpr int kUserTab = 2;
 inline constexpr const char* kRandMutGroup = "RANDMUT";
 inline constexpr const char* kPresetGroup = "PRESET";
 inline constexpr const char* kMorphGroup = "MORPH";
-
-/// The strip row's buttons, hidden together while the strip is collapsed.
-inline constexpr std::array<int, 6> kPresetButtonTags{kTagCcFileLabel, kTagCopyCcMap, kTagPasteCcMap,
-                                                      kTagSaveCcMap,   kTagLoadCcMap, kTagClearCcMap};
 
 /// The height of the editor's top area (tabs, strip, pages); the morph region lies below it.
 inline constexpr float kTopHeight = 200.f;
@@ -83,4 +88,4 @@ struct EditorGeometry
   std::vector<PlacedControl> freqsPage() const;
 };
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

@@ -3,7 +3,7 @@
 
 #include "framework/graphics/IGraphics.h"
 
-namespace korvel::ui
+namespace yarvo::ui
 {
 
 bool loadEditorFonts(IGraphics& g)
@@ -13,7 +13,12 @@ bool loadEditorFonts(IGraphics& g)
   return text && icons;
 }
 
-yarvo::ui::GlyphText iconGlyph(const char* utf8) { return yarvo::ui::makeGlyphText(utf8, kIconFontId); }
+GlyphText iconGlyph(const char* utf8) { return makeGlyphText(utf8, kIconFontId); }
+
+} // namespace yarvo::ui
+
+namespace korvel::ui
+{
 
 IVStyle makeBaseStyle()
 {
@@ -43,6 +48,11 @@ IVStyle makeBaseStyle()
 
 IVStyle makeNoLabelStyle() { return makeBaseStyle().WithShowLabel(false).WithColor(kFR, COLOR_TRANSPARENT); }
 
+} // namespace korvel::ui
+
+namespace yarvo::ui
+{
+
 IVStyle makeCentredStyle()
 {
   IVStyle s = makeNoLabelStyle().WithColor(kX1, COLOR_TRANSPARENT);
@@ -64,4 +74,4 @@ IVStyle makeFramelessStyle() { return makeBaseStyle().WithColor(kFR, COLOR_TRANS
 
 IVStyle makeMorphPadStyle() { return makeBaseStyle().WithColor(kBG, IColor(255, 45, 45, 45)); }
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

@@ -7,10 +7,11 @@
 #include "framework/graphics/IText.h"
 #include "framework/graphics/IVStyle.h"
 #include "ui/GlyphText.h"
+#include "vocab/EditorNamespaces.h"
 
 class IGraphics;
 
-namespace korvel::ui
+namespace yarvo::ui
 {
 
 /// Font ids; the editor loads each resource font under its file name.
@@ -68,6 +69,14 @@ constexpr IColor lightenedAccent(const IColor& accent)
   return {216, byte(channel(h + 1.0 / 3.0)), byte(channel(h)), byte(channel(h - 1.0 / 3.0))};
 }
 
+/// One icon of the icon font (its UTF-8 text) as glyph text.
+GlyphText iconGlyph(const char* utf8);
+
+} // namespace yarvo::ui
+
+namespace korvel::ui
+{
+
 inline constexpr IColor kAccentColor{255, 95, 55, 200};
 inline constexpr IColor kAccentLightColor = lightenedAccent(kAccentColor);
 inline constexpr IColor kPanelColor{255, 60, 60, 60};
@@ -82,9 +91,6 @@ inline const IText kBubbleText16{16.f, COLOR_WHITE, kTextFontId, EAlign::Center,
 /// Icons at 18 pixels, centred.
 inline const IText kIconText18{18.f, kLightTextColor, kIconFontId, EAlign::Center, EVAlign::Middle};
 
-/// One icon of the icon font (its UTF-8 text) as glyph text.
-yarvo::ui::GlyphText iconGlyph(const char* utf8);
-
 inline const yarvo::ui::GlyphText kCopyGlyph = iconGlyph("\U000F018F");
 inline const yarvo::ui::GlyphText kPasteGlyph = iconGlyph("\U000F0192");
 inline const yarvo::ui::GlyphText kSaveGlyph = iconGlyph("\U000F0818");
@@ -95,6 +101,12 @@ inline const yarvo::ui::GlyphText kLoadGlyph = iconGlyph("\U000F0DCF");
 IVStyle makeBaseStyle();
 /// The base style without label and frame.
 IVStyle makeNoLabelStyle();
+
+} // namespace korvel::ui
+
+namespace yarvo::ui
+{
+
 /// No label, value centred in the middle, no value track.
 IVStyle makeCentredStyle();
 /// The tab switch: right-aligned tab texts in the middle.
@@ -106,4 +118,4 @@ IVStyle makeFramelessStyle();
 /// The base style on the morph pad's darker ground.
 IVStyle makeMorphPadStyle();
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-namespace korvel::ui
+namespace yarvo::ui
 {
 
 template <class C, class... Args>
@@ -17,4 +17,4 @@ C* makeLearnable(const yarvo::midi_cc::ICCMediator& mediator, Args&&... args)
   return mediator.createLearnable<C>(std::forward<Args>(args)...);
 }
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

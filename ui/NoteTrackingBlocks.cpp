@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace korvel::ui
+namespace yarvo::ui
 {
 
 namespace
@@ -204,4 +204,4 @@ yarvo::ui::ControlRegistry::Factory noteTrackingBlockFactory(NoteBlockKind kind,
   return [kind, m, ids, look](const IRECT& r) -> IControl* { return makeNoteTrackingBlock(kind, *m, ids, look, r); };
 }
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

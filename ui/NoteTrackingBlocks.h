@@ -15,6 +15,7 @@
 #include "framework/graphics/IVStyle.h"
 #include "midi_cc/ICCMediator.h"
 #include "ui/ControlRegistry.h"
+#include "vocab/EditorNamespaces.h"
 
 #include <array>
 #include <cstdint>
@@ -22,9 +23,6 @@
 
 namespace korvel::ui
 {
-
-/// The CC mediator as the editor's controls see it (the maker of learnable controls).
-using yarvo::midi_cc::ICCMediator;
 
 /// The parameter indexes of one note tracker and its name (which no control shows).
 struct NoteModePIds
@@ -40,6 +38,14 @@ struct NoteModePIds
   int32_t ccChannel;
   std::string name;
 };
+
+} // namespace korvel::ui
+
+namespace yarvo::ui
+{
+
+/// The CC mediator as the editor's controls see it (the maker of learnable controls).
+using yarvo::midi_cc::ICCMediator;
 
 /// Main, pre-filter A, pre-filter B.
 const std::array<NoteModePIds, 3>& noteModePIds();
@@ -80,4 +86,4 @@ IContainerBase* makeNoteTrackingBlock(NoteBlockKind kind, const ICCMediator& med
 yarvo::ui::ControlRegistry::Factory noteTrackingBlockFactory(NoteBlockKind kind, const ICCMediator& mediator,
                                                              const NoteModePIds& ids, const NoteBlockLook& look);
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace korvel::ui
+namespace yarvo::ui
 {
 
 namespace
@@ -159,4 +159,4 @@ TooltipChoice chooseTooltip(IControl* control, const ParamTooltips& table)
   return {};
 }
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

@@ -11,7 +11,7 @@
 class IControl;
 class IGraphics;
 
-namespace korvel::ui
+namespace yarvo::ui
 {
 
 /// Parameter index -> tooltip; parameters without an entry have none of their own.
@@ -34,4 +34,4 @@ struct TooltipChoice
 /// bounds); else the entry of its first parameter. No control gives an empty text.
 TooltipChoice chooseTooltip(IControl* control, const ParamTooltips& table);
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <limits>
 
-namespace korvel::ui
-{
 namespace
 {
 
@@ -36,7 +34,7 @@ const std::array<double, kGridPoints>& grid()
 double magnitudeDb(const Complex& numerator, const Complex& denominator)
 {
   Complex h = numerator;
-  complexDivide(h, denominator);
+  korvel::ui::complexDivide(h, denominator);
   const double magnitude = std::abs(h);
   if (!(magnitude > 0.0))
     return kFloorDb;
@@ -83,6 +81,9 @@ int smallest(size_t count, Distance distance)
 
 } // namespace
 
+namespace korvel::ui
+{
+
 void complexDivide(Complex& z, const Complex& w)
 {
   const double a = z.real(), b = z.imag(), c = w.real(), d = w.imag();
@@ -125,6 +126,11 @@ double svfMixMagnitudeDb(const std::array<double, 3>& shape, double q, double hz
   return magnitudeDb(numerator, denominator);
 }
 
+} // namespace korvel::ui
+
+namespace yarvo::ui
+{
+
 double ladderMixDistance(const std::array<double, 5>& a, const std::array<double, 5>& b)
 {
   return responseDistance(a, b, kLadderFeedbacks, ladderMixMagnitudeDb);
@@ -165,4 +171,4 @@ std::array<double, 3> prePassTypeShape(int passType)
   return {w.lp, w.hp, w.bp};
 }
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

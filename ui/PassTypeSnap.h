@@ -7,6 +7,8 @@
 #include <complex>
 #include <span>
 
+#include "vocab/EditorNamespaces.h"
+
 namespace korvel::ui
 {
 
@@ -20,6 +22,11 @@ double ladderMixMagnitudeDb(const std::array<double, 5>& shape, double k, double
 
 /// The state-variable mix (lp, hp, bp) with quality q at hz, in dB; at least -60.
 double svfMixMagnitudeDb(const std::array<double, 3>& shape, double q, double hz);
+
+} // namespace korvel::ui
+
+namespace yarvo::ui
+{
 
 /// One pass type the main snap may choose, with the depth and tilt its shape is built with.
 struct MainSnapCandidate
@@ -46,4 +53,4 @@ int nearestPrePassType(const std::array<double, 3>& shape, std::span<const int> 
 /// The (lp, hp, bp) weights of a pre-filter pass type; zeros for an index outside 0..4.
 std::array<double, 3> prePassTypeShape(int passType);
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

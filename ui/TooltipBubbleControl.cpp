@@ -16,11 +16,6 @@ TooltipBubbleControl::TooltipBubbleControl(const IText& text, const IColor& fill
   installAnimation();
 }
 
-TooltipBubbleControl* makeTooltipBubble()
-{
-  return new TooltipBubbleControl(kBubbleText16, kPanelColor, kLightTextColor, 5.f);
-}
-
 // ---- wrapping ----
 
 void TooltipBubbleControl::wrapLines(const char* text)
@@ -260,3 +255,13 @@ void TooltipBubbleControl::OnEndAnimation()
 }
 
 } // namespace korvel::ui
+
+namespace yarvo::ui
+{
+
+korvel::ui::TooltipBubbleControl* makeTooltipBubble()
+{
+  return new korvel::ui::TooltipBubbleControl(kBubbleText16, kPanelColor, kLightTextColor, 5.f);
+}
+
+} // namespace yarvo::ui

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/graphics/IBubbleControl.h"
+#include "vocab/EditorNamespaces.h"
 
 #include <string>
 #include <vector>
@@ -66,7 +67,12 @@ private:
   float mFadeFrom = kMaxOpacity; ///< the opacity a fade-out starts from
 };
 
-/// The editor's bubble: white RobotoMono 16 on the panel colour, light outline, corners of 5.
-TooltipBubbleControl* makeTooltipBubble();
-
 } // namespace korvel::ui
+
+namespace yarvo::ui
+{
+
+/// The editor's bubble: white RobotoMono 16 on the panel colour, light outline, corners of 5.
+korvel::ui::TooltipBubbleControl* makeTooltipBubble();
+
+} // namespace yarvo::ui

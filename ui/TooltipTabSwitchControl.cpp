@@ -13,14 +13,6 @@ TooltipTabSwitchControl::TooltipTabSwitchControl(const IRECT& bounds, IActionFun
 {
 }
 
-TooltipTabSwitchControl* makeEditorTabSwitch(const IRECT& bounds, IActionFunction action)
-{
-  auto* tabs = new TooltipTabSwitchControl(bounds, std::move(action), {std::begin(kTabLabels), std::end(kTabLabels)}, "",
-                                           makeTabStyle());
-  tabs->setTooltips({std::begin(kTabTooltips), std::end(kTabTooltips)});
-  return tabs;
-}
-
 const char* TooltipTabSwitchControl::tooltipText()
 {
   const int tab = GetMouseOverButton();
@@ -34,3 +26,16 @@ IRECT TooltipTabSwitchControl::tooltipRect()
 }
 
 } // namespace korvel::ui
+
+namespace yarvo::ui
+{
+
+korvel::ui::TooltipTabSwitchControl* makeEditorTabSwitch(const IRECT& bounds, IActionFunction action)
+{
+  auto* tabs = new korvel::ui::TooltipTabSwitchControl(
+    bounds, std::move(action), {std::begin(kTabLabels), std::end(kTabLabels)}, "", makeTabStyle());
+  tabs->setTooltips({std::begin(kTabTooltips), std::end(kTabTooltips)});
+  return tabs;
+}
+
+} // namespace yarvo::ui

@@ -3,6 +3,7 @@
 
 #include "framework/graphics/IVButtonControls.h"
 #include "ui/ITooltipHost.h"
+#include "vocab/EditorNamespaces.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ private:
   std::vector<std::string> mTooltips;
 };
 
+} // namespace korvel::ui
+
+namespace yarvo::ui
+{
+
 /// The editor's three pages, in tab order.
 inline constexpr const char* kTabLabels[] = {"ALL ", "FREQS ", "USER "};
 inline constexpr const char* kTabTooltips[] = {"layout with all the controls",
@@ -35,6 +41,6 @@ inline constexpr const char* kTabTooltips[] = {"layout with all the controls",
 
 /// The editor's tab switch: the three pages stacked vertically in the tab style, with their
 /// tooltips.
-TooltipTabSwitchControl* makeEditorTabSwitch(const IRECT& bounds, IActionFunction action);
+korvel::ui::TooltipTabSwitchControl* makeEditorTabSwitch(const IRECT& bounds, IActionFunction action);
 
-} // namespace korvel::ui
+} // namespace yarvo::ui

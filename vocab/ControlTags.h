@@ -2,6 +2,8 @@
 // CC side, the morph) finds a control in a rebuilt editor. Plain constants.
 #pragma once
 
+#include "vocab/EditorNamespaces.h"
+
 namespace korvel::ui
 {
 

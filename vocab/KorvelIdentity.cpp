@@ -3,7 +3,7 @@
 
 #include "vocab/Params.h"
 
-namespace korvel
+namespace yarvo
 {
 
 PluginConfig makePluginConfig()
@@ -37,4 +37,4 @@ PluginConfig makePluginConfig()
   return config;
 }
 
-} // namespace korvel
+} // namespace yarvo

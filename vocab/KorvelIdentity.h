@@ -4,7 +4,7 @@
 
 #include "framework/plugin/PluginConfig.h"
 
-namespace korvel
+namespace yarvo
 {
 
 inline constexpr const char* kPluginName = "Korvel";
@@ -28,4 +28,4 @@ inline constexpr const char* kClapFeatures[] = {"audio-effect", nullptr};
 /// The configuration record the framework base receives.
 PluginConfig makePluginConfig();
 
-} // namespace korvel
+} // namespace yarvo

@@ -13,7 +13,7 @@
 #include <numbers>
 
 using namespace yarvo;
-using namespace korvel::audio;
+using namespace yarvo::audio;
 
 namespace
 {
@@ -121,15 +121,15 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
     mPlugin.SetOutputQuiet(false);
     return;
   }
-  const bool inputSilent = korvel::QuietDetector::below(inputs, nIn, nFrames); // processing works in place
+  const bool inputSilent = yarvo::QuietDetector::below(inputs, nIn, nFrames); // processing works in place
   for (int start = 0; start < nFrames; start += mPreparedFrames)
     processChunk(inputs, outputs, nCh, nOut, start, std::min(mPreparedFrames, nFrames - start));
   mMidiQueue.clear(); // messages outside the block go with it
 
   // Silent in and below audibility out for the hold: exact zeros, and the host may stop calling.
   const int64_t hold = Oversampler::reportedLatency(mOversampler.factor()) +
-                       std::llround(korvel::QuietDetector::kHoldSeconds * sampleRate);
-  const bool quiet = mQuiet.update(inputSilent && korvel::QuietDetector::below(outputs, nOut, nFrames), mayRingOn(),
+                       std::llround(yarvo::QuietDetector::kHoldSeconds * sampleRate);
+  const bool quiet = mQuiet.update(inputSilent && yarvo::QuietDetector::below(outputs, nOut, nFrames), mayRingOn(),
                                    nFrames, hold);
   if (quiet)
   {

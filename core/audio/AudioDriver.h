@@ -20,7 +20,7 @@
 
 class Korvel;
 
-namespace korvel::audio
+namespace yarvo::audio
 {
 
 class AudioDriver
@@ -96,7 +96,7 @@ public:
   FilterEngine mEngine;
   Oversampler mOversampler;
   double mLastSampleRate = 0.0;
-  korvel::QuietDetector mQuiet;
+  yarvo::QuietDetector mQuiet;
   std::atomic<uint32_t> mTailSamples{PluginBase::kInfiniteTail};
 
 private:
@@ -130,4 +130,4 @@ private:
   DryPathDelay mDryDelay;
 };
 
-} // namespace korvel::audio
+} // namespace yarvo::audio

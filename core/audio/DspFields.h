@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-namespace korvel::audio
+namespace yarvo::audio
 {
 
 /// How a field goes from its target to the engine.
@@ -99,4 +99,4 @@ inline constexpr std::array<int8_t, yarvo::kNumParams> kDspFieldOfParam = [] {
   return rows;
 }();
 
-} // namespace korvel::audio
+} // namespace yarvo::audio

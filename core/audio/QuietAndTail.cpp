@@ -47,7 +47,7 @@ double preFilterDecayRate(double cutoffHz, double resonance)
 double cutoffOrLowest(double hz) { return std::isfinite(hz) && hz > kLowestCutoffHz ? hz : kLowestCutoffHz; }
 } // namespace
 
-bool korvel::audio::AudioDriver::mayRingOn() const
+bool yarvo::audio::AudioDriver::mayRingOn() const
 {
   // The values the engine plays and the ones it is gliding to: either may ring (a value not yet
   // handed over, not a number, counts as ringing).
@@ -61,7 +61,7 @@ bool korvel::audio::AudioDriver::mayRingOn() const
          atLeast(mDspCurrent.preBResonance, mDspTargets.preBResonance, kUndampedPreResonance);
 }
 
-void korvel::audio::AudioDriver::settleForSilence() noexcept
+void yarvo::audio::AudioDriver::settleForSilence() noexcept
 {
   mEngine.settle();
   mOversampler.reset();
@@ -70,7 +70,7 @@ void korvel::audio::AudioDriver::settleForSilence() noexcept
     mPlugin.mNoteModeController.tracker(i).finishRamps();
 }
 
-uint32_t korvel::audio::AudioDriver::computeTailSamples() const
+uint32_t yarvo::audio::AudioDriver::computeTailSamples() const
 {
   if (mayRingOn())
     return PluginBase::kInfiniteTail;
@@ -82,7 +82,7 @@ uint32_t korvel::audio::AudioDriver::computeTailSamples() const
   if (!(rate > 0.0))
     return PluginBase::kInfiniteTail;
   const double sampleRate = mPlugin.GetSampleRate();
-  const double samples = 2.0 * kDecayNepers / rate * sampleRate + korvel::QuietDetector::kHoldSeconds * sampleRate +
+  const double samples = 2.0 * kDecayNepers / rate * sampleRate + yarvo::QuietDetector::kHoldSeconds * sampleRate +
                          Oversampler::reportedLatency(mOversampler.factor());
   // Rounded up to a power of two, so that a gliding cutoff does not change it on every block.
   return samples < 1073741824.0 ? std::bit_ceil(static_cast<uint32_t>(std::ceil(samples))) : PluginBase::kInfiniteTail;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace korvel
+namespace yarvo
 {
 
 class QuietDetector
@@ -50,4 +50,4 @@ private:
   int64_t mQuietFrames = 0;
 };
 
-} // namespace korvel
+} // namespace yarvo

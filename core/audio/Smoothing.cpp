@@ -14,7 +14,7 @@
 #include <utility>
 
 using namespace yarvo;
-using namespace korvel::audio;
+using namespace yarvo::audio;
 
 namespace
 {

@@ -28,13 +28,10 @@ struct IVStyle;
 namespace yarvo::ui
 {
 class ControlRegistry;
-}
-namespace korvel::ui
-{
 struct EditorGeometry;
 }
 
-namespace korvel::editor
+namespace yarvo::editor
 {
 
 class EditorController
@@ -122,7 +119,7 @@ public:
   /// The hover-help switch: the flag of every instance, written to the preferences at once.
   void setHoverHelp(bool enabled);
 
-  korvel::HostInfoLines mHostInfoLines;
+  yarvo::HostInfoLines mHostInfoLines;
   /// Requests to save the editor scale and the morph view's look (set by the editor's controls).
   bool mUiScaleSavePending = false;
   bool mMorphLookSavePending = false;
@@ -131,7 +128,7 @@ public:
   /// Fills mParamTooltips and sets the tooltips of the CC map buttons; run by every layout.
   void initializeTooltips(IGraphics* graphics);
   /// The hover help of each parameter by index, for controls without a tooltip of their own.
-  korvel::ui::ParamTooltips mParamTooltips;
+  yarvo::ui::ParamTooltips mParamTooltips;
 
   // ---- readouts and pass-type snapping (KorvelReadouts.cpp) ----
   /// A main filter shape: five stage weights, feedback, user-blend flag, pass type, depth, tilt.
@@ -183,14 +180,14 @@ public:
   bool morphDrivesSound() const;
 
 private:
-  void attachStripRow(IGraphics& g, const korvel::ui::EditorGeometry& geo, const IVStyle& framelessStyle);
+  void attachStripRow(IGraphics& g, const yarvo::ui::EditorGeometry& geo, const IVStyle& framelessStyle);
   void wrapStageReadouts(yarvo::ui::ControlRegistry& registry);
-  void attachAllPage(IGraphics& g, const korvel::ui::EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry);
-  void attachUserTab(IGraphics& g, const korvel::ui::EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry,
+  void attachAllPage(IGraphics& g, const yarvo::ui::EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry);
+  void attachUserTab(IGraphics& g, const yarvo::ui::EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry,
                      const IVStyle& framelessStyle);
-  void attachMorphPad(IGraphics& g, const korvel::ui::EditorGeometry& geo);
+  void attachMorphPad(IGraphics& g, const yarvo::ui::EditorGeometry& geo);
 
   Korvel& mPlugin;
 };
 
-} // namespace korvel::editor
+} // namespace yarvo::editor

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-using korvel::editor::EditorController;
+using yarvo::editor::EditorController;
 
 void Korvel::OnActivate(bool active)
 {
@@ -71,7 +71,7 @@ void EditorController::syncEditorToState()
 
 uint64_t EditorController::editorSyncFingerprint() const
 {
-  korvel::StateFingerprint f;
+  yarvo::StateFingerprint f;
   const IEditorView* view = mPlugin.GetEditorView();
   f.add(view);
   if (const auto* g = dynamic_cast<const IGraphics*>(view))

@@ -7,7 +7,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/X11EditorWindow.h"
 
-using korvel::editor::EditorController;
+using yarvo::editor::EditorController;
 
 namespace
 {

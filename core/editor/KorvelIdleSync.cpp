@@ -15,9 +15,9 @@
 
 #include <cmath>
 
-using korvel::editor::EditorController;
+using yarvo::editor::EditorController;
 
-using korvel::ui::setDisabledIfChanged;
+using yarvo::ui::setDisabledIfChanged;
 
 namespace
 {
@@ -49,7 +49,7 @@ void EditorController::editorScaleChanged(float scale)
 
 void EditorController::setHoverHelp(bool enabled)
 {
-  korvel::hoverHelpEnabled = enabled;
+  yarvo::hoverHelpEnabled = enabled;
   yarvo::Preferences::instance().storeHoverHelp(enabled);
 }
 
@@ -113,7 +113,7 @@ void EditorController::updateTooltip()
   IGraphics* g = editorGraphics(mPlugin);
   if (!g)
     return;
-  const bool enabled = korvel::hoverHelpEnabled;
+  const bool enabled = yarvo::hoverHelpEnabled;
   if (IControl* toggle = g->GetControlWithTag(korvel::ui::kTagHoverHelp))
   {
     const double shown = enabled ? 1.0 : 0.0;
@@ -137,7 +137,7 @@ void EditorController::updateTooltip()
   if (g->GetCapturedControl())
     return; // a drag keeps what the bubble shows
   IControl* hovered = g->GetMouseOver();
-  korvel::ui::TooltipChoice choice = korvel::ui::chooseTooltip(hovered, mParamTooltips);
+  yarvo::ui::TooltipChoice choice = yarvo::ui::chooseTooltip(hovered, mParamTooltips);
   // A knob the morph plays says what unlocks it.
   if (!choice.text.empty() && hovered->GetParamIdx() >= 0 && mPlugin.morphDrivesParam(hovered->GetParamIdx()))
     choice.text += "\n\nlocked while the morph plays: " + morphLockedHint();

@@ -39,7 +39,7 @@
 #include <cmath>
 #include <utility>
 
-using korvel::editor::EditorController;
+using yarvo::editor::EditorController;
 
 using namespace korvel::ui;
 
@@ -195,7 +195,7 @@ void EditorController::buildEditor(IGraphics* gp)
   g.AttachControl(aboutButton);
   auto* help = new IVToggleControl(
     geo.hoverHelpToggle(), [this](IControl* c) { setHoverHelp(c->GetValue() > 0.5); }, "", framelessStyle, "?", "?");
-  help->SetValue(korvel::hoverHelpEnabled ? 1.0 : 0.0);
+  help->SetValue(yarvo::hoverHelpEnabled ? 1.0 : 0.0);
   help->SetTooltip("hover help\n\nwhen on, hovering a control shows its description");
   g.AttachControl(help, kTagHoverHelp);
   IAboutBoxControl* about = makeAboutBox(geo.top(), "CLAP");

@@ -20,10 +20,10 @@
 #include <span>
 #include <vector>
 
-using korvel::editor::EditorController;
+using yarvo::editor::EditorController;
 
 using namespace yarvo;
-using korvel::ui::setDisabledIfChanged;
+using yarvo::ui::setDisabledIfChanged;
 using korvel::ui::StageCoeffsReadout;
 
 namespace
@@ -257,14 +257,14 @@ void EditorController::snapMainPassType()
     pulseMorphPadForParam(par_main_pass_type);
     return;
   }
-  std::vector<korvel::ui::MainSnapCandidate> candidates;
+  std::vector<yarvo::ui::MainSnapCandidate> candidates;
   for (size_t t = 0; t < entries.size(); ++t)
     if (entries[t].weight > 0.0)
       candidates.push_back({static_cast<int>(t), entries[t].depth, entries[t].tilt});
   if (candidates.empty())
     for (int t = 0; t < kNumMainPassTypes; ++t)
       candidates.push_back({t, 1.0, 0.0});
-  if (const int winner = korvel::ui::nearestMainPassType(s.stage, candidates); winner >= 0)
+  if (const int winner = yarvo::ui::nearestMainPassType(s.stage, candidates); winner >= 0)
     sendParamValueFromUI(par_main_pass_type, winner);
 }
 
@@ -288,7 +288,7 @@ void EditorController::snapPreFilterPassType(int passTypeParam)
     for (int t = 0; t < morph::kNumPrePassTypes; ++t)
       candidates.push_back(t);
   const std::array<double, 3> shape = {info.shape.lp, info.shape.hp, info.shape.bp};
-  if (const int winner = korvel::ui::nearestPrePassType(shape, candidates); winner >= 0)
+  if (const int winner = yarvo::ui::nearestPrePassType(shape, candidates); winner >= 0)
     sendParamValueFromUI(passTypeParam, winner);
 }
 

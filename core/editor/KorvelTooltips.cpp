@@ -4,11 +4,11 @@
 
 #include "framework/graphics/IGraphics.h"
 
-using korvel::editor::EditorController;
+using yarvo::editor::EditorController;
 
 void EditorController::initializeTooltips(IGraphics* graphics)
 {
-  korvel::ui::fillParamTooltips(mParamTooltips);
+  yarvo::ui::fillParamTooltips(mParamTooltips);
   if (graphics)
-    korvel::ui::setCcMapButtonTooltips(*graphics);
+    yarvo::ui::setCcMapButtonTooltips(*graphics);
 }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
-namespace korvel
+namespace yarvo
 {
 
 class StateFingerprint
@@ -49,4 +49,4 @@ private:
   uint64_t mHash = 0xCBF29CE484222325ull;
 };
 
-} // namespace korvel
+} // namespace yarvo

@@ -18,7 +18,7 @@
 namespace
 {
 
-using namespace korvel;
+using namespace yarvo;
 
 constexpr int kMaxParamCount = 1024;
 constexpr int kParamPairBytes = 12;
@@ -40,7 +40,7 @@ int readParamCount(const IByteChunk& chunk, int pos, int& count)
 
 } // namespace
 
-namespace korvel::state
+namespace yarvo::state
 {
 
 bool StateCodec::write(IByteChunk& chunk) const
@@ -265,4 +265,4 @@ void StateCodec::readMorphChunk(const IByteChunk& chunk)
   mPlugin.mMorphController->setMorphParams(morph[0], morph[1], morph[2]);
 }
 
-} // namespace korvel::state
+} // namespace yarvo::state

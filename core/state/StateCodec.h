@@ -9,7 +9,7 @@
 
 class Korvel;
 
-namespace korvel::state
+namespace yarvo::state
 {
 
 class StateCodec
@@ -54,4 +54,4 @@ private:
   bool mReadApplied = false;
 };
 
-} // namespace korvel::state
+} // namespace yarvo::state

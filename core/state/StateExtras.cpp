@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-namespace korvel
+namespace yarvo
 {
 namespace
 {
@@ -250,4 +250,4 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
   return pos;
 }
 
-} // namespace korvel
+} // namespace yarvo

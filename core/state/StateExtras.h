@@ -12,7 +12,7 @@
 
 class Korvel;
 
-namespace korvel
+namespace yarvo
 {
 
 /// The stored factory index as a list index: the rounded value when it is finite and names one of
@@ -51,4 +51,4 @@ private:
   Korvel& mPlugin;
 };
 
-} // namespace korvel
+} // namespace yarvo

@@ -21,15 +21,15 @@ clap_plugin_descriptor_t makeDescriptor()
 {
   clap_plugin_descriptor_t d{};
   d.clap_version = CLAP_VERSION_INIT;
-  d.id = korvel::kClapId;
-  d.name = korvel::kPluginName;
-  d.vendor = korvel::kMfrName;
-  d.url = korvel::kUrl;
-  d.manual_url = korvel::kManualUrl;
-  d.support_url = korvel::kSupportUrl;
-  d.version = korvel::kVersionText;
-  d.description = korvel::kDescription;
-  d.features = korvel::kClapFeatures;
+  d.id = yarvo::kClapId;
+  d.name = yarvo::kPluginName;
+  d.vendor = yarvo::kMfrName;
+  d.url = yarvo::kUrl;
+  d.manual_url = yarvo::kManualUrl;
+  d.support_url = yarvo::kSupportUrl;
+  d.version = yarvo::kVersionText;
+  d.description = yarvo::kDescription;
+  d.features = yarvo::kClapFeatures;
   return d;
 }
 

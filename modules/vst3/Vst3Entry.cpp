@@ -24,16 +24,16 @@ void* gModuleHandle = nullptr;
 vst3::ClassInfo2 makeClassInfo()
 {
   vst3::ClassInfo2 info{};
-  const vst3::UidBytes id = Vst3ComClassId(0xF2AEE70D, 0x00DE4F4E, static_cast<uint32_t>(korvel::kMfrId),
-                                           static_cast<uint32_t>(korvel::kUniqueId));
+  const vst3::UidBytes id = Vst3ComClassId(0xF2AEE70D, 0x00DE4F4E, static_cast<uint32_t>(yarvo::kMfrId),
+                                           static_cast<uint32_t>(yarvo::kUniqueId));
   std::copy(std::begin(id.bytes), std::end(id.bytes), std::begin(info.classId));
   info.cardinality = vst3::kManyInstances;
   wrapper::copyText(info.category, sizeof(info.category), "Audio Module Class");
-  wrapper::copyText(info.name, sizeof(info.name), korvel::kPluginName);
+  wrapper::copyText(info.name, sizeof(info.name), yarvo::kPluginName);
   info.classFlags = vst3::kClassSimpleModeSupported;
   wrapper::copyText(info.subCategories, sizeof(info.subCategories), "Fx");
-  wrapper::copyText(info.vendor, sizeof(info.vendor), korvel::kMfrName);
-  wrapper::copyText(info.version, sizeof(info.version), korvel::kVersionText);
+  wrapper::copyText(info.vendor, sizeof(info.vendor), yarvo::kMfrName);
+  wrapper::copyText(info.version, sizeof(info.version), yarvo::kVersionText);
   wrapper::copyText(info.sdkVersion, sizeof(info.sdkVersion), "VST 3.7.14");
   return info;
 }
@@ -41,9 +41,9 @@ vst3::ClassInfo2 makeClassInfo()
 vst3::FactoryInfo makeFactoryInfo()
 {
   vst3::FactoryInfo info{};
-  wrapper::copyText(info.vendor, sizeof(info.vendor), korvel::kMfrName);
-  wrapper::copyText(info.url, sizeof(info.url), korvel::kUrl);
-  wrapper::copyText(info.email, sizeof(info.email), korvel::kEmail);
+  wrapper::copyText(info.vendor, sizeof(info.vendor), yarvo::kMfrName);
+  wrapper::copyText(info.url, sizeof(info.url), yarvo::kUrl);
+  wrapper::copyText(info.email, sizeof(info.email), yarvo::kEmail);
   info.flags = vst3::kFactoryUnicode;
   return info;
 }

@@ -21,7 +21,7 @@ namespace yarvo::morph
 namespace
 {
 
-using korvel::ui::iconGlyph;
+using yarvo::ui::iconGlyph;
 
 IGraphics* editorOf(IMorphHost& plugin) { return dynamic_cast<IGraphics*>(plugin.editorView()); }
 
@@ -214,7 +214,7 @@ void wireLearn(MorphPadControl& pad, IMorphHost& plugin)
 
 void setIcons(MorphPadControl& pad)
 {
-  using korvel::ui::kIconFontId;
+  using yarvo::ui::kIconFontId;
   pad.setTeleportIcon("\U000F0795", kIconFontId);
   pad.setLockIcons("\U000F033E", "\U000F0FC6", "\U000F0E33", "\U000F0D38", kIconFontId);
   pad.setEditIcon(iconGlyph("\U000F035C"));
@@ -243,7 +243,7 @@ MorphPadControl* makeMorphPad(IMorphHost& plugin, const IRECT& bounds)
 {
   MorphController& controller = plugin.morphController();
   auto* pad = new MorphPadControl(bounds, {par_morph_x, par_morph_y}, &controller.state(),
-                                  korvel::ui::makeMorphPadStyle());
+                                  yarvo::ui::makeMorphPadStyle());
   pad->accentColor = korvel::ui::kAccentColor;
   pad->frameColor = korvel::ui::kMidGreyColor;
   pad->markerColor = korvel::ui::kLightTextColor;

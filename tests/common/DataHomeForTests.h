@@ -5,7 +5,7 @@
 
 #include "tests/common/TempFolder.h"
 
-namespace korvel::test
+namespace yarvo::test
 {
 
 struct DataHomeForTests
@@ -20,4 +20,4 @@ struct DataHomeForTests
 
 inline const DataHomeForTests dataHomeForTests;
 
-} // namespace korvel::test
+} // namespace yarvo::test

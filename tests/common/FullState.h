@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace korvel::test
+namespace yarvo::test
 {
 
 /// Puts the state into source and returns the chunk it writes.
@@ -44,4 +44,4 @@ inline std::vector<uint8_t> fullStateBytes()
   return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size());
 }
 
-} // namespace korvel::test
+} // namespace yarvo::test

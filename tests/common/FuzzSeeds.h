@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvel::test
+namespace yarvo::test
 {
 
 inline void writeFuzzSeed(const std::string& target, const std::string& name, std::string_view bytes)
@@ -21,4 +21,4 @@ inline void writeFuzzSeed(const std::string& target, const std::string& name, st
   ASSERT_TRUE(out.good()) << target << "/" << name;
 }
 
-} // namespace korvel::test
+} // namespace yarvo::test

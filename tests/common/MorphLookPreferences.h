@@ -5,7 +5,7 @@
 
 #include "files/Preferences.h"
 
-namespace korvel::test
+namespace yarvo::test
 {
 
 inline void forgetMorphLookPreferences()
@@ -16,4 +16,4 @@ inline void forgetMorphLookPreferences()
   prefs.save();
 }
 
-} // namespace korvel::test
+} // namespace yarvo::test

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvel::test
+namespace yarvo::test
 {
 
 class TempFolder
@@ -90,4 +90,4 @@ protected:
   std::filesystem::path productFolder() const { return home.path() / "Korvel"; }
 };
 
-} // namespace korvel::test
+} // namespace yarvo::test

@@ -75,7 +75,7 @@ protected:
     // The preferences are the whole program's: later instances start from the defaults again.
     plugin.editor().setHoverHelp(true);
     Preferences::instance().set(pref::kUiScale, "1");
-    korvel::test::forgetMorphLookPreferences();
+    yarvo::test::forgetMorphLookPreferences();
   }
 
   void tick(double ms = 20.0)
@@ -187,9 +187,9 @@ TEST_F(IdleSync, HostInformationShowsWhenKnownAndSurvivesRebuilds)
 
 TEST(HostInfoBlock, FlagsRaiseOnChangeAndHostNumbersAreCountedSafely)
 {
-  korvel::HostInfo info;
+  yarvo::HostInfo info;
   EXPECT_TRUE(info.update(64, 44100.0, 2, 2, 0.0)) << "everything is new at first";
-  korvel::HostInfo::Reading r = info.take();
+  yarvo::HostInfo::Reading r = info.take();
   EXPECT_EQ(r.changed, (std::array<bool, 4>{true, true, true, true}));
   EXPECT_FALSE(info.update(64, 44100.0, 2, 2, 0.0));
   EXPECT_TRUE(info.update(64, 44100.0, 1, 2, 0.0));
@@ -218,7 +218,7 @@ TEST(HostInfoBlock, FlagsRaiseOnChangeAndHostNumbersAreCountedSafely)
     info.take();
     info.update(-5, c.rate, -1, 2, c.position);
     r = info.take();
-    EXPECT_TRUE(r.changed[korvel::HostInfo::kTransport]) << c.position;
+    EXPECT_TRUE(r.changed[yarvo::HostInfo::kTransport]) << c.position;
     EXPECT_EQ(r.samplePosition, c.countedPosition) << c.position;
     EXPECT_EQ(r.sampleRate, c.countedRate) << c.rate;
     EXPECT_EQ(r.blockSize, 0u);

@@ -16,7 +16,7 @@ namespace
 /// any test of this program runs.
 const struct EditorDataHome
 {
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   EditorDataHome() { setenv("XDG_DATA_HOME", folder.path().string().c_str(), 1); }
 } editorDataHome;
 

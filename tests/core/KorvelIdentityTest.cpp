@@ -7,7 +7,7 @@
 
 TEST(KorvelIdentity, ConfigurationRecord)
 {
-  const PluginConfig config = korvel::makePluginConfig();
+  const PluginConfig config = yarvo::makePluginConfig();
   EXPECT_EQ(config.nParams, 79);
   EXPECT_EQ(config.nPresets, 73);
   EXPECT_STREQ(config.channelIOStr, "1-1 2-2");
@@ -23,7 +23,7 @@ TEST(KorvelIdentity, ConfigurationRecord)
   EXPECT_EQ(config.plugMaxWidth, 3760);
   char version[16];
   VersionText(config.vendorVersion, version, sizeof(version));
-  EXPECT_STREQ(version, korvel::kVersionText);
+  EXPECT_STREQ(version, yarvo::kVersionText);
 }
 
 TEST(KorvelIdentity, NewInstanceIsMonoOrStereoWithMidiInAndNoLatency)

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace korvel::test
+namespace yarvo::test
 {
 
 class Bytes
@@ -114,4 +114,4 @@ inline IByteChunk buildState(const StateParts& parts)
   return b.get();
 }
 
-} // namespace korvel::test
+} // namespace yarvo::test

@@ -17,8 +17,8 @@
 #include <memory>
 
 using namespace yarvo;
-using namespace korvel::test;
-namespace state = korvel::state;
+using namespace yarvo::test;
+namespace state = yarvo::state;
 
 namespace
 {
@@ -466,7 +466,7 @@ TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
   };
   keep("fresh", save(*plugin));
   const auto fxp = [&](const std::string& name) {
-    korvel::test::writeFuzzSeed("fxp_preset", name,
+    yarvo::test::writeFuzzSeed("fxp_preset", name,
                                 MakeFxpProgram(plugin->GetUniqueID(), plugin->GetPluginVersion(), name, save(*plugin)));
   };
   fxp("fresh");

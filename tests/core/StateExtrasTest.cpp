@@ -7,8 +7,8 @@
 #include <memory>
 
 using namespace yarvo;
-using namespace korvel::test;
-using korvel::StateExtras;
+using namespace yarvo::test;
+using yarvo::StateExtras;
 
 namespace
 {
@@ -166,12 +166,12 @@ TEST_F(StateExtrasRead, TheWriterStaysWithinTheCapsSoItsStatesReadBackWhole)
 
 TEST(StateExtrasNumbers, FactoryIndexAndTabNameSomethingThatExists)
 {
-  EXPECT_EQ(korvel::factoryIndexFromStored(4.0, 73), 4);
-  EXPECT_EQ(korvel::factoryIndexFromStored(4.5, 73), 5);
-  EXPECT_EQ(korvel::factoryIndexFromStored(72.4, 73), 72);
+  EXPECT_EQ(yarvo::factoryIndexFromStored(4.0, 73), 4);
+  EXPECT_EQ(yarvo::factoryIndexFromStored(4.5, 73), 5);
+  EXPECT_EQ(yarvo::factoryIndexFromStored(72.4, 73), 72);
   for (double bad : {-1.0, 73.0, 1e300, -1e300, kNaN, kInf})
-    EXPECT_EQ(korvel::factoryIndexFromStored(bad, 73), -1) << bad;
-  EXPECT_EQ(korvel::factoryIndexFromStored(0.0, 0), -1);
-  EXPECT_EQ(korvel::tabFromStored(2.0), 2);
-  EXPECT_EQ(korvel::tabFromStored(3.0), 0);
+    EXPECT_EQ(yarvo::factoryIndexFromStored(bad, 73), -1) << bad;
+  EXPECT_EQ(yarvo::factoryIndexFromStored(0.0, 0), -1);
+  EXPECT_EQ(yarvo::tabFromStored(2.0), 2);
+  EXPECT_EQ(yarvo::tabFromStored(3.0), 0);
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace korvel::test;
-namespace state = korvel::state;
+using namespace yarvo::test;
+namespace state = yarvo::state;
 
 TEST(PatchIdentityRecord, RoundTripsAndStopsTheNameAtItsFirstZero)
 {

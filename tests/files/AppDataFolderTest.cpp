@@ -6,7 +6,7 @@
 
 #include <optional>
 
-using korvel::test::ScopedEnv;
+using yarvo::test::ScopedEnv;
 
 TEST(AppDataFolder, FollowsXdgDataHomeThenHome)
 {

@@ -8,15 +8,15 @@
 
 #include <gtest/gtest.h>
 
-using korvel::test::readBytes;
-using korvel::test::ScopedEnv;
-using korvel::test::writeBytes;
+using yarvo::test::readBytes;
+using yarvo::test::ScopedEnv;
+using yarvo::test::writeBytes;
 using Slots = std::vector<yarvo::ui::UserTabSlot>;
 
 namespace
 {
 
-class DefaultLayoutFile : public korvel::test::TempDataHome
+class DefaultLayoutFile : public yarvo::test::TempDataHome
 {
 protected:
   std::string layoutPath() const { return (productFolder() / "default_layout.yarvo").string(); }

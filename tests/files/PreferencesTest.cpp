@@ -25,13 +25,13 @@ namespace
 class PreferencesFile : public ::testing::Test
 {
 protected:
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   const std::string path = folder.file("preferences.ini");
 
   /// A store loaded from a file holding `text`.
   Preferences storeWith(const std::string& text)
   {
-    korvel::test::writeBytes(path, text);
+    yarvo::test::writeBytes(path, text);
     return Preferences(path);
   }
   /// A store holding one key with `value` (no file).
@@ -57,7 +57,7 @@ TEST_F(PreferencesFile, LoadTrimsSkipsAndKeepsFirstPlaceWithLastValue)
                            "empty=\n"
                            "ui_scale=2\n"
                            "Hover_Help=0";
-  korvel::test::writeFuzzSeed("preferences", "mixed", text);
+  yarvo::test::writeFuzzSeed("preferences", "mixed", text);
   const Preferences store = storeWith(text);
   const Entries expected{{"ui_scale", "2"}, {"", "empty key"}, {"url", "a=b=c"}, {"empty", ""},
                          {"Hover_Help", "0"}, {"preferences_version", "1"}};
@@ -166,7 +166,7 @@ TEST_F(PreferencesFile, SaveWritesHeaderAndEveryKeyInFirstSeenOrder)
   store.set("alpha", "3");
   store.set("beta", "with = sign");
   ASSERT_TRUE(store.save());
-  EXPECT_EQ(korvel::test::readBytes(path), "# preferences (auto-generated; key=value, editable)\n"
+  EXPECT_EQ(yarvo::test::readBytes(path), "# preferences (auto-generated; key=value, editable)\n"
                                            "zeta=1\n"
                                            "alpha=3\n"
                                            "preferences_version=1\n"
@@ -223,7 +223,7 @@ TEST_F(PreferencesFile, PresetDirMustNameAnExistingFolder)
   ASSERT_TRUE(store.storePresetDir(dir));
   EXPECT_EQ(Preferences(path).presetDir(), dir);
 
-  korvel::test::writeBytes(folder.file("a file"), "x");
+  yarvo::test::writeBytes(folder.file("a file"), "x");
   store.set(pref::kPresetDir, folder.file("a file"));
   EXPECT_EQ(store.presetDir(), "");
   store.set(pref::kPresetDir, folder.file("gone"));
@@ -234,7 +234,7 @@ TEST_F(PreferencesFile, UnreadableOrOversizedFileLeavesOnlyTheVersion)
 {
   const Entries onlyVersion{{"preferences_version", "1"}};
   EXPECT_EQ(Preferences(folder.path().string()).entries(), onlyVersion);
-  korvel::test::writeBytes(path, "ui_scale=2\n");
+  yarvo::test::writeBytes(path, "ui_scale=2\n");
   std::filesystem::resize_file(path, 64u * 1024u * 1024u);
   EXPECT_EQ(Preferences(path).entries(), onlyVersion);
 }

@@ -32,7 +32,7 @@ protected:
   UserTabLayout layout;
   std::vector<std::pair<Slots, bool>> changes;
   int rebuilds = 0;
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
 };
 
 } // namespace
@@ -63,7 +63,7 @@ TEST_F(UserTabLayoutOps, UnusableTextsAndFilesChangeNothing)
 {
   const std::string missing = folder.file("missing.yarvo");
   const std::string noSection = folder.file("other.yarvo");
-  korvel::test::writeBytes(noSection, "# yarvo v1\n[morph-rig]\nslot 11\n");
+  yarvo::test::writeBytes(noSection, "# yarvo v1\n[morph-rig]\nslot 11\n");
   EXPECT_FALSE(layout.applyText(""));
   EXPECT_FALSE(layout.applyText("slot 11"));
   EXPECT_FALSE(layout.applyText("# yarvo v1\n[User-Tab]\nslot 11\n"));
@@ -82,8 +82,8 @@ TEST_F(UserTabLayoutOps, SavedDocumentLoadsBackAndIsTheCopyText)
   const std::string text = "# yarvo v1\n# plugin Korvel 1.3.0\n\n[user-tab]\nslot par_main_cutoff_hz 13\nslot -8 29\n";
   EXPECT_EQ(layout.toText(), text);
   for (const char* target : {"user_tab", "yarvo_text"})
-    korvel::test::writeFuzzSeed(target, "layout", text);
-  EXPECT_EQ(korvel::test::readBytes(path), text);
+    yarvo::test::writeFuzzSeed(target, "layout", text);
+  EXPECT_EQ(yarvo::test::readBytes(path), text);
   layout.slots.clear();
   EXPECT_TRUE(layout.loadFromFile(path));
   EXPECT_EQ(layout.slots, start);

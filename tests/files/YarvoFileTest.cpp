@@ -171,15 +171,15 @@ TEST(YarvoFile, CarriageReturnsInsideLinesRoundTrip)
 class YarvoFileOnDisk : public ::testing::Test
 {
 protected:
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
 };
 
 TEST_F(YarvoFileOnDisk, SavesTheExactBytesAndLoadsThemBack)
 {
   const std::string path = folder.file("layout.yarvo");
-  korvel::test::writeBytes(path, "old content that is longer than the new one ..............................");
+  yarvo::test::writeBytes(path, "old content that is longer than the new one ..............................");
   ASSERT_TRUE(sampleDocument().saveToFile(path));
-  EXPECT_EQ(korvel::test::readBytes(path), kSampleText);
+  EXPECT_EQ(yarvo::test::readBytes(path), kSampleText);
   EXPECT_EQ(YarvoFile::loadFromFile(path), sampleDocument());
   // Nothing but the file itself is left in the folder (no temporary files).
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
@@ -192,9 +192,9 @@ TEST_F(YarvoFileOnDisk, FailedSaveReportsFalseAndKeepsTheOldFile)
 
   // The target is a folder holding a file: the write cannot replace it and leaves it whole.
   std::filesystem::create_directory(folder.path() / "taken");
-  korvel::test::writeBytes(folder.file("taken/inner"), "kept");
+  yarvo::test::writeBytes(folder.file("taken/inner"), "kept");
   EXPECT_FALSE(sampleDocument().saveToFile(folder.file("taken")));
-  EXPECT_EQ(korvel::test::readBytes(folder.file("taken/inner")), "kept");
+  EXPECT_EQ(yarvo::test::readBytes(folder.file("taken/inner")), "kept");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
@@ -218,11 +218,11 @@ TEST_F(YarvoFileOnDisk, LoadRefusesMissingOversizedAndForeignFiles)
   EXPECT_FALSE(YarvoFile::loadFromFile(folder.path().string()));
 
   const std::string foreign = folder.file("foreign.txt");
-  korvel::test::writeBytes(foreign, "hello\n# yarvo v1\n");
+  yarvo::test::writeBytes(foreign, "hello\n# yarvo v1\n");
   EXPECT_FALSE(YarvoFile::loadFromFile(foreign));
 
   const std::string huge = folder.file("huge.yarvo");
-  korvel::test::writeBytes(huge, "# yarvo v1\n");
+  yarvo::test::writeBytes(huge, "# yarvo v1\n");
   std::filesystem::resize_file(huge, 64u * 1024u * 1024u); // sparse: costs no disk space
   EXPECT_FALSE(YarvoFile::loadFromFile(huge));
 }

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-using korvel::test::readBytes;
-using korvel::test::TempFolder;
-using korvel::test::writeBytes;
+using yarvo::test::readBytes;
+using yarvo::test::TempFolder;
+using yarvo::test::writeBytes;
 
 namespace
 {

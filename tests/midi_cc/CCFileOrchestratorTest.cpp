@@ -28,7 +28,7 @@ class CcFiles : public KorvelCc
 {
 protected:
   Orchestrator& files() { return *plugin->mCCFileOrchestrator; }
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
 };
 
 TEST_F(CcFiles, ABuiltFileHoldsTheBindingsThenTheModulationRows)
@@ -149,5 +149,5 @@ TEST_F(CcFiles, WritesSeedsForTheFuzzer)
   out.write(reinterpret_cast<const char*>(pieces.GetData()), pieces.Size());
   ASSERT_TRUE(out.good());
   ASSERT_TRUE(files().saveToFile((seeds / "file").string()));
-  korvel::test::writeFuzzSeed("yarvo_text", "ccmap", files().buildFile().toString());
+  yarvo::test::writeFuzzSeed("yarvo_text", "ccmap", files().buildFile().toString());
 }

@@ -93,9 +93,9 @@ TEST_F(KorvelCcHistory, ARefusedPresetFileLeavesTheMappingAndAnArmedLearnAlone)
   IByteChunk damaged;
   other.SerializeState(damaged);
   damaged.Resize(damaged.Size() - 30);
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   const std::string path = folder.file("damaged.fxp");
-  korvel::test::writeBytes(path, MakeFxpProgram(plugin->GetUniqueID(), plugin->GetPluginVersion(), "damaged", damaged));
+  yarvo::test::writeBytes(path, MakeFxpProgram(plugin->GetUniqueID(), plugin->GetPluginVersion(), "damaged", damaged));
 
   action(kCCLearn, par_main_drive); // armed: the drive's binding is kept aside until the learn ends
   IByteChunk before;

@@ -92,7 +92,7 @@ TEST_F(ClapState, ADamagedStateFailsTheLoad)
 TEST_F(ClapState, EveryProperPrefixOfASavedStateIsRefusedAndChangesNothing)
 {
   auto source = makePlugin();
-  ASSERT_TRUE(source->LoadState(korvel::test::fullStateBytes()));
+  ASSERT_TRUE(source->LoadState(yarvo::test::fullStateBytes()));
   const auto full = source->SaveState();
   ASSERT_TRUE(full);
 

@@ -34,16 +34,16 @@ struct Outcome
 
 /// Runs `korvel-host ARGS` in folder (with no display, so that nothing opens a window) after the
 /// shell words in prefix; stdout and stderr apart.
-Outcome runHost(const korvel::test::TempFolder& folder, const std::string& args, const std::string& prefix = "")
+Outcome runHost(const yarvo::test::TempFolder& folder, const std::string& args, const std::string& prefix = "")
 {
   const std::string errFile = folder.file("stderr.txt");
   Outcome outcome;
   // The braces keep the command's own stderr in errFile.
-  const int status = korvel::test::run("{ cd " + folder.path().string() + " && " + prefix + "env -u DISPLAY " + kHostPath +
+  const int status = yarvo::test::run("{ cd " + folder.path().string() + " && " + prefix + "env -u DISPLAY " + kHostPath +
                                          " " + args + " 2>" + errFile + "; }",
                                        &outcome.out);
   outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.err = korvel::test::readBytes(errFile);
+  outcome.err = yarvo::test::readBytes(errFile);
   return outcome;
 }
 
@@ -58,9 +58,9 @@ void saveUserPreset(const std::string& name)
 
 TEST(KorvelHostCommandLine, EachCommandAnswersWithItsExitCodeAndMessage)
 {
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   // The user preset below stays in this test's own data home, out of the other tests' preset lists.
-  const korvel::test::ScopedEnv dataHome{"XDG_DATA_HOME", (folder.path() / "data").string()};
+  const yarvo::test::ScopedEnv dataHome{"XDG_DATA_HOME", (folder.path() / "data").string()};
   ASSERT_EQ(runHost(folder, "gen in.wav --seconds 0.1 --sine 440").code, 0);
   ASSERT_EQ(runHost(folder, "gen tiny.wav --seconds 0.01 --rate 8000 --sine 440").code, 0);
   std::ofstream(folder.file("morph.events")) << "0.05 morph 0.2 0.3\n";
@@ -140,7 +140,7 @@ TEST(KorvelHostCommandLine, EachCommandAnswersWithItsExitCodeAndMessage)
 
 TEST(KorvelHostCommandLine, RepeatedRendersGiveIdenticalFilesInTheFormatOfTheName)
 {
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   ASSERT_EQ(runHost(folder, "gen in.wav --seconds 0.2").code, 0);
   const struct
   {
@@ -155,7 +155,7 @@ TEST(KorvelHostCommandLine, RepeatedRendersGiveIdenticalFilesInTheFormatOfTheNam
       const Outcome o = runHost(folder, std::string("render in.wav ") + f.name + kModule + " --quiet --preset \"ACID SPIT\"");
       ASSERT_EQ(o.code, 0) << f.name << "\n" << o.err;
       EXPECT_EQ(o.err, "") << f.name; // a preset's render repeats: no note about it
-      const std::string bytes = korvel::test::readBytes(folder.file(f.name));
+      const std::string bytes = yarvo::test::readBytes(folder.file(f.name));
       EXPECT_EQ(bytes.substr(0, 4), f.magic) << f.name;
       if (run == 0)
         first = bytes;
@@ -169,7 +169,7 @@ TEST(KorvelHostCommandLine, RepeatedRendersGiveIdenticalFilesInTheFormatOfTheNam
 
 TEST(KorvelHostCommandLine, AStoppedRenderLeavesNoTemporaryFileBehind)
 {
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   ASSERT_EQ(runHost(folder, "gen in.wav --seconds 0.5 --sine 1000").code, 0);
   // The file-size limit stops the process in the middle of writing the output (SIGXFSZ).
   EXPECT_NE(runHost(folder, "render in.wav out.wav" + kModule + " --quiet --preset SLUDGE", "ulimit -f 8; ").code, 0);
@@ -185,7 +185,7 @@ TEST(KorvelHostCommandLine, MemoryStaysBoundedAsTheOutputGrows)
   // The peak memory of a render with two minutes of output against one with one second: the
   // output goes to its file as it is rendered, so the difference stays far below the 46 MB the
   // longer output holds.
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   ASSERT_EQ(runHost(folder, "gen in.wav --seconds 0.1 --sine 440").code, 0);
   const auto peakKilobytes = [&](const char* tail) {
     const std::string in = folder.file("in.wav"), out = folder.file("out.wav");

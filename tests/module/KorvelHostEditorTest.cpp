@@ -16,8 +16,8 @@
 
 namespace
 {
-using korvel::test::ScopedEnv;
-using korvel::test::TempDataHome;
+using yarvo::test::ScopedEnv;
+using yarvo::test::TempDataHome;
 
 class KorvelHostEditor : public TempDataHome
 {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-using korvel::test::readFloatWav;
-using korvel::test::run;
+using yarvo::test::readFloatWav;
+using yarvo::test::run;
 
 namespace
 {
@@ -34,7 +34,7 @@ const std::string kModule = std::string(" --module ") + KORVEL_CLAP_PATH;
 
 TEST(KorvelHostRender, LowPassPatchAttenuatesASineAboveTheCutoff)
 {
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   const auto levelDb = [&](double hz, int oversampling) {
     const std::string in = folder.file("sine.wav"), out = folder.file("out.wav");
     EXPECT_EQ(run(kHost + " gen " + in + " --seconds 1 --sine " + std::to_string(hz)), 0);
@@ -59,7 +59,7 @@ TEST(KorvelHostRender, LowPassPatchAttenuatesASineAboveTheCutoff)
 
 TEST(KorvelHostRender, RefusesABadEventLineWithItsPosition)
 {
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   const std::string in = folder.file("sine.wav"), events = folder.file("bad.events");
   ASSERT_EQ(run(kHost + " gen " + in + " --seconds 0.1 --sine 100"), 0);
   std::ofstream(events) << "# fine\n0.0 note-on 60\n0.5 note-on 200\n";
@@ -73,7 +73,7 @@ TEST(KorvelHostRender, RefusesABadEventLineWithItsPosition)
 
 TEST(KorvelHostRender, PresetByNameShapesTheSound)
 {
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   const std::string in = folder.file("sine.wav"), out = folder.file("out.wav");
   ASSERT_EQ(run(kHost + " gen " + in + " --seconds 0.5 --sine 4000"), 0);
   const auto levelDb = [&](const std::string& preset) {
@@ -94,7 +94,7 @@ TEST(KorvelHostRender, PresetByNameShapesTheSound)
 
 TEST(KorvelHostRender, AStateSavedAfterARenderGivesTheSameRenderWhenLoaded)
 {
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   const std::string in = folder.file("sweep.wav"), state = folder.file("state.bin");
   const std::string first = folder.file("first.wav"), second = folder.file("second.wav");
   ASSERT_EQ(run(kHost + " gen " + in + " --seconds 0.5 --sine 3000"), 0);
@@ -130,7 +130,7 @@ TEST(KorvelHostRender, AStoppedRenderLeavesTheOldOutputAndStateFilesWhole)
 {
   // A file-size limit stops the process in the middle of a write (SIGXFSZ), as a full disk or a kill
   // would: the WAV and the state file already at the paths stay as they were.
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   const std::string out = folder.file("out.wav"), state = folder.file("state.bin");
   const struct
   {
@@ -145,13 +145,13 @@ TEST(KorvelHostRender, AStoppedRenderLeavesTheOldOutputAndStateFilesWhole)
     const std::string render = kHost + " render " + in + " " + out + kModule + " --quiet --tail 0 --save-state " + state;
     std::string log;
     ASSERT_EQ(run(render, &log), 0) << log;
-    const std::string goodWav = korvel::test::readBytes(out), goodState = korvel::test::readBytes(state);
+    const std::string goodWav = yarvo::test::readBytes(out), goodState = yarvo::test::readBytes(state);
     ASSERT_GT(goodState.size(), 8192u);
     EXPECT_NE(run("ulimit -f 8 && " + render + " --set \"main hz=900\""), 0) << c.what;
     if (c.wavOverLimit)
-      EXPECT_TRUE(korvel::test::readBytes(out) == goodWav) << c.what;
+      EXPECT_TRUE(yarvo::test::readBytes(out) == goodWav) << c.what;
     else
       EXPECT_EQ(readFloatWav(out).size(), readFloatWav(in).size()) << c.what; // the new render, whole
-    EXPECT_TRUE(korvel::test::readBytes(state) == goodState) << c.what;
+    EXPECT_TRUE(yarvo::test::readBytes(state) == goodState) << c.what;
   }
 }

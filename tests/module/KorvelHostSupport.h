@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace korvel::test
+namespace yarvo::test
 {
 
 inline int run(const std::string& command, std::string* output = nullptr)
@@ -57,4 +57,4 @@ inline std::vector<float> readFloatWav(const std::string& path)
   return {};
 }
 
-} // namespace korvel::test
+} // namespace yarvo::test

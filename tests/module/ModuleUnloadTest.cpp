@@ -56,7 +56,7 @@ bool mapped(const char* path)
 }
 
 /// One CLAP load: an instance draws its editor offscreen (text in several fonts and sizes).
-void useClapModule(const korvel::test::TempFolder& folder)
+void useClapModule(const yarvo::test::TempFolder& folder)
 {
   std::string error;
   auto module = ClapModule::Load(KORVEL_CLAP_PATH, error, /*keepMapped=*/false);
@@ -95,7 +95,7 @@ TEST(ModuleUnload, TheFontsGoWithTheModule)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with status " << status;
     return;
   }
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   Display* display = XOpenDisplay(nullptr); // the VST3 editor needs an X server; without one only CLAP runs
   for (int load = 0; load < 3; ++load)
   {
@@ -142,7 +142,7 @@ TEST(ModuleUnload, NothingOfTheModulesFreeTypeOutlivesItInAHostWithoutCairo)
 #if !defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "needs the sanitizer build's leak checker";
 #endif
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   int status = 0;
   const std::string output = runCycler(KORVEL_CLAP_PATH, 3, folder.file("editor.png"), status);
   ASSERT_NE(output.find("loaded 3 times"), std::string::npos) << output;
@@ -172,7 +172,7 @@ TEST(ModuleUnload, NothingOfTheModulesFreeTypeOutlivesItInAHostWithoutCairo)
 // loads leave nothing unreachable.
 TEST(ModuleUnload, ModulesDrawTheirEditorsLoadAfterLoadInAHostWithoutLibrsvg)
 {
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   Display* display = XOpenDisplay(nullptr); // the VST3 editor needs an X server; without one only CLAP runs
   std::vector<const char*> modules{KORVEL_CLAP_PATH};
   if (display)

@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace yarvo;
-using korvel::test::run;
+using yarvo::test::run;
 
 namespace
 {
@@ -34,7 +34,7 @@ const std::string kModule = std::string(" --module ") + KORVEL_CLAP_PATH;
 
 TEST(MorphThroughHost, MovingTheMorphPositionMovesTheCutoffOfItsPoints)
 {
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   // A state whose points 1 and 2 are low-passes at 300 Hz and at 6 kHz, otherwise one sound (the
   // instance's own, not the start sounds the points were seeded with).
   Korvel source{InstanceInfo{}};
@@ -66,7 +66,7 @@ TEST(MorphThroughHost, MovingTheMorphPositionMovesTheCutoffOfItsPoints)
                   &log),
               0)
       << log;
-    return korvel::test::readFloatWav(out);
+    return yarvo::test::readFloatWav(out);
   };
   const std::vector<float> atOne = render(1, ""), atTwo = render(2, "");
   std::ofstream(events) << "1.0 morph " << rig.points[2].x << " " << rig.points[2].y << "\n";

@@ -176,7 +176,7 @@ TEST_P(SleepThroughModule, AHonouringHostSleepsThroughSilenceAndWakesToTheRightB
   }
   ASSERT_GT(callsBeforeSleep, 0) << "never went quiet";
   EXPECT_GT(sleeper.skipped, static_cast<int>(blocksOf(4.0))) << "the host kept calling";
-  EXPECT_LT(missed, korvel::QuietDetector::kThreshold);
+  EXPECT_LT(missed, yarvo::QuietDetector::kThreshold);
   const uint32_t tail = sleeper.plugin->TailSamples();
   EXPECT_LT(tail, kTailLimit) << "a decaying patch has a finite tail";
   EXPECT_GE(tail, callsBeforeSleep * kBlock - kBlock) << "it went quiet after its own tail";

@@ -562,7 +562,7 @@ TEST_F(Vst3Module, EveryProperPrefixOfASavedStateIsRefusedAndChangesNothing)
 {
   auto source = makeInstance();
   ASSERT_TRUE(source);
-  std::vector<uint8_t> withBypass = korvel::test::fullStateBytes();
+  std::vector<uint8_t> withBypass = yarvo::test::fullStateBytes();
   withBypass.insert(withBypass.end(), {1, 0, 0, 0});
   ASSERT_EQ(source->LoadState(withBypass), vst3::kOk);
   const std::vector<uint8_t> full = source->SaveState();
@@ -633,7 +633,7 @@ TEST(Vst3Wrapper, EditorGesturesReachTheComponentHandler)
 
 TEST_F(Vst3Module, TheEditorViewEmbedsInAnX11WindowAndRunsOnTheFramesRunLoop)
 {
-  const korvel::test::HostWindow host;
+  const yarvo::test::HostWindow host;
   if (!host.Ok())
     GTEST_SKIP() << "no X display";
   void* const parent = reinterpret_cast<void*>(host.Id());
@@ -673,7 +673,7 @@ TEST_F(Vst3Module, TheEditorViewEmbedsInAnX11WindowAndRunsOnTheFramesRunLoop)
 // parameter the host moves brings it back until the editor rests again.
 TEST_F(Vst3Module, ARestingEditorTakesItsFrameTimerOffTheRunLoopUntilSomethingChanges)
 {
-  const korvel::test::HostWindow host;
+  const yarvo::test::HostWindow host;
   if (!host.Ok())
     GTEST_SKIP() << "no X display";
   void* const parent = reinterpret_cast<void*>(host.Id());

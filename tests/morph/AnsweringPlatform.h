@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace korvel::test
+namespace yarvo::test
 {
 
 class AnsweringPlatform : public IGraphicsPlatform
@@ -22,4 +22,4 @@ public:
   std::string asked;
 };
 
-} // namespace korvel::test
+} // namespace yarvo::test

@@ -89,7 +89,7 @@ protected:
   std::unique_ptr<Korvel> plugin;
   std::unique_ptr<IGraphics> graphics;
   std::unique_ptr<IEventInjector> input;
-  korvel::test::AnsweringPlatform platform;
+  yarvo::test::AnsweringPlatform platform;
   MorphPadControl* pad = nullptr;
 };
 
@@ -400,7 +400,7 @@ TEST_F(MorphPad, TheLookSlidersSetTheControllersLookSavedAtTheNextIdleTick)
   EXPECT_FLOAT_EQ(controller().lineBrightness, 0.42f);
   plugin->OnIdle();
   EXPECT_FLOAT_EQ(Preferences::instance().morphView().lineBrightness, 0.42f);
-  korvel::test::forgetMorphLookPreferences();
+  yarvo::test::forgetMorphLookPreferences();
 }
 
 TEST_F(MorphPad, TheLookSlidersStayWithinTheStoredRanges)
@@ -430,7 +430,7 @@ TEST_F(MorphPad, TheLookSlidersStayWithinTheStoredRanges)
   ASSERT_GT(other.UnserializeState(chunk, 0), 0);
   EXPECT_EQ(other.mMorphController->isoLevels, MorphViewPrefs::kMinIsoLevels);
   EXPECT_EQ(other.mMorphController->gridStep, step);
-  korvel::test::forgetMorphLookPreferences();
+  yarvo::test::forgetMorphLookPreferences();
 }
 
 TEST(MorphLookPreferences, ANewInstanceStartsWithTheStoredLookClamped)
@@ -457,7 +457,7 @@ TEST(MorphLookPreferences, ANewInstanceStartsWithTheStoredLookClamped)
     EXPECT_EQ(plugin.mMorphController->isoLevels, c.wantIso) << c.iso;
     EXPECT_EQ(plugin.mMorphController->gridStep, c.wantGrid) << c.grid;
   }
-  korvel::test::forgetMorphLookPreferences();
+  yarvo::test::forgetMorphLookPreferences();
 }
 
 TEST_F(MorphPad, ADoubleClickTogglesTheClickedGroupButNeverTheLastActivePoint)

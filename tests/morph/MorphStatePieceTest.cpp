@@ -8,7 +8,7 @@
 #include <memory>
 
 using namespace yarvo;
-using namespace korvel::test;
+using namespace yarvo::test;
 
 namespace
 {

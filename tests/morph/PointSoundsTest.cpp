@@ -20,7 +20,7 @@
 
 using namespace yarvo;
 using namespace yarvo::morph;
-using korvel::test::Bytes;
+using yarvo::test::Bytes;
 
 namespace
 {
@@ -31,7 +31,7 @@ class PointSounds : public testing::Test
 {
 protected:
   std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   MorphController& controller() { return *plugin->mMorphController; }
 
   double normalized(int param, double plain) const { return plugin->GetParam(param)->ToNormalized(plain); }
@@ -67,10 +67,10 @@ protected:
   /// A state whose parameter piece holds just these pairs.
   IByteChunk stateWith(const std::vector<std::pair<int, double>>& pairs, std::optional<double> count = {}) const
   {
-    korvel::test::StateParts parts;
+    yarvo::test::StateParts parts;
     parts.pairs = pairs;
     parts.paramCount = count.value_or(-2.0);
-    return korvel::test::buildState(parts);
+    return yarvo::test::buildState(parts);
   }
 };
 
@@ -167,7 +167,7 @@ TEST_F(PointSounds, UnreadablePresetsAreRefusedAndChangeNothing)
 TEST_F(PointSounds, APresetWhoseStateTheLoadRefusesGivesNoPointItsSound)
 {
   Korvel source(InstanceInfo{});
-  const IByteChunk whole = korvel::test::fullStateOf(source);
+  const IByteChunk whole = yarvo::test::fullStateOf(source);
   const auto cutTo = [&](int size) {
     IByteChunk cut;
     cut.PutBytes(whole.GetData(), size);

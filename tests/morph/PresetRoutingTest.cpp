@@ -47,7 +47,7 @@ protected:
   }
 
   std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   std::string presetPath;
 };
 
@@ -155,7 +155,7 @@ TEST_F(PresetRouting, ThePadsDialogsLoadAndSavePointSounds)
 {
   const std::unique_ptr<IGraphics> editor(plugin->mMakeGraphicsFunc());
   editor->OpenEditor();
-  korvel::test::AnsweringPlatform platform;
+  yarvo::test::AnsweringPlatform platform;
   editor->SetPlatform(&platform);
   MorphFileRouter router(*plugin, controller());
 

@@ -189,11 +189,11 @@ TEST_F(RigText, RigFilesRoundTripPointsZeroToFiveAndResetTheRest)
   plugin->GetParam(par_morph_x)->Set(0.2);
   plugin->GetParam(par_morph_y)->Set(0.7);
 
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   const std::string path = folder.file("morph.yarvo");
   ASSERT_TRUE(buildRigFile(controller()).saveToFile(path));
   for (const char* target : {"morph_rig", "yarvo_text"})
-    korvel::test::writeFuzzSeed(target, "rig", buildRigFile(controller()).toString());
+    yarvo::test::writeFuzzSeed(target, "rig", buildRigFile(controller()).toString());
   const std::optional<YarvoFile> loaded = YarvoFile::loadFromFile(path);
   ASSERT_TRUE(loaded);
 
@@ -265,8 +265,8 @@ TEST_F(RigText, TheClipboardAndTheDialogsCarryRigsThroughTheEditor)
   EXPECT_EQ(plugin->presetManager()->undoSteps.size(), steps);
   EXPECT_NEAR(rig().points[2].x, 0.3, 1e-6);
 
-  korvel::test::TempFolder folder;
-  korvel::test::AnsweringPlatform platform;
+  yarvo::test::TempFolder folder;
+  yarvo::test::AnsweringPlatform platform;
   editor->SetPlatform(&platform);
   platform.answer = folder.file("exported.yarvo");
   promptExportRig(controller());

@@ -14,9 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using korvel::test::readBytes;
-using korvel::test::TempFolder;
-using korvel::test::writeBytes;
+using yarvo::test::readBytes;
+using yarvo::test::TempFolder;
+using yarvo::test::writeBytes;
 
 namespace
 {

@@ -14,14 +14,14 @@
 
 namespace
 {
-using korvel::test::ScopedEnv;
-using korvel::test::TempFolder;
+using yarvo::test::ScopedEnv;
+using yarvo::test::TempFolder;
 
 /// Writes an executable script into folder.
 void writeScript(const TempFolder& folder, const std::string& name, const std::string& body)
 {
   const std::string path = folder.file(name);
-  korvel::test::writeBytes(path, "#!/bin/sh\n" + body);
+  yarvo::test::writeBytes(path, "#!/bin/sh\n" + body);
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
@@ -70,7 +70,7 @@ TEST(ChildProcessTest, PollCollectsOutputWithoutBlockingAndReportsTheExitCode)
 TEST(ChildProcessTest, MissingProgramsDoNotStart)
 {
   TempFolder bin;
-  korvel::test::writeBytes(bin.file("not-executable"), "#!/bin/sh\n");
+  yarvo::test::writeBytes(bin.file("not-executable"), "#!/bin/sh\n");
   const ScopedEnv path("PATH", bin.path().string());
   EXPECT_EQ(os::FindExecutable("nothing-here"), "");
   EXPECT_EQ(os::FindExecutable("not-executable"), "");
@@ -99,9 +99,9 @@ TEST(ChildProcessTest, OpenWithDesktopHandsTheUrlToXdgOpenAlone)
     std::filesystem::remove(log);
     ASSERT_TRUE(os::OpenWithDesktop(c.given));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (korvel::test::readBytes(log).empty() && std::chrono::steady_clock::now() < end)
+    while (yarvo::test::readBytes(log).empty() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(korvel::test::readBytes(log), c.logged);
+    EXPECT_EQ(yarvo::test::readBytes(log), c.logged);
   }
   EXPECT_FALSE(os::OpenWithDesktop(""));
   os::ReapDetached();

@@ -14,8 +14,8 @@ namespace
 {
 using os::EDialogTool;
 using os::EPromptKind;
-using korvel::test::ScopedEnv;
-using korvel::test::TempFolder;
+using yarvo::test::ScopedEnv;
+using yarvo::test::TempFolder;
 
 TEST(FilePromptTest, CommandsAskEachToolForTheRightThing)
 {
@@ -46,7 +46,7 @@ protected:
   void Install(const std::string& tool, const std::string& answer, int exitCode)
   {
     const std::string path = bin.file(tool);
-    korvel::test::writeBytes(path, "#!/bin/sh\nprintf '%s' '" + answer + "'\nexit " + std::to_string(exitCode) + "\n");
+    yarvo::test::writeBytes(path, "#!/bin/sh\nprintf '%s' '" + answer + "'\nexit " + std::to_string(exitCode) + "\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
   /// Runs one prompt to its end; the completion's answer.

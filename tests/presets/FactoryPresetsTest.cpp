@@ -180,8 +180,8 @@ TEST_F(KorvelPresets, HostRestoreClearsTheHistoryButPresetLoadsDoNot)
 
 TEST(KorvelPresetFolders, NoDataFolderMeansNoPresetFolder)
 {
-  korvel::test::ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
-  korvel::test::ScopedEnv home("HOME", std::nullopt);
+  yarvo::test::ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+  yarvo::test::ScopedEnv home("HOME", std::nullopt);
   Korvel korvel{InstanceInfo{}};
   EXPECT_EQ(korvel.presetManager()->defaultFolder, "");
   EXPECT_EQ(korvel.presetManager()->userCount(), 0);
@@ -189,8 +189,8 @@ TEST(KorvelPresetFolders, NoDataFolderMeansNoPresetFolder)
 
 TEST(KorvelPresetFolders, StoredPresetDirMustBeAFolder)
 {
-  korvel::test::TempFolder folder;
-  korvel::test::writeBytes(folder.file("file.fxp"), "x");
+  yarvo::test::TempFolder folder;
+  yarvo::test::writeBytes(folder.file("file.fxp"), "x");
   Preferences& prefs = Preferences::instance();
   prefs.set(pref::kPresetDir, folder.file("file.fxp"));
   EXPECT_EQ(Korvel{InstanceInfo{}}.presetManager()->currentFolder, "");
@@ -225,13 +225,13 @@ TEST_F(KorvelPresets, AHostStateNamesItsPresetAndModifiedMark)
 
 TEST_F(KorvelPresets, ADamagedPresetFileChangesNothing)
 {
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
   korvel.SetParameterValueFromHost(par_morph_active, 0, -1);
   manager().loadIndex(3);
   const std::string good = folder.file("good.fxp");
   ASSERT_TRUE(korvel.SavePresetAsFXP(good.c_str()));
   // Cut the state inside a valid header: the program's sizes are patched to the shorter length.
-  std::string bytes = korvel::test::readBytes(good);
+  std::string bytes = yarvo::test::readBytes(good);
   bytes.resize(200);
   const auto be32 = [&bytes](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -240,7 +240,7 @@ TEST_F(KorvelPresets, ADamagedPresetFileChangesNothing)
   be32(4, 200 - 8);
   be32(56, 200 - 60);
   const std::string damaged = folder.file("damaged.fxp");
-  korvel::test::writeBytes(damaged, bytes);
+  yarvo::test::writeBytes(damaged, bytes);
 
   manager().loadIndex(5);
   IByteChunk before;

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-using namespace korvel::test;
+using namespace yarvo::test;
 using yarvo::PresetManager;
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-using namespace korvel::test;
+using namespace yarvo::test;
 using yarvo::PresetManager;
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace korvel::test
+namespace yarvo::test
 {
 
 inline constexpr int32_t kTestPluginId = FourCharCode("Krvl");
@@ -114,4 +114,4 @@ inline void installKeptPartHooks(yarvo::PresetManager& manager, PresetTestPlugin
   };
 }
 
-} // namespace korvel::test
+} // namespace yarvo::test

@@ -115,7 +115,7 @@ TEST(SourceRevisionTest, TheBuildTakesRevisionAndDateFromTheCheckoutOrSaysUnknow
 {
   if (output("git --version").empty())
     GTEST_SKIP() << "no git on this machine";
-  korvel::test::TempFolder temp;
+  yarvo::test::TempFolder temp;
   const std::filesystem::path tree = temp.path() / "tree";
   const std::filesystem::path header = temp.path() / "SourceRevision.h";
   std::filesystem::create_directories(tree / "inner");

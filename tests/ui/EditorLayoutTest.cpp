@@ -410,13 +410,13 @@ TEST_F(EditorLayout, ButtonsActOnThePlugin)
        EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_resonance), 30) << "undo brings it back";
      }},
     {"hover help off is stored at once",
-     [] { korvel::hoverHelpEnabled = true; },
+     [] { yarvo::hoverHelpEnabled = true; },
      [&] { click(kTagHoverHelp); },
      [&](const std::vector<double>&) {
-       EXPECT_FALSE(korvel::hoverHelpEnabled);
+       EXPECT_FALSE(yarvo::hoverHelpEnabled);
        EXPECT_EQ(yarvo::Preferences::instance().getString(yarvo::pref::kHoverHelp), "0");
        click(kTagHoverHelp);
-       EXPECT_TRUE(korvel::hoverHelpEnabled);
+       EXPECT_TRUE(yarvo::hoverHelpEnabled);
      }},
     {"the about button shows the about box", [] {},
      [&] {
@@ -487,7 +487,7 @@ TEST_F(EditorLayout, AUserResizeRecordsTheNewScale)
 
 TEST_F(EditorLayout, TheCcMapButtonsSaveAndLoadThroughTheFilePrompt)
 {
-  korvel::test::AnsweringPlatform platform;
+  yarvo::test::AnsweringPlatform platform;
   graphics->SetPlatform(&platform);
   const std::string path = (std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "mapping.yarvo").string();
   std::filesystem::remove(path);
@@ -514,7 +514,7 @@ TEST_F(EditorLayout, TheCcMapButtonsSaveAndLoadThroughTheFilePrompt)
 
 TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
 {
-  korvel::test::AnsweringPlatform platform;
+  yarvo::test::AnsweringPlatform platform;
   graphics->SetPlatform(&platform);
   const std::filesystem::path home = std::getenv("XDG_DATA_HOME");
   // A map whose binding sets the main cutoff outright: the cutoff leaves the morph's blend.
@@ -658,7 +658,7 @@ TEST_F(EditorLayout, ControlsTheMorphLocksSayWhatUnlocksThem)
 
 TEST_F(EditorLayout, TheStripsLoadButtonBringsTheFilesUserLayoutIntoTheOpenEditor)
 {
-  korvel::test::AnsweringPlatform platform;
+  yarvo::test::AnsweringPlatform platform;
   graphics->SetPlatform(&platform);
   const std::filesystem::path home = std::getenv("XDG_DATA_HOME");
   Korvel other{InstanceInfo{}};
@@ -690,7 +690,7 @@ TEST_F(EditorLayout, TheStripsLoadButtonBringsTheFilesUserLayoutIntoTheOpenEdito
 
 TEST_F(EditorLayout, AFailedOrTrimmedCcMapSaveOrLoadShowsANoticeForThreeSeconds)
 {
-  korvel::test::AnsweringPlatform platform;
+  yarvo::test::AnsweringPlatform platform;
   graphics->SetPlatform(&platform);
   const std::filesystem::path home = std::getenv("XDG_DATA_HOME");
   std::filesystem::create_directories(home / "not-a-map");
@@ -729,7 +729,7 @@ TEST_F(EditorLayout, AFailedOrTrimmedCcMapSaveOrLoadShowsANoticeForThreeSeconds)
 
 TEST_F(EditorLayout, CcMapFileButtonsWithoutGlyphsAreTextButtons)
 {
-  korvel::test::AnsweringPlatform platform;
+  yarvo::test::AnsweringPlatform platform;
   graphics->SetPlatform(&platform);
   plugin.editor().mCcFileGlyphs = {};
   rebuild();

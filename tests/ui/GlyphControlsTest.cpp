@@ -14,10 +14,10 @@ protected:
   void SetUp() override
   {
     EditorTest::SetUp();
-    ASSERT_TRUE(korvel::ui::loadEditorFonts(G()));
+    ASSERT_TRUE(yarvo::ui::loadEditorFonts(G()));
     G().EnableMouseOver(true);
     // Frameless with a transparent face: only the state fills and the text show.
-    mStyle = korvel::ui::makeFramelessStyle().WithColor(kPR, COLOR_RED).WithColor(kHL, COLOR_BLUE);
+    mStyle = yarvo::ui::makeFramelessStyle().WithColor(kPR, COLOR_RED).WithColor(kHL, COLOR_BLUE);
   }
   GlyphButtonControl* AddButton(std::function<bool()> query = nullptr)
   {

@@ -18,13 +18,13 @@ TEST(GlyphText, Builders)
   EXPECT_EQ(plain[0].text, "ab");
   EXPECT_EQ(plain[0].font, "");
 
-  const GlyphText emptyIcon = makeGlyphText("", korvel::ui::kIconFontId);
+  const GlyphText emptyIcon = makeGlyphText("", yarvo::ui::kIconFontId);
   ASSERT_EQ(emptyIcon.size(), 1u) << "a run with a font is kept even when empty";
-  EXPECT_EQ(emptyIcon[0].font, korvel::ui::kIconFontId);
+  EXPECT_EQ(emptyIcon[0].font, yarvo::ui::kIconFontId);
 
   const GlyphText caption = korvel::ui::kSaveGlyph + makeGlyphText(":");
   ASSERT_EQ(caption.size(), 2u);
-  EXPECT_EQ(caption[0].font, korvel::ui::kIconFontId);
+  EXPECT_EQ(caption[0].font, yarvo::ui::kIconFontId);
   EXPECT_EQ(caption[1].text, ":");
   EXPECT_EQ(korvel::ui::kSaveGlyph.size(), 1u) << "the right-hand side is copied, not moved";
 }
@@ -34,8 +34,8 @@ TEST(GlyphText, RunStyleTakesOnlyTheFont)
   const IText style = korvel::ui::kLightText16.WithAngle(90.f);
   const IText plain = glyphRunText(style, GlyphRun{"x", ""});
   EXPECT_EQ(plain, style);
-  const IText icon = glyphRunText(style, GlyphRun{"x", korvel::ui::kIconFontId});
-  EXPECT_STREQ(icon.mFont, korvel::ui::kIconFontId);
+  const IText icon = glyphRunText(style, GlyphRun{"x", yarvo::ui::kIconFontId});
+  EXPECT_STREQ(icon.mFont, yarvo::ui::kIconFontId);
   EXPECT_EQ(icon.WithFont(style.mFont), style);
 }
 
@@ -51,7 +51,7 @@ public:
   IRECT mAt;
   float mGap;
   // Near / bottom on purpose: the runs are drawn centred whatever the style says.
-  IText mStyle = IText(20.f, COLOR_WHITE, korvel::ui::kTextFontId, EAlign::Near, EVAlign::Bottom);
+  IText mStyle = IText(20.f, COLOR_WHITE, yarvo::ui::kTextFontId, EAlign::Near, EVAlign::Bottom);
 };
 } // namespace
 
@@ -61,7 +61,7 @@ protected:
   void SetUp() override
   {
     EditorTest::SetUp();
-    ASSERT_TRUE(korvel::ui::loadEditorFonts(G()));
+    ASSERT_TRUE(yarvo::ui::loadEditorFonts(G()));
   }
   /// The ink of the drawing in the strip y 100..140.
   IRECT Draw(GlyphText glyphs, const IRECT& at, float gap)
@@ -74,14 +74,14 @@ protected:
   float Advance() // RobotoMono: every glyph advances the same
   {
     IRECT r;
-    return G().MeasureText(IText(20.f, COLOR_WHITE, korvel::ui::kTextFontId), "H", r);
+    return G().MeasureText(IText(20.f, COLOR_WHITE, yarvo::ui::kTextFontId), "H", r);
   }
 };
 
 TEST_F(GlyphTextDrawTest, NothingForNoRunOrAnEmptySingleRun)
 {
   EXPECT_TRUE(Draw({}, {100, 100, 300, 140}, 5.f).Empty());
-  EXPECT_TRUE(Draw(makeGlyphText("", korvel::ui::kIconFontId), {100, 100, 300, 140}, 5.f).Empty());
+  EXPECT_TRUE(Draw(makeGlyphText("", yarvo::ui::kIconFontId), {100, 100, 300, 140}, 5.f).Empty());
 }
 
 TEST_F(GlyphTextDrawTest, GroupIsCentredAsOneWithGapsAndEmptyRuns)

@@ -78,7 +78,7 @@ protected:
 
 TEST_F(MenusAndBubbles, AnOpenMenuSendsTheHoverBubbleAway)
 {
-  ASSERT_TRUE(korvel::hoverHelpEnabled);
+  ASSERT_TRUE(yarvo::hoverHelpEnabled);
   struct Case
   {
     const char* what;

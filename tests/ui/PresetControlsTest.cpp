@@ -74,7 +74,7 @@ protected:
     graphics->OpenEditor();
     graphics->SetPlatform(&platform);
     graphics->EnableMouseOver(true);
-    const IVStyle style = korvel::ui::makeFramelessStyle();
+    const IVStyle style = yarvo::ui::makeFramelessStyle();
     strip = new Strip({0, 0, static_cast<float>(graphics->Width()), 24}, &manager(), style);
     strip->collapsed = false;
     strip->showRedo = true;
@@ -158,8 +158,8 @@ protected:
   }
 
   bool morphOn = false;
-  korvel::test::TempFolder home;
-  korvel::test::ScopedEnv xdg{"XDG_DATA_HOME", home.path().string()};
+  yarvo::test::TempFolder home;
+  yarvo::test::ScopedEnv xdg{"XDG_DATA_HOME", home.path().string()};
   std::unique_ptr<Korvel> plugin;
   PromptAnswers platform;
   std::unique_ptr<IGraphics> graphics;
@@ -341,15 +341,15 @@ TEST_F(PresetControls, LoadTakesAPresetFileAndRefusesOthersLeavingEverythingAsIt
   ASSERT_EQ(manager().redoSteps.size(), 1u);
 
   const std::string garbage = presetFolder() / "garbage.fxp";
-  korvel::test::writeBytes(garbage, "not a preset at all");
-  std::string foreign = korvel::test::readBytes(good);
+  yarvo::test::writeBytes(garbage, "not a preset at all");
+  std::string foreign = yarvo::test::readBytes(good);
   foreign[16] = 'X'; // another plug-in's id
   const std::string other = presetFolder() / "other.fxp";
-  korvel::test::writeBytes(other, foreign);
-  std::string truncatedBytes = korvel::test::readBytes(good);
+  yarvo::test::writeBytes(other, foreign);
+  std::string truncatedBytes = yarvo::test::readBytes(good);
   truncatedBytes.resize(truncatedBytes.size() / 2);
   const std::string truncated = presetFolder() / "truncated.fxp";
-  korvel::test::writeBytes(truncated, truncatedBytes);
+  yarvo::test::writeBytes(truncated, truncatedBytes);
 
   for (const std::string& bad : {garbage, other, truncated, (presetFolder() / "missing.fxp").string()})
   {
@@ -384,7 +384,7 @@ TEST_F(PresetControls, OpenFolderAndScanFolderGoThroughThePlatform)
   EXPECT_TRUE(std::filesystem::is_directory(presetFolder())) << "made before it is opened";
   EXPECT_EQ(platform.GetLastURL(), manager().defaultFolder);
 
-  korvel::test::TempFolder elsewhere;
+  yarvo::test::TempFolder elsewhere;
   savePreset(elsewhere.path() / "sub" / "deep.fxp");
   platform.answer = elsewhere.path().string();
   clickZone(Strip::kScanFolderZone);
@@ -395,7 +395,7 @@ TEST_F(PresetControls, OpenFolderAndScanFolderGoThroughThePlatform)
 
   // A preset folder that cannot be made: told, nothing opened, nothing thrown.
   std::filesystem::remove_all(presetFolder());
-  korvel::test::writeBytes(presetFolder().string(), "a file in the way");
+  yarvo::test::writeBytes(presetFolder().string(), "a file in the way");
   manager().currentFolder.clear();
   platform.answer.clear();
   const std::string opened = platform.GetLastURL();

@@ -57,7 +57,7 @@ protected:
   SaveAnswer prompts;
   UserTabPanel* panel = nullptr;
   int changes = 0;
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
 };
 
 } // namespace
@@ -91,7 +91,7 @@ TEST_F(UserTabPanelKorvel, AMovedControlShowsItsParameterAndIsSavedByKey)
 
   prompts.answer = folder.file("moved.yarvo");
   panel->promptSave();
-  const std::string saved = korvel::test::readBytes(prompts.answer);
+  const std::string saved = yarvo::test::readBytes(prompts.answer);
   EXPECT_NE(saved.find("\nslot par_main_cutoff_hz\n"), std::string::npos) << saved;
 }
 

@@ -144,7 +144,7 @@ protected:
   PromptAnswers prompts;
   UserTabPanel* panel = nullptr;
   std::vector<std::pair<Slots, bool>> changes;
-  korvel::test::TempFolder folder;
+  yarvo::test::TempFolder folder;
 };
 
 } // namespace
@@ -344,7 +344,7 @@ TEST_F(UserTabPanelTest, LayoutFilesSaveAndLoadThroughThePrompts)
   click(toolbarButton(kSave));
   EXPECT_EQ(prompts.asked, "save layout|yarvo");
   const std::string text = "# yarvo v1\n# plugin Korvel 1.3.0\n\n[user-tab]\nslot gain -2 mode\nslot -9 switch\n";
-  EXPECT_EQ(korvel::test::readBytes(folder.file("mine.yarvo")), text) << "the extension is added";
+  EXPECT_EQ(yarvo::test::readBytes(folder.file("mine.yarvo")), text) << "the extension is added";
 
   click(toolbarButton(kClear));
   prompts.answer = folder.file("mine.yarvo");
@@ -355,7 +355,7 @@ TEST_F(UserTabPanelTest, LayoutFilesSaveAndLoadThroughThePrompts)
 
   // Unknown words and ids are skipped, a column of nothing known goes, the width goes first.
   const std::string strange = folder.file("strange.yarvo");
-  korvel::test::writeBytes(strange, "# yarvo v1\n[user-tab]\nslot gain nonsense 12345 -9\nslot 99999 other\n");
+  yarvo::test::writeBytes(strange, "# yarvo v1\n[user-tab]\nslot gain nonsense 12345 -9\nslot 99999 other\n");
   Input().Drop(strange.c_str(), overlay(0, 0)->GetRECT().MW(), 100);
   EXPECT_EQ(panel->slots(), (Slots{{-9, 0}}));
 
@@ -381,7 +381,7 @@ TEST_F(UserTabPanelTest, DamagedLayoutFilesAreRefusedAndChangeNothing)
   {
     SCOPED_TRACE(what);
     const std::string path = folder.file(std::string(what) + ".yarvo");
-    korvel::test::writeBytes(path, bytes);
+    yarvo::test::writeBytes(path, bytes);
     prompts.answer = path;
     click(toolbarButton(kLoad));
     EXPECT_EQ(panel->slots(), start);

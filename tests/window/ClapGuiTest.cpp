@@ -12,9 +12,9 @@
 
 namespace
 {
-using korvel::test::HostWindow;
+using yarvo::test::HostWindow;
 
-class ClapGuiTest : public korvel::test::TempDataHome
+class ClapGuiTest : public yarvo::test::TempDataHome
 {
 protected:
   void SetUp() override
@@ -122,7 +122,7 @@ TEST_F(ClapGuiTest, ARestingEditorPausesItsFrameTimerUntilSomethingChanges)
 
 TEST_F(ClapGuiTest, SetParentWithoutADisplayFailsCleanly)
 {
-  const korvel::test::ScopedEnv noServer("DISPLAY", ":9999");
+  const yarvo::test::ScopedEnv noServer("DISPLAY", ":9999");
   const clap_plugin_gui_t& gui = *mPlugin->Gui();
   ASSERT_TRUE(gui.create(P(), "x11", false));
   clap_window_t window{};

@@ -25,8 +25,8 @@
 
 namespace
 {
-using korvel::test::HostWindow;
-using korvel::test::PumpUntil;
+using yarvo::test::HostWindow;
+using yarvo::test::PumpUntil;
 
 class DropRecorder : public RecordingControl
 {
@@ -369,8 +369,8 @@ TEST_F(X11EditorWindowTest, PromptsGoToTheInstalledPrompter)
 
 TEST_F(X11EditorWindowTest, WithoutADialogProgramThePathIsTypedInTheEditor)
 {
-  korvel::test::TempFolder empty;
-  const korvel::test::ScopedEnv path("PATH", empty.path().string());
+  yarvo::test::TempFolder empty;
+  const yarvo::test::ScopedEnv path("PATH", empty.path().string());
   IGraphics& g = *mWindow->GetGraphics();
   std::vector<std::string> answers;
   WDL_String dir("/home/me");
@@ -396,9 +396,9 @@ TEST_F(X11EditorWindowTest, WithoutADialogProgramThePathIsTypedInTheEditor)
 
 TEST_F(X11EditorWindowTest, WithoutADialogProgramASaveNeedsAFileName)
 {
-  korvel::test::TempFolder empty;
-  const korvel::test::ScopedEnv path("PATH", empty.path().string());
-  korvel::test::TempFolder presets;
+  yarvo::test::TempFolder empty;
+  const yarvo::test::ScopedEnv path("PATH", empty.path().string());
+  yarvo::test::TempFolder presets;
   const std::string folder = presets.path().string();
   IGraphics& g = *mWindow->GetGraphics();
   std::vector<std::string> answers;

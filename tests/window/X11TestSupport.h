@@ -24,7 +24,7 @@
       GTEST_SKIP() << "no DISPLAY: this test needs an X server";                                                     \
   } while (0)
 
-namespace korvel::test
+namespace yarvo::test
 {
 
 /// A top-level window of a host, on its own connection, mapped at the root's origin.
@@ -93,4 +93,4 @@ inline bool PumpUntil(const std::function<bool()>& done, const std::function<voi
   return done();
 }
 
-} // namespace korvel::test
+} // namespace yarvo::test
