@@ -180,6 +180,17 @@ public:
   bool morphDrivesSound() const;
 
 private:
+  void setUpGraphics(IGraphics& g);
+  void attachLogoAndTabColumn(IGraphics& g, const yarvo::ui::EditorGeometry& geo);
+  /// Edit mode lives on the user tab and collapses the strip for the "+" row; a restored state can
+  /// hold it without either (a hand-made or older state), so the build starts from what entering
+  /// and leaving edit mode would have left.
+  void startFromConsistentEditMode();
+  void attachPages(IGraphics& g, const yarvo::ui::EditorGeometry& geo, const IVStyle& baseStyle,
+                   const IVStyle& framelessStyle);
+  void attachHelpAndAbout(IGraphics& g, const yarvo::ui::EditorGeometry& geo, const IVStyle& framelessStyle);
+  void attachPresetBrowser(IGraphics& g, const IVStyle& baseStyle);
+  void syncFreshEditor(IGraphics& g);
   void attachStripRow(IGraphics& g, const yarvo::ui::EditorGeometry& geo, const IVStyle& framelessStyle);
   void wrapStageReadouts(yarvo::ui::ControlRegistry& registry);
   void attachAllPage(IGraphics& g, const yarvo::ui::EditorGeometry& geo, const yarvo::ui::ControlRegistry& registry);

@@ -109,7 +109,35 @@ void EditorController::buildEditor(IGraphics* gp)
   const EditorGeometry geo{static_cast<float>(g.Width()), static_cast<float>(g.Height())};
   mPlugin.mCurrentTab = validTab(mPlugin.mCurrentTab);
 
-  // Framework set-up: fonts, hover bubble, CC colours, resizer, background, resize notifier.
+  setUpGraphics(g);
+  const IVStyle baseStyle = makeBaseStyle();
+  const IVStyle framelessStyle = makeFramelessStyle();
+  attachLogoAndTabColumn(g, geo);
+  startFromConsistentEditMode();
+  attachStripRow(g, geo, framelessStyle);
+  attachPages(g, geo, baseStyle, framelessStyle);
+  attachHelpAndAbout(g, geo, framelessStyle);
+
+  // Visibility, then the state every build starts from.
+  showTabGroups(g, mPlugin.mCurrentTab, mPlugin.mStripCollapsed);
+  updateStripCollapsible();
+  markAllDirty(&g);
+
+  if (mPlugin.mMorphController && mPlugin.mMorphController->isActive() && geo.hasMorphRegion())
+  {
+    g.AttachControl(new IPanelControl(geo.morphRegion()), kNoTag, kMorphGroup);
+    attachMorphPad(g, geo);
+  }
+  mLayoutMorphActive = mPlugin.morphActive();
+
+  attachPresetBrowser(g, baseStyle);
+  syncFreshEditor(g);
+}
+
+/// The graphics object's own set-up: fonts, hover bubble, CC colours, resizer, background and resize
+/// notifier.
+void EditorController::setUpGraphics(IGraphics& g)
+{
   g.RemoveAllControls();
   loadEditorFonts(g);
   g.AttachBubbleControl(makeTooltipBubble());
@@ -121,12 +149,12 @@ void EditorController::buildEditor(IGraphics* gp)
   g.EnableTooltips(false);
   g.AttachControl(new yarvo::ui::UIResizeNotifier([this](int, int, float scale, bool) { editorScaleChanged(scale); }));
   g.SetStrictDrawing(true);
+}
 
-  const IVStyle baseStyle = makeBaseStyle();
-  const IVStyle noLabelStyle = makeNoLabelStyle();
+/// The logo and the column left of the pages: tabs, morph switch, oversampling, randomize and mutate.
+void EditorController::attachLogoAndTabColumn(IGraphics& g, const EditorGeometry& geo)
+{
   const IVStyle centredStyle = makeCentredStyle();
-  const IVStyle framelessStyle = makeFramelessStyle();
-
   // Logo.
   const ISVG logo = g.LoadSVGFromData(kKorvelLogoSvg.data(), kKorvelLogoSvg.size());
   if (logo.IsValid())
@@ -157,10 +185,10 @@ void EditorController::buildEditor(IGraphics* gp)
   mutateButton->SetTooltip(
     "mutate\n\nvaries a few parameters of the current patch;\nrepeated presses explore one baseline");
   g.AttachControl(mutateButton, kTagMutate, kRandMutGroup);
+}
 
-  // Edit mode lives on the user tab and collapses the strip for the "+" row; a restored state can
-  // hold it without either (a hand-made or older state), so the build starts from what entering
-  // and leaving edit mode would have left.
+void EditorController::startFromConsistentEditMode()
+{
   if (mPlugin.mUserTabEditing && mPlugin.mCurrentTab != kUserTab)
     mPlugin.mUserTabEditing = false;
   if (mPlugin.mUserTabEditing && !mPlugin.mStripCollapsed)
@@ -168,11 +196,14 @@ void EditorController::buildEditor(IGraphics* gp)
     mStripCollapsedBeforeEdit = false;
     mPlugin.mStripCollapsed = true;
   }
+}
 
-  // The strip row.
-  attachStripRow(g, geo, framelessStyle);
-
-  // The pages.
+/// The three tab pages, made from the control registry.
+void EditorController::attachPages(IGraphics& g, const EditorGeometry& geo, const IVStyle& baseStyle,
+                                   const IVStyle& framelessStyle)
+{
+  const IVStyle noLabelStyle = makeNoLabelStyle();
+  const IVStyle centredStyle = makeCentredStyle();
   yarvo::ui::ControlRegistry registry =
     buildControlRegistry(mPlugin.mCCMediator, baseStyle, noLabelStyle, centredStyle, kAccentLightColor, kPanelColor,
                          IColor{0, 0, 0, 0}, kMidGreyColor, kAccentColor);
@@ -182,8 +213,11 @@ void EditorController::buildEditor(IGraphics* gp)
     if (IControl* c = registry.create(placed.id, placed.rect))
       g.AttachControl(c, kNoTag, kTabGroups[1]);
   attachUserTab(g, geo, registry, framelessStyle);
+}
 
-  // About button, hover-help toggle and the about box.
+/// The about button, the hover-help toggle and the about box (hidden).
+void EditorController::attachHelpAndAbout(IGraphics& g, const EditorGeometry& geo, const IVStyle& framelessStyle)
+{
   auto* aboutButton = new IVButtonControl(
     geo.aboutButton(),
     [](IControl* c) {
@@ -201,20 +235,11 @@ void EditorController::buildEditor(IGraphics* gp)
   IAboutBoxControl* about = makeAboutBox(geo.top(), "CLAP");
   g.AttachControl(about, kTagAboutBox);
   about->Hide(true);
+}
 
-  // Visibility, then the state every build starts from.
-  showTabGroups(g, mPlugin.mCurrentTab, mPlugin.mStripCollapsed);
-  updateStripCollapsible();
-  markAllDirty(&g);
-
-  if (mPlugin.mMorphController && mPlugin.mMorphController->isActive() && geo.hasMorphRegion())
-  {
-    g.AttachControl(new IPanelControl(geo.morphRegion()), kNoTag, kMorphGroup);
-    attachMorphPad(g, geo);
-  }
-  mLayoutMorphActive = mPlugin.morphActive();
-
-  // The preset browser opens from the strip's name, below it.
+/// The preset browser (hidden), which opens from the strip's name, below it.
+void EditorController::attachPresetBrowser(IGraphics& g, const IVStyle& baseStyle)
+{
   auto* browser = new yarvo::ui::PresetBrowserControl(mPlugin.presetManager(), baseStyle);
   browser->backgroundColor = IColor{255, 45, 45, 45};
   browser->borderColor = kMidGreyColor;
@@ -242,7 +267,12 @@ void EditorController::buildEditor(IGraphics* gp)
   }
   g.AttachControl(browser, kTagPresetBrowser);
   browser->Hide(true);
+}
 
+/// What a freshly built editor shows from its first frame: tooltips, CC badges, tracker records,
+/// readouts and the morph's enabled states and values.
+void EditorController::syncFreshEditor(IGraphics& g)
+{
   g.ForAllControls([](IControl& c) { c.SetMouseOverWhenDisabled(true); });
   initializeTooltips(&g);
   mPlugin.mCCMediator.refreshUI();
