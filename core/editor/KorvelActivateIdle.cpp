@@ -80,19 +80,8 @@ uint64_t Korvel::editorSyncFingerprint() const
   f.add(mCurrentTab);
   f.add(mUserTabEditing);
   f.add(mStripCollapsed);
-  for (int p = 0; p < yarvo::kNumParams; ++p)
-  {
-    f.add(GetParam(p)->Value());
-    f.add(ccMode(p));
-    f.add(ccAbsolute(p));
-  }
-  for (int row = 0; row < yarvo::kNumCcModParams; ++row)
-  {
-    f.add(modScale(row));
-    f.add(modDepth(row));
-    f.add(modBipolar(row));
-    f.add(modAmount(row));
-  }
+  f.add(ParamValuesGeneration()); // the values, the CC modes and modulation by their generations
+  f.add(ccStateGeneration());
   for (const auto& [cc, bindings] : mCCMediator.map().bindings())
     for (const yarvo::midi_cc::CCBinding& b : bindings)
     {
