@@ -57,30 +57,27 @@ public:
   /// Gives the parameter its own mode, which takes effect at once.
   void setCcMode(int param, int32_t mode)
   {
-    mCcOwnMode[static_cast<size_t>(param)].store(mode, std::memory_order_relaxed);
-    mCcMode[static_cast<size_t>(param)].store(mode, std::memory_order_relaxed);
+    store(mCcOwnMode[static_cast<size_t>(param)], mode);
+    store(mCcMode[static_cast<size_t>(param)], mode);
   }
   /// The own mode only; the mode in effect follows at the next lock refresh.
-  void setCcOwnMode(int param, int32_t mode)
-  {
-    mCcOwnMode[static_cast<size_t>(param)].store(mode, std::memory_order_relaxed);
-  }
+  void setCcOwnMode(int param, int32_t mode) { store(mCcOwnMode[static_cast<size_t>(param)], mode); }
   /// The mode in effect only (a note tracker forcing modulation); the own mode stays.
-  void setCcModeInEffect(int param, int32_t mode)
-  {
-    mCcMode[static_cast<size_t>(param)].store(mode, std::memory_order_relaxed);
-  }
+  void setCcModeInEffect(int param, int32_t mode) { store(mCcMode[static_cast<size_t>(param)], mode); }
   bool ccAbsolute(int param) const { return mCcAbsolute[static_cast<size_t>(param)].load(std::memory_order_relaxed); }
-  void setCcAbsolute(int param, bool on) { mCcAbsolute[static_cast<size_t>(param)].store(on, std::memory_order_relaxed); }
+  void setCcAbsolute(int param, bool on) { store(mCcAbsolute[static_cast<size_t>(param)], on); }
 
   int32_t modScale(int row) const { return mCcModScale[static_cast<size_t>(row)].load(std::memory_order_relaxed); }
   double modDepth(int row) const { return mCcModDepth[static_cast<size_t>(row)].load(std::memory_order_relaxed); }
   bool modBipolar(int row) const { return mCcModBipolar[static_cast<size_t>(row)].load(std::memory_order_relaxed); }
   double modAmount(int row) const { return mCcModAmount[static_cast<size_t>(row)].load(std::memory_order_relaxed); }
-  void setModScale(int row, int32_t v) { mCcModScale[static_cast<size_t>(row)].store(v, std::memory_order_relaxed); }
-  void setModDepth(int row, double v) { mCcModDepth[static_cast<size_t>(row)].store(v, std::memory_order_relaxed); }
-  void setModBipolar(int row, bool v) { mCcModBipolar[static_cast<size_t>(row)].store(v, std::memory_order_relaxed); }
-  void setModAmount(int row, double v) { mCcModAmount[static_cast<size_t>(row)].store(v, std::memory_order_relaxed); }
+  void setModScale(int row, int32_t v) { store(mCcModScale[static_cast<size_t>(row)], v); }
+  void setModDepth(int row, double v) { store(mCcModDepth[static_cast<size_t>(row)], v); }
+  void setModBipolar(int row, bool v) { store(mCcModBipolar[static_cast<size_t>(row)], v); }
+  void setModAmount(int row, double v) { store(mCcModAmount[static_cast<size_t>(row)], v); }
+  /// Moves on every change of a mode, flag, setting or amount above, from any thread (relaxed):
+  /// while it stands still, none of them changed.
+  uint64_t ccStateGeneration() const { return mGeneration.load(std::memory_order_relaxed); }
 
   /// The value the processing uses for param's plain value x: x itself unless param has a
   /// kCcModParams row in CC mode 1; then x moved by depth x amount (amount as 2c - 1 when bipolar):
@@ -110,6 +107,17 @@ public:
   std::array<std::atomic<double>, kNumCcModParams> mCcModAmount{};
   /// Per row: the parameter's shape is not linear, so modulation works on normalised values.
   std::array<bool, kNumCcModParams> mCcModNormalized{};
+
+private:
+  /// Stores a value; one that differs from the one before moves the generation.
+  template <class T>
+  void store(std::atomic<T>& element, T value)
+  {
+    if (element.exchange(value, std::memory_order_relaxed) != value)
+      mGeneration.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  std::atomic<uint64_t> mGeneration{0};
 };
 
 } // namespace yarvo::midi_cc

@@ -94,9 +94,15 @@ void MorphController::prepareAudioCopy()
 
 void MorphController::publish()
 {
-  // The snapshot has exactly one writer.
-  if (onUiThread())
+  // The snapshot has exactly one writer. A rig whose generation did not move since it was last
+  // published is the one published.
+  if (!onUiThread())
+    return;
+  if (const uint64_t generation = rigGeneration(); generation != mPublishedGeneration)
+  {
     mState.published.write(mState.rig);
+    mPublishedGeneration = generation;
+  }
 }
 
 bool MorphController::onUiThread() const { return std::this_thread::get_id() == mUiThread; }

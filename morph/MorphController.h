@@ -154,8 +154,9 @@ public:
   void keepHeardSound(const std::bitset<kNumParams>& params);
   /// The identity of the point that dominates the position, or the empty identity.
   PatchIdentity nearestPointIdentity() const;
-  /// A number that moves whenever the UI rig differs from what it was when last asked: the rig
-  /// in a fingerprint, for one comparison instead of hashing every byte of it.
+  /// A number that moves whenever the UI rig differs from what it was when last asked (UI
+  /// thread): the one comparison of the rig that the idle fingerprint, the publish and the
+  /// dominant point share, instead of comparing or hashing its bytes each.
   uint64_t rigGeneration() const;
   /// The idle sync's bake of an editor switch-off; true when one was pending.
   bool finishPendingExit();
@@ -288,18 +289,21 @@ private:
   /// The editor's controls show blended values.
   bool mControlsShowBlend = false;
   /// The dominant point at a position on a rig, kept for the preset strip that asks on every
-  /// frame: asked again with the same rig and position, it is not worked out again.
+  /// frame: asked again with the same rig (by its generation) and position, it is not worked out
+  /// again.
   struct DominantPoint
   {
     bool known = false;
     double x = 0.0, y = 0.0;
-    MorphRig rig;
+    uint64_t rigGeneration = 0;
     int point = 0;
     double weight = 0.0;
   };
   mutable DominantPoint mDominant;
   mutable MorphRig mGenerationRig; ///< the rig when rigGeneration was last asked
   mutable uint64_t mRigGeneration = 0;
+  /// The rig generation last published; empty before the first publish.
+  std::optional<uint64_t> mPublishedGeneration;
 };
 
 } // namespace yarvo::morph

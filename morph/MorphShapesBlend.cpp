@@ -366,7 +366,8 @@ PatchIdentity MorphController::nearestPointIdentity() const
 {
   const double x = positionX(), y = positionY();
   DominantPoint& d = mDominant;
-  if (!d.known || d.x != x || d.y != y || std::memcmp(&d.rig, &mState.rig, sizeof(MorphRig)) != 0)
+  const uint64_t generation = rigGeneration();
+  if (!d.known || d.x != x || d.y != y || d.rigGeneration != generation)
   {
     Weights weights{};
     mState.rig.weightsAt(x, y, weights);
@@ -374,7 +375,7 @@ PatchIdentity MorphController::nearestPointIdentity() const
     d.weight = weights[at(d.point)];
     d.x = x;
     d.y = y;
-    std::memcpy(&d.rig, &mState.rig, sizeof(MorphRig)); // padding too, for the comparison
+    d.rigGeneration = generation;
     d.known = true;
   }
   if (!(d.weight > 0.9))

@@ -126,6 +126,7 @@ int PresetManager::scanFolder(const Folder& folder)
       category = folder.label.empty() ? relative : folder.label + "/" + relative;
 
     userPresets.push_back({path, utf8Of(entry.path().stem()), std::move(category)});
+    ++userListGeneration;
     ++added;
   }
   return added;
@@ -148,6 +149,7 @@ int PresetManager::addFolder(const std::string& path)
 
 void PresetManager::sortUserPresets()
 {
+  ++userListGeneration;
   std::stable_sort(userPresets.begin(), userPresets.end(), [](const UserPreset& a, const UserPreset& b) {
     if (a.category != b.category)
       return bytesLess(a.category, b.category);
@@ -161,6 +163,7 @@ void PresetManager::rescan()
   if (isUserIndex(currentIndex))
     currentPath = userPresets[static_cast<size_t>(currentIndex - factoryCount())].path;
   userPresets.clear();
+  ++userListGeneration;
   for (const Folder& folder : folders)
     scanFolder(folder);
   sortUserPresets();
@@ -183,6 +186,7 @@ int PresetManager::findOrAddUserPreset(const std::string& path)
     return static_cast<int>(it - userPresets.begin());
   const std::string category = isDefaultFolder(folderOf(path)) ? std::string{} : folderNameOf(path);
   userPresets.push_back({path, stemOf(path), category});
+  ++userListGeneration;
   return userCount() - 1;
 }
 

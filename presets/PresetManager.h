@@ -183,6 +183,9 @@ public:
   int currentIndex = -1;
   std::vector<int> factorySlots;
   std::vector<UserPreset> userPresets;
+  /// Moves whenever the manager changes userPresets (a scan, a sort, an added or dropped file):
+  /// with the current index, it tells a reader whether the current preset's name can have changed.
+  uint64_t userListGeneration = 0;
   /// Paths of user files that are there but failed to load; they stay listed and marked until
   /// they load or are saved again.
   std::set<std::string> damagedFiles;

@@ -218,6 +218,7 @@ void PresetManager::redo()
 void PresetManager::dropUserEntry(int listIndex, const PatchIdentity& previous)
 {
   userPresets.erase(userPresets.begin() + (listIndex - factoryCount()));
+  ++userListGeneration;
   // The sound did not change, so the preset that was current stays current, found by identity.
   currentIndex = previous.kind == PatchIdentity::kNone ? -1 : indexOfIdentity(previous);
   if (currentIndex < 0)

@@ -65,6 +65,7 @@ PresetStripControl& PresetStripControl::setTip(int zone, std::string text)
 PresetStripControl& PresetStripControl::setNumberSeparator(std::string separator)
 {
   mNumberSeparator = std::move(separator);
+  mManagerTexts.reset(); // worked out again, under a new version
   return *this;
 }
 
@@ -173,28 +174,44 @@ bool PresetStripControl::undoEnabled() const
 
 bool PresetStripControl::redoEnabled() const { return mManager && !mManager->redoSteps.empty(); }
 
+const PresetStripControl::ManagerTexts& PresetStripControl::managerTexts() const
+{
+  TextSource source;
+  if (mManager)
+    source = {mManager->currentIndex, mManager->pending, mManager->modified, showNumber,
+              mManager->userListGeneration};
+  if (mManagerTexts && mManagerTexts->source == source)
+    return *mManagerTexts;
+  ManagerTexts texts{source, kNoPresetText, {}, ++mManagerTextsVersion};
+  const int current = source.currentIndex;
+  if (mManager && current >= 0)
+  {
+    const std::string category = mManager->currentCategory();
+    texts.label = category.empty() ? mManager->currentName() : category + "/" + mManager->currentName();
+    if (source.pending || source.modified)
+      texts.label += kModifiedMark;
+    if (showNumber && current < mManager->factoryCount())
+      texts.number = std::to_string(current + 1) + mNumberSeparator;
+  }
+  mManagerTexts = std::move(texts);
+  return *mManagerTexts;
+}
+
+std::optional<PresetStripControl::NameOverride> PresetStripControl::nameOverride() const
+{
+  return mNameOverride ? mNameOverride() : std::nullopt;
+}
+
 std::string PresetStripControl::labelText() const
 {
-  if (mNameOverride)
-    if (const std::optional<NameOverride> shown = mNameOverride())
-      return (shown->text.empty() ? std::string(kNoPresetText) : shown->text) + (shown->modified ? kModifiedMark : "");
-  if (!mManager || mManager->currentIndex < 0)
-    return kNoPresetText;
-  const std::string category = mManager->currentCategory();
-  std::string label = category.empty() ? mManager->currentName() : category + "/" + mManager->currentName();
-  if (mManager->pending || mManager->modified)
-    label += kModifiedMark;
-  return label;
+  if (const std::optional<NameOverride> shown = nameOverride())
+    return (shown->text.empty() ? std::string(kNoPresetText) : shown->text) + (shown->modified ? kModifiedMark : "");
+  return managerTexts().label;
 }
 
 std::string PresetStripControl::numberText() const
 {
-  if (!showNumber || !mManager || (mNameOverride && mNameOverride()))
-    return {};
-  const int current = mManager->currentIndex;
-  if (current < 0 || current >= mManager->factoryCount())
-    return {};
-  return std::to_string(current + 1) + mNumberSeparator;
+  return nameOverride() ? std::string() : managerTexts().number;
 }
 
 std::string PresetStripControl::shortenLabel(const std::string& label, float width,
@@ -318,12 +335,9 @@ PresetStripControl::Shown PresetStripControl::shown() const
   s.loadEnabled = !fileLoadLocked();
   const bool noticeShown = !mNotice.empty() && !(GetUI() && GetUI()->GetTimeMs() >= mNoticeUntilMs);
   if (noticeShown)
-    s.label = mNotice;
-  else
-  {
-    s.number = numberText();
-    s.label = labelText();
-  }
+    s.notice = mNotice;
+  else if (!(s.nameOverride = nameOverride()))
+    s.managerTexts = managerTexts().version;
   return s;
 }
 

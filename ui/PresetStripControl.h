@@ -11,6 +11,7 @@
 #include "ui/ITooltipHost.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,7 @@ public:
   {
     std::string text;
     bool modified = false;
+    bool operator==(const NameOverride&) const = default;
   };
   using NameOverrideProvider = std::function<std::optional<NameOverride>()>;
 
@@ -167,7 +169,30 @@ private:
   bool fileLoadLocked() const;
   bool undoEnabled() const;
   bool redoEnabled() const;
-  /// Everything a frame of the strip depends on; drawn again when it changes.
+  /// What the manager's number and label are made of.
+  struct TextSource
+  {
+    int currentIndex = -1;
+    bool pending = false;
+    bool modified = false;
+    bool showNumber = false;
+    uint64_t userListGeneration = 0;
+    bool operator==(const TextSource&) const = default;
+  };
+  /// The number and label of the manager's current preset, worked out again only when their
+  /// source moved; version counts the times they were.
+  struct ManagerTexts
+  {
+    TextSource source;
+    std::string label;
+    std::string number;
+    uint64_t version = 0;
+  };
+  const ManagerTexts& managerTexts() const;
+  std::optional<NameOverride> nameOverride() const;
+  /// Everything a frame of the strip depends on; drawn again when it changes. The texts count by
+  /// the notice while it lasts, else the name override when there is one, else the version of
+  /// the manager's texts (so an unchanged strip builds no string).
   struct Shown
   {
     bool collapsed = false;
@@ -178,8 +203,9 @@ private:
     bool loadEnabled = false;
     int hovered = kNoZone;
     int pressed = kNoZone;
-    std::string number;
-    std::string label; ///< or the notice while it lasts
+    std::string notice;
+    std::optional<NameOverride> nameOverride;
+    uint64_t managerTexts = 0;
     bool operator==(const Shown&) const = default;
   };
   Shown shown() const;
@@ -209,6 +235,8 @@ private:
   std::string mNotice;
   double mNoticeUntilMs = 0.;
   std::optional<Shown> mDrawn; ///< what the last Draw showed
+  mutable std::optional<ManagerTexts> mManagerTexts;
+  mutable uint64_t mManagerTextsVersion = 0;
   /// Shows a notice; prompt answers hold it weakly, so they do not outlive the strip.
   std::shared_ptr<std::function<void(std::string)>> mNotify;
 };

@@ -97,8 +97,8 @@ public:
   /// readouts, enabled states); the idle routine runs them when editorSyncFingerprint changed.
   void syncEditorToState();
   /// A fingerprint of everything those passes read: the editor and its control list, the page,
-  /// every parameter value, the CC bindings, modes and modulation rows, the note trackers'
-  /// readouts and the morph's rig and flags.
+  /// the parameter values and the CC modes and modulation rows (by their generations), the CC
+  /// bindings, the note trackers' readouts and the morph's rig and flags (UI thread).
   uint64_t editorSyncFingerprint() const;
   /// The fingerprint the passes last ran for; empty until they first ran.
   std::optional<uint64_t> mSyncedFingerprint;

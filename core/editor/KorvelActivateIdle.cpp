@@ -83,19 +83,8 @@ uint64_t EditorController::editorSyncFingerprint() const
   f.add(mPlugin.mCurrentTab);
   f.add(mPlugin.mUserTabEditing);
   f.add(mPlugin.mStripCollapsed);
-  for (int p = 0; p < yarvo::kNumParams; ++p)
-  {
-    f.add(mPlugin.GetParam(p)->Value());
-    f.add(mPlugin.ccMode(p));
-    f.add(mPlugin.ccAbsolute(p));
-  }
-  for (int row = 0; row < yarvo::kNumCcModParams; ++row)
-  {
-    f.add(mPlugin.modScale(row));
-    f.add(mPlugin.modDepth(row));
-    f.add(mPlugin.modBipolar(row));
-    f.add(mPlugin.modAmount(row));
-  }
+  f.add(mPlugin.ParamValuesGeneration()); // the values, the CC modes and modulation by their generations
+  f.add(mPlugin.ccStateGeneration());
   for (const auto& [cc, bindings] : mPlugin.mCCMediator.map().bindings())
     for (const yarvo::midi_cc::CCBinding& b : bindings)
     {

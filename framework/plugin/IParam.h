@@ -7,6 +7,8 @@
 #include "framework/plugin/WDL_String.h"
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -78,8 +80,18 @@ public:
   double Value() const { return mValue.load(std::memory_order_relaxed); }
   bool Bool() const { return Value() >= 0.5; }
   int Int() const { return static_cast<int>(Value()); }
-  /// Stores Constrain(value).
-  void Set(double value) { mValue.store(Constrain(value), std::memory_order_relaxed); }
+  /// Stores Constrain(value); a stored value that differs from the one before (to the bit) counts
+  /// one on the change counter, when one is given.
+  void Set(double value)
+  {
+    const double constrained = Constrain(value);
+    const double before = mValue.exchange(constrained, std::memory_order_relaxed);
+    if (mChangeCounter && std::bit_cast<uint64_t>(before) != std::bit_cast<uint64_t>(constrained))
+      mChangeCounter->fetch_add(1, std::memory_order_relaxed);
+  }
+  /// The counter Set counts value changes on (shared by the parameters of one plug-in), or null.
+  /// Set once, before any thread but the one that builds the parameters uses them.
+  void SetChangeCounter(std::atomic<uint64_t>* counter) { mChangeCounter = counter; }
   double GetNormalized() const { return ToNormalized(Value()); }
   void SetNormalized(double normalized) { Set(FromNormalized(normalized)); }
   void SetToDefault() { Set(mDefault); }
@@ -143,4 +155,5 @@ private:
   DisplayFunc mDisplayFunc;
   ParseFunc mParseFunc;
   std::atomic<double> mValue{0.0};
+  std::atomic<uint64_t>* mChangeCounter = nullptr;
 };

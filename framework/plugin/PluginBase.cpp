@@ -10,7 +10,10 @@ PluginBase::PluginBase(const PluginConfig& config)
 {
   mParams.reserve(static_cast<size_t>(std::max(0, config.nParams)));
   for (int i = 0; i < config.nParams; ++i)
+  {
     mParams.push_back(std::make_unique<IParam>());
+    mParams.back()->SetChangeCounter(&mParamValuesGeneration);
+  }
   SetChannelConnections(MaxNChannels(kInput), MaxNChannels(kOutput));
 }
 

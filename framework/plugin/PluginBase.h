@@ -61,6 +61,9 @@ public:
   int NParams() const override { return static_cast<int>(mParams.size()); }
   IParam* GetParam(int paramIdx) override;
   const IParam* GetParam(int paramIdx) const override;
+  /// Moves on every change of any parameter's value, from any thread (relaxed): while it stands
+  /// still, no value changed, so a reader that follows the values can skip looking at them.
+  uint64_t ParamValuesGeneration() const { return mParamValuesGeneration.load(std::memory_order_relaxed); }
   /// The id under which hosts know the parameter (automation, stored sessions). Default: the index.
   virtual uint32_t GetParamHostId(int paramIdx) const { return static_cast<uint32_t>(paramIdx); }
   /// The index of a host id, or -1. Must be safe on the audio thread (no allocation, no lock).
@@ -201,6 +204,7 @@ private:
   const PluginConfig mConfig;
   std::vector<std::pair<int, int>> mChannelIO;
   std::vector<std::unique_ptr<IParam>> mParams;
+  std::atomic<uint64_t> mParamValuesGeneration{0}; ///< every parameter's change counter
   std::vector<IPreset> mPresets;
   IPluginHost* mHost = nullptr;
 

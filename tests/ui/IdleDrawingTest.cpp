@@ -1,7 +1,9 @@
 // The real editor, offscreen, driven as a window drives it (a frame every 1/60 s, the idle tick
 // every 20 ms): with nothing changing it paints nothing after its first frame, on every page, with
 // the morph on or off and with the pointer resting on a slot of the user tab in edit mode; a change (a host automation, a knob drag, the morph's position) still
-// paints. The idle tick's passes over the controls run only when something they read changed.
+// paints. The idle tick's passes over the controls run only when something they read changed,
+// whatever thread or path changed it (a value stored on another thread, a CC setting, a preset or
+// state load).
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "framework/graphics/IEventInjector.h"
@@ -17,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <typeinfo>
 
 namespace
@@ -208,7 +211,21 @@ TEST_F(IdleEditor, TheTicksPassesRunOnlyWhenSomethingTheyReadChanged)
     {"a parameter", [](Korvel& k) { k.SetParameterValueFromHost(yarvo::par_main_drive, 3.0, -1); }},
     {"a CC binding",
      [](Korvel& k) { k.mCCMediator.map().replace(yarvo::midi_cc::CCBindings{{7, {{yarvo::par_main_drive, 7}}}}); }},
+    {"a value stored on another thread (the audio thread's CC, morph or smoothing)",
+     [](Korvel& k) { std::thread([&k] { k.GetParam(yarvo::par_main_drive)->Set(0.5); }).join(); }},
     {"a CC modulation depth", [](Korvel& k) { k.setModDepth(0, 0.25); }},
+    {"a CC modulation amount", [](Korvel& k) { std::thread([&k] { k.setModAmount(0, 0.75); }).join(); }},
+    {"a CC mode", [](Korvel& k) { k.setCcMode(yarvo::par_main_drive, 1); }},
+    {"a CC absolute flag", [](Korvel& k) { k.setCcAbsolute(yarvo::par_main_drive, true); }},
+    {"a preset load", [](Korvel& k) { ASSERT_TRUE(k.presetManager()->loadIndex(4)); }},
+    {"a state load",
+     [](Korvel& k) {
+       Korvel other{InstanceInfo{}};
+       other.GetParam(yarvo::par_main_drive)->Set(0.25);
+       IByteChunk chunk;
+       ASSERT_TRUE(other.SerializeState(chunk));
+       ASSERT_GT(k.UnserializeState(chunk, 0), 0);
+     }},
     {"a tracked note's readout", [](Korvel& k) { k.noteModeController().tracker(0).readoutHz = 220.0; }},
     {"the morph's selection", [](Korvel& k) { k.mMorphController->state().selection = 2; }},
     {"a morph point", [](Korvel& k) { k.mMorphController->state().rig.points[3].x = 0.25; }},

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 using yarvo::PresetManager;
@@ -227,6 +228,37 @@ TEST_F(PresetControls, TheLabelShowsTheCurrentSoundAndItsModifiedMark)
   EXPECT_EQ(strip->labelText(), "custom preset *");
   strip->setNameOverrideProvider([] { return Strip::NameOverride{"pad/Glass", false}; });
   EXPECT_EQ(strip->labelText(), "pad/Glass");
+}
+
+// The strip follows the manager without being told, and works its texts out again only when
+// what they are made of moved: each change below draws it again, and a frame with nothing new
+// leaves it clean.
+TEST_F(PresetControls, TheStripDrawsAgainWhenWhatItShowsChangedAndOnlyThen)
+{
+  const std::string path = savePreset(presetFolder() / "drums" / "kicks" / "Big Kick.fxp");
+  struct Change
+  {
+    const char* name;
+    std::function<void()> apply;
+    const char* label;
+  };
+  const Change changes[] = {
+    {"a preset load", [&] { manager().loadIndex(4); }, "CLAWS"},
+    {"a pending edit", [&] { editCutoff(600.0); }, "CLAWS *"},
+    {"a file load", [&] { ASSERT_TRUE(manager().loadFile(path)); }, "kicks/Big Kick"},
+    {"a rescan that finds the file's whole folder path", [&] { manager().rescan(); }, "drums/kicks/Big Kick"},
+    {"a name override", [&] { strip->setNameOverrideProvider([] { return Strip::NameOverride{"pad/Glass", false}; }); },
+     "pad/Glass"},
+  };
+  for (const Change& change : changes)
+  {
+    SCOPED_TRACE(change.name);
+    input->Frame();
+    EXPECT_FALSE(strip->IsDirty()) << "nothing changed";
+    change.apply();
+    EXPECT_TRUE(strip->IsDirty());
+    EXPECT_EQ(strip->labelText(), change.label);
+  }
 }
 
 TEST_F(PresetControls, ALongLabelLosesLeadingFoldersThenLeadingCharacters)
