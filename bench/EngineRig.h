@@ -17,7 +17,8 @@ struct EngineRig
 
   /// blockFrames: the most host frames one call of process() takes.
   EngineRig(std::unique_ptr<FilterEngine> engine, std::uint64_t factor, std::size_t blockFrames)
-      : engine(std::move(engine)), high(2, blockFrames * factor)
+    : engine(std::move(engine)),
+      high(2, blockFrames * factor)
   {
     oversampler.setFactor(factor);
   }

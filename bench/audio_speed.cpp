@@ -46,14 +46,15 @@
 
 using namespace yarvo;
 
-namespace {
+namespace
+{
 
 constexpr double kRate = 48000.0;
 constexpr int kEngineFrames = 512;
 
 // The cheapest, a typical and the costliest factory presets (those whose break shapes are built on
 // sines, some doubled or blended).
-const char* const kPresets[] = {"CLEAN MOOG",       "ACID SPIT",       "BEADS",
+const char* const kPresets[] = {"CLEAN MOOG",       "ACID SPIT",        "BEADS",
                                 "ANGER MANAGEMENT", "TRANSISTOR TEARS", "ELECTROLYTE os4x"};
 
 void setCounters(benchmark::State& state, int frames)
@@ -120,7 +121,6 @@ std::unique_ptr<Korvel> makePlugin(const char* name, int os, int frames, benchma
   return plugin;
 }
 
-
 // Runs rig over the bass line, block after block.
 void runEngine(benchmark::State& state, EngineRig& rig)
 {
@@ -130,7 +130,7 @@ void runEngine(benchmark::State& state, EngineRig& rig)
   {
     bassLine(io.channel(0), io.channel(1), kEngineFrames, offset);
     offset += kEngineFrames;
-    const DenormalGuard denormals;  // as the driver runs the engine
+    const DenormalGuard denormals; // as the driver runs the engine
     rig.process(io);
     benchmark::DoNotOptimize(io.channel(0)[0]);
   }
@@ -196,7 +196,7 @@ void breakShape(benchmark::State& state, int character)
   patch.setBreakIntensity(1.0);
   patch.setBreakCharacter(static_cast<double>(character));
   patch.setBreakVariation(0.6);
-  patch.settleBreakTable();  // held still, as the presets' patches are after their warm-up
+  patch.settleBreakTable(); // held still, as the presets' patches are after their warm-up
   EngineRig rig(std::make_unique<FilterEngine>(patch), 1, kEngineFrames);
   runEngine(state, rig);
 }
@@ -334,8 +334,8 @@ public:
           costName = p;
         }
       }
-      std::printf("  x%d costliest/cheapest preset (whole, 512): %5.3f (%s / %s)\n", 1 << os,
-                  costliest / cheapest, costName, cheapName);
+      std::printf("  x%d costliest/cheapest preset (whole, 512): %5.3f (%s / %s)\n", 1 << os, costliest / cheapest,
+                  costName, cheapName);
       // The engine alone on each patch as the preset holds it (the whole driver above moves the
       // drive every block, which carries the stage input to other parts of the break stage).
       double engineCheapest = 1e300, engineCostliest = 0.0;
@@ -398,10 +398,9 @@ void registerAll()
     // Names outlive the benchmarks: the lambdas keep their own copies.
     for (const auto& preset : Korvel(InstanceInfo{}).PresetsForHost())
       if (preset.path.empty())
-        benchmark::RegisterBenchmark(("EveryPreset/" + preset.name + "/x" + std::to_string(1 << os)).c_str(),
-                                     [name = preset.name, os](benchmark::State& state) {
-                                       processBlockOfPreset(state, name.c_str(), 512, os);
-                                     });
+        benchmark::RegisterBenchmark(
+            ("EveryPreset/" + preset.name + "/x" + std::to_string(1 << os)).c_str(),
+            [name = preset.name, os](benchmark::State& state) { processBlockOfPreset(state, name.c_str(), 512, os); });
   }
 }
 

@@ -14,7 +14,8 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr double kHostRate = 48000.0;
 constexpr std::size_t kBlock = 512;
@@ -23,11 +24,10 @@ constexpr std::size_t kSpan = EngineRig::kSpan;
 void setCounters(benchmark::State& state)
 {
   // Seconds per stereo frame (printed with an SI prefix, so "95n" reads 95 ns).
-  state.counters["per_frame"] =
-      benchmark::Counter(static_cast<double>(kBlock),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(kBlock) / kHostRate,
-                                                    benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["per_frame"] = benchmark::Counter(
+      static_cast<double>(kBlock), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["realtime_x"] =
+      benchmark::Counter(static_cast<double>(kBlock) / kHostRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // A block of music-like input: two tones and some noise, stereo.
@@ -40,8 +40,9 @@ MultiChannelBuffer makeInput(double gain)
     for (std::size_t i = 0; i < kBlock; ++i)
     {
       const double t = static_cast<double>(i) / kHostRate;
-      in.channel(c)[i] = gain * (0.4 * std::sin(2 * std::numbers::pi * 110.0 * t) +
-                                 0.2 * std::sin(2 * std::numbers::pi * 1375.0 * t + c) + noise(rng));
+      in.channel(c)[i] = gain *
+          (0.4 * std::sin(2 * std::numbers::pi * 110.0 * t) + 0.2 * std::sin(2 * std::numbers::pi * 1375.0 * t + c) +
+           noise(rng));
     }
   return in;
 }
@@ -69,7 +70,6 @@ void applyTypicalPatch(FilterEngine& engine, double rate)
   engine.setDampingThreshold(-80.0);
   engine.setDampingHold(2.0);
 }
-
 
 // The typical patch behind the rig, at the rig's rate.
 EngineRig typicalRig(std::uint64_t factor)
@@ -181,8 +181,8 @@ void BM_LadderStereo(benchmark::State& state)
   MultiChannelBuffer out(2, kBlock);
   for (auto _ : state)
   {
-    LadderFilter::processStereo(left, right, input.channel(0), input.channel(1), out.channel(0),
-                                out.channel(1), kBlock, nullptr, nullptr);
+    LadderFilter::processStereo(left, right, input.channel(0), input.channel(1), out.channel(0), out.channel(1), kBlock,
+                                nullptr, nullptr);
     benchmark::DoNotOptimize(out.channel(0)[0]);
   }
   setCounters(state);
@@ -206,10 +206,10 @@ void BM_PreFilters(benchmark::State& state)
   for (auto _ : state)
   {
     io.copyFrom(input);
-    StateVariableFilter::processStereo(filters[0][0], filters[1][0], io.channel(0), io.channel(1),
-                                       kBlock, nullptr, nullptr);
-    StateVariableFilter::processStereo(filters[0][1], filters[1][1], io.channel(0), io.channel(1),
-                                       kBlock, nullptr, nullptr);
+    StateVariableFilter::processStereo(filters[0][0], filters[1][0], io.channel(0), io.channel(1), kBlock, nullptr,
+                                       nullptr);
+    StateVariableFilter::processStereo(filters[0][1], filters[1][1], io.channel(0), io.channel(1), kBlock, nullptr,
+                                       nullptr);
     benchmark::DoNotOptimize(io.channel(0)[0]);
   }
   setCounters(state);

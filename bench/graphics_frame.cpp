@@ -68,8 +68,9 @@ struct Editor
         knob = knob ? knob : k;
       }
     for (int i = 0; i < 24; ++i)
-      graphics.AttachControl(new IVSwitchControl(IRECT::MakeXYWH(10.f + (i % 12) * 76.f, 475.f + (i / 12) * 30.f, 70.f, 26.f),
-                                                 2 + 3 * (i % 30), "", style.WithShowLabel(false)));
+      graphics.AttachControl(
+          new IVSwitchControl(IRECT::MakeXYWH(10.f + (i % 12) * 76.f, 475.f + (i / 12) * 30.f, 70.f, 26.f),
+                              2 + 3 * (i % 30), "", style.WithShowLabel(false)));
     for (int i = 0; i < 12; ++i)
       graphics.AttachControl(new IVToggleControl(IRECT::MakeXYWH(10.f + i * 76.f, 535.f, 70.f, 24.f), kNoParameter, "",
                                                  style.WithShowLabel(false)));
@@ -77,10 +78,11 @@ struct Editor
       graphics.AttachControl(new IVTabSwitchControl(IRECT::MakeXYWH(10.f + i * 152.f, 565.f, 146.f, 22.f), kNoParameter,
                                                     {"ALL ", "FREQS ", "USER "}, "", style.WithShowLabel(false)));
     for (int i = 0; i < 18; ++i)
-      graphics.AttachControl(new ITextControl(IRECT::MakeXYWH(10.f + (i % 9) * 101.f, 592.f + (i / 9) * 13.f, 96.f, 12.f),
-                                              "section label", text));
+      graphics.AttachControl(new ITextControl(
+          IRECT::MakeXYWH(10.f + (i % 9) * 101.f, 592.f + (i / 9) * 13.f, 96.f, 12.f), "section label", text));
     for (int i = 0; i < 6; ++i)
-      graphics.AttachControl(new IVButtonControl(IRECT::MakeXYWH(920.f, 10.f + i * 30.f, 18.f, 26.f), nullptr, "i", style));
+      graphics.AttachControl(
+          new IVButtonControl(IRECT::MakeXYWH(920.f, 10.f + i * 30.f, 18.f, 26.f), nullptr, "i", style));
     graphics.AttachBubbleControl(new IBubbleControl(text));
     graphics.DrawFullFrame();
   }

@@ -17,7 +17,10 @@ using namespace yarvo::midi_cc;
 namespace
 {
 
-IMidiMsg ccMessage(int cc, int value) { return IMidiMsg(0, 0xB0, static_cast<uint8_t>(cc), static_cast<uint8_t>(value)); }
+IMidiMsg ccMessage(int cc, int value)
+{
+  return IMidiMsg(0, 0xB0, static_cast<uint8_t>(cc), static_cast<uint8_t>(value));
+}
 
 void runLookups(benchmark::State& state, CCMap& map)
 {

@@ -108,7 +108,8 @@ struct MorphPlugin
     MorphState& s = plugin.mMorphController->state();
     s.rig = scatteredRig(model, samples);
     for (int i = 0; i < kNumPoints; ++i) // a quarter of the points as main-filter user blends
-      s.rig.points[static_cast<size_t>(i)].values[static_cast<size_t>(morphRowOf(par_main_ub_on))] = i % 4 == 0 ? 1.0 : 0.0;
+      s.rig.points[static_cast<size_t>(i)].values[static_cast<size_t>(morphRowOf(par_main_ub_on))] =
+          i % 4 == 0 ? 1.0 : 0.0;
     s.audioRig = s.rig;
     plugin.mMorphController->publish();
   }

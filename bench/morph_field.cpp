@@ -52,15 +52,15 @@ void BM_FieldRecompute(benchmark::State& bench)
 }
 // Models 0 to 4 at the default field width; models 0 and 1 also narrow enough for owner borders.
 BENCHMARK(BM_FieldRecompute)
-  ->ArgNames({"model", "sigma%"})
-  ->Args({0, 100})
-  ->Args({1, 100})
-  ->Args({2, 100})
-  ->Args({3, 100})
-  ->Args({4, 100})
-  ->Args({0, 20})
-  ->Args({1, 20})
-  ->Unit(benchmark::kMillisecond);
+    ->ArgNames({"model", "sigma%"})
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->Args({2, 100})
+    ->Args({3, 100})
+    ->Args({4, 100})
+    ->Args({0, 20})
+    ->Args({1, 20})
+    ->Unit(benchmark::kMillisecond);
 
 /// A frame of a point drag: the point moves a little on every frame, so the geometry is computed
 /// again at the drag spacing of the model, then drawn with the rest of the editor.
@@ -110,8 +110,8 @@ void BM_FieldFrameUnchanged(benchmark::State& bench)
   }
   bench.counters["recomputes"] = static_cast<double>(control->renderer.recomputeCount());
   bench.counters["segments"] =
-    static_cast<double>(control->renderer.contourSegments().size() + control->renderer.flowSegments().size() +
-                        control->renderer.linkSegments().size());
+      static_cast<double>(control->renderer.contourSegments().size() + control->renderer.flowSegments().size() +
+                          control->renderer.linkSegments().size());
 }
 // Brightness 0 shows the cost of the frame without the field.
 BENCHMARK(BM_FieldFrameUnchanged)->ArgName("brightness%")->Arg(42)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -86,8 +86,8 @@ void Korvel::initializeParams()
                        static_cast<int>(def.maxValue), "", def.flags, "");
         break;
       case ParamKind::Enum:
-        param->InitEnum(name, static_cast<int>(def.defaultValue), std::vector<std::string>(def.texts.begin(), def.texts.end()),
-                        "", def.flags, "");
+        param->InitEnum(name, static_cast<int>(def.defaultValue),
+                        std::vector<std::string>(def.texts.begin(), def.texts.end()), "", def.flags, "");
         break;
       case ParamKind::Bool:
         param->InitBool(name, def.defaultValue > 0.5, "", def.flags, "", def.texts[0], def.texts[1]);

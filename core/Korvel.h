@@ -101,7 +101,10 @@ public:
   yarvo::NoteModeController& noteModeController() { return mNoteModeController; }
 
   // ---- the audio driver (core/audio/; audio thread unless noted) ----
-  void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override { mAudio.processBlock(inputs, outputs, nFrames); }
+  void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override
+  {
+    mAudio.processBlock(inputs, outputs, nFrames);
+  }
   void ProcessMidiMsg(const IMidiMsg& msg) override { mAudio.processMidiMsg(msg); }
   /// Processing (re)starts (the host's setup thread): clears the value caches and the driver's
   /// states, prepares every buffer for the host's block size and marks the host information.

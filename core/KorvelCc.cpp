@@ -25,11 +25,11 @@ void Korvel::initializeCc()
 {
   // Until the preset manager exists the prompts start in the system's default folder.
   mCCFileOrchestrator = std::make_unique<CCFileOrchestrator<CCMediator<Korvel>>>(
-    &mCCMediator, "Korvel", "1.3.0", [] { return std::string(); },
-    [this] {
-      mCCMediator.refreshCcLocksKeepingSound();
-      updateTrackerCcRecords();
-    });
+      &mCCMediator, "Korvel", "1.3.0", [] { return std::string(); },
+      [this] {
+        mCCMediator.refreshCcLocksKeepingSound();
+        updateTrackerCcRecords();
+      });
   mCCFileOrchestrator->setExtraSectionHooks([this](YarvoFile& file) { writeCcModEntries(*this, file); },
                                             [this](const YarvoFile& file) { readCcModEntries(*this, file); });
   mCCFileOrchestrator->beforeApply = [this] { recordMappingUndoStep(); };
@@ -167,9 +167,7 @@ bool Korvel::OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData)
 
   switch (msgTag)
   {
-    case kCCTarget:
-      map.setEditParam(p);
-      break;
+    case kCCTarget: map.setEditParam(p); break;
     case kCCLearn:
       if (!isParam)
         break; // a learn for no parameter would only leave a dead binding
@@ -195,14 +193,9 @@ bool Korvel::OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData)
       if (target)
         map.setEntryRange(map.editParam(), target->min, value);
       break;
-    case kCCAbsolute:
-      updateParamLock(p, 0);
-      break;
-    case kCCModulate:
-      updateParamLock(p, 1);
-      break;
-    case kCCSetDepth:
-    {
+    case kCCAbsolute: updateParamLock(p, 0); break;
+    case kCCModulate: updateParamLock(p, 1); break;
+    case kCCSetDepth: {
       updateTrackers = false;
       float change = 0.0f;
       std::memcpy(&change, static_cast<const char*>(pData) + 4, sizeof change);
@@ -234,8 +227,7 @@ bool Korvel::OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData)
       map.cancelLearn();
       mCCMediator.refreshUI();
       break;
-    default:
-      break;
+    default: break;
   }
   if (updateTrackers)
     updateTrackerCcRecords();

@@ -91,7 +91,7 @@ void Korvel::recordEditOrReleaseAnchor(int paramIdx, EParamSource source, bool i
 bool Korvel::leaveMainUserBlend(int paramIdx, double v, EParamSource source)
 {
   const bool mainShapeEdit =
-    paramIdx == par_main_pass_type || paramIdx == par_main_pt_depth || paramIdx == par_main_pt_tilt;
+      paramIdx == par_main_pass_type || paramIdx == par_main_pt_depth || paramIdx == par_main_pt_tilt;
   PassTypeMix entries{};
   if (!(source == kUI && !morphApplyingParams() && mainShapeEdit && blendedMainStageCoeffs(entries).userBlend))
   {

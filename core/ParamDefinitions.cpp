@@ -24,8 +24,8 @@ constexpr const char* kReservedA[] = {"0", "1"};
 constexpr const char* kReservedB[] = {"0", "1", "2"};
 constexpr const char* kFeedbackInversion[] = {"fb -", "fb +"};
 constexpr const char* kOversampling[] = {"os 1x", "os 2x", "os 4x", "os 8x"};
-constexpr const char* kMidiChannels[] = {"all", "1", "2", "3", "4", "5", "6", "7", "8",
-                                         "9", "10", "11", "12", "13", "14", "15", "16"};
+constexpr const char* kMidiChannels[] = {"all", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
+                                         "9",   "10", "11", "12", "13", "14", "15", "16"};
 constexpr const char* kGlideModes[] = {"legato", "always"};
 constexpr const char* kOffOn[] = {"off", "on"};
 
@@ -42,7 +42,8 @@ constexpr ParamDef Int(int i, const char* name, double def, double lo, double hi
 }
 constexpr ParamDef Enum(int i, const char* name, double def, std::span<const char* const> texts, int flags = 0)
 {
-  return {i, name, ParamKind::Enum, def, 0.0, static_cast<double>(texts.size() - 1), 1.0, kLin, flags, D::Default, texts};
+  return {i,   name, ParamKind::Enum, def,        0.0,  static_cast<double>(texts.size() - 1),
+          1.0, kLin, flags,           D::Default, texts};
 }
 constexpr ParamDef Bool(int i, const char* name, double def, int flags = 0)
 {

@@ -14,9 +14,9 @@ namespace yarvo
 enum class ParamKind
 {
   Double,
-  Int,  ///< whole numbers, step 1, stepped
+  Int, ///< whole numbers, step 1, stepped
   Enum, ///< 0 to n-1 with one display text each, stepped
-  Bool  ///< an enum with the texts "off" and "on"
+  Bool ///< an enum with the texts "off" and "on"
 };
 
 /// The display text of a parameter; Default is the framework's own text for the kind.
@@ -35,7 +35,7 @@ enum class ParamDisplay
 
 struct ParamDef
 {
-  int index;        ///< EParams; in a note-tracking group row, the position within the group
+  int index; ///< EParams; in a note-tracking group row, the position within the group
   const char* name; ///< in a note-tracking group row, a pattern with "%s" for the group's prefix
   ParamKind kind;
   double defaultValue;
@@ -43,7 +43,7 @@ struct ParamDef
   double maxValue;
   double step;
   double powExponent; ///< the power-curve shape's exponent; 0 for the linear shape
-  int flags;          ///< IParam::kFlagCannotAutomate, kFlagStepped, kFlagMeta
+  int flags; ///< IParam::kFlagCannotAutomate, kFlagStepped, kFlagMeta
   ParamDisplay display;
   std::span<const char* const> texts; ///< enum and bool display texts in value order
 };

@@ -153,7 +153,8 @@ bool parseSaturation(const char* text, double& value)
 
 IParam::DisplayFunc makeDisplayFunc(std::function<std::string(double)> formatter)
 {
-  return [formatter = std::move(formatter)](double value, WDL_String& display) { display.Set(formatter(value).c_str()); };
+  return
+      [formatter = std::move(formatter)](double value, WDL_String& display) { display.Set(formatter(value).c_str()); };
 }
 
 IParam::DisplayFunc makeSegmentedDisplay(std::vector<DisplaySegment> segments)
@@ -164,7 +165,7 @@ IParam::DisplayFunc makeSegmentedDisplay(std::vector<DisplaySegment> segments)
 const std::vector<DisplaySegment>& frequencySegments()
 {
   static const std::vector<DisplaySegment> segments = {
-    {100, 1, "Hz", 1}, {1000, 1, "Hz", 1}, {10000, 1000, "kHz", 2}, {1e9, 1000, "kHz", 1}};
+      {100, 1, "Hz", 1}, {1000, 1, "Hz", 1}, {10000, 1000, "kHz", 2}, {1e9, 1000, "kHz", 1}};
   return segments;
 }
 

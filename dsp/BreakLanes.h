@@ -15,14 +15,15 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace lanes {
+namespace lanes
+{
 
 // The quadratic of two table segments (one per lane) at the fractions f, as base + slope f +
 // curve f^2 (f^2 and slope f side by side; the scalar read nests them).
 KORVEL_LANE_INLINE V readSegmentPair(const SaturationSegment* t, std::size_t i0, std::size_t i1, V f) noexcept
 {
-  const V lo = _mm_loadu_pd(&t[i0].base);  // base, slope of the left lane
-  const V hi = _mm_loadu_pd(&t[i1].base);  // base, slope of the right lane
+  const V lo = _mm_loadu_pd(&t[i0].base); // base, slope of the left lane
+  const V hi = _mm_loadu_pd(&t[i1].base); // base, slope of the right lane
   const V base = _mm_unpacklo_pd(lo, hi);
   const V slope = _mm_unpackhi_pd(lo, hi);
   const V curve = _mm_loadh_pd(_mm_load_sd(&t[i0].curve), &t[i1].curve);
@@ -36,7 +37,8 @@ public:
   /// The curve of type; where blended (blendSaturationSegments of the same type) is given, the
   /// blend of a type between two curves is read from it at the cost of one curve.
   CurveLanes(double type, const SaturationSegment* blended) noexcept
-      : mCurve(type), mWeight(splat(mCurve.weight))
+    : mCurve(type),
+      mWeight(splat(mCurve.weight))
   {
     if (blended != nullptr && mCurve.blends)
     {
@@ -54,8 +56,7 @@ public:
     const V p = add(x16, splat(kSaturationCentre));
     const V shifted = add(p, splat(kSaturationFloorShift));
     const V f = sub(p, sub(shifted, splat(kSaturationFloorBase)));
-    const V inside = _mm_and_pd(_mm_cmplt_pd(abs(x16), splat(kSaturationFastRange)),
-                                _mm_cmplt_pd(f, splat(1.0)));
+    const V inside = _mm_and_pd(_mm_cmplt_pd(abs(x16), splat(kSaturationFastRange)), _mm_cmplt_pd(f, splat(1.0)));
     if (_mm_movemask_pd(inside) != 3) [[unlikely]]
       return pair(mCurve.atPoint(lane0(p)), mCurve.atPoint(lane1(p)));
     const __m128i bits = _mm_castpd_si128(shifted);
@@ -80,9 +81,15 @@ class BreakLanes
 public:
   /// blended: as for CurveLanes.
   BreakLanes(const LadderFilter& a, const LadderFilter& b, const SaturationSegment* blended = nullptr) noexcept
-      : mSat(a.mSaturationType, blended), mOn(a.mBreakIntensity > 0.0), mBlends(a.mBreakBlend > 0.0),
-        mDoubles(a.mBreakDouble > 0.0), mInverts(a.mBreakInvert), mShapeA(a.mBreakShapeA),
-        mShapeB(a.mBreakShapeB), mTypeA(a.mSaturationType), mTypeB(b.mSaturationType)
+    : mSat(a.mSaturationType, blended),
+      mOn(a.mBreakIntensity > 0.0),
+      mBlends(a.mBreakBlend > 0.0),
+      mDoubles(a.mBreakDouble > 0.0),
+      mInverts(a.mBreakInvert),
+      mShapeA(a.mBreakShapeA),
+      mShapeB(a.mBreakShapeB),
+      mTypeA(a.mSaturationType),
+      mTypeB(b.mSaturationType)
   {
     const auto both = [&](double LadderFilter::*m) { return pair(a.*m, b.*m); };
     const auto oneMinus = [&](double LadderFilter::*m) { return pair(1.0 - a.*m, 1.0 - b.*m); };
@@ -102,9 +109,7 @@ public:
     mRaise16 = both(&LadderFilter::mBreakRaise16);
     if (mOn)
     {
-      const auto term = [&](double breakshape::VariationTerms::*m) {
-        return pair(a.mShapeTerms.*m, b.mShapeTerms.*m);
-      };
+      const auto term = [&](double breakshape::VariationTerms::*m) { return pair(a.mShapeTerms.*m, b.mShapeTerms.*m); };
       mRippleEdge = term(&breakshape::VariationTerms::rippleEdge);
       mRippleRate = term(&breakshape::VariationTerms::rippleRate);
       mCubeGain16 = mul(term(&breakshape::VariationTerms::cubeGain), splat(16.0));
@@ -175,52 +180,40 @@ private:
   {
     switch (index)
     {
-    case 0:
-      return _mm_or_pd(_mm_sqrt_pd(abs(x)), _mm_and_pd(x, splat(-0.0)));
-    case 2:
-      return mul(mSat.at16(mul(mul(x, x), splat(16.0))), mRaise);
-    case 3:
-      return mSat.at16(mul(sub(x, mul(mRaise, mul(mul(mul(mul(x, x), x), x), x))), splat(16.0)));
-    case 4:
-      return mSat.at16(mul(mRaise16, mul(mul(x, x), x)));
-    case 5:
-    {
-      const V s = sine(mul(add(mRippleEdge, x), mRippleRate));
-      return select(_mm_cmplt_pd(x, sub(_mm_setzero_pd(), mRippleEdge)), x, mul(mul(s, s), s));
-    }
-    case 6:
-      return add(mSat.at16(sinePiTimes(mul(mul(x, x), x), mCubeGain16)),
-                 mul(mCubeShare, x));
-    case 7:
-      return sine(mul(mFoldRate, x));
-    case 8:
-      return harmonics(x);
-    case 9:
-      return lanes::asinh(add(add(add(sine(mul(mSumRate3, x)), sine(x)), sine(mul(mSumRate5, x))),
-                              sine(mul(mSumRate7, x))));
-    case 1:
-    {
-      // trunc(x q) / q with the truncation by a conversion to whole numbers (exact below 2^31;
-      // the sign put back, so -0.3 truncates to -0 as std::trunc does).
-      const V xq = mul(x, mQuantSteps);
-      if (_mm_movemask_pd(_mm_cmplt_pd(abs(xq), splat(2147483647.0))) != 3) [[unlikely]]
-        break;
-      const V t = _mm_or_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(xq)), _mm_and_pd(xq, splat(-0.0)));
-      return _mm_div_pd(t, mQuantSteps);
-    }
-    case 10:
-    {
-      // Outside the narrow window the shape is x; inside it, fmod((x + v / 2 + 0.05) 4, 1.5).
-      const V inside = _mm_and_pd(_mm_cmpgt_pd(x, mGlitchLow), _mm_cmplt_pd(x, mGlitchHigh));
-      if (_mm_movemask_pd(inside) == 0)
-        return x;
-      const V y = mul(add(add(_mm_and_pd(inside, x), mGlitchOffset), splat(0.05)), splat(4.0));
-      if (_mm_movemask_pd(_mm_cmplt_pd(abs(y), splat(2147483647.0))) != 3) [[unlikely]]
-        break;
-      return select(inside, x, fmodOneAndAHalf(y));
-    }
-    default:
-      break;
+      case 0: return _mm_or_pd(_mm_sqrt_pd(abs(x)), _mm_and_pd(x, splat(-0.0)));
+      case 2: return mul(mSat.at16(mul(mul(x, x), splat(16.0))), mRaise);
+      case 3: return mSat.at16(mul(sub(x, mul(mRaise, mul(mul(mul(mul(x, x), x), x), x))), splat(16.0)));
+      case 4: return mSat.at16(mul(mRaise16, mul(mul(x, x), x)));
+      case 5: {
+        const V s = sine(mul(add(mRippleEdge, x), mRippleRate));
+        return select(_mm_cmplt_pd(x, sub(_mm_setzero_pd(), mRippleEdge)), x, mul(mul(s, s), s));
+      }
+      case 6: return add(mSat.at16(sinePiTimes(mul(mul(x, x), x), mCubeGain16)), mul(mCubeShare, x));
+      case 7: return sine(mul(mFoldRate, x));
+      case 8: return harmonics(x);
+      case 9:
+        return lanes::asinh(
+            add(add(add(sine(mul(mSumRate3, x)), sine(x)), sine(mul(mSumRate5, x))), sine(mul(mSumRate7, x))));
+      case 1: {
+        // trunc(x q) / q with the truncation by a conversion to whole numbers (exact below 2^31;
+        // the sign put back, so -0.3 truncates to -0 as std::trunc does).
+        const V xq = mul(x, mQuantSteps);
+        if (_mm_movemask_pd(_mm_cmplt_pd(abs(xq), splat(2147483647.0))) != 3) [[unlikely]]
+          break;
+        const V t = _mm_or_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(xq)), _mm_and_pd(xq, splat(-0.0)));
+        return _mm_div_pd(t, mQuantSteps);
+      }
+      case 10: {
+        // Outside the narrow window the shape is x; inside it, fmod((x + v / 2 + 0.05) 4, 1.5).
+        const V inside = _mm_and_pd(_mm_cmpgt_pd(x, mGlitchLow), _mm_cmplt_pd(x, mGlitchHigh));
+        if (_mm_movemask_pd(inside) == 0)
+          return x;
+        const V y = mul(add(add(_mm_and_pd(inside, x), mGlitchOffset), splat(0.05)), splat(4.0));
+        if (_mm_movemask_pd(_mm_cmplt_pd(abs(y), splat(2147483647.0))) != 3) [[unlikely]]
+          break;
+        return select(inside, x, fmodOneAndAHalf(y));
+      }
+      default: break;
     }
     return pair(evaluateBreakShape(index, lane0(x), lane0(mVariation), mTypeA),
                 evaluateBreakShape(index, lane1(x), lane1(mVariation), mTypeB));

@@ -3,13 +3,14 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 using namespace breakshape;
 
-constexpr std::array<BreakShapeFn, kNumBreakShapes> kShapes{
-    &signedRoot, &quantise, &square,    &quintic,   &cubic, &negativeRipple,
-    &sineCube,   &sineFold, &harmonics, &sineSum,   &glitch};
+constexpr std::array<BreakShapeFn, kNumBreakShapes> kShapes{&signedRoot, &quantise,       &square,   &quintic,
+                                                            &cubic,      &negativeRipple, &sineCube, &sineFold,
+                                                            &harmonics,  &sineSum,        &glitch};
 
 } // namespace
 

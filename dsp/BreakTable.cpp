@@ -12,21 +12,16 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-bool tabulatedShape(int shape) noexcept
-{
-  return shape >= 2 && shape <= 9;
-}
+bool tabulatedShape(int shape) noexcept { return shape >= 2 && shape <= 9; }
 
 // The shapes that jump: the quantiser at every step, the ripple where it starts, the glitch at
 // its window's edges and where its remainder wraps.
-bool jumpingShape(int shape) noexcept
-{
-  return shape == 1 || shape == 5 || shape == 10;
-}
+bool jumpingShape(int shape) noexcept { return shape == 1 || shape == 5 || shape == 10; }
 
 } // namespace
 
@@ -55,7 +50,8 @@ double BreakTable::at(double x) const noexcept
 
 #if defined(KORVEL_HAS_LANES)
 
-namespace {
+namespace
+{
 
 // A jump of the stage (or of the first pass): the last input before it and the first after it,
 // with the stage and the first pass at both.
@@ -63,7 +59,7 @@ struct Jump
 {
   double left;
   double right;
-  bool exact;  // left and right are neighbouring inputs (else a narrow bracket to refine)
+  bool exact; // left and right are neighbouring inputs (else a narrow bracket to refine)
   double stageLeft = 0.0, stageRight = 0.0, firstLeft = 0.0, firstRight = 0.0;
 };
 
@@ -108,42 +104,38 @@ void firstPassJumps(const BreakSettings& s, const breakshape::VariationTerms& t,
   const auto shapeJumps = [&](int shape) {
     switch (shape)
     {
-    case 1:
-    {
-      // trunc(x q) steps where x q passes a whole number other than 0.
-      const double q = t.quantSteps;
-      const double k0 = std::ceil(std::min(a, b) * q - 1.0);
-      const double k1 = std::floor(std::max(a, b) * q + 1.0);
-      if (!(k1 - k0 < 16.0))
-      {
-        out.overflow = true;
+      case 1: {
+        // trunc(x q) steps where x q passes a whole number other than 0.
+        const double q = t.quantSteps;
+        const double k0 = std::ceil(std::min(a, b) * q - 1.0);
+        const double k1 = std::floor(std::max(a, b) * q + 1.0);
+        if (!(k1 - k0 < 16.0))
+        {
+          out.overflow = true;
+          return;
+        }
+        for (double k = k0; k <= k1; ++k)
+          if (k != 0.0)
+            near(k / q);
         return;
       }
-      for (double k = k0; k <= k1; ++k)
-        if (k != 0.0)
-          near(k / q);
-      return;
-    }
-    case 5:
-    {
-      // The ripple takes over below -c: -c itself is on the right.
-      const double edge = 0.0 - t.rippleEdge;
-      add(std::nextafter(edge, -kInfinity), edge, true);
-      return;
-    }
-    case 10:
-    {
-      // The window is (low, high); the remainder of (x + v / 2 + 0.05) 4 by 1.5 wraps inside it.
-      add(t.glitchLow, std::nextafter(t.glitchLow, kInfinity), true);
-      add(std::nextafter(t.glitchHigh, -kInfinity), t.glitchHigh, true);
-      const double offset = s.variation * 0.5 + 0.05;
-      for (double k = std::floor((t.glitchLow + offset) * 4.0 / 1.5); k * 0.375 - offset < t.glitchHigh; ++k)
-        if (k * 0.375 - offset > t.glitchLow)
-          near(k * 0.375 - offset);
-      return;
-    }
-    default:
-      return;
+      case 5: {
+        // The ripple takes over below -c: -c itself is on the right.
+        const double edge = 0.0 - t.rippleEdge;
+        add(std::nextafter(edge, -kInfinity), edge, true);
+        return;
+      }
+      case 10: {
+        // The window is (low, high); the remainder of (x + v / 2 + 0.05) 4 by 1.5 wraps inside it.
+        add(t.glitchLow, std::nextafter(t.glitchLow, kInfinity), true);
+        add(std::nextafter(t.glitchHigh, -kInfinity), t.glitchHigh, true);
+        const double offset = s.variation * 0.5 + 0.05;
+        for (double k = std::floor((t.glitchLow + offset) * 4.0 / 1.5); k * 0.375 - offset < t.glitchHigh; ++k)
+          if (k * 0.375 - offset > t.glitchLow)
+            near(k * 0.375 - offset);
+        return;
+      }
+      default: return;
     }
   };
   shapeJumps(s.shapeA);
@@ -171,8 +163,8 @@ struct Cubic
     const double g3 = d3 / 6.0;
     const double a = 3.0 / (u1 - u0);
     const double b = -u0 * a;
-    return {((g3 * b + g2) * b + g1) * b + g0, ((3.0 * g3 * b + 2.0 * g2) * b + g1) * a,
-            (3.0 * g3 * b + g2) * a * a, g3 * a * a * a};
+    return {((g3 * b + g2) * b + g1) * b + g0, ((3.0 * g3 * b + 2.0 * g2) * b + g1) * a, (3.0 * g3 * b + g2) * a * a,
+            g3 * a * a * a};
   }
 
   bool follows(double u0, double u1, const double (&mid)[3]) const noexcept
@@ -190,7 +182,9 @@ struct Cubic
 class BreakTable::Probe
 {
 public:
-  explicit Probe(const LadderFilter& ladder) noexcept : mLanes(ladder, ladder) {}
+  explicit Probe(const LadderFilter& ladder) noexcept
+    : mLanes(ladder, ladder)
+  {}
 
   void at(double x0, double x1, double& stage0, double& stage1, double& first0, double& first1) noexcept
   {
@@ -210,7 +204,8 @@ private:
   std::size_t mCount = 0;
 };
 
-namespace {
+namespace
+{
 
 // Narrows the bracket of a jump of the stage whose place is known only roughly, keeping the part
 // of it across which the stage changes most (thirds, then halves), down to neighbouring inputs:
@@ -354,8 +349,8 @@ void BreakTable::buildCell(Probe& probe) noexcept
 
   // The second pass jumps where the first pass crosses one of the shapes' jumps: between the
   // sixths (and the first pass's own jumps) each crossing is bracketed and narrowed.
-  const bool secondJumps =
-      mSettings.doubling > 0.0 && (jumpingShape(mSettings.shapeA) || (mSettings.blend > 0.0 && jumpingShape(mSettings.shapeB)));
+  const bool secondJumps = mSettings.doubling > 0.0 &&
+      (jumpingShape(mSettings.shapeA) || (mSettings.blend > 0.0 && jumpingShape(mSettings.shapeB)));
   Jumps all = jumps;
   if (secondJumps && !jumps.overflow)
   {
@@ -389,7 +384,7 @@ void BreakTable::buildCell(Probe& probe) noexcept
 
   Cell& cell = mCells[i];
   cell = {0.0, 0.0, 0.0, 0.0};
-  mSplits[i] = -kInfinity;  // the stage itself, unless a fit below follows it
+  mSplits[i] = -kInfinity; // the stage itself, unless a fit below follows it
   if (all.overflow || all.count > 1)
     return;
   if (all.count == 0)
@@ -464,9 +459,6 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0) no
 
 void BreakTable::start(const LadderFilter&) noexcept {}
 
-bool BreakTable::advance(const LadderFilter&, std::size_t) noexcept
-{
-  return false;
-}
+bool BreakTable::advance(const LadderFilter&, std::size_t) noexcept { return false; }
 
 #endif

@@ -138,7 +138,7 @@ private:
   std::array<std::uint16_t, kCells> mPieceOf{};
   std::array<Cell, kMaxPieces> mPieces{};
   std::array<std::uint16_t, kCells> mFineOf{};
-  std::array<Cell, kMaxFine * kFineCells> mFine{};  // a finer cell the stage itself takes: c0 NaN
+  std::array<Cell, kMaxFine * kFineCells> mFine{}; // a finer cell the stage itself takes: c0 NaN
   std::array<double, kMaxFine * kFineCells> mFineSplits{};
 };
 
@@ -148,8 +148,12 @@ private:
 class BreakTableStore
 {
 public:
-  BreakTableStore() : mTable(std::make_unique<BreakTable>()) {}
-  BreakTableStore(const BreakTableStore& other) : mTable(std::make_unique<BreakTable>(*other.mTable)) {}
+  BreakTableStore()
+    : mTable(std::make_unique<BreakTable>())
+  {}
+  BreakTableStore(const BreakTableStore& other)
+    : mTable(std::make_unique<BreakTable>(*other.mTable))
+  {}
   BreakTableStore& operator=(const BreakTableStore& other) noexcept
   {
     *mTable = *other.mTable;

@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-namespace lanes {
+namespace lanes
+{
 class FollowerLanes;
 }
 
@@ -43,10 +44,7 @@ public:
 
 private:
   friend class lanes::FollowerLanes;
-  static double coefficient(double rate, double ms) noexcept
-  {
-    return 1.0 - std::exp(-1.0 / (rate * ms / 1000.0));
-  }
+  static double coefficient(double rate, double ms) noexcept { return 1.0 - std::exp(-1.0 / (rate * ms / 1000.0)); }
   void updateCoefficients() noexcept
   {
     mAttackCoeff = coefficient(mRate, mAttackMs);

@@ -10,17 +10,20 @@
 #include "dsp/SoftClipper.h"
 #include "dsp/StateVariableFilter.h"
 
-namespace lanes {
+namespace lanes
+{
 
 /// The two damping followers of a pass (DampingFollower::processSample).
 class FollowerLanes
 {
 public:
   FollowerLanes(DampingFollower& a, DampingFollower& b) noexcept
-      : mA(a), mB(b), mAttack(pair(a.mAttackCoeff, b.mAttackCoeff)),
-        mRelease(pair(a.mReleaseCoeff, b.mReleaseCoeff)), mLevel(pair(a.mLevel, b.mLevel))
-  {
-  }
+    : mA(a),
+      mB(b),
+      mAttack(pair(a.mAttackCoeff, b.mAttackCoeff)),
+      mRelease(pair(a.mReleaseCoeff, b.mReleaseCoeff)),
+      mLevel(pair(a.mLevel, b.mLevel))
+  {}
   void store() noexcept { lanes::store(mLevel, mA.mLevel, mB.mLevel); }
 
   KORVEL_LANE_INLINE V process(V x) noexcept
@@ -42,12 +45,17 @@ class PreFilterLanes
 {
 public:
   PreFilterLanes(StateVariableFilter& a, StateVariableFilter& b) noexcept
-      : mA(a), mB(b), mG(pair(a.mG, b.mG)), mGK(pair(a.mG + a.mK, b.mG + b.mK)),
-        mH(pair(a.mH, b.mH)), mLp(pair(a.mShape.lp, b.mShape.lp)),
-        mHp(pair(a.mShape.hp, b.mShape.hp)), mBp(pair(a.mShape.bp, b.mShape.bp)),
-        mIc1(pair(a.mIc1, b.mIc1)), mIc2(pair(a.mIc2, b.mIc2))
-  {
-  }
+    : mA(a),
+      mB(b),
+      mG(pair(a.mG, b.mG)),
+      mGK(pair(a.mG + a.mK, b.mG + b.mK)),
+      mH(pair(a.mH, b.mH)),
+      mLp(pair(a.mShape.lp, b.mShape.lp)),
+      mHp(pair(a.mShape.hp, b.mShape.hp)),
+      mBp(pair(a.mShape.bp, b.mShape.bp)),
+      mIc1(pair(a.mIc1, b.mIc1)),
+      mIc2(pair(a.mIc2, b.mIc2))
+  {}
   void store() noexcept
   {
     lanes::store(mIc1, mA.mIc1, mB.mIc1);
@@ -82,10 +90,11 @@ class ClipperLanes
 {
 public:
   explicit ClipperLanes(const SoftClipper& c) noexcept
-      : mCeiling(splat(c.ceiling())), mCurve(splat(c.curve())), mKneeTop(splat(c.kneeTop())),
-        mKneeStart(splat(c.kneeStart()))
-  {
-  }
+    : mCeiling(splat(c.ceiling())),
+      mCurve(splat(c.curve())),
+      mKneeTop(splat(c.kneeTop())),
+      mKneeStart(splat(c.kneeStart()))
+  {}
 
   KORVEL_LANE_INLINE V process(V x) const noexcept
   {

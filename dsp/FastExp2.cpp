@@ -18,7 +18,8 @@ void initExp2Table()
   }
 }
 
-namespace {
+namespace
+{
 
 // Builds the tables when the library is loaded: this file is linked in whenever anything reads
 // them, so the load never depends on an engine being constructed first.

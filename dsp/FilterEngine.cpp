@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // True when every sample of x is a finite number (x * 0 is NaN for infinities and NaN). Four
 // sums side by side, so the check is not one long chain of dependent additions.
@@ -171,8 +172,7 @@ void FilterEngine::setDampingRelease(double ms) noexcept
 
 void FilterEngine::setDampingThreshold(double db) noexcept
 {
-  mDampingThreshold =
-      db > -140.0 ? static_cast<double>(std::pow(10.0f, static_cast<float>(db) / 20.0f)) : 0.0;
+  mDampingThreshold = db > -140.0 ? static_cast<double>(std::pow(10.0f, static_cast<float>(db) / 20.0f)) : 0.0;
 }
 
 void FilterEngine::setDampingHold(double hold) noexcept
@@ -283,8 +283,8 @@ void FilterEngine::processChannels(const std::array<std::size_t, kMaxChannels>& 
   }
 
   if constexpr (C == 2)
-    LadderFilter::processStereo(mLadders[ch[0]], mLadders[ch[1]], p[0], p[1], x[0], x[1], n,
-                                ladderDamping(ch[0]), ladderDamping(ch[1]));
+    LadderFilter::processStereo(mLadders[ch[0]], mLadders[ch[1]], p[0], p[1], x[0], x[1], n, ladderDamping(ch[0]),
+                                ladderDamping(ch[1]));
   else
     mLadders[ch[0]].processBuffer(p[0], x[0], n, ladderDamping(ch[0]));
 
@@ -294,13 +294,11 @@ void FilterEngine::processChannels(const std::array<std::size_t, kMaxChannels>& 
 
 template <std::size_t C>
 void FilterEngine::runPreFilters(std::array<StateVariableFilter, kMaxChannels>& filters,
-                                 const std::array<std::size_t, kMaxChannels>& ch,
-                                 const std::array<double*, C>& io,
+                                 const std::array<std::size_t, kMaxChannels>& ch, const std::array<double*, C>& io,
                                  const std::array<const double*, C>& decay, std::size_t n) noexcept
 {
   if constexpr (C == 2)
-    StateVariableFilter::processStereo(filters[ch[0]], filters[ch[1]], io[0], io[1], n, decay[0],
-                                       decay[1]);
+    StateVariableFilter::processStereo(filters[ch[0]], filters[ch[1]], io[0], io[1], n, decay[0], decay[1]);
   else
     filters[ch[0]].process(io[0], n, decay[0]);
 }
@@ -395,5 +393,5 @@ void FilterEngine::resetChannel(std::size_t ch) noexcept
 bool FilterEngine::channelStateIsFinite(std::size_t ch) const noexcept
 {
   return mPreA[ch].stateIsFinite() && mPreB[ch].stateIsFinite() && mLadders[ch].stateIsFinite() &&
-         std::isfinite(mFollowers[ch].level()) && std::isfinite(mLadderDampingState[ch]);
+      std::isfinite(mFollowers[ch].level()) && std::isfinite(mLadderDampingState[ch]);
 }

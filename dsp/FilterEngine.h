@@ -132,11 +132,11 @@ private:
       fn(ladder);
   }
   template <std::size_t C>
-  void processChannels(const std::array<std::size_t, kMaxChannels>& ch,
-                       const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
+  void processChannels(const std::array<std::size_t, kMaxChannels>& ch, const std::array<double*, kMaxChannels>& x,
+                       std::size_t n) noexcept;
   template <std::size_t C>
-  void followLevels(const std::array<std::size_t, kMaxChannels>& ch,
-                    const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
+  void followLevels(const std::array<std::size_t, kMaxChannels>& ch, const std::array<double*, kMaxChannels>& x,
+                    std::size_t n) noexcept;
   template <std::size_t C>
   void runPreFilters(std::array<StateVariableFilter, kMaxChannels>& filters,
                      const std::array<std::size_t, kMaxChannels>& ch, const std::array<double*, C>& io,
@@ -151,15 +151,16 @@ private:
                                                     const BreakTable* breakTable) noexcept;
   // The pass for processors without AVX and FMA (SSE2).
   template <bool Coupled, bool Damping>
-  void runStereoLanesBase(const std::array<double*, kMaxChannels>& x, std::size_t n,
-                          const SaturationSegment* blended, const BreakTable* breakTable) noexcept;
+  void runStereoLanesBase(const std::array<double*, kMaxChannels>& x, std::size_t n, const SaturationSegment* blended,
+                          const BreakTable* breakTable) noexcept;
   // The same pass built for processors with AVX and FMA (products and sums fused).
   template <bool Coupled, bool Damping>
 #if defined(__x86_64__) && defined(__GNUC__)
   [[gnu::target("avx,fma")]]
 #endif
-  void runStereoLanesWide(const std::array<double*, kMaxChannels>& x, std::size_t n,
-                          const SaturationSegment* blended, const BreakTable* breakTable) noexcept;
+  void
+  runStereoLanesWide(const std::array<double*, kMaxChannels>& x, std::size_t n, const SaturationSegment* blended,
+                     const BreakTable* breakTable) noexcept;
   // The blended segments of the ladders' saturation type, or null: built when a type between
   // two curves is the same as in the pass before (it holds still), kept while it stays.
   const SaturationSegment* blendedCurve() noexcept;

@@ -15,7 +15,8 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 
 std::atomic<bool> wideKernelAllowed{true};
 std::atomic<bool> breakTableAllowed{true};
@@ -39,8 +40,7 @@ void FilterEngine::allowBreakTable(bool allowed) noexcept
   breakTableAllowed.store(allowed, std::memory_order_relaxed);
 }
 
-bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x,
-                                      std::size_t n) noexcept
+bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept
 {
   if (!lanes::LadderLanes::compatible(mLadders[0], mLadders[1]))
     return false;
@@ -172,8 +172,7 @@ void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, st
     {
       const V below = _mm_cmplt_pd(level, threshold);
       const V preDamp = select(below, one, decay);
-      ladderState = select(below, add(ladderState, mul(sub(one, ladderState), recovery)),
-                           mul(decay, ladderState));
+      ladderState = select(below, add(ladderState, mul(sub(one, ladderState), recovery)), mul(decay, ladderState));
       a = preA.processDecayed(in, preDamp);
       p = preB.processDecayed(add(mul(a, serial), mul(in, parallel)), preDamp);
     }
@@ -231,10 +230,7 @@ void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, st
 
 #else
 
-bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>&, std::size_t) noexcept
-{
-  return false;
-}
+bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>&, std::size_t) noexcept { return false; }
 
 void FilterEngine::allowWideKernel(bool) noexcept {}
 

@@ -10,7 +10,8 @@
 #include <cstddef>
 #include <utility>
 
-namespace lanes {
+namespace lanes
+{
 
 /// Section i (from 2 on) takes the output of section i - 2 of its chain as input, so its
 /// previous input equals that section's previous output: HalfBandStage keeps both, this kernel
@@ -22,7 +23,10 @@ class HalfBandLanes
 
 public:
   HalfBandLanes(HalfBandStage<N>& a, HalfBandStage<N>& b) noexcept
-      : mA(a), mB(b), mX0(pair(a.mX[0], b.mX[0])), mX1(pair(a.mX[1], b.mX[1]))
+    : mA(a),
+      mB(b),
+      mX0(pair(a.mX[0], b.mX[0])),
+      mX1(pair(a.mX[1], b.mX[1]))
   {
     for (std::size_t i = 0; i < N; ++i)
     {
@@ -64,7 +68,7 @@ private:
   template <std::size_t... K>
   void runChains(V& a, V& b, std::index_sequence<K...>) noexcept
   {
-    V previous[N];  // each section's output before this sample
+    V previous[N]; // each section's output before this sample
     ((a = section<2 * K>(a, previous), b = section<2 * K + 1>(b, previous)), ...);
   }
 

@@ -7,12 +7,13 @@
 #include <cmath>
 #include <cstddef>
 
-namespace lanes {
+namespace lanes
+{
 template <std::size_t N>
 class HalfBandLanes;
 template <std::size_t N, bool ShortInputPath>
 class HalfBandWide;
-}
+} // namespace lanes
 
 template <std::size_t N>
 class HalfBandStage
@@ -20,7 +21,9 @@ class HalfBandStage
 public:
   /// All-zero coefficients until a set is assigned.
   constexpr HalfBandStage() noexcept = default;
-  explicit constexpr HalfBandStage(const std::array<double, N>& coeffs) noexcept : mCoeff(coeffs) {}
+  explicit constexpr HalfBandStage(const std::array<double, N>& coeffs) noexcept
+    : mCoeff(coeffs)
+  {}
 
   /// One input sample to two output samples at twice the rate.
   void upsample(double s, double& first, double& second) noexcept

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
+namespace
+{
 
 constexpr double kPi = std::numbers::pi;
 // Smallest coupled-stage gain: topology 1 divides by it, so a cutoff of 0 must not make it 0.
@@ -16,10 +17,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kMinCoupledG = 1e-9;
 constexpr double kTinyState = 1e-15;
 
-double flushTiny(double v) noexcept
-{
-  return std::abs(v) < kTinyState ? 0.0 : v;
-}
+double flushTiny(double v) noexcept { return std::abs(v) < kTinyState ? 0.0 : v; }
 
 } // namespace
 
@@ -54,8 +52,7 @@ void LadderFilter::setCutoff(double hz) noexcept
 
 void LadderFilter::setCutoffLike(const LadderFilter& twin, double hz) noexcept
 {
-  if (!(twin.mCutoff == (hz > 0.0 ? hz : 0.0) && twin.mSampleRate == mSampleRate &&
-        twin.mResonance == mResonance))
+  if (!(twin.mCutoff == (hz > 0.0 ? hz : 0.0) && twin.mSampleRate == mSampleRate && twin.mResonance == mResonance))
   {
     setCutoff(hz);
     return;
@@ -150,15 +147,9 @@ void LadderFilter::setSaturationType(double type) noexcept
   updateOutputNorm();
 }
 
-void LadderFilter::updateOutputNorm() noexcept
-{
-  mOutputNorm = 1.0 / saturate(mDriveGain / 2.0, mSaturationType);
-}
+void LadderFilter::updateOutputNorm() noexcept { mOutputNorm = 1.0 / saturate(mDriveGain / 2.0, mSaturationType); }
 
-void LadderFilter::setResonanceCompensation(int mode) noexcept
-{
-  mResCompMode = (mode == 1 || mode == 2) ? mode : 0;
-}
+void LadderFilter::setResonanceCompensation(int mode) noexcept { mResCompMode = (mode == 1 || mode == 2) ? mode : 0; }
 
 void LadderFilter::setBreakCharacter(double c) noexcept
 {
@@ -237,16 +228,11 @@ inline double LadderFilter::shape(int index, double x) const noexcept
 {
   switch (index)
   {
-  case 2:
-    return mCurve.at16(x * x * 16.0) * mBreakRaise;
-  case 3:
-    return mCurve.at16((x - mBreakRaise * (x * x * x * x * x)) * 16.0);
-  case 4:
-    return mCurve.at16(mBreakRaise16 * (x * x * x));
-  case 8:
-    return breakshape::harmonicsWeighted(x, mShapeTerms.weights);
-  default:
-    return evaluateBreakShape(index, x, mBreakVariation, mSaturationType);
+    case 2: return mCurve.at16(x * x * 16.0) * mBreakRaise;
+    case 3: return mCurve.at16((x - mBreakRaise * (x * x * x * x * x)) * 16.0);
+    case 4: return mCurve.at16(mBreakRaise16 * (x * x * x));
+    case 8: return breakshape::harmonicsWeighted(x, mShapeTerms.weights);
+    default: return evaluateBreakShape(index, x, mBreakVariation, mSaturationType);
   }
 }
 
@@ -269,17 +255,13 @@ inline double LadderFilter::breakStage(double m) const noexcept
   return (1.0 - mBreakIntensity) * m + mBreakIntensity * o;
 }
 
-double LadderFilter::breakStageOf(double m) const noexcept
-{
-  return breakStage(m);
-}
+double LadderFilter::breakStageOf(double m) const noexcept { return breakStage(m); }
 
 inline double LadderFilter::output(double mIn, double y1, double y2, double y3, double y4) noexcept
 {
   const StageCoeffs& w = mStageMix;
   // Half the mix, times 16 for the table position: 8.
-  const double o =
-      mCurve.at16((w.u * mIn + w.y1 * y1 + w.y2 * y2 + w.y3 * y3 + w.y4 * y4) * 8.0) * mOutputNorm;
+  const double o = mCurve.at16((w.u * mIn + w.y1 * y1 + w.y2 * y2 + w.y3 * y3 + w.y4 * y4) * 8.0) * mOutputNorm;
   const double r = (o - mDcState) * mDcCoeff;
   const double p = mDcState + r;
   mDcState = p + r;
@@ -325,8 +307,7 @@ inline double LadderFilter::tickModel1(double x, double d) noexcept
   return output(m, y1, y2, y3, y4);
 }
 
-void LadderFilter::processBuffer(const double* in, double* out, std::size_t n,
-                                 const double* damp) noexcept
+void LadderFilter::processBuffer(const double* in, double* out, std::size_t n, const double* damp) noexcept
 {
   if (mTopology1)
   {
@@ -348,9 +329,8 @@ void LadderFilter::processBuffer(const double* in, double* out, std::size_t n,
   }
 }
 
-void LadderFilter::processStereo(LadderFilter& a, LadderFilter& b, const double* inA,
-                                 const double* inB, double* outA, double* outB, std::size_t n,
-                                 const double* dampA, const double* dampB) noexcept
+void LadderFilter::processStereo(LadderFilter& a, LadderFilter& b, const double* inA, const double* inB, double* outA,
+                                 double* outB, std::size_t n, const double* dampA, const double* dampB) noexcept
 {
   if (processStereoLanes(a, b, inA, inB, outA, outB, n, dampA, dampB))
     return;

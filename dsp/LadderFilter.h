@@ -12,10 +12,11 @@
 
 #include <cstddef>
 
-namespace lanes {
+namespace lanes
+{
 class BreakLanes;
 class LadderLanes;
-}
+} // namespace lanes
 
 class LadderFilter
 {
@@ -85,9 +86,8 @@ public:
   /// Filters two channels at once, left through a and right through b, stepping the two
   /// independent recursions side by side (in the two lanes of vector registers where the target
   /// has them). Same results as two processBuffer calls.
-  static void processStereo(LadderFilter& a, LadderFilter& b, const double* inA, const double* inB,
-                            double* outA, double* outB, std::size_t n, const double* dampA,
-                            const double* dampB) noexcept;
+  static void processStereo(LadderFilter& a, LadderFilter& b, const double* inA, const double* inB, double* outA,
+                            double* outB, std::size_t n, const double* dampA, const double* dampB) noexcept;
 
   /// True when every state is a finite number.
   bool stateIsFinite() const noexcept;
@@ -109,7 +109,7 @@ public:
   /// What the break stage's output depends on besides its input.
   BreakSettings breakSettings() const noexcept
   {
-    return {mBreakShapeA, mBreakShapeB, mBreakBlend,     mBreakVariation,
+    return {mBreakShapeA, mBreakShapeB,    mBreakBlend,     mBreakVariation,
             mBreakDouble, mBreakIntensity, mSaturationType, mBreakInvert};
   }
   /// The break stage's output for input m, as the one-channel tick computes it.
@@ -120,9 +120,8 @@ private:
   friend class lanes::LadderLanes;
   // Both channels in the two lanes of vector registers, where the target has them and the two
   // ladders share every setting that steers the tick; false when it did not run.
-  static bool processStereoLanes(LadderFilter& a, LadderFilter& b, const double* inA,
-                                 const double* inB, double* outA, double* outB, std::size_t n,
-                                 const double* dampA, const double* dampB) noexcept;
+  static bool processStereoLanes(LadderFilter& a, LadderFilter& b, const double* inA, const double* inB, double* outA,
+                                 double* outB, std::size_t n, const double* dampA, const double* dampB) noexcept;
   double tickModel0(double x, double d) noexcept;
   double tickModel1(double x, double d) noexcept;
   double feedbackHighpass(double s) noexcept;
@@ -137,7 +136,7 @@ private:
 
   StageCoeffs mStageMix{0, 0, 0, 0, 1};
   double mSaturationType = 0.0;
-  SaturationCurve mCurve{0.0};  // the saturation type, resolved
+  SaturationCurve mCurve{0.0}; // the saturation type, resolved
   double mFbHighpass = 1.0;
   double mInputLinearBlend = 1.0;
   double mSampleRate = 44100.0;
@@ -147,8 +146,8 @@ private:
   double mSmootherCutoff = 30.0;
   double mK = 0.0;
   double mS1 = 0.0, mS2 = 0.0, mS3 = 0.0, mS4 = 0.0;
-  double mTanG = 0.0;  // g = tan(pi fc / fs)
-  double mG0 = 1.0, mG = 0.0, mG2 = 0.0, mG3 = 0.0, mG4 = 0.0;  // 1/(1+g), g/(1+g), its powers
+  double mTanG = 0.0; // g = tan(pi fc / fs)
+  double mG0 = 1.0, mG = 0.0, mG2 = 0.0, mG3 = 0.0, mG4 = 0.0; // 1/(1+g), g/(1+g), its powers
   double mDrive = 0.0;
   double mDriveGain = 1.0;
   double mOutputNorm = 1.0;
@@ -159,10 +158,10 @@ private:
   double mBreakIntensity = 0.0;
   double mBreakBlend = 0.0;
   double mBreakVariation = 0.0;
-  double mBreakRaise = 1.0;     // 3 variation + 1, the arithmetic shapes' gain
-  double mBreakRaise16 = 16.0;  // the same times 16
+  double mBreakRaise = 1.0; // 3 variation + 1, the arithmetic shapes' gain
+  double mBreakRaise16 = 16.0; // the same times 16
   breakshape::VariationTerms mShapeTerms = breakshape::VariationTerms::of(0.0);
-  int mBreakShapeA = 0;  // shape indices (0..10)
+  int mBreakShapeA = 0; // shape indices (0..10)
   int mBreakShapeB = 0;
   double mBreakDouble = 0.0;
   bool mBreakInvert = false;
@@ -175,12 +174,12 @@ private:
   double mSmootherCoeff2 = 0.0;
 
   // Values of the tick formulas that change only with the settings (cached products).
-  double mDenom0 = 1.0;     // 1 + k G4
-  double mDenom1 = 1.0;     // 1 + k1Comp c2 c3 c5 c4
-  double mQ = 0.0;          // 2 / g2
-  double mOnePlusG2 = 1.0;  // 1 + g2
-  double mC354 = 0.0;       // c3 c5 c4
-  double mC54 = 0.0;        // c5 c4
+  double mDenom0 = 1.0; // 1 + k G4
+  double mDenom1 = 1.0; // 1 + k1Comp c2 c3 c5 c4
+  double mQ = 0.0; // 2 / g2
+  double mOnePlusG2 = 1.0; // 1 + g2
+  double mC354 = 0.0; // c3 c5 c4
+  double mC54 = 0.0; // c5 c4
   // Gains times 16 (exact): the saturation's table position is 16 x (see SaturationCurve::at16).
   double mG16 = 0.0;
   double mC1x16 = 0.0;

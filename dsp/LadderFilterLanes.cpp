@@ -5,11 +5,12 @@
 
 #if defined(KORVEL_HAS_LANES)
 
-namespace {
+namespace
+{
 
 template <bool Coupled>
-void runLanes(lanes::LadderLanes& l, const double* inA, const double* inB, double* outA,
-              double* outB, std::size_t n, const double* dampA, const double* dampB) noexcept
+void runLanes(lanes::LadderLanes& l, const double* inA, const double* inB, double* outA, double* outB, std::size_t n,
+              const double* dampA, const double* dampB) noexcept
 {
   const lanes::V one = lanes::splat(1.0);
   for (std::size_t i = 0; i < n; ++i)
@@ -21,9 +22,9 @@ void runLanes(lanes::LadderLanes& l, const double* inA, const double* inB, doubl
 
 } // namespace
 
-bool LadderFilter::processStereoLanes(LadderFilter& a, LadderFilter& b, const double* inA,
-                                      const double* inB, double* outA, double* outB, std::size_t n,
-                                      const double* dampA, const double* dampB) noexcept
+bool LadderFilter::processStereoLanes(LadderFilter& a, LadderFilter& b, const double* inA, const double* inB,
+                                      double* outA, double* outB, std::size_t n, const double* dampA,
+                                      const double* dampB) noexcept
 {
   if (!lanes::LadderLanes::compatible(a, b) || (dampA == nullptr) != (dampB == nullptr))
     return false;
@@ -38,9 +39,8 @@ bool LadderFilter::processStereoLanes(LadderFilter& a, LadderFilter& b, const do
 
 #else
 
-bool LadderFilter::processStereoLanes(LadderFilter&, LadderFilter&, const double*, const double*,
-                                      double*, double*, std::size_t, const double*,
-                                      const double*) noexcept
+bool LadderFilter::processStereoLanes(LadderFilter&, LadderFilter&, const double*, const double*, double*, double*,
+                                      std::size_t, const double*, const double*) noexcept
 {
   return false;
 }

@@ -19,7 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace lanes {
+namespace lanes
+{
 
 /// Two ladders (left, right) stepped together. Built for one run of samples: it takes both
 /// ladders' coefficients and states, and store() hands the states back.
@@ -29,20 +30,23 @@ public:
   /// False when the two ladders differ in a setting that picks a different path through the tick.
   static bool compatible(const LadderFilter& a, const LadderFilter& b) noexcept
   {
-    return a.mTopology1 == b.mTopology1 && a.mResCompMode == b.mResCompMode &&
-           a.mSaturationType == b.mSaturationType &&
-           (a.mBreakIntensity <= 0.0) == (b.mBreakIntensity <= 0.0) &&
-           a.mBreakShapeA == b.mBreakShapeA && a.mBreakShapeB == b.mBreakShapeB &&
-           (a.mBreakBlend > 0.0) == (b.mBreakBlend > 0.0) &&
-           (a.mBreakDouble > 0.0) == (b.mBreakDouble > 0.0) && a.mBreakInvert == b.mBreakInvert;
+    return a.mTopology1 == b.mTopology1 && a.mResCompMode == b.mResCompMode && a.mSaturationType == b.mSaturationType &&
+        (a.mBreakIntensity <= 0.0) == (b.mBreakIntensity <= 0.0) && a.mBreakShapeA == b.mBreakShapeA &&
+        a.mBreakShapeB == b.mBreakShapeB && (a.mBreakBlend > 0.0) == (b.mBreakBlend > 0.0) &&
+        (a.mBreakDouble > 0.0) == (b.mBreakDouble > 0.0) && a.mBreakInvert == b.mBreakInvert;
   }
 
   /// blended: the segments of the two ladders' saturation type blended (see CurveLanes), or null.
   /// breakTable: the two ladders' break stage tabulated (both hold the table's settings), or null.
   LadderLanes(LadderFilter& a, LadderFilter& b, const SaturationSegment* blended = nullptr,
               const BreakTable* breakTable = nullptr) noexcept
-      : mA(a), mB(b), mSat(a.mSaturationType, blended), mBreak(a, b, blended), mTable(breakTable),
-        mCoupled(a.mTopology1), mMode(a.mResCompMode)
+    : mA(a),
+      mB(b),
+      mSat(a.mSaturationType, blended),
+      mBreak(a, b, blended),
+      mTable(breakTable),
+      mCoupled(a.mTopology1),
+      mMode(a.mResCompMode)
   {
     const auto both = [&](double LadderFilter::*m) { return pair(a.*m, b.*m); };
     const auto oneMinus = [&](double LadderFilter::*m) { return pair(1.0 - a.*m, 1.0 - b.*m); };
@@ -179,11 +183,11 @@ private:
         const BreakTable::Cell& c1 = fine1 ? mTableFine[k1] : mTableCells[i1];
         const double* split0 = fine0 ? mTableFineSplits + k0 : mTableSplits + i0;
         const double* split1 = fine1 ? mTableFineSplits + k1 : mTableSplits + i1;
-        const V u = select(_mm_castsi128_pd(_mm_set_epi64x(-static_cast<long long>(fine1), -static_cast<long long>(fine0))),
-                           f, fine);
-        const V low0 = _mm_load_pd(&c0.c0);  // c0, c1 of the left lane's cell
+        const V u = select(
+            _mm_castsi128_pd(_mm_set_epi64x(-static_cast<long long>(fine1), -static_cast<long long>(fine0))), f, fine);
+        const V low0 = _mm_load_pd(&c0.c0); // c0, c1 of the left lane's cell
         const V low1 = _mm_load_pd(&c1.c0);
-        const V high0 = _mm_load_pd(&c0.c2);  // c2, c3
+        const V high0 = _mm_load_pd(&c0.c2); // c2, c3
         const V high1 = _mm_load_pd(&c1.c2);
         const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), u), _mm_unpacklo_pd(low0, low1)),
                         mul(mul(u, u), add(mul(_mm_unpackhi_pd(high0, high1), u), _mm_unpacklo_pd(high0, high1))));
@@ -227,8 +231,7 @@ private:
   // then the DC blocker.
   KORVEL_LANE_INLINE V output(V mIn, V y1, V y2, V y3, V y4) noexcept
   {
-    const V sum = add(add(add(add(mul(mMixU, mIn), mul(mMix1, y1)), mul(mMix2, y2)), mul(mMix3, y3)),
-                      mul(mMix4, y4));
+    const V sum = add(add(add(add(mul(mMixU, mIn), mul(mMix1, y1)), mul(mMix2, y2)), mul(mMix3, y3)), mul(mMix4, y4));
     const V o = mul(mSat.at16(mul(sum, splat(8.0))), mOutputNorm);
     const V r = mul(sub(o, mDc), mDcCoeff);
     const V p = add(mDc, r);

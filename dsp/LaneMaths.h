@@ -13,13 +13,11 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace lanes {
+namespace lanes
+{
 
 /// c0 + c1 z.
-KORVEL_LANE_INLINE V linear(V z, double c0, double c1) noexcept
-{
-  return add(splat(c0), mul(splat(c1), z));
-}
+KORVEL_LANE_INLINE V linear(V z, double c0, double c1) noexcept { return add(splat(c0), mul(splat(c1), z)); }
 
 /// c0 + z (c1 + z (c2 + ...)).
 template <class... Rest>
@@ -48,8 +46,9 @@ KORVEL_LANE_INLINE V sineOfReduced(V r, V ar, V t) noexcept
   // than one term after the other).
   const V g = add(add(linear(z, -0.16666666666666666633, 0.00833333333333331585663),
                       mul(z2, linear(z, -0.000198412698412549648807, 0.00000275573192191608325905))),
-                  mul(z4, add(linear(z, -2.50521076166904498192e-8, 1.60589772926427428966e-10),
-                              mul(z2, linear(z, -7.64396966398807435396e-13, 2.73143687693798918714e-15)))));
+                  mul(z4,
+                      add(linear(z, -2.50521076166904498192e-8, 1.60589772926427428966e-10),
+                          mul(z2, linear(z, -7.64396966398807435396e-13, 2.73143687693798918714e-15)))));
   const V s = add(ar, mul(mul(ar, z), g));
   const V flip = _mm_castsi128_pd(_mm_slli_epi64(_mm_castpd_si128(t), 63));
   return _mm_xor_pd(s, flip);
@@ -131,8 +130,9 @@ KORVEL_LANE_INLINE V logAtLeastOne(V u) noexcept
   const V z = mul(s, s);
   const V w = mul(z, z);
   const V t1 = mul(w, horner(w, 3.999999999940941908e-01, 2.222219843214978396e-01, 1.531383769920937332e-01));
-  const V t2 = mul(z, horner(w, 6.666666666666735130e-01, 2.857142874366239149e-01, 1.818357216161805012e-01,
-                             1.479819860511658591e-01));
+  const V t2 = mul(z,
+                   horner(w, 6.666666666666735130e-01, 2.857142874366239149e-01, 1.818357216161805012e-01,
+                          1.479819860511658591e-01));
   const V hfsq = mul(splat(0.5), mul(f, f));
   const V rr = add(t2, t1);
   return sub(mul(k, splat(6.93147180369123816490e-01)),

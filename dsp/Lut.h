@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <functional>
 
-namespace yarvo {
+namespace yarvo
+{
 
 /// A table of doubles that covers an interval or one period of a wave.
 class ILUT

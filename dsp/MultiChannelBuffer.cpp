@@ -4,10 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-MultiChannelBuffer::MultiChannelBuffer(std::size_t channels, std::size_t frames)
-{
-  resize(channels, frames);
-}
+MultiChannelBuffer::MultiChannelBuffer(std::size_t channels, std::size_t frames) { resize(channels, frames); }
 
 MultiChannelBuffer MultiChannelBuffer::view(double* const* channels, std::size_t numChannels,
                                             std::size_t frames) noexcept
@@ -22,8 +19,11 @@ MultiChannelBuffer MultiChannelBuffer::view(double* const* channels, std::size_t
 }
 
 MultiChannelBuffer::MultiChannelBuffer(const MultiChannelBuffer& other)
-    : mIsView(other.mIsView), mStorage(other.mStorage), mChannels(other.mChannels),
-      mNumChannels(other.mNumChannels), mNumFrames(other.mNumFrames)
+  : mIsView(other.mIsView),
+    mStorage(other.mStorage),
+    mChannels(other.mChannels),
+    mNumChannels(other.mNumChannels),
+    mNumFrames(other.mNumFrames)
 {
   if (!mIsView)
     pointAtStorage();
@@ -39,10 +39,7 @@ MultiChannelBuffer& MultiChannelBuffer::operator=(const MultiChannelBuffer& othe
   return *this;
 }
 
-MultiChannelBuffer::MultiChannelBuffer(MultiChannelBuffer&& other) noexcept
-{
-  swap(other);
-}
+MultiChannelBuffer::MultiChannelBuffer(MultiChannelBuffer&& other) noexcept { swap(other); }
 
 MultiChannelBuffer& MultiChannelBuffer::operator=(MultiChannelBuffer&& other) noexcept
 {

@@ -16,8 +16,7 @@ public:
   /// An owned buffer of channels x frames zeros.
   MultiChannelBuffer(std::size_t channels, std::size_t frames);
   /// A non-owning view of channels (at most 16) foreign pointers of frames samples each.
-  static MultiChannelBuffer view(double* const* channels, std::size_t numChannels,
-                                 std::size_t frames) noexcept;
+  static MultiChannelBuffer view(double* const* channels, std::size_t numChannels, std::size_t frames) noexcept;
 
   MultiChannelBuffer(const MultiChannelBuffer& other);
   MultiChannelBuffer& operator=(const MultiChannelBuffer& other);

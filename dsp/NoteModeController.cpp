@@ -51,7 +51,8 @@ void NoteModeController::copySettings(int tracker, double modulatedGlideMs) noex
   t.audio.ccChannel = t.settings.ccChannel;
 }
 
-void NoteModeController::updateCutoffs(double oversampledRate, std::array<double*, kNumTrackers> currentCutoffs) noexcept
+void NoteModeController::updateCutoffs(double oversampledRate,
+                                       std::array<double*, kNumTrackers> currentCutoffs) noexcept
 {
   mModulationSteps = oversampledRate * 6.0 / 1000.0 / NoteTracker::kSpanLength;
   for (int i = 0; i < kNumTrackers; ++i)

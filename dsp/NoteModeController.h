@@ -29,7 +29,9 @@ public:
   static constexpr int kFirstParam = 32;
   static constexpr int kParamsPerTracker = 8;
 
-  explicit NoteModeController(INoteTrackingHost& host) noexcept : mHost(host) {}
+  explicit NoteModeController(INoteTrackingHost& host) noexcept
+    : mHost(host)
+  {}
 
   /// The cutoff parameter a tracker drives: 11 (main), 0 (pre A), 4 (pre B).
   static int cutoffParam(int tracker) noexcept;

@@ -54,14 +54,14 @@ private:
                       Chain ChannelStages::*chain, Fn fn, PairFn pairFn) noexcept;
   void checkChain(Chain& chain, double* out, std::size_t outFrames) noexcept;
   // Two channels at once in the lanes of vector registers; false where the target has none.
-  bool upsamplePair(ChannelStages& l, ChannelStages& r, const double* inL, const double* inR,
-                    double* outL, double* outR, std::size_t n) noexcept;
-  bool downsamplePair(ChannelStages& l, ChannelStages& r, const double* inL, const double* inR,
-                      double* outL, double* outR, std::size_t n) noexcept;
+  bool upsamplePair(ChannelStages& l, ChannelStages& r, const double* inL, const double* inR, double* outL,
+                    double* outR, std::size_t n) noexcept;
+  bool downsamplePair(ChannelStages& l, ChannelStages& r, const double* inL, const double* inR, double* outL,
+                      double* outR, std::size_t n) noexcept;
   // The same (chain up or down) with both chains of a stage in one register and fused
   // multiply-adds, where the processor has AVX and FMA (checked at run time); false where not.
-  bool pairWide(Chain ChannelStages::*chain, ChannelStages& l, ChannelStages& r, const double* inL,
-                const double* inR, double* outL, double* outR, std::size_t n) noexcept;
+  bool pairWide(Chain ChannelStages::*chain, ChannelStages& l, ChannelStages& r, const double* inL, const double* inR,
+                double* outL, double* outR, std::size_t n) noexcept;
   void upsampleChannel(ChannelStages& st, const double* in, double* out, std::size_t n) noexcept;
   void downsampleChannel(ChannelStages& st, const double* in, double* out, std::size_t n) noexcept;
 

@@ -6,7 +6,8 @@
 
 #if defined(KORVEL_HAS_LANES)
 
-namespace {
+namespace
+{
 
 using lanes::HalfBandLanes;
 using lanes::V;
@@ -15,10 +16,11 @@ using lanes::V;
 struct ChainLanes
 {
   template <class Chain>
-  ChainLanes(Chain& l, Chain& r) noexcept : stage1(l.stage1, r.stage1), stage2(l.stage2, r.stage2),
-                                            stage3(l.stage3, r.stage3)
-  {
-  }
+  ChainLanes(Chain& l, Chain& r) noexcept
+    : stage1(l.stage1, r.stage1),
+      stage2(l.stage2, r.stage2),
+      stage3(l.stage3, r.stage3)
+  {}
   void store() noexcept
   {
     stage1.store();
@@ -68,8 +70,8 @@ void upsampleLanes(ChainLanes& up, const double* inL, const double* inR, double*
 }
 
 template <std::uint64_t Factor>
-void downsampleLanes(ChainLanes& down, const double* inL, const double* inR, double* outL,
-                     double* outR, std::size_t n) noexcept
+void downsampleLanes(ChainLanes& down, const double* inL, const double* inR, double* outL, double* outR,
+                     std::size_t n) noexcept
 {
   const auto at = [&](std::size_t k) { return lanes::pair(inL[k], inR[k]); };
   for (std::size_t i = 0; i < n; ++i)
@@ -101,13 +103,12 @@ void downsampleLanes(ChainLanes& down, const double* inL, const double* inR, dou
   }
 }
 
-using PairKernel = void (*)(ChainLanes&, const double*, const double*, double*, double*,
-                            std::size_t) noexcept;
+using PairKernel = void (*)(ChainLanes&, const double*, const double*, double*, double*, std::size_t) noexcept;
 
 // Runs the kernel of the factor (2, 4 or 8 in kernels' order) over one chain of both channels.
 template <class Chain>
-void runPair(std::uint64_t factor, const PairKernel (&kernels)[3], Chain& l, Chain& r,
-             const double* inL, const double* inR, double* outL, double* outR, std::size_t n) noexcept
+void runPair(std::uint64_t factor, const PairKernel (&kernels)[3], Chain& l, Chain& r, const double* inL,
+             const double* inR, double* outL, double* outR, std::size_t n) noexcept
 {
   ChainLanes chain(l, r);
   kernels[factor == 2 ? 0 : factor == 4 ? 1 : 2](chain, inL, inR, outL, outR, n);
@@ -119,16 +120,15 @@ constexpr PairKernel kDownsample[3] = {&downsampleLanes<2>, &downsampleLanes<4>,
 
 } // namespace
 
-bool Oversampler::upsamplePair(ChannelStages& l, ChannelStages& r, const double* inL,
-                               const double* inR, double* outL, double* outR, std::size_t n) noexcept
+bool Oversampler::upsamplePair(ChannelStages& l, ChannelStages& r, const double* inL, const double* inR, double* outL,
+                               double* outR, std::size_t n) noexcept
 {
   runPair(mFactor, kUpsample, l.up, r.up, inL, inR, outL, outR, n);
   return true;
 }
 
-bool Oversampler::downsamplePair(ChannelStages& l, ChannelStages& r, const double* inL,
-                                 const double* inR, double* outL, double* outR,
-                                 std::size_t n) noexcept
+bool Oversampler::downsamplePair(ChannelStages& l, ChannelStages& r, const double* inL, const double* inR, double* outL,
+                                 double* outR, std::size_t n) noexcept
 {
   runPair(mFactor, kDownsample, l.down, r.down, inL, inR, outL, outR, n);
   return true;
@@ -136,14 +136,14 @@ bool Oversampler::downsamplePair(ChannelStages& l, ChannelStages& r, const doubl
 
 #else
 
-bool Oversampler::upsamplePair(ChannelStages&, ChannelStages&, const double*, const double*,
-                               double*, double*, std::size_t) noexcept
+bool Oversampler::upsamplePair(ChannelStages&, ChannelStages&, const double*, const double*, double*, double*,
+                               std::size_t) noexcept
 {
   return false;
 }
 
-bool Oversampler::downsamplePair(ChannelStages&, ChannelStages&, const double*, const double*,
-                                 double*, double*, std::size_t) noexcept
+bool Oversampler::downsamplePair(ChannelStages&, ChannelStages&, const double*, const double*, double*, double*,
+                                 std::size_t) noexcept
 {
   return false;
 }

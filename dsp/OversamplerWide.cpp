@@ -18,7 +18,8 @@
 
 #define KORVEL_AVX [[gnu::target("avx,fma"), gnu::always_inline]] inline
 
-namespace lanes {
+namespace lanes
+{
 
 using W = __m256d;
 
@@ -33,7 +34,9 @@ class HalfBandWide
   static constexpr std::size_t kPairs = (N + 1) / 2;
 
 public:
-  KORVEL_AVX HalfBandWide(HalfBandStage<N>& l, HalfBandStage<N>& r) noexcept : mL(l), mR(r)
+  KORVEL_AVX HalfBandWide(HalfBandStage<N>& l, HalfBandStage<N>& r) noexcept
+    : mL(l),
+      mR(r)
   {
     for (std::size_t k = 0; k < kPairs; ++k)
     {
@@ -67,7 +70,7 @@ public:
   /// Both chains from v = [even chain left, right, odd chain left, right].
   KORVEL_AVX W run(W v) noexcept
   {
-    W previous = mX;  // pair 0 takes the chains' previous inputs, pair K the previous outputs of K - 1
+    W previous = mX; // pair 0 takes the chains' previous inputs, pair K the previous outputs of K - 1
     mX = v;
     for (std::size_t k = 0; k < kPairs; ++k)
     {
@@ -107,7 +110,8 @@ private:
 
 } // namespace lanes
 
-namespace {
+namespace
+{
 
 using lanes::HalfBandWide;
 using lanes::W;
@@ -115,10 +119,11 @@ using lanes::W;
 struct ChainWide
 {
   template <class Chain>
-  KORVEL_AVX ChainWide(Chain& l, Chain& r) noexcept : stage1(l.stage1, r.stage1), stage2(l.stage2, r.stage2),
-                                                     stage3(l.stage3, r.stage3)
-  {
-  }
+  KORVEL_AVX ChainWide(Chain& l, Chain& r) noexcept
+    : stage1(l.stage1, r.stage1),
+      stage2(l.stage2, r.stage2),
+      stage3(l.stage3, r.stage3)
+  {}
   KORVEL_AVX void store() noexcept
   {
     stage1.store();
@@ -168,8 +173,8 @@ KORVEL_AVX void storePair(__m128d v, double& l, double& r) noexcept
 // store per channel instead of eight single ones.
 KORVEL_AVX void storeFour(W a, W b, double* l, double* r) noexcept
 {
-  const W first = _mm256_permute2f128_pd(a, b, 0x20);   // L0 R0 | L2 R2
-  const W second = _mm256_permute2f128_pd(a, b, 0x31);  // L1 R1 | L3 R3
+  const W first = _mm256_permute2f128_pd(a, b, 0x20); // L0 R0 | L2 R2
+  const W second = _mm256_permute2f128_pd(a, b, 0x31); // L1 R1 | L3 R3
   _mm256_storeu_pd(l, _mm256_unpacklo_pd(first, second));
   _mm256_storeu_pd(r, _mm256_unpackhi_pd(first, second));
 }
@@ -180,15 +185,15 @@ KORVEL_AVX void loadFour(const double* l, const double* r, W& first, W& second) 
 {
   const W lv = _mm256_loadu_pd(l);
   const W rv = _mm256_loadu_pd(r);
-  const W even = _mm256_unpacklo_pd(lv, rv);  // L0 R0 | L2 R2
-  const W odd = _mm256_unpackhi_pd(lv, rv);   // L1 R1 | L3 R3
+  const W even = _mm256_unpacklo_pd(lv, rv); // L0 R0 | L2 R2
+  const W odd = _mm256_unpackhi_pd(lv, rv); // L1 R1 | L3 R3
   first = _mm256_permute2f128_pd(odd, even, 0x20);
   second = _mm256_permute2f128_pd(odd, even, 0x31);
 }
 
 template <std::uint64_t Factor>
 [[gnu::target("avx,fma")]] void upsampleWide(ChainWide& chain, const double* inL, const double* inR, double* outL,
-                                         double* outR, std::size_t n) noexcept
+                                             double* outR, std::size_t n) noexcept
 {
   // Worked on a local copy: a store of a double may alias any vector in memory, but not a local
   // whose address never leaves, so the sections' memories stay in registers from sample to sample
@@ -228,16 +233,15 @@ template <std::uint64_t Factor>
 
 template <std::uint64_t Factor>
 [[gnu::target("avx,fma")]] void downsampleWide(ChainWide& chain, const double* inL, const double* inR, double* outL,
-                                           double* outR, std::size_t n) noexcept
+                                               double* outR, std::size_t n) noexcept
 {
-  ChainWide down = chain;  // a local copy, as in upsampleWide
+  ChainWide down = chain; // a local copy, as in upsampleWide
   for (std::size_t i = 0; i < n; ++i)
   {
     __m128d y;
     if constexpr (Factor == 2)
     {
-      y = downsampleOne(down.stage1, _mm_setr_pd(inL[2 * i], inR[2 * i]),
-                        _mm_setr_pd(inL[2 * i + 1], inR[2 * i + 1]));
+      y = downsampleOne(down.stage1, _mm_setr_pd(inL[2 * i], inR[2 * i]), _mm_setr_pd(inL[2 * i + 1], inR[2 * i + 1]));
     }
     else
     {
@@ -271,8 +275,8 @@ using WideKernel = void (*)(ChainWide&, const double*, const double*, double*, d
 
 template <class Chain>
 [[gnu::target("avx,fma")]] void runWide(std::uint64_t factor, const WideKernel (&kernels)[3], Chain& l, Chain& r,
-                                    const double* inL, const double* inR, double* outL, double* outR,
-                                    std::size_t n) noexcept
+                                        const double* inL, const double* inR, double* outL, double* outR,
+                                        std::size_t n) noexcept
 {
   ChainWide chain(l, r);
   kernels[factor == 2 ? 0 : factor == 4 ? 1 : 2](chain, inL, inR, outL, outR, n);
@@ -289,8 +293,7 @@ bool Oversampler::pairWide(Chain ChannelStages::*chain, ChannelStages& l, Channe
 {
   if (!processorHasAvxFma())
     return false;
-  runWide(mFactor, chain == &ChannelStages::up ? kUpsample : kDownsample, l.*chain, r.*chain, inL, inR, outL, outR,
-          n);
+  runWide(mFactor, chain == &ChannelStages::up ? kUpsample : kDownsample, l.*chain, r.*chain, inL, inR, outL, outR, n);
   return true;
 }
 

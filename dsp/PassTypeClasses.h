@@ -14,7 +14,10 @@ inline constexpr int kNumPrePassTypes = 5;
 inline constexpr std::array<int, kNumPrePassTypes> kPrePassTypeClass = {0, 1, 3, 4, 5};
 
 /// The feedback a main pass type implies: 1 for LP, BR and P, 0 for HP, AP and BP.
-constexpr double impliedFeedback(int mainClass) { return mainClass == 0 || mainClass == 4 || mainClass == 5 ? 1.0 : 0.0; }
+constexpr double impliedFeedback(int mainClass)
+{
+  return mainClass == 0 || mainClass == 4 || mainClass == 5 ? 1.0 : 0.0;
+}
 
 /// A pre-filter's (lp, hp, bp) output weights for a main-numbered class.
 struct PreWeights

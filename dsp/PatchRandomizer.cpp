@@ -65,7 +65,8 @@ bool lowpassDepthAllowed(int passType, double depth, double cutoffHz)
 {
   if (passType != kLP)
     return true;
-  const double s = std::clamp((std::log(cutoffHz) - std::log(1000.0)) / (std::log(10000.0) - std::log(1000.0)), 0.0, 1.0);
+  const double s =
+      std::clamp((std::log(cutoffHz) - std::log(1000.0)) / (std::log(10000.0) - std::log(1000.0)), 0.0, 1.0);
   return depth <= 0.4 + 0.2 * s;
 }
 
@@ -103,7 +104,7 @@ void fixupLevels(ParamValueMap& q)
     if (cutoff < 200.0)
     {
       const double lowBoost =
-        6.0 * std::clamp((std::log(200.0) - std::log(cutoff)) / (std::log(200.0) - std::log(60.0)), 0.0, 1.0);
+          6.0 * std::clamp((std::log(200.0) - std::log(cutoff)) / (std::log(200.0) - std::log(60.0)), 0.0, 1.0);
       g += std::max(lowBoost, b);
     }
     else
@@ -119,7 +120,7 @@ void fixupLevels(ParamValueMap& q)
 double PatchRandomizer::uniform()
 {
   const uint64_t high = next() >> 5; // 27 bits
-  const uint64_t low = next() >> 6;  // 26 bits
+  const uint64_t low = next() >> 6; // 26 bits
   return static_cast<double>(high * 67108864u + low) * (1.0 / 9007199254740992.0);
 }
 
@@ -277,16 +278,14 @@ std::pair<double, double> PatchRandomizer::resonantPairFrequencies()
       a = randomNoteFrequency(50.0, 80.0);
       b = a / pick({2, 3, 4});
       break;
-    default:
-    {
+    default: {
       const int na = static_cast<int>(std::lround(note(randomNoteFrequency(80.0, 600.0))));
       int nb = na;
       switch (uniformInt(0, 2))
       {
         case 0: nb = na + static_cast<int>(pick({-7, -6, -5, -4, 4, 5, 6, 7})); break;
         case 1: nb = na + static_cast<int>(pick({-24, -12, 12, 24})); break;
-        default:
-        {
+        default: {
           const int lowest = static_cast<int>(std::ceil(note(50.0)));
           const int highest = static_cast<int>(std::floor(note(16000.0)));
           do

@@ -47,7 +47,9 @@ class PatchRandomizer
 {
 public:
   /// Seeded once; the plug-in passes one value of the system's random device.
-  explicit PatchRandomizer(uint32_t seed) : mRng(seed) {}
+  explicit PatchRandomizer(uint32_t seed)
+    : mRng(seed)
+  {}
 
   /// A whole new sound: the 26 random-patch parameters plus the three note-anchored switches,
   /// the damping hold and the output gain (31 entries).

@@ -1,6 +1,7 @@
 #include "dsp/ProcessorFeatures.h"
 
-namespace {
+namespace
+{
 
 // Read at load, before any audio runs, so that the audio thread only reads a constant.
 const bool kHasAvxFma = [] {
@@ -14,7 +15,4 @@ const bool kHasAvxFma = [] {
 
 } // namespace
 
-bool processorHasAvxFma() noexcept
-{
-  return kHasAvxFma;
-}
+bool processorHasAvxFma() noexcept { return kHasAvxFma; }

@@ -9,7 +9,8 @@ constinit std::array<yarvo::LUT<4096>, 3> saturationTables;
 
 constinit std::array<std::array<SaturationSegment, 4096>, 3> saturationSegments{};
 
-namespace {
+namespace
+{
 
 // The segment of point i: the line to point 1 at the first point (where the lookup is linear),
 // else the quadratic through points i - 1, i and i + 1.
@@ -27,18 +28,15 @@ void buildSegments(const yarvo::LUT<4096>& table, std::array<SaturationSegment, 
   segments[segments.size() - 1] = {d[segments.size() - 1], 0.0, 0.0};
 }
 
-double tassym(double x)
-{
-  return x > 0.0 ? std::tanh(x) : std::asinh(x);
-}
+double tassym(double x) { return x > 0.0 ? std::tanh(x) : std::asinh(x); }
 
 } // namespace
 
 void initSaturationTables()
 {
   using Curve = double (*)(double);
-  const std::array<Curve, 3> curves{[](double x) { return std::tanh(x); },
-                                    [](double x) { return std::asinh(x); }, &tassym};
+  const std::array<Curve, 3> curves{[](double x) { return std::tanh(x); }, [](double x) { return std::asinh(x); },
+                                    &tassym};
   for (std::size_t t = 0; t < curves.size(); ++t)
   {
     saturationTables[t].setRange(128.0);
@@ -58,8 +56,7 @@ void blendSaturationSegments(const SaturationCurve& curve, SaturationSegment* ou
   {
     const SaturationSegment& a = curve.first[i];
     const SaturationSegment& b = curve.second[i];
-    out[i] = {a.base + (b.base - a.base) * w, a.slope + (b.slope - a.slope) * w,
-              a.curve + (b.curve - a.curve) * w};
+    out[i] = {a.base + (b.base - a.base) * w, a.slope + (b.slope - a.slope) * w, a.curve + (b.curve - a.curve) * w};
   }
 }
 
@@ -73,7 +70,8 @@ double wrapSaturationType(double type) noexcept
   return (wrapped >= 0.0 && wrapped < 3.0) ? wrapped : 0.0;
 }
 
-namespace {
+namespace
+{
 
 // Builds the tables when the library is loaded: this file is linked in whenever anything reads
 // them, so the load never depends on an engine being constructed first.

@@ -65,8 +65,7 @@ inline constexpr double kSaturationFastRange = 2047.0;
 /// Reads saturation curve t (0..2) at x; same result as saturationTables[t].lookup(x).
 inline double saturationLookup(unsigned t, double x) noexcept
 {
-  return readSaturationSegments(saturationSegments[t].data(),
-                                x * kSaturationPointsPerUnit + kSaturationCentre);
+  return readSaturationSegments(saturationSegments[t].data(), x * kSaturationPointsPerUnit + kSaturationCentre);
 }
 
 /// Saturates x with the curve type in [0, 3]: whole numbers pick a table (3 wraps to 0), values in

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 constexpr StageCoeffs row(double u, double y1, double y2, double y3, double y4)
 {
@@ -16,8 +17,8 @@ constexpr StageCoeffs kIn = row(1, 0, 0, 0, 0);
 StageCoeffs mix(const StageCoeffs& a, const StageCoeffs& b, double w) noexcept
 {
   const double v = 1.0 - w;
-  return StageCoeffs{a.u * v + b.u * w, a.y1 * v + b.y1 * w, a.y2 * v + b.y2 * w,
-                     a.y3 * v + b.y3 * w, a.y4 * v + b.y4 * w};
+  return StageCoeffs{a.u * v + b.u * w, a.y1 * v + b.y1 * w, a.y2 * v + b.y2 * w, a.y3 * v + b.y3 * w,
+                     a.y4 * v + b.y4 * w};
 }
 
 } // namespace
@@ -69,10 +70,8 @@ StageCoeffs computeStageCoeffs(int passType, double depth, double tilt) noexcept
     return base;
 
   const double w = std::min(depth * static_cast<double>(n - 1), 1.0);
-  const std::array<StageCoeffs, 5> candidates{mix(rows[0], tilts.rows[0], w),
-                                              mix(rows[0], tilts.rows[1], w), base,
-                                              mix(rows[0], tilts.rows[2], w),
-                                              mix(rows[0], tilts.rows[3], w)};
+  const std::array<StageCoeffs, 5> candidates{mix(rows[0], tilts.rows[0], w), mix(rows[0], tilts.rows[1], w), base,
+                                              mix(rows[0], tilts.rows[2], w), mix(rows[0], tilts.rows[3], w)};
   const double q = (tilt + 1.0) * 2.0;
   const auto j = static_cast<std::size_t>(q);
   if (j + 1 >= candidates.size())
@@ -85,39 +84,30 @@ void ptVariationToDepthTilt(int passType, double variation, double& depth, doubl
   tilt = 0.0;
   switch (passType)
   {
-  case kPassLP:
-  case kPassHP:
-    depth = 1.0 - variation;
-    return;
-  case kPassAP:
-    depth = 1.0;
-    return;
-  case kPassP:
-    depth = variation;
-    return;
-  case kPassBP:
-  case kPassBR:
-  {
-    const double x = 5.0 * variation;
-    if (x <= 1.0)
-    {
-      depth = passType == kPassBP ? 1.0 - 0.5 * x : 0.5 + 0.5 * x;
+    case kPassLP:
+    case kPassHP: depth = 1.0 - variation; return;
+    case kPassAP: depth = 1.0; return;
+    case kPassP: depth = variation; return;
+    case kPassBP:
+    case kPassBR: {
+      const double x = 5.0 * variation;
+      if (x <= 1.0)
+      {
+        depth = passType == kPassBP ? 1.0 - 0.5 * x : 0.5 + 0.5 * x;
+        return;
+      }
+      depth = 0.5;
+      if (x <= 3.0)
+        tilt = -(x - 1.0) * 0.5;
+      else if (x < 3.5)
+        tilt = -1.0;
+      else if (x < 4.0)
+        tilt = 0.5;
+      else
+        tilt = (x - 4.0) * 0.5 + 0.5;
       return;
     }
-    depth = 0.5;
-    if (x <= 3.0)
-      tilt = -(x - 1.0) * 0.5;
-    else if (x < 3.5)
-      tilt = -1.0;
-    else if (x < 4.0)
-      tilt = 0.5;
-    else
-      tilt = (x - 4.0) * 0.5 + 0.5;
-    return;
-  }
-  default:
-    depth = 1.0;
-    return;
+    default: depth = 1.0; return;
   }
 }
 

@@ -11,16 +11,11 @@ PreFilterShape preFilterShapeForPassType(int passType) noexcept
 {
   switch (passType)
   {
-  case 1:
-    return {0.0, 1.0, 0.0};
-  case 2:
-    return {0.0, 0.0, 1.0};
-  case 3:
-    return {1.0, 1.0, 0.0};
-  case 4:
-    return {1.0, -1.0, 0.0};
-  default:
-    return {1.0, 0.0, 0.0};
+    case 1: return {0.0, 1.0, 0.0};
+    case 2: return {0.0, 0.0, 1.0};
+    case 3: return {1.0, 1.0, 0.0};
+    case 4: return {1.0, -1.0, 0.0};
+    default: return {1.0, 0.0, 0.0};
   }
 }
 
@@ -85,9 +80,8 @@ void StateVariableFilter::flushTinyStates() noexcept
     mIc2 = 0.0;
 }
 
-void StateVariableFilter::processStereo(StateVariableFilter& a, StateVariableFilter& b, double* ioA,
-                                        double* ioB, std::size_t n, const double* decayA,
-                                        const double* decayB) noexcept
+void StateVariableFilter::processStereo(StateVariableFilter& a, StateVariableFilter& b, double* ioA, double* ioB,
+                                        std::size_t n, const double* decayA, const double* decayB) noexcept
 {
 #if defined(KORVEL_HAS_LANES)
   if ((decayA == nullptr) == (decayB == nullptr))
@@ -96,8 +90,8 @@ void StateVariableFilter::processStereo(StateVariableFilter& a, StateVariableFil
     for (std::size_t i = 0; i < n; ++i)
     {
       const lanes::V x = lanes::pair(ioA[i], ioB[i]);
-      lanes::store(decayA ? both.processDecayed(x, lanes::pair(decayA[i], decayB[i])) : both.process(x),
-                   ioA[i], ioB[i]);
+      lanes::store(decayA ? both.processDecayed(x, lanes::pair(decayA[i], decayB[i])) : both.process(x), ioA[i],
+                   ioB[i]);
     }
     both.store();
     return;

@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-namespace lanes {
+namespace lanes
+{
 class PreFilterLanes;
 }
 
@@ -49,8 +50,8 @@ public:
   /// Filters two channels in place at once (left through a, right through b), stepping the two
   /// recursions side by side (in the lanes of vector registers where the target has them); same
   /// results as two process calls.
-  static void processStereo(StateVariableFilter& a, StateVariableFilter& b, double* ioA, double* ioB,
-                            std::size_t n, const double* decayA, const double* decayB) noexcept;
+  static void processStereo(StateVariableFilter& a, StateVariableFilter& b, double* ioA, double* ioB, std::size_t n,
+                            const double* decayA, const double* decayB) noexcept;
 
   /// True when both states are finite numbers.
   bool stateIsFinite() const noexcept { return (mIc1 + mIc2) * 0.0 == 0.0; }

@@ -25,7 +25,7 @@ bool isAbsolute(const std::string& path)
 {
   // "C:\..." or a UNC path "\\server\...".
   return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
-         (path.size() >= 2 && path[0] == '\\' && path[1] == '\\');
+      (path.size() >= 2 && path[0] == '\\' && path[1] == '\\');
 }
 
 std::string userDataFolder()

@@ -8,7 +8,6 @@
 namespace yarvo
 {
 
-
 /// The product's data folder as an absolute UTF-8 path: on Linux "$XDG_DATA_HOME/Korvel" when
 /// XDG_DATA_HOME is set and absolute, else "$HOME/.local/share/Korvel"; on Windows the user's
 /// local application-data folder followed by "\Korvel". Empty when the system names no absolute

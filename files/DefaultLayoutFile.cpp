@@ -44,10 +44,7 @@ bool saveLayoutFile(const std::string& path, const std::vector<ui::UserTabSlot>&
   return layout.saveToFile(path);
 }
 
-std::vector<ui::UserTabSlot> loadDefaultLayout()
-{
-  return loadLayoutFile(appDataPath(kDefaultLayoutFileName));
-}
+std::vector<ui::UserTabSlot> loadDefaultLayout() { return loadLayoutFile(appDataPath(kDefaultLayoutFileName)); }
 
 bool saveDefaultLayout(const std::vector<ui::UserTabSlot>& columns)
 {

@@ -88,9 +88,6 @@ std::optional<double> parseDoublePrefix(std::string_view text)
   return negative ? -value : value;
 }
 
-std::string formatFixed6(double value)
-{
-  return fmt::format("{:.6f}", value);
-}
+std::string formatFixed6(double value) { return fmt::format("{:.6f}", value); }
 
 } // namespace yarvo

@@ -12,10 +12,7 @@ namespace yarvo
 {
 
 /// True for the C locale's white space: blank, tab, line feed, vertical tab, form feed, CR.
-constexpr bool isTextSpace(char c)
-{
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+constexpr bool isTextSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 /// `text` without leading and trailing characters from `set`.
 std::string_view trimmed(std::string_view text, std::string_view set);

@@ -41,7 +41,8 @@ int intFromText(const std::string* value, int def)
 
 } // namespace
 
-Preferences::Preferences(std::string path) : mPath(std::move(path))
+Preferences::Preferences(std::string path)
+  : mPath(std::move(path))
 {
   std::lock_guard lock(mMutex);
   load();
@@ -158,10 +159,7 @@ std::vector<std::pair<std::string, std::string>> Preferences::entries() const
   return mEntries;
 }
 
-bool Preferences::hoverHelp() const
-{
-  return getBool(pref::kHoverHelp);
-}
+bool Preferences::hoverHelp() const { return getBool(pref::kHoverHelp); }
 
 bool Preferences::storeHoverHelp(bool on)
 {

@@ -36,7 +36,7 @@ struct MorphViewPrefs
   static constexpr float kMaxGridStep = 0.5f;
 
   float lineBrightness = 0.42f; ///< 0 to 1
-  int isoLevels = 6;            ///< 1 to 14
+  int isoLevels = 6; ///< 1 to 14
   float gridStep = 1.0f / 11.0f; ///< 0.02 to 0.5
 };
 

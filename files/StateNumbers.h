@@ -16,7 +16,10 @@ namespace yarvo
 class ChunkWriter
 {
 public:
-  explicit ChunkWriter(IByteChunk& chunk) : mChunk(chunk), mSize(chunk.Size()) {}
+  explicit ChunkWriter(IByteChunk& chunk)
+    : mChunk(chunk),
+      mSize(chunk.Size())
+  {}
 
   void i32(int32_t value) { step(mChunk.Put(&value)); }
   void u32(uint32_t value) { step(mChunk.Put(&value)); }

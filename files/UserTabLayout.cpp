@@ -129,10 +129,7 @@ bool UserTabLayout::loadFromFile(const std::string& path)
   return lines && applySlots(*lines);
 }
 
-std::vector<std::string> UserTabLayout::slotLines() const
-{
-  return serializeSlots(slots, idToKey);
-}
+std::vector<std::string> UserTabLayout::slotLines() const { return serializeSlots(slots, idToKey); }
 
 namespace
 {
@@ -146,14 +143,8 @@ YarvoFile documentOf(const UserTabLayout& layout)
 
 } // namespace
 
-std::string UserTabLayout::toText() const
-{
-  return documentOf(*this).toString();
-}
+std::string UserTabLayout::toText() const { return documentOf(*this).toString(); }
 
-bool UserTabLayout::saveToFile(const std::string& path) const
-{
-  return documentOf(*this).saveToFile(path);
-}
+bool UserTabLayout::saveToFile(const std::string& path) const { return documentOf(*this).saveToFile(path); }
 
 } // namespace yarvo::ui

@@ -24,16 +24,16 @@ public:
 
   // ---- set up by the owner ----
   std::function<void(const Slots&, bool editing)> onChange; ///< after every change
-  std::function<void()> onRebuild;              ///< after every change, after onChange
-  std::function<std::string(int)> idToKey;      ///< id -> layout word
+  std::function<void()> onRebuild; ///< after every change, after onChange
+  std::function<std::string(int)> idToKey; ///< id -> layout word
   std::function<int(std::string_view)> keyToId; ///< layout word -> id, -1 for none
-  std::function<bool(int)> isKnownId;           ///< whether the panel can place an id; unset: all
-  std::string pluginName;                       ///< written into layout documents
-  std::string version;                          ///< written into layout documents
-  std::string fileExtension = "yarvo";          ///< of layout files, for the file prompts
+  std::function<bool(int)> isKnownId; ///< whether the panel can place an id; unset: all
+  std::string pluginName; ///< written into layout documents
+  std::string version; ///< written into layout documents
+  std::string fileExtension = "yarvo"; ///< of layout files, for the file prompts
 
   // ---- state ----
-  Slots slots;                  ///< current layout, left to right
+  Slots slots; ///< current layout, left to right
   std::vector<Slots> undoStack; ///< earlier layouts, newest last
   bool editing = false;
 

@@ -32,9 +32,9 @@ void appendOneLine(std::string& out, std::string_view text)
 const std::vector<std::string> YarvoFile::emptySection{};
 
 YarvoFile::YarvoFile(std::string pluginName, std::string versionText)
-    : plugin(std::move(pluginName)), version(std::move(versionText))
-{
-}
+  : plugin(std::move(pluginName)),
+    version(std::move(versionText))
+{}
 
 void YarvoFile::setSection(std::string name, std::vector<std::string> lines)
 {
@@ -81,10 +81,7 @@ std::string YarvoFile::toString() const
   return text;
 }
 
-bool YarvoFile::saveToFile(const std::string& path) const
-{
-  return writeFileAtomically(path, toString());
-}
+bool YarvoFile::saveToFile(const std::string& path) const { return writeFileAtomically(path, toString()); }
 
 std::optional<YarvoFile> YarvoFile::parse(const std::string& text)
 {

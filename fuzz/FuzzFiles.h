@@ -16,7 +16,8 @@ namespace yarvo::fuzz
 inline const std::string& privateFolder()
 {
   static const std::string* const path = [] {
-    auto* made = new std::string(std::filesystem::exists("/dev/shm") ? "/dev/shm/korvel-fuzz-XXXXXX" : "/tmp/korvel-fuzz-XXXXXX");
+    auto* made = new std::string(std::filesystem::exists("/dev/shm") ? "/dev/shm/korvel-fuzz-XXXXXX"
+                                                                     : "/tmp/korvel-fuzz-XXXXXX");
     if (mkdtemp(made->data()) == nullptr)
       std::abort();
     std::atexit([] {

@@ -19,18 +19,19 @@ using namespace yarvo::fuzz;
 namespace
 {
 
-const clap_plugin_descriptor_t kDescriptor = {CLAP_VERSION_INIT, "fuzz.korvel", "Korvel", "", "", "", "", "1.3.0", "", nullptr};
+const clap_plugin_descriptor_t kDescriptor = {
+    CLAP_VERSION_INIT, "fuzz.korvel", "Korvel", "", "", "", "", "1.3.0", "", nullptr};
 
 ClapHostedPlugin& hosted()
 {
   static const std::unique_ptr<ClapHostedPlugin> instance = [] {
     std::string error;
     auto made = ClapHostedPlugin::CreateWith(
-      [](const clap_host_t* host) {
-        return (new ClapPluginWrapper(&kDescriptor, host, std::make_unique<Korvel>(InstanceInfo{&kDescriptor, host})))
-          ->GetClapPlugin();
-      },
-      error);
+        [](const clap_host_t* host) {
+          return (new ClapPluginWrapper(&kDescriptor, host, std::make_unique<Korvel>(InstanceInfo{&kDescriptor, host})))
+              ->GetClapPlugin();
+        },
+        error);
     require(made != nullptr);
     return made;
   }();

@@ -12,14 +12,15 @@ namespace yarvo::midi_cc
 {
 
 CCDisplayControl::CCDisplayControl(const IRECT& bounds, int paramIdx, const IText& style)
-  : IControl(bounds, paramIdx), textStyle(style)
-{
-}
+  : IControl(bounds, paramIdx),
+    textStyle(style)
+{}
 
 CCDisplayControl::CCDisplayControl(const IRECT& bounds, int paramIdx, const char* initialText, const IText& style)
-  : IControl(bounds, paramIdx), textStyle(style), text(initialText ? initialText : "")
-{
-}
+  : IControl(bounds, paramIdx),
+    textStyle(style),
+    text(initialText ? initialText : "")
+{}
 
 void CCDisplayControl::Draw(IGraphics& g)
 {

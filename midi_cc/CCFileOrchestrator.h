@@ -27,21 +27,20 @@ public:
   /// Result of a load.
   enum class LoadResult
   {
-    Applied,     ///< the file's bindings (and extra sections) replaced the current ones
-    Trimmed,     ///< applied, but bindings over the map's bounds (see boundBindings) were left out
-    Unreadable,  ///< the file could not be read or is not a sectioned text file: nothing changed
-    NoCcSection  ///< the file has no "midi-cc" section: nothing changed
+    Applied, ///< the file's bindings (and extra sections) replaced the current ones
+    Trimmed, ///< applied, but bindings over the map's bounds (see boundBindings) were left out
+    Unreadable, ///< the file could not be read or is not a sectioned text file: nothing changed
+    NoCcSection ///< the file has no "midi-cc" section: nothing changed
   };
 
   CCFileOrchestrator(Mediator* mediator, std::string pluginName, std::string version,
                      std::function<std::string()> folder, const std::function<void()>& afterApply)
-    : folder(std::move(folder))
-    , afterApply(afterApply)
-    , mMediator(mediator)
-    , mPluginName(std::move(pluginName))
-    , mVersion(std::move(version))
-  {
-  }
+    : folder(std::move(folder)),
+      afterApply(afterApply),
+      mMediator(mediator),
+      mPluginName(std::move(pluginName)),
+      mVersion(std::move(version))
+  {}
 
   void setExtraSectionHooks(std::function<void(YarvoFile&)> writer, std::function<void(const YarvoFile&)> reader)
   {

@@ -68,10 +68,7 @@ const CCBinding* CCMap::findEntry(int32_t param) const
   return nullptr;
 }
 
-CCBinding* CCMap::entryOf(int32_t param)
-{
-  return const_cast<CCBinding*>(std::as_const(*this).findEntry(param));
-}
+CCBinding* CCMap::entryOf(int32_t param) { return const_cast<CCBinding*>(std::as_const(*this).findEntry(param)); }
 
 int32_t CCMap::ccForParam(int32_t param) const
 {

@@ -31,10 +31,7 @@ public:
   /// True when controller cc has a binding of param.
   bool holds(int32_t cc, int32_t param) const;
   /// True when the learn of the given generation has been merged or voided.
-  bool hasResolved(uint32_t generation) const
-  {
-    return static_cast<int32_t>(mResolvedGeneration - generation) >= 0;
-  }
+  bool hasResolved(uint32_t generation) const { return static_cast<int32_t>(mResolvedGeneration - generation) >= 0; }
 
 private:
   std::array<uint32_t, kNumControllers + 1> mStart{};

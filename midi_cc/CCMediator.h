@@ -44,7 +44,9 @@ public:
   static constexpr size_t kEditorQueueSize = 512;
   using ParamSet = std::bitset<kNumParams>;
 
-  explicit CCMediator(T& plug) : mPlug(plug) {}
+  explicit CCMediator(T& plug)
+    : mPlug(plug)
+  {}
 
   CCMap& map() { return mMap; }
   const CCMap& map() const { return mMap; }
@@ -116,8 +118,8 @@ public:
       control.setMode(mode);
       control.setModeLocked(mPlug.cutoffTracked(p));
       control.setDepth(kCcModParams[static_cast<size_t>(row)].isFrequency
-                         ? param.ToNormalized(value * std::exp2(depth)) - param.ToNormalized(value)
-                         : depth);
+                           ? param.ToNormalized(value * std::exp2(depth)) - param.ToNormalized(value)
+                           : depth);
       control.setBipolar(mPlug.modBipolar(row));
       if (mode == 1)
         control.setModulatedValue(param.ToNormalized(mPlug.modulatedValue(p, value, param)));
@@ -141,7 +143,8 @@ public:
       return;
     mPlug.setCcOwnMode(param, mode); // the mode in effect follows below, never 0 on a tracked cutoff
     const bool bound = mMap.ccForParam(param) != -1;
-    applyCcLocks(param, param + 1, [bound](int) { return bound; }, true);
+    applyCcLocks(
+        param, param + 1, [bound](int) { return bound; }, true);
   }
 
   /// Returns param's CC state to its defaults: mode 0 (1 in effect while tracked), the absolute
@@ -182,7 +185,7 @@ protected:
   /// A press on a disabled learnable control pulses the morph pad, where the plug-in has one.
   std::function<void(int)> disabledPressHook() const override
   {
-    if constexpr (requires(T& plug, int param) { plug.pulseMorphPadForParam(param); })
+    if constexpr (requires(T & plug, int param) { plug.pulseMorphPadForParam(param); })
     {
       T* plug = &mPlug;
       return [plug](int param) { plug->pulseMorphPadForParam(param); };
@@ -207,7 +210,8 @@ private:
       for (const CCBinding& binding : list)
         if (isParam(binding.param))
           bound[static_cast<size_t>(binding.param)] = true;
-    applyCcLocks(0, kNumParams, [&bound](int p) { return bound[static_cast<size_t>(p)]; }, keepSound);
+    applyCcLocks(
+        0, kNumParams, [&bound](int p) { return bound[static_cast<size_t>(p)]; }, keepSound);
   }
 
   int32_t modeInEffect(int param) const { return mPlug.cutoffTracked(param) ? 1 : mPlug.ccOwnMode(param); }

@@ -48,7 +48,8 @@ IColor halfAlpha(IColor c)
 BadgePoint badgeCentre(const LearnableState& s, const IRECT& corner)
 {
   const float r = s.badgeRadius;
-  return {corner.R - s.badgeInset - r + 2.f * r * s.badgeAnchorX, corner.B - s.badgeInset - r + 2.f * r * s.badgeAnchorY};
+  return {corner.R - s.badgeInset - r + 2.f * r * s.badgeAnchorX,
+          corner.B - s.badgeInset - r + 2.f * r * s.badgeAnchorY};
 }
 
 IRECT badgeHitRect(const LearnableState& s, const IRECT& corner)

@@ -38,15 +38,15 @@ namespace yarvo::midi_cc
 /// The decorator's copy of its parameter's CC state and its look settings.
 struct LearnableState
 {
-  std::string rangeMinText;  ///< shown in "Set Min (...)"
-  std::string rangeMaxText;  ///< shown in "Set Max (...)"
-  double rangeMin = 0.0;     ///< normalised value CC value 0 maps to
-  double rangeMax = 1.0;     ///< normalised value CC value 127 maps to
+  std::string rangeMinText; ///< shown in "Set Min (...)"
+  std::string rangeMaxText; ///< shown in "Set Max (...)"
+  double rangeMin = 0.0; ///< normalised value CC value 0 maps to
+  double rangeMax = 1.0; ///< normalised value CC value 127 maps to
   int32_t param = -1;
-  int32_t cc = -1;           ///< bound controller, -1 for none
+  int32_t cc = -1; ///< bound controller, -1 for none
   int32_t firstMenuItem = 0; ///< context-menu number of the submenu's item 0
-  bool modulatable = false;  ///< the parameter has a kCcModParams row
-  int32_t mode = 0;          ///< 0 absolute, 1 modulate
+  bool modulatable = false; ///< the parameter has a kCcModParams row
+  int32_t mode = 0; ///< 0 absolute, 1 modulate
   bool modeLocked = false;
   bool badgeEnabled = false;
   IColor badgeRingColour{200, 150, 150, 150};
@@ -138,7 +138,8 @@ class ControlDecorator : public T, public IControllable
 {
 public:
   template <class... Args>
-  explicit ControlDecorator(Args&&... args) : T(std::forward<Args>(args)...)
+  explicit ControlDecorator(Args&&... args)
+    : T(std::forward<Args>(args)...)
   {
     cc.param = this->GetParamIdx(0);
   }
@@ -372,8 +373,7 @@ public:
         sendToPlugin(kCCInvert);
         return true;
       case 4:
-      case 5:
-      {
+      case 5: {
         const IParam* p = param();
         const double value = p ? p->GetNormalized() : 0.0;
         (item == 4 ? cc.rangeMinText : cc.rangeMaxText) = currentValueText();
@@ -396,8 +396,7 @@ public:
         cc.mode = item == 9 ? 0 : 1;
         sendToPlugin(item == 9 ? kCCAbsolute : kCCModulate);
         return true;
-      default:
-        return false;
+      default: return false;
     }
   }
 
@@ -447,8 +446,8 @@ public:
   {
     if constexpr (std::is_base_of_v<IVKnobControl, T>)
       drawKnobOverlay(g, cc,
-                      {this->GetWidgetBounds(), this->mTrackSize, this->mAngle1, this->mAngle2,
-                       this->mPointerThickness, this->GetColor(kFR)},
+                      {this->GetWidgetBounds(), this->mTrackSize, this->mAngle1, this->mAngle2, this->mPointerThickness,
+                       this->GetColor(kFR)},
                       this->GetValue(), &this->GetBlend());
     else
       drawBarOverlay(g, cc, this->GetRECT(), this->GetValue(), textColour(), &this->GetBlend());

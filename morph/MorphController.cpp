@@ -24,11 +24,23 @@ struct StartPosition
 };
 
 constexpr std::array<StartPosition, kNumPoints> kStartPositions = {{
-  {0.5, 0.5, false},    {0.5, 0.85, true},    {0.648, 0.608, true}, {0.591, 0.217, true},
-  {0.409, 0.217, true}, {0.353, 0.608, true}, {0.82, 0.74, false},  {0.82, 0.6, false},
-  {0.82, 0.46, false},  {0.82, 0.32, false},  {0.882, 0.74, false}, {0.882, 0.6, false},
-  {0.882, 0.46, false}, {0.882, 0.32, false}, {0.944, 0.74, false}, {0.944, 0.6, false},
-  {0.944, 0.46, false},
+    {0.5, 0.5, false},
+    {0.5, 0.85, true},
+    {0.648, 0.608, true},
+    {0.591, 0.217, true},
+    {0.409, 0.217, true},
+    {0.353, 0.608, true},
+    {0.82, 0.74, false},
+    {0.82, 0.6, false},
+    {0.82, 0.46, false},
+    {0.82, 0.32, false},
+    {0.882, 0.74, false},
+    {0.882, 0.6, false},
+    {0.882, 0.46, false},
+    {0.882, 0.32, false},
+    {0.944, 0.74, false},
+    {0.944, 0.6, false},
+    {0.944, 0.46, false},
 }};
 /// Point 0 and the active start points sit this much lower than the table says.
 constexpr double kStartDrop = 4.5 / 101.0;
@@ -38,7 +50,9 @@ double clampNormalized(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 
 
 } // namespace
 
-MorphController::MorphController(IMorphHost& owner) : plugin(&owner) {}
+MorphController::MorphController(IMorphHost& owner)
+  : plugin(&owner)
+{}
 
 MorphController::~MorphController() = default;
 
@@ -233,7 +247,8 @@ void MorphController::onParamEdited(int param, int source)
     {
       const bool on = plugin->param(param)->Value() > 0.5;
       const uint32_t bit = anchorBit(pair.cutoff);
-      forTargets([&](MorphPoint& point) { point.anchorMask = on ? (point.anchorMask | bit) : (point.anchorMask & ~bit); });
+      forTargets(
+          [&](MorphPoint& point) { point.anchorMask = on ? (point.anchorMask | bit) : (point.anchorMask & ~bit); });
       return;
     }
   const int row = morphRowOf(param);
@@ -271,10 +286,7 @@ void MorphController::endParamGesture(int)
     manager->commitPendingEdit();
 }
 
-bool MorphController::playsRig() const
-{
-  return isActive() && (mState.rig.editPoint >= 0 || mState.rig.anyActive());
-}
+bool MorphController::playsRig() const { return isActive() && (mState.rig.editPoint >= 0 || mState.rig.anyActive()); }
 
 bool MorphController::drivesParam(int param) const
 {
@@ -374,7 +386,8 @@ void MorphController::startUndoPeriod()
 
 void MorphController::setMorphParams(double active, double x, double y)
 {
-  const std::array<std::pair<int, double>, 3> values = {{{par_morph_active, active}, {par_morph_x, x}, {par_morph_y, y}}};
+  const std::array<std::pair<int, double>, 3> values = {
+      {{par_morph_active, active}, {par_morph_x, x}, {par_morph_y, y}}};
   for (const auto& [param, value] : values)
   {
     IParam* p = plugin->param(param);

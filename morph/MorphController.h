@@ -50,7 +50,7 @@ struct MorphAudioBlend
 {
   std::array<double, 5> mainStage{}; ///< u, y1, y2, y3, y4
   double mainFb = 0.0;
-  std::array<PreWeights, 2> pre{};   ///< pre-filter A and B (lp, hp, bp)
+  std::array<PreWeights, 2> pre{}; ///< pre-filter A and B (lp, hp, bp)
 };
 
 class alignas(64) MorphController : public IMorphPointSink
@@ -126,8 +126,8 @@ public:
   bool processAudioBlock(MorphAudioBlend& out);
 
   // ---- filter shapes ----
-  bool pointFilterShape(const MorphPoint& point, std::array<double, 5>& stage, double& fb, int& passType,
-                        double& depth, double& tilt) const;
+  bool pointFilterShape(const MorphPoint& point, std::array<double, 5>& stage, double& fb, int& passType, double& depth,
+                        double& tilt) const;
   bool pointPreFilterShape(const MorphPoint& point, const PreFilterGroup& group, PreWeights& weights,
                            int& passType) const;
   /// The blended main shape of weights on the audio rig (audio thread).
@@ -223,7 +223,12 @@ private:
   class EditSuppression
   {
   public:
-    explicit EditSuppression(MorphController& c) : mFlag(c.suppressEdits), mOld(c.suppressEdits) { mFlag = true; }
+    explicit EditSuppression(MorphController& c)
+      : mFlag(c.suppressEdits),
+        mOld(c.suppressEdits)
+    {
+      mFlag = true;
+    }
     ~EditSuppression() { mFlag = mOld; }
     EditSuppression(const EditSuppression&) = delete;
     EditSuppression& operator=(const EditSuppression&) = delete;

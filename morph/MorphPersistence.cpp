@@ -50,8 +50,8 @@ RigLook constrainedLook(const RigLook& look)
   RigLook out;
   out.lineBrightness = static_cast<float>(yarvo::clampedOr(look.lineBrightness, 0.0, 1.0, defaults.lineBrightness));
   out.isoLevels = std::clamp(look.isoLevels, MorphViewPrefs::kMinIsoLevels, MorphViewPrefs::kMaxIsoLevels);
-  out.gridStep = static_cast<float>(yarvo::clampedOr(look.gridStep, MorphViewPrefs::kMinGridStep,
-                                                      MorphViewPrefs::kMaxGridStep, defaults.gridStep));
+  out.gridStep = static_cast<float>(
+      yarvo::clampedOr(look.gridStep, MorphViewPrefs::kMinGridStep, MorphViewPrefs::kMaxGridStep, defaults.gridStep));
   return out;
 }
 
@@ -74,9 +74,9 @@ YarvoFile buildRigFile(const MorphController& controller)
   const IMorphHost& plugin = controller.host();
   const RigLook look{controller.lineBrightness, controller.isoLevels, controller.gridStep};
   YarvoFile file(kPluginName, kPluginVersion);
-  file.setSection(kRigSection, writeRigText(controller.state(), plugin.param(par_morph_x)->Value(),
-                                            plugin.param(par_morph_y)->Value(), look, RigTextOptions{},
-                                            kRigFileLastPoint));
+  file.setSection(kRigSection,
+                  writeRigText(controller.state(), plugin.param(par_morph_x)->Value(),
+                               plugin.param(par_morph_y)->Value(), look, RigTextOptions{}, kRigFileLastPoint));
   return file;
 }
 
@@ -209,10 +209,11 @@ void promptExportRig(MorphController& controller)
   WDL_String fileName("morph.yarvo");
   WDL_String folder(dialogFolder(controller.host().presets()).c_str());
   MorphController* target = &controller;
-  editor->PromptForFile(fileName, folder, EFileAction::Save, "yarvo", [target](const WDL_String& path, const WDL_String&) {
-    if (path.GetLength() > 0)
-      buildRigFile(*target).saveToFile(path.Get());
-  });
+  editor->PromptForFile(fileName, folder, EFileAction::Save, "yarvo",
+                        [target](const WDL_String& path, const WDL_String&) {
+                          if (path.GetLength() > 0)
+                            buildRigFile(*target).saveToFile(path.Get());
+                        });
 }
 
 void promptImportRig(MorphController& controller)
@@ -223,12 +224,13 @@ void promptImportRig(MorphController& controller)
   WDL_String fileName("");
   WDL_String folder(dialogFolder(controller.host().presets()).c_str());
   MorphController* target = &controller;
-  editor->PromptForFile(fileName, folder, EFileAction::Open, "yarvo", [target](const WDL_String& path, const WDL_String&) {
-    if (path.GetLength() == 0)
-      return;
-    if (const std::optional<YarvoFile> file = YarvoFile::loadFromFile(path.Get()))
-      applyRigFile(*target, *file);
-  });
+  editor->PromptForFile(fileName, folder, EFileAction::Open, "yarvo",
+                        [target](const WDL_String& path, const WDL_String&) {
+                          if (path.GetLength() == 0)
+                            return;
+                          if (const std::optional<YarvoFile> file = YarvoFile::loadFromFile(path.Get()))
+                            applyRigFile(*target, *file);
+                        });
 }
 
 } // namespace yarvo::morph

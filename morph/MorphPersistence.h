@@ -21,7 +21,7 @@ namespace yarvo::morph
 inline constexpr const char* kRigSection = "morph-rig";
 /// Every bit a point's anchor mask can hold.
 inline constexpr uint32_t kAnchorMaskBits =
-  anchorBit(par_main_cutoff_hz) | anchorBit(par_preFlt_A_hz) | anchorBit(par_preFlt_B_hz);
+    anchorBit(par_main_cutoff_hz) | anchorBit(par_preFlt_A_hz) | anchorBit(par_preFlt_B_hz);
 
 /// The folder the morph's file dialogs start in: the preset manager's current folder, else its
 /// default one; empty without a manager.

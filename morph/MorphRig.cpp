@@ -119,8 +119,7 @@ void MorphRig::computeWeights(double x, double y, Weights& weights, const Weight
   {
     case FieldModel::Gaussian: gaussianWeights(x, y, weights, widths, false, widthScale); break;
     case FieldModel::AdaptiveGaussian: gaussianWeights(x, y, weights, widths, true, widthScale); break;
-    case FieldModel::CompactKernel:
-    {
+    case FieldModel::CompactKernel: {
       const double q = std::clamp((2.0 - sigma) / 1.98, 0.0, 1.0);
       cubicKernelWeights(x, y, weights, widths, 0.0, 2.0 - q * 0.9 * 1.98, widthScale);
       break;
@@ -342,8 +341,7 @@ void MorphRig::blend(const Weights& weights, Values& values) const
           result += w[at(k)] * points[at(k)].values[at(r)];
         break;
       case BlendKind::Nearest: result = points[at(m)].values[at(r)]; break;
-      case BlendKind::Circular:
-      {
+      case BlendKind::Circular: {
         double s = 0.0, c = 0.0;
         for (int k = 0; k < kNumPoints; ++k)
           if (w[at(k)] != 0.0)

@@ -28,11 +28,11 @@ using Values = std::array<double, kNumValues>;
 /// The field models (values of MorphRig::model).
 enum class FieldModel : int32_t
 {
-  Gaussian = 0,         ///< one Gaussian width for every point
+  Gaussian = 0, ///< one Gaussian width for every point
   AdaptiveGaussian = 1, ///< a Gaussian width per point (the default)
-  CompactKernel = 2,    ///< cubic kernel of finite reach
-  TailKernel = 3,       ///< cubic kernel plus a long tail
-  NaturalNeighbour = 4  ///< area-stealing weights estimated on a sample grid
+  CompactKernel = 2, ///< cubic kernel of finite reach
+  TailKernel = 3, ///< cubic kernel plus a long tail
+  NaturalNeighbour = 4 ///< area-stealing weights estimated on a sample grid
 };
 inline constexpr int kNumFieldModels = 5;
 
@@ -43,9 +43,9 @@ struct AnchorSwitchPair
   int32_t anchorSwitch;
 };
 inline constexpr std::array<AnchorSwitchPair, 3> kAnchorSwitchPairs = {{
-  {par_main_cutoff_hz, par_main_cutoff_note_anchored},
-  {par_preFlt_A_hz, par_preA_cutoff_note_anchored},
-  {par_preFlt_B_hz, par_preB_cutoff_note_anchored},
+    {par_main_cutoff_hz, par_main_cutoff_note_anchored},
+    {par_preFlt_A_hz, par_preA_cutoff_note_anchored},
+    {par_preFlt_B_hz, par_preB_cutoff_note_anchored},
 }};
 /// The anchorMask bit of a cutoff: 1 shifted by its kMorphParams row.
 constexpr uint32_t anchorBit(int cutoffParam) { return 1u << static_cast<unsigned>(morphRowOf(cutoffParam)); }
@@ -67,21 +67,21 @@ struct MorphPoint
 struct MorphRig
 {
   std::array<MorphPoint, kNumPoints> points{};
-  double sigma = 1.0;          ///< field width, [0.02, 2]
-  double shapeContrast = 0.0;  ///< sharpening of the filter-shape weights, [0, 1]
+  double sigma = 1.0; ///< field width, [0.02, 2]
+  double shapeContrast = 0.0; ///< sharpening of the filter-shape weights, [0, 1]
   double cutoffContrast = 0.0; ///< sharpening of the weights of the three cutoff rows, [0, 1]
-  double kernelTail = 0.5;     ///< weight of the tail term of model 3
-  double tailPower = 5.0;      ///< exponent of the tail term
+  double kernelTail = 0.5; ///< weight of the tail term of model 3
+  double tailPower = 5.0; ///< exponent of the tail term
   /// Per field model, the fractional neighbour rank that sets each point's kernel width.
   std::array<double, kNumFieldModels> neighborIndex{2.0, 2.0, 2.0, 1.0, 2.0};
-  double nnRadius = 2.0;                      ///< sampling radius factor of model 4
-  double aspect = 227.0 / 101.0;              ///< field width / field height
-  double snapRadius = 4.5 / 101.0;            ///< snap radius of points 1 to 16, y units
-  double teleportSnapRadius = 3.75 / 101.0;   ///< snap radius of point 0, y units
-  double snapFalloff = 1.75;                  ///< blend band beyond a snap radius, times the radius
-  double snapCurve = 2.0;                     ///< exponent of the band's easing curve
-  int32_t nnSamples = 11;                     ///< samples per side of model 4's grid, 5..21
-  int32_t editPoint = -1;                     ///< the point heard alone while edited, -1 for none
+  double nnRadius = 2.0; ///< sampling radius factor of model 4
+  double aspect = 227.0 / 101.0; ///< field width / field height
+  double snapRadius = 4.5 / 101.0; ///< snap radius of points 1 to 16, y units
+  double teleportSnapRadius = 3.75 / 101.0; ///< snap radius of point 0, y units
+  double snapFalloff = 1.75; ///< blend band beyond a snap radius, times the radius
+  double snapCurve = 2.0; ///< exponent of the band's easing curve
+  int32_t nnSamples = 11; ///< samples per side of model 4's grid, 5..21
+  int32_t editPoint = -1; ///< the point heard alone while edited, -1 for none
   int32_t model = static_cast<int32_t>(FieldModel::AdaptiveGaussian);
 
   static constexpr double kMinSigma = 0.02;
@@ -113,8 +113,8 @@ struct MorphRig
   bool applySnap(int k, double x, double y, double radius, Weights& weights) const;
   void gaussianWeights(double x, double y, Weights& weights, const Weights& widths, bool perPointWidths,
                        double widthScale) const;
-  void cubicKernelWeights(double x, double y, Weights& weights, const Weights& widths, double tail,
-                          double spread, double widthScale) const;
+  void cubicKernelWeights(double x, double y, Weights& weights, const Weights& widths, double tail, double spread,
+                          double widthScale) const;
   void sampleAreaWeights(double x, double y, Weights& weights, double widthScale) const;
   /// Index of the first largest weight (the lower index wins ties); 0 for all zeros.
   static int maxWeightPoint(const Weights& weights);

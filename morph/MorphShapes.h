@@ -18,7 +18,7 @@ struct MainFilterShape
   std::array<double, 5> stage{}; ///< u, y1, y2, y3, y4
   double fb = 0.0;
   bool userBlend = false; ///< only the user-blend weights can express the shape
-  int32_t passType = 0;   ///< 0 to 5
+  int32_t passType = 0; ///< 0 to 5
   double depth = 0.0;
   double tilt = 0.0;
 };
@@ -39,8 +39,8 @@ struct PreFilterGroup
   int32_t lp, hp, bp, on, passType;
 };
 inline constexpr std::array<PreFilterGroup, 2> kPreFilterGroups = {{
-  {par_preFlt_A_ub_lp, par_preFlt_A_ub_hp, par_preFlt_A_ub_bp, par_preFlt_A_ub_on, par_preFlt_A_pt},
-  {par_preFlt_B_ub_lp, par_preFlt_B_ub_hp, par_preFlt_B_ub_bp, par_preFlt_B_ub_on, par_preFlt_B_pt},
+    {par_preFlt_A_ub_lp, par_preFlt_A_ub_hp, par_preFlt_A_ub_bp, par_preFlt_A_ub_on, par_preFlt_A_pt},
+    {par_preFlt_B_ub_lp, par_preFlt_B_ub_hp, par_preFlt_B_ub_bp, par_preFlt_B_ub_on, par_preFlt_B_pt},
 }};
 // The pass-type classes are the filters' own; the morph's blends speak of them as its own.
 using yarvo::impliedFeedback;

@@ -32,7 +32,9 @@ std::array<double, 5> stageArray(const StageCoeffs& c) { return {c.u, c.y1, c.y2
 
 int nearestInt(double v, int lo, int hi)
 {
-  return std::isfinite(v) ? static_cast<int>(std::lround(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)))) : lo;
+  return std::isfinite(v)
+      ? static_cast<int>(std::lround(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi))))
+      : lo;
 }
 
 /// The nearest MIDI note of a frequency and its distance from it in cents; false for no frequency.
@@ -102,8 +104,8 @@ bool MorphController::pointPreFilterShape(const MorphPoint& point, const PreFilt
   return false;
 }
 
-bool MorphController::blendMainShape(const MorphRig& rig, const Weights& weights, double tolerance, MainFilterShape& shape,
-                                     std::array<ClassMix, kNumMainClasses>* mix) const
+bool MorphController::blendMainShape(const MorphRig& rig, const Weights& weights, double tolerance,
+                                     MainFilterShape& shape, std::array<ClassMix, kNumMainClasses>* mix) const
 {
   std::array<double, kNumMainClasses> classWeight{}, depthSum{}, tiltSum{};
   std::array<double, 5> stageSum{};
@@ -167,7 +169,7 @@ bool MorphController::blendMainShape(const MorphRig& rig, const Weights& weights
   std::array<double, 5> stage{};
   double fb = 0.0;
   const bool dominantIsUserBlend =
-    pointFilterShape(rig.points[at(dominant)], stage, fb, shape.passType, shape.depth, shape.tilt);
+      pointFilterShape(rig.points[at(dominant)], stage, fb, shape.passType, shape.depth, shape.tilt);
   double largestDifference = 0.0;
   for (size_t k = 0; k < 5; ++k)
     largestDifference = std::max(largestDifference, std::abs(stageSum[k] - stage[k]));
@@ -186,8 +188,7 @@ bool MorphController::blendPreShape(const MorphRig& rig, const PreFilterGroup& g
   PreWeights own{};
   int passType = 0;
   const bool dominantIsUserBlend = pointPreFilterShape(rig.points[at(dominant)], group, own, passType);
-  const double difference =
-    std::max({std::abs(sum.lp - own.lp), std::abs(sum.hp - own.hp), std::abs(sum.bp - own.bp)});
+  const double difference = std::max({std::abs(sum.lp - own.lp), std::abs(sum.hp - own.hp), std::abs(sum.bp - own.bp)});
   shape = {sum.lp, sum.hp, sum.bp, dominantIsUserBlend || difference > tolerance, passType};
   return true;
 }
@@ -201,7 +202,7 @@ MainFilterShape MorphController::blendMainFilterShapeAudio(const Weights& weight
 }
 
 PreWeights MorphController::sumPreShapes(const MorphRig& rig, const PreFilterGroup& group, const Weights& weights,
-                                        std::array<double, kNumPrePassTypes>* passTypeWeights) const
+                                         std::array<double, kNumPrePassTypes>* passTypeWeights) const
 {
   PreWeights sum{0.0, 0.0, 0.0};
   for (int i = 0; i < kNumPoints; ++i)
@@ -345,8 +346,8 @@ bool MorphController::isAnchoredInBlend(int cutoffParam) const
     const MorphPoint& point = rig.points[at(i)];
     int own = 0;
     double ownCents = 0.0;
-    if (weights[at(i)] > 0.001 && (point.anchorMask & bit) && nearestNote(plainValue(point, cutoffParam), own, ownCents) &&
-        own == note)
+    if (weights[at(i)] > 0.001 && (point.anchorMask & bit) &&
+        nearestNote(plainValue(point, cutoffParam), own, ownCents) && own == note)
       return true;
   }
   return false;

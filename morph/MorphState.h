@@ -23,10 +23,10 @@ struct MorphState
 {
   MorphState();
 
-  MorphRig rig;      ///< the UI thread's rig: the only one that is edited
+  MorphRig rig; ///< the UI thread's rig: the only one that is edited
   MorphRig audioRig; ///< the audio thread's private copy, refreshed from the snapshot each block
   MorphSnapshot published;
-  double x = 0.5;    ///< where the audio thread blended in its last block (audio thread only)
+  double x = 0.5; ///< where the audio thread blended in its last block (audio thread only)
   double y = 0.5;
   double pointScale = 1.0; ///< size factor of the drawn points, 1 to 2
   bool settingsMode = false; ///< the pad's settings row is open: points stay editable
@@ -34,7 +34,7 @@ struct MorphState
   bool lockSound = false;
   uint32_t selection = 0; ///< bit i: point i is selected (low 17 bits)
   Weights weights{}; ///< audio scratch: the weights of the last block
-  Values blend{};    ///< audio scratch: the blended values of the last block
+  Values blend{}; ///< audio scratch: the blended values of the last block
 
   /// The rig's editPoint: the one selected point while exactly one is selected and sounds may be
   /// edited (settings mode, or sounds not locked); else -1.

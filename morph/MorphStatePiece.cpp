@@ -91,8 +91,7 @@ int readPoint(const IMorphHost& plugin, const IByteChunk& chunk, int pos, MorphP
       continue;
     hasGainOnDry = hasGainOnDry || param == par_gain_on_dry;
     hasPtDepth = hasPtDepth || param == par_main_pt_depth;
-    const double normalized =
-      std::isfinite(item) ? std::clamp(item, 0.0, 1.0) : plugin.param(param)->GetDefault(true);
+    const double normalized = std::isfinite(item) ? std::clamp(item, 0.0, 1.0) : plugin.param(param)->GetDefault(true);
     if (param == par_main_pt_variation)
       variation = normalized;
     if (morphRowOf(param) >= 0)
@@ -111,13 +110,14 @@ void fillLegacyDepthTilt(const IMorphHost& plugin, MorphPoint& point, double var
 {
   const IParam* passType = plugin.param(par_main_pass_type);
   const int type = static_cast<int>(
-    std::round(passType->Constrain(passType->FromNormalized(point.values[rowIndex(par_main_pass_type)]))));
+      std::round(passType->Constrain(passType->FromNormalized(point.values[rowIndex(par_main_pass_type)]))));
   const IParam* variationParam = plugin.param(par_main_pt_variation);
   double depth = 1.0;
   double tilt = 0.0;
   ptVariationToDepthTilt(type, variationParam->Constrain(variationParam->FromNormalized(variationNormalized)), depth,
                          tilt);
-  point.values[rowIndex(par_main_pt_depth)] = std::clamp(plugin.param(par_main_pt_depth)->ToNormalized(depth), 0.0, 1.0);
+  point.values[rowIndex(par_main_pt_depth)] =
+      std::clamp(plugin.param(par_main_pt_depth)->ToNormalized(depth), 0.0, 1.0);
   point.values[rowIndex(par_main_pt_tilt)] = std::clamp(plugin.param(par_main_pt_tilt)->ToNormalized(tilt), 0.0, 1.0);
 }
 
@@ -135,23 +135,24 @@ bool MorphController::serializeMorph(IByteChunk& chunk) const
   yarvo::ChunkWriter out(chunk);
   out.i32(kBlockVersion);
   out.i32(kFieldCount);
-  const double fields[kFieldCount] = {rig.sigma,
-                                      s.pointScale,
-                                      static_cast<double>(rig.editPoint),
-                                      rig.shapeContrast,
-                                      static_cast<double>(rig.model),
-                                      rig.kernelTail,
-                                      rig.tailPower,
-                                      rig.neighborIndex[static_cast<size_t>(std::clamp(rig.model, 0, kNumFieldModels - 1))],
-                                      static_cast<double>(rig.nnSamples),
-                                      rig.nnRadius,
-                                      static_cast<double>(s.selection & kAllPointsMask),
-                                      rig.neighborIndex[0],
-                                      rig.neighborIndex[1],
-                                      rig.neighborIndex[2],
-                                      rig.neighborIndex[3],
-                                      rig.neighborIndex[4],
-                                      rig.cutoffContrast};
+  const double fields[kFieldCount] = {
+      rig.sigma,
+      s.pointScale,
+      static_cast<double>(rig.editPoint),
+      rig.shapeContrast,
+      static_cast<double>(rig.model),
+      rig.kernelTail,
+      rig.tailPower,
+      rig.neighborIndex[static_cast<size_t>(std::clamp(rig.model, 0, kNumFieldModels - 1))],
+      static_cast<double>(rig.nnSamples),
+      rig.nnRadius,
+      static_cast<double>(s.selection & kAllPointsMask),
+      rig.neighborIndex[0],
+      rig.neighborIndex[1],
+      rig.neighborIndex[2],
+      rig.neighborIndex[3],
+      rig.neighborIndex[4],
+      rig.cutoffContrast};
   for (double value : fields)
     out.f64(value);
   out.i32(kNumPoints);
@@ -304,7 +305,7 @@ int MorphController::unserializeMorph(const IByteChunk& chunk, int pos)
       rig.neighborIndex[static_cast<size_t>(entry)] = std::clamp(field.at(11 + entry), 0.5, 17.0);
   if (field.present(8))
     rig.nnSamples = static_cast<int32_t>(
-      std::round(std::clamp(field.at(8), double(MorphRig::kMinNnSamples), double(MorphRig::kMaxNnSamples))));
+        std::round(std::clamp(field.at(8), double(MorphRig::kMinNnSamples), double(MorphRig::kMaxNnSamples))));
   if (field.present(9))
     rig.nnRadius = std::clamp(field.at(9), 1.0, 4.0);
   rig.cutoffContrast = field.present(16) ? std::clamp(field.at(16), 0.0, 1.0) : 0.0;

@@ -17,10 +17,7 @@ constexpr size_t at(int i) { return static_cast<size_t>(i); }
 
 constexpr float kDrivenAlpha = 0.6f;
 
-bool isCutoff(int param)
-{
-  return param == par_main_cutoff_hz || param == par_preFlt_A_hz || param == par_preFlt_B_hz;
-}
+bool isCutoff(int param) { return param == par_main_cutoff_hz || param == par_preFlt_A_hz || param == par_preFlt_B_hz; }
 
 } // namespace
 
@@ -125,7 +122,8 @@ bool MorphController::pushHeardSound(const std::function<bool(int)>& takes)
   push(par_main_ub_on, main.userBlend ? 1.0 : 0.0);
   if (main.userBlend)
   {
-    const std::array<int, 5> stageParams = {par_main_ub_u, par_main_ub_y1, par_main_ub_y2, par_main_ub_y3, par_main_ub_y4};
+    const std::array<int, 5> stageParams = {par_main_ub_u, par_main_ub_y1, par_main_ub_y2, par_main_ub_y3,
+                                            par_main_ub_y4};
     for (size_t k = 0; k < stageParams.size(); ++k)
       push(stageParams[k], main.stage[k]);
     push(par_main_ub_fb, main.fb);

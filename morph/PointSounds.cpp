@@ -43,7 +43,7 @@ void applyPatchToPoint(const IMorphHost& plugin, MorphPoint& point, const Patch&
   for (const MorphParam& row : kMorphParams)
     if (const auto found = patch.find(row.param); found != patch.end())
       point.values[static_cast<size_t>(morphRowOf(row.param))] =
-        std::clamp(plugin.param(row.param)->ToNormalized(found->second), 0.0, 1.0);
+          std::clamp(plugin.param(row.param)->ToNormalized(found->second), 0.0, 1.0);
   for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
     if (const auto found = patch.find(pair.anchorSwitch); found != patch.end())
     {
@@ -54,11 +54,15 @@ void applyPatchToPoint(const IMorphHost& plugin, MorphPoint& point, const Patch&
     }
 }
 
-MorphPoint& pointAt(MorphController& controller, int i) { return controller.state().rig.points[static_cast<size_t>(i)]; }
+MorphPoint& pointAt(MorphController& controller, int i)
+{
+  return controller.state().rig.points[static_cast<size_t>(i)];
+}
 
 void resetHistory(MorphController& controller, int i)
 {
-  resetMutationHistory(controller.pointHistories[static_cast<size_t>(i)], pointCurrent(controller.host(), pointAt(controller, i)));
+  resetMutationHistory(controller.pointHistories[static_cast<size_t>(i)],
+                       pointCurrent(controller.host(), pointAt(controller, i)));
 }
 
 void randomizePoint(MorphController& controller, int i)
@@ -149,10 +153,11 @@ void promptForPreset(IMorphHost& plugin, EFileAction action, std::function<void(
     return;
   WDL_String fileName("");
   WDL_String folder(dialogFolder(plugin.presets()).c_str());
-  editor->PromptForFile(fileName, folder, action, "fxp", [done = std::move(done)](const WDL_String& path, const WDL_String&) {
-    if (path.GetLength() > 0)
-      done(path.Get());
-  });
+  editor->PromptForFile(fileName, folder, action, "fxp",
+                        [done = std::move(done)](const WDL_String& path, const WDL_String&) {
+                          if (path.GetLength() > 0)
+                            done(path.Get());
+                        });
 }
 
 } // namespace
@@ -256,16 +261,15 @@ bool MorphFileRouter::routePresetToPoints(const PresetManager::PresetSource& sou
     {
       const IPreset* slot = plugin->presetSlot(manager->factorySlots[static_cast<size_t>(index)]);
       written = slot && writePresetSound(*sink, mask, identity, [&](PointValues& values, uint32_t& anchors) {
-        return readPresetChunk(*plugin, slot->mChunk, 0, values, anchors);
-      });
+                  return readPresetChunk(*plugin, slot->mChunk, 0, values, anchors);
+                });
     }
   }
   else if (source.kind == 1)
   {
-    written = writePresetSound(*sink, mask, PresetManager::identityForFile(source.path),
-                               [&](PointValues& values, uint32_t& anchors) {
-                                 return readPresetFile(*plugin, source.path, values, anchors);
-                               });
+    written = writePresetSound(
+        *sink, mask, PresetManager::identityForFile(source.path),
+        [&](PointValues& values, uint32_t& anchors) { return readPresetFile(*plugin, source.path, values, anchors); });
   }
   if (written)
     markControlsDirty(*plugin);
@@ -274,10 +278,10 @@ bool MorphFileRouter::routePresetToPoints(const PresetManager::PresetSource& sou
 
 bool MorphFileRouter::loadPointsFromFile(unsigned mask, const std::string& path)
 {
-  const bool written = writePresetSound(*sink, mask, PresetManager::identityForFile(path),
-                                        [&](PointValues& values, uint32_t& anchors) {
-                                          return readPresetFile(*plugin, path, values, anchors);
-                                        });
+  const bool written =
+      writePresetSound(*sink, mask, PresetManager::identityForFile(path), [&](PointValues& values, uint32_t& anchors) {
+        return readPresetFile(*plugin, path, values, anchors);
+      });
   if (written)
     markControlsDirty(*plugin);
   return written;
@@ -367,7 +371,8 @@ void MorphFileRouter::bakeHeardSound(unsigned mask)
 void MorphFileRouter::promptSaveBlendToFile()
 {
   MorphFileRouter router = *this;
-  promptForPreset(*plugin, EFileAction::Save, [router](const std::string& path) mutable { router.saveBlendToFile(path); });
+  promptForPreset(*plugin, EFileAction::Save,
+                  [router](const std::string& path) mutable { router.saveBlendToFile(path); });
 }
 
 void MorphFileRouter::promptLoadPointsFromFile(unsigned mask)

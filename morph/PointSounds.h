@@ -23,7 +23,10 @@ void mutatePoints(MorphController& controller);
 class MorphFileRouter
 {
 public:
-  MorphFileRouter(IMorphHost& plugin, IMorphPointSink& sink) : plugin(&plugin), sink(&sink) {}
+  MorphFileRouter(IMorphHost& plugin, IMorphPointSink& sink)
+    : plugin(&plugin),
+      sink(&sink)
+  {}
 
   /// The preset manager's apply hook while the morph is on: the preset's sound goes into the
   /// selected points among 0 to 5, built over the first of them. True only when points were

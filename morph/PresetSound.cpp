@@ -147,7 +147,7 @@ PresetOverrides pointSoundOverrides(const IMorphHost& plugin, const PointValues&
   PresetOverrides overrides;
   for (const MorphParam& row : kMorphParams)
     overrides[static_cast<size_t>(row.param)] =
-      plugin.param(row.param)->FromNormalized(values[static_cast<size_t>(morphRowOf(row.param))]);
+        plugin.param(row.param)->FromNormalized(values[static_cast<size_t>(morphRowOf(row.param))]);
   for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
     overrides[static_cast<size_t>(pair.anchorSwitch)] = (anchorMask & anchorBit(pair.cutoff)) != 0 ? 1.0 : 0.0;
   return overrides;
@@ -173,8 +173,8 @@ bool writePresetWith(const IMorphHost& plugin, const PresetOverrides& overrides,
     const int param = paramIndexFromId(id);
     if (param < 0)
       continue;
-    const std::optional<double> given = param == par_morph_active ? std::optional<double>(0.0)
-                                                                   : overrides[static_cast<size_t>(param)];
+    const std::optional<double> given =
+        param == par_morph_active ? std::optional<double>(0.0) : overrides[static_cast<size_t>(param)];
     if (!given)
       continue;
     const double plain = plugin.param(param)->Constrain(*given);

@@ -20,7 +20,9 @@ namespace
 class Words
 {
 public:
-  explicit Words(std::string_view line) : mWords(splitWords(line)) {}
+  explicit Words(std::string_view line)
+    : mWords(splitWords(line))
+  {}
 
   std::optional<std::string_view> word()
   {
@@ -79,9 +81,10 @@ void readFieldLine(Words& words, ParsedRig& rig, bool& recognised)
   if (*key == "sigma" || *key == "pointScale" || *key == "shapeContrast" || *key == "cutoffContrast")
   {
     rig.fieldsPresent = true;
-    (*key == "sigma" ? rig.sigma : *key == "pointScale" ? rig.pointScale
-                                 : *key == "shapeContrast" ? rig.shapeContrast
-                                                           : rig.cutoffContrast) = v;
+    (*key == "sigma"               ? rig.sigma
+         : *key == "pointScale"    ? rig.pointScale
+         : *key == "shapeContrast" ? rig.shapeContrast
+                                   : rig.cutoffContrast) = v;
   }
   else if (*key == "morphFieldLineBrightness" || *key == "isoBrightness")
   {
@@ -106,15 +109,17 @@ void readFieldLine(Words& words, ParsedRig& rig, bool& recognised)
   else if (*key == "kernelTail" || *key == "tailPower" || *key == "neighborIndex" || *key == "nnRadius")
   {
     rig.modelPresent = true;
-    (*key == "kernelTail" ? rig.kernelTail : *key == "tailPower" ? rig.tailPower
-                                           : *key == "neighborIndex" ? rig.neighborIndex
-                                                                     : rig.nnRadius) = v;
+    (*key == "kernelTail"          ? rig.kernelTail
+         : *key == "tailPower"     ? rig.tailPower
+         : *key == "neighborIndex" ? rig.neighborIndex
+                                   : rig.nnRadius) = v;
   }
   else if (key->starts_with("neighborIndex"))
   {
     const std::string_view digits = key->substr(std::string_view("neighborIndex").size());
     const std::optional<int> entry = parseWholeInt(digits);
-    const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool allDigits =
+        !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (allDigits && entry && *entry >= 0 && *entry < kNumFieldModels)
     {
       rig.neighborIndices[static_cast<size_t>(*entry)] = v;
@@ -203,9 +208,11 @@ std::vector<std::string> writeRigText(const MorphState& state, double x, double 
     lines.push_back(fmt::format("field model {}", rig.model));
     lines.push_back(fmt::format("field kernelTail {:.6f}", rig.kernelTail));
     lines.push_back(fmt::format("field tailPower {:.6f}", rig.tailPower));
-    lines.push_back(fmt::format("field neighborIndex {:.6f}", rig.neighborIndex[static_cast<size_t>(std::clamp(rig.model, 0, kNumFieldModels - 1))]));
+    lines.push_back(fmt::format("field neighborIndex {:.6f}",
+                                rig.neighborIndex[static_cast<size_t>(std::clamp(rig.model, 0, kNumFieldModels - 1))]));
     for (int entry = 0; entry < kNumFieldModels; ++entry)
-      lines.push_back(fmt::format("field neighborIndex{} {:.6f}", entry, rig.neighborIndex[static_cast<size_t>(entry)]));
+      lines.push_back(
+          fmt::format("field neighborIndex{} {:.6f}", entry, rig.neighborIndex[static_cast<size_t>(entry)]));
     lines.push_back(fmt::format("field nnSamples {}", rig.nnSamples));
     lines.push_back(fmt::format("field nnRadius {:.6f}", rig.nnRadius));
   }

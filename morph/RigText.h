@@ -17,10 +17,10 @@ namespace yarvo::morph
 /// What the writer puts in besides the always-written lines.
 struct RigTextOptions
 {
-  bool livePointScale = false;     ///< the state's point scale instead of 1
-  bool liveShapeContrast = false;  ///< the rig's shape contrast instead of 0
+  bool livePointScale = false; ///< the state's point scale instead of 1
+  bool liveShapeContrast = false; ///< the rig's shape contrast instead of 0
   bool liveCutoffContrast = false; ///< the rig's cutoff contrast instead of 0
-  bool withModel = false;          ///< the field model's lines
+  bool withModel = false; ///< the field model's lines
 };
 
 /// The look of the field view as the rig text carries it.

@@ -20,7 +20,7 @@ struct PatchIdentity
 
   int kind = kNone;
   std::string name; ///< factory: the slot's full name; user file: its path
-  int index = -1;   ///< factory: its list index; else -1
+  int index = -1; ///< factory: its list index; else -1
   bool modified = false;
 
   bool operator==(const PatchIdentity&) const = default;

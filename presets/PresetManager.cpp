@@ -72,7 +72,9 @@ std::string toNativePath(std::string_view path)
 }
 
 PresetManager::PresetManager(PluginBase& owner, std::string_view presetFolder, int depth)
-  : plugin(&owner), defaultFolder(toNativePath(presetFolder)), historyDepth(std::max(1, depth))
+  : plugin(&owner),
+    defaultFolder(toNativePath(presetFolder)),
+    historyDepth(std::max(1, depth))
 {
   for (int slot = 0; slot < plugin->NPresets(); ++slot)
     if (plugin->GetPreset(slot)->mName != "empty")
@@ -110,7 +112,8 @@ int PresetManager::scanFolder(const Folder& folder)
       if (!header || !header->NamesPlugin(plugin->GetUniqueID()))
         continue;
     }
-    if (path.empty() || std::any_of(userPresets.begin(), userPresets.end(), [&](const UserPreset& p) { return p.path == path; }))
+    if (path.empty() ||
+        std::any_of(userPresets.begin(), userPresets.end(), [&](const UserPreset& p) { return p.path == path; }))
       continue;
 
     std::error_code relError;
@@ -169,7 +172,8 @@ void PresetManager::rescan()
   sortUserPresets();
   if (!currentPath.empty())
   {
-    const auto it = std::find_if(userPresets.begin(), userPresets.end(), [&](const UserPreset& p) { return p.path == currentPath; });
+    const auto it = std::find_if(userPresets.begin(), userPresets.end(),
+                                 [&](const UserPreset& p) { return p.path == currentPath; });
     currentIndex = it == userPresets.end() ? -1 : factoryCount() + static_cast<int>(it - userPresets.begin());
   }
 }
@@ -181,7 +185,8 @@ bool PresetManager::isDefaultFolder(const std::string& folder) const
 
 int PresetManager::findOrAddUserPreset(const std::string& path)
 {
-  const auto it = std::find_if(userPresets.begin(), userPresets.end(), [&](const UserPreset& p) { return p.path == path; });
+  const auto it =
+      std::find_if(userPresets.begin(), userPresets.end(), [&](const UserPreset& p) { return p.path == path; });
   if (it != userPresets.end())
     return static_cast<int>(it - userPresets.begin());
   const std::string category = isDefaultFolder(folderOf(path)) ? std::string{} : folderNameOf(path);
@@ -205,7 +210,8 @@ int PresetManager::indexOfIdentity(const PatchIdentity& identity)
     // are looked at (no network share is contacted while a project loads).
     const std::string& path = identity.name;
     const bool fxp = path.size() > 4 && path.compare(path.size() - 4, 4, ".fxp") == 0;
-    const bool networkPath = path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/');
+    const bool networkPath =
+        path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/');
     if (!fxp || networkPath || !isRegularFile(path))
       return -1;
     return factoryCount() + findOrAddUserPreset(path);
@@ -216,7 +222,8 @@ int PresetManager::indexOfIdentity(const PatchIdentity& identity)
 PresetManager::PatchIdentity PresetManager::identityAt(int listIndex) const
 {
   if (listIndex >= 0 && listIndex < factoryCount())
-    return {PatchIdentity::kFactory, plugin->GetPreset(factorySlots[static_cast<size_t>(listIndex)])->mName, listIndex, false};
+    return {PatchIdentity::kFactory, plugin->GetPreset(factorySlots[static_cast<size_t>(listIndex)])->mName, listIndex,
+            false};
   if (isUserIndex(listIndex))
     return {PatchIdentity::kUserFile, userPresets[static_cast<size_t>(listIndex - factoryCount())].path, -1, false};
   return {};
@@ -304,7 +311,8 @@ void PresetManager::setCurrentFolder(std::string path)
 
 bool PresetManager::isDamaged(int listIndex) const
 {
-  return isUserIndex(listIndex) && damagedFiles.count(userPresets[static_cast<size_t>(listIndex - factoryCount())].path) > 0;
+  return isUserIndex(listIndex) &&
+      damagedFiles.count(userPresets[static_cast<size_t>(listIndex - factoryCount())].path) > 0;
 }
 
 bool PresetManager::userFileReadable(const std::string& path) const

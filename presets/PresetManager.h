@@ -45,7 +45,7 @@ public:
   struct Folder
   {
     std::string path;
-    std::string label;  ///< empty for the default folder, else the folder's own name
+    std::string label; ///< empty for the default folder, else the folder's own name
     bool checkPluginId; ///< added folders list only files with this plug-in's header and id
   };
 
@@ -62,7 +62,7 @@ public:
   /// What the apply hook is asked to take: a list index or a file.
   struct PresetSource
   {
-    int kind = 0;  ///< 0 list index, 1 file
+    int kind = 0; ///< 0 list index, 1 file
     int index = -1;
     std::string path;
   };
@@ -71,7 +71,7 @@ public:
   {
     Proceed = 0, ///< the manager loads the preset
     Handled = 1, ///< the hook took it (into selected morph points)
-    Cancel = 2   ///< refused
+    Cancel = 2 ///< refused
   };
 
   enum class StepKind : uint8_t
@@ -83,9 +83,9 @@ public:
   /// One undo or redo step.
   struct HistoryEntry
   {
-    IByteChunk state;    ///< a whole plug-in state
+    IByteChunk state; ///< a whole plug-in state
     IByteChunk baseline; ///< the manager's baseline, kept only when `pending` was set
-    int index = -1;      ///< the list index at the time (informational; see identity)
+    int index = -1; ///< the list index at the time (informational; see identity)
     PatchIdentity identity; ///< which preset was current, found again by identity after rescans
     bool pending = false;
     bool modified = false;
@@ -217,7 +217,12 @@ private:
   class BusyScope
   {
   public:
-    explicit BusyScope(bool& flag) : mFlag(flag), mOld(flag) { mFlag = true; }
+    explicit BusyScope(bool& flag)
+      : mFlag(flag),
+        mOld(flag)
+    {
+      mFlag = true;
+    }
     ~BusyScope() { mFlag = mOld; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;

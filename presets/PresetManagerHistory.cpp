@@ -367,7 +367,8 @@ std::string withPresetExtension(const std::string& chosenPath)
 
 std::string PresetManager::saveRefusal(const std::string& chosenPath)
 {
-  if (chosenPath.empty() || chosenPath.back() == '/' || PathFromUtf8(withPresetExtension(chosenPath)).filename() == ".fxp")
+  if (chosenPath.empty() || chosenPath.back() == '/' ||
+      PathFromUtf8(withPresetExtension(chosenPath)).filename() == ".fxp")
     return "the preset needs a name";
   return {};
 }

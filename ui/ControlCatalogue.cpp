@@ -60,7 +60,10 @@ using KitPtr = std::shared_ptr<const Kit>;
 class Rows
 {
 public:
-  Rows(ControlRegistry& registry, KitPtr kit) : mRegistry(registry), mKit(std::move(kit)) {}
+  Rows(ControlRegistry& registry, KitPtr kit)
+    : mRegistry(registry),
+      mKit(std::move(kit))
+  {}
 
   void knob(int id, std::string label, float size, double fineFactor)
   {
@@ -75,8 +78,7 @@ public:
   void freqKnob(int id, int anchorParam, std::string label, float size)
   {
     add(id, label, size, [kit = mKit, id, anchorParam, label](const IRECT& r) -> IControl* {
-      auto* knob =
-        makeLearnable<FreqKnobControl>(kit->m(), r, id, anchorParam, label.c_str(), kit->baseStyle);
+      auto* knob = makeLearnable<FreqKnobControl>(kit->m(), r, id, anchorParam, label.c_str(), kit->baseStyle);
       knob->setValueHighlight(kit->highlightFill, kit->highlightText);
       return knob;
     });
@@ -122,8 +124,8 @@ public:
   void select(int id, std::string label, int columns, int rows, float size)
   {
     add(id, label, size, [kit = mKit, id, columns, rows](const IRECT& r) -> IControl* {
-      auto* select = makeLearnable<yarvo::ui::SelectControl>(kit->m(), r, id, std::vector<std::string>{}, "",
-                                                             kit->centredStyle);
+      auto* select =
+          makeLearnable<yarvo::ui::SelectControl>(kit->m(), r, id, std::vector<std::string>{}, "", kit->centredStyle);
       select->setGrid(columns, rows);
       return select;
     });
@@ -235,14 +237,14 @@ private:
 
 } // namespace
 
-ControlRegistry buildControlRegistry(const ICCMediator& mediator, const IVStyle& baseStyle,
-                                     const IVStyle& noLabelStyle, const IVStyle& centredStyle,
-                                     const IColor& highlightFill, const IColor& highlightText,
-                                     const IColor& barBackground, const IColor& barFill, const IColor& barHoverFill)
+ControlRegistry buildControlRegistry(const ICCMediator& mediator, const IVStyle& baseStyle, const IVStyle& noLabelStyle,
+                                     const IVStyle& centredStyle, const IColor& highlightFill,
+                                     const IColor& highlightText, const IColor& barBackground, const IColor& barFill,
+                                     const IColor& barHoverFill)
 {
   using namespace yarvo;
-  auto kit = std::make_shared<Kit>(Kit{&mediator, baseStyle, noLabelStyle, centredStyle, highlightFill,
-                                       highlightText, barBackground, barFill, barHoverFill,
+  auto kit = std::make_shared<Kit>(Kit{&mediator, baseStyle, noLabelStyle, centredStyle, highlightFill, highlightText,
+                                       barBackground, barFill, barHoverFill,
                                        NoteBlockLook{baseStyle, noLabelStyle, centredStyle}});
   ControlRegistry registry;
   Rows rows(registry, kit);

@@ -7,10 +7,14 @@
 namespace yarvo::ui
 {
 
-ControlRegistry::ControlRegistry(const ControlRegistry& other) : mEntries(other.mEntries), mRoot(other.mRoot) {}
+ControlRegistry::ControlRegistry(const ControlRegistry& other)
+  : mEntries(other.mEntries),
+    mRoot(other.mRoot)
+{}
 
 ControlRegistry::ControlRegistry(ControlRegistry&& other) noexcept
-    : mEntries(std::move(other.mEntries)), mRoot(std::move(other.mRoot))
+  : mEntries(std::move(other.mEntries)),
+    mRoot(std::move(other.mRoot))
 {
   other.mCurrent = &other.mRoot;
 }
@@ -38,10 +42,7 @@ ControlRegistry& ControlRegistry::operator=(ControlRegistry&& other) noexcept
   return *this;
 }
 
-void ControlRegistry::add(int32_t id, const Entry& entry)
-{
-  add(id, Entry(entry));
-}
+void ControlRegistry::add(int32_t id, const Entry& entry) { add(id, Entry(entry)); }
 
 void ControlRegistry::add(int32_t id, Entry&& entry)
 {
@@ -73,10 +74,7 @@ const ControlRegistry::Entry* ControlRegistry::find(int32_t id) const
   return it == mEntries.end() ? nullptr : &it->entry;
 }
 
-ControlRegistry::Entry* ControlRegistry::find(int32_t id)
-{
-  return const_cast<Entry*>(std::as_const(*this).find(id));
-}
+ControlRegistry::Entry* ControlRegistry::find(int32_t id) { return const_cast<Entry*>(std::as_const(*this).find(id)); }
 
 bool ControlRegistry::setFactory(int32_t id, Factory factory)
 {

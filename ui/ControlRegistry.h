@@ -25,8 +25,8 @@ public:
   struct Entry
   {
     Factory factory;
-    float size = 0.0f;  ///< share of a user-tab column's height the control asks for
-    std::string label;  ///< "+" menu text
+    float size = 0.0f; ///< share of a user-tab column's height the control asks for
+    std::string label; ///< "+" menu text
   };
 
   struct IdEntry
@@ -43,7 +43,7 @@ public:
       static constexpr int32_t kGroup = 1;
 
       int32_t kind = kControl;
-      int32_t id = 0;              ///< the control id (kind 0); 0 for a group
+      int32_t id = 0; ///< the control id (kind 0); 0 for a group
       std::shared_ptr<Node> group; ///< the subgroup (kind 1); empty for a control
     };
 

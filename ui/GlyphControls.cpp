@@ -18,7 +18,10 @@ void fillIfVisible(IGraphics& g, const IColor& color, const IRECT& r, const IBle
 
 GlyphButtonControl::GlyphButtonControl(const IRECT& bounds, GlyphText glyphs, std::function<void(IControl*)> action,
                                        const IVStyle& style)
-  : IControl(bounds), IVectorBase(style), mGlyphs(std::move(glyphs)), mAction(std::move(action))
+  : IControl(bounds),
+    IVectorBase(style),
+    mGlyphs(std::move(glyphs)),
+    mAction(std::move(action))
 {
   AttachIControl(this, "");
 }
@@ -63,13 +66,12 @@ void GlyphButtonControl::OnMouseUp(float x, float y, const IMouseMod&)
     mAction(this);
 }
 
-bool GlyphButtonControl::IsDirty()
-{
-  return (enabledQuery && enabledQuery() != mEnabled) || IControl::IsDirty();
-}
+bool GlyphButtonControl::IsDirty() { return (enabledQuery && enabledQuery() != mEnabled) || IControl::IsDirty(); }
 
 GlyphLabelControl::GlyphLabelControl(const IRECT& bounds, GlyphText glyphs, const IVStyle& style)
-  : IControl(bounds), IVectorBase(style), mGlyphs(std::move(glyphs))
+  : IControl(bounds),
+    IVectorBase(style),
+    mGlyphs(std::move(glyphs))
 {
   AttachIControl(this, "");
   SetIgnoreMouse(true);

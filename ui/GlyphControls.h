@@ -32,10 +32,10 @@ public:
   bool isPressed() const { return mPressed; }
   bool isEnabled() const { return mEnabled; }
 
-  float gap = 0.f;                        ///< pixels between runs
-  IColor hoverTextColor{255, 0, 0, 0};    ///< text colour under the mouse, when useHoverTextColor
+  float gap = 0.f; ///< pixels between runs
+  IColor hoverTextColor{255, 0, 0, 0}; ///< text colour under the mouse, when useHoverTextColor
   bool useHoverTextColor = false;
-  std::function<bool()> enabledQuery;     ///< empty: always enabled; cheap, asked every frame
+  std::function<bool()> enabledQuery; ///< empty: always enabled; cheap, asked every frame
 
 private:
   GlyphText mGlyphs;

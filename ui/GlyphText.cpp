@@ -42,8 +42,8 @@ IText centred(const IText& style, const GlyphRun& run)
 }
 } // namespace
 
-void drawGlyphText(IGraphics& g, const GlyphText& glyphs, const IRECT& bounds, const IText& style,
-                   const IBlend* blend, float gap)
+void drawGlyphText(IGraphics& g, const GlyphText& glyphs, const IRECT& bounds, const IText& style, const IBlend* blend,
+                   float gap)
 {
   if (glyphs.empty())
     return;
@@ -67,8 +67,7 @@ void drawGlyphText(IGraphics& g, const GlyphText& glyphs, const IRECT& bounds, c
   for (size_t i = 0; i < glyphs.size(); ++i)
   {
     if (!glyphs[i].text.empty())
-      g.DrawText(centred(style, glyphs[i]), glyphs[i].text.c_str(), IRECT(x, bounds.T, x + widths[i], bounds.B),
-                 blend);
+      g.DrawText(centred(style, glyphs[i]), glyphs[i].text.c_str(), IRECT(x, bounds.T, x + widths[i], bounds.B), blend);
     x += widths[i] + gap;
   }
 }

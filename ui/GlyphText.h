@@ -42,7 +42,7 @@ IText glyphRunText(const IText& style, const GlyphRun& run);
 /// Draws the runs as one group centred horizontally in bounds, each vertically in the middle,
 /// gap pixels between neighbours. Nothing is clipped or wrapped: a wider group overflows both
 /// sides equally. A run with empty text is not drawn but keeps its width and gaps.
-void drawGlyphText(IGraphics& g, const GlyphText& glyphs, const IRECT& bounds, const IText& style,
-                   const IBlend* blend, float gap);
+void drawGlyphText(IGraphics& g, const GlyphText& glyphs, const IRECT& bounds, const IText& style, const IBlend* blend,
+                   float gap);
 
 } // namespace yarvo::ui

@@ -28,9 +28,8 @@ std::string displayString(const IParam& param, double normalized)
 /// The number of characters (code points) of a UTF-8 text.
 size_t characterCount(const std::string& text)
 {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 } // namespace
 
@@ -41,8 +40,7 @@ std::string noteNameFromHz(double hz, double toleranceCents)
 {
   if (!(hz > 0.0) || !std::isfinite(hz))
     return {};
-  static constexpr std::array<const char*, 12> kNames{"C", "C#", "D", "D#", "E", "F",
-                                                      "F#", "G", "G#", "A", "A#", "B"};
+  static constexpr std::array<const char*, 12> kNames{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
   const double m = 12.0 * std::log2(hz / 440.0) + 69.0;
   const double n = std::round(m);
   const long long note = static_cast<long long>(n);
@@ -75,10 +73,7 @@ bool FreqKnobControl::anchorValid() const
   return delegate && anchorParam >= 0 && anchorParam < delegate->NParams() && delegate->GetParam(anchorParam);
 }
 
-bool FreqKnobControl::anchored() const
-{
-  return anchorValid() && GetDelegate()->GetParam(anchorParam)->Value() > 0.5;
-}
+bool FreqKnobControl::anchored() const { return anchorValid() && GetDelegate()->GetParam(anchorParam)->Value() > 0.5; }
 
 void FreqKnobControl::setAnchored(bool on)
 {
@@ -242,8 +237,7 @@ void FreqKnobControl::setNoteTrackingMark(bool mark)
 ControlValueKnobControl::ControlValueKnobControl(const IRECT& bounds, int paramIdx, const char* label,
                                                  const IVStyle& style, bool valueIsEditable)
   : IVKnobControl(bounds, paramIdx, label, style, valueIsEditable)
-{
-}
+{}
 
 void ControlValueKnobControl::SetDirty(bool triggerAction, int valIdx)
 {
@@ -270,8 +264,7 @@ void ControlValueKnobControl::OnTextEntryCompletion(const char* str, int valIdx)
 ControlValueSwitchControl::ControlValueSwitchControl(const IRECT& bounds, int paramIdx, const char* label,
                                                      const IVStyle& style)
   : IVSwitchControl(bounds, paramIdx, label, style)
-{
-}
+{}
 
 void ControlValueSwitchControl::SetDirty(bool triggerAction, int valIdx)
 {
@@ -288,14 +281,19 @@ namespace yarvo::ui
 // ---- WrapKnobControl ----
 
 WrapKnobControl::WrapKnobControl(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style,
-                                 std::vector<std::string> labels, float snapDegrees_, float startAngle,
-                                 float endAngle)
+                                 std::vector<std::string> labels, float snapDegrees_, float startAngle, float endAngle)
   : IVKnobControl(boundsWithLabels(bounds, style, labels), paramIdx, label,
                   style.WithShowLabel(false).WithShowValue(false), false, false, startAngle, endAngle, startAngle,
                   EDirection::Vertical, DEFAULT_GEARING, 2.f),
-    positionLabels(std::move(labels)), snapDegrees(snapDegrees_), baseStartAngle(startAngle),
-    baseEndAngle(endAngle), baseAnchorAngle(startAngle), knobBounds(bounds), knobWidth(bounds.W()),
-    knobHeight(bounds.H()), compactLabelText(style.labelText)
+    positionLabels(std::move(labels)),
+    snapDegrees(snapDegrees_),
+    baseStartAngle(startAngle),
+    baseEndAngle(endAngle),
+    baseAnchorAngle(startAngle),
+    knobBounds(bounds),
+    knobWidth(bounds.W()),
+    knobHeight(bounds.H()),
+    compactLabelText(style.labelText)
 {
   OnResize();
 }

@@ -26,12 +26,9 @@ float controlWidth(NoteBlockKind kind, float h)
 {
   switch (kind)
   {
-  case NoteBlockKind::kNotes:
-    return 0.6f * h;
-  case NoteBlockKind::kGlide:
-    return h;
-  case NoteBlockKind::kCC:
-    return h / 2.f;
+    case NoteBlockKind::kNotes: return 0.6f * h;
+    case NoteBlockKind::kGlide: return h;
+    case NoteBlockKind::kCC: return h / 2.f;
   }
   return 0.f;
 }
@@ -40,12 +37,9 @@ int childCount(NoteBlockKind kind)
 {
   switch (kind)
   {
-  case NoteBlockKind::kNotes:
-    return 10;
-  case NoteBlockKind::kGlide:
-    return 3;
-  case NoteBlockKind::kCC:
-    return 5;
+    case NoteBlockKind::kNotes: return 10;
+    case NoteBlockKind::kGlide: return 3;
+    case NoteBlockKind::kCC: return 5;
   }
   return 0;
 }
@@ -58,63 +52,60 @@ ITextControl* nameText(const IRECT& r, const char* name, const IText& text)
 }
 
 /// Creates the child `index` of a block (in its attach-time rectangle).
-IControl* makeChild(NoteBlockKind kind, int index, const IRECT& r, const ICCMediator& mediator,
-                    const NoteModePIds& ids, const NoteBlockLook& look)
+IControl* makeChild(NoteBlockKind kind, int index, const IRECT& r, const ICCMediator& mediator, const NoteModePIds& ids,
+                    const NoteBlockLook& look)
 {
   using yarvo::ui::IntDragControl;
   const IVStyle blockStyle = noteBlockStyle(look.baseStyle);
   switch (kind)
   {
-  case NoteBlockKind::kNotes:
-    switch (index)
-    {
-    case 0: return nameText(r, "NOTE", look.labelText);
-    case 1: return makeLearnable<IVToggleControl>(mediator, r, ids.noteOn, "", look.noLabelStyle, "off", "on");
-    case 2: return nameText(r, "ch", look.labelText);
-    case 3: return new IntDragControl(r, ids.noteChannel, blockStyle);
-    case 4: return nameText(r, "oct", look.labelText);
-    case 5: return makeLearnable<IntDragControl>(mediator, r, ids.octShift, blockStyle);
-    case 6: return nameText(r, "semi", look.labelText);
-    case 7: return makeLearnable<IntDragControl>(mediator, r, ids.semiShift, blockStyle);
-    case 8: return nameText(r, "cent", look.labelText);
-    case 9: return makeLearnable<IntDragControl>(mediator, r, ids.centShift, blockStyle);
-    default: return nullptr;
-    }
-  case NoteBlockKind::kGlide:
-    switch (index)
-    {
-    case 0: return nameText(r, "glide", look.labelText);
-    case 1:
-      return makeLearnable<IVKnobControl>(mediator, r, ids.glideMs, "", look.baseStyle.WithShowLabel(false));
-    case 2:
-    {
-      IVStyle toggleStyle = look.centredStyle;
-      toggleStyle.valueText = toggleStyle.valueText.WithAlign(EAlign::Far);
-      return makeLearnable<IVToggleControl>(mediator, r, ids.glideAlways, "", toggleStyle, "legato", "always");
-    }
-    default: return nullptr;
-    }
-  case NoteBlockKind::kCC:
-    switch (index)
-    {
-    case 0: return nameText(r, "CC", look.labelText);
-    case 1:
-      return makeLearnable<yarvo::midi_cc::CCDisplayControl>(
-        mediator, r, ids.cutoff, "--", look.labelText.WithFGColor(COLOR_WHITE).WithAlign(EAlign::Center));
-    case 2: return nameText(r, "ch", look.labelText);
-    case 3: return new IntDragControl(r, ids.ccChannel, blockStyle);
-    case 4:
-    {
-      auto* depth = new yarvo::ui::FreqModDepthReadout(r);
-      depth->modParam = ids.cutoff;
-      depth->labelText = look.labelText;
-      depth->valueText = blockStyle.valueText;
-      depth->labelWidth = 55.f;
-      depth->labelGap = 5.f;
-      return depth;
-    }
-    default: return nullptr;
-    }
+    case NoteBlockKind::kNotes:
+      switch (index)
+      {
+        case 0: return nameText(r, "NOTE", look.labelText);
+        case 1: return makeLearnable<IVToggleControl>(mediator, r, ids.noteOn, "", look.noLabelStyle, "off", "on");
+        case 2: return nameText(r, "ch", look.labelText);
+        case 3: return new IntDragControl(r, ids.noteChannel, blockStyle);
+        case 4: return nameText(r, "oct", look.labelText);
+        case 5: return makeLearnable<IntDragControl>(mediator, r, ids.octShift, blockStyle);
+        case 6: return nameText(r, "semi", look.labelText);
+        case 7: return makeLearnable<IntDragControl>(mediator, r, ids.semiShift, blockStyle);
+        case 8: return nameText(r, "cent", look.labelText);
+        case 9: return makeLearnable<IntDragControl>(mediator, r, ids.centShift, blockStyle);
+        default: return nullptr;
+      }
+    case NoteBlockKind::kGlide:
+      switch (index)
+      {
+        case 0: return nameText(r, "glide", look.labelText);
+        case 1: return makeLearnable<IVKnobControl>(mediator, r, ids.glideMs, "", look.baseStyle.WithShowLabel(false));
+        case 2: {
+          IVStyle toggleStyle = look.centredStyle;
+          toggleStyle.valueText = toggleStyle.valueText.WithAlign(EAlign::Far);
+          return makeLearnable<IVToggleControl>(mediator, r, ids.glideAlways, "", toggleStyle, "legato", "always");
+        }
+        default: return nullptr;
+      }
+    case NoteBlockKind::kCC:
+      switch (index)
+      {
+        case 0: return nameText(r, "CC", look.labelText);
+        case 1:
+          return makeLearnable<yarvo::midi_cc::CCDisplayControl>(
+              mediator, r, ids.cutoff, "--", look.labelText.WithFGColor(COLOR_WHITE).WithAlign(EAlign::Center));
+        case 2: return nameText(r, "ch", look.labelText);
+        case 3: return new IntDragControl(r, ids.ccChannel, blockStyle);
+        case 4: {
+          auto* depth = new yarvo::ui::FreqModDepthReadout(r);
+          depth->modParam = ids.cutoff;
+          depth->labelText = look.labelText;
+          depth->valueText = blockStyle.valueText;
+          depth->labelWidth = 55.f;
+          depth->labelGap = 5.f;
+          return depth;
+        }
+        default: return nullptr;
+      }
   }
   return nullptr;
 }
@@ -125,15 +116,15 @@ const std::array<NoteModePIds, 3>& noteModePIds()
 {
   using namespace yarvo;
   static const std::array<NoteModePIds, 3> ids{{
-    {par_main_midi_note_on, par_main_midi_note_channel, par_main_note_oct_shift, par_main_note_semi_shift,
-     par_main_note_cent_shift, par_main_glide_ms, par_main_glide_always, par_main_cutoff_hz,
-     par_main_midi_cc_channel, "MAIN CUTOFF"},
-    {par_preA_midi_note_on, par_preA_midi_note_channel, par_preA_note_oct_shift, par_preA_note_semi_shift,
-     par_preA_note_cent_shift, par_preA_glide_ms, par_preA_glide_always, par_preFlt_A_hz,
-     par_preA_midi_cc_channel, "PRE A CUTOFF"},
-    {par_preB_midi_note_on, par_preB_midi_note_channel, par_preB_note_oct_shift, par_preB_note_semi_shift,
-     par_preB_note_cent_shift, par_preB_glide_ms, par_preB_glide_always, par_preFlt_B_hz,
-     par_preB_midi_cc_channel, "PRE B CUTOFF"},
+      {par_main_midi_note_on, par_main_midi_note_channel, par_main_note_oct_shift, par_main_note_semi_shift,
+       par_main_note_cent_shift, par_main_glide_ms, par_main_glide_always, par_main_cutoff_hz, par_main_midi_cc_channel,
+       "MAIN CUTOFF"},
+      {par_preA_midi_note_on, par_preA_midi_note_channel, par_preA_note_oct_shift, par_preA_note_semi_shift,
+       par_preA_note_cent_shift, par_preA_glide_ms, par_preA_glide_always, par_preFlt_A_hz, par_preA_midi_cc_channel,
+       "PRE A CUTOFF"},
+      {par_preB_midi_note_on, par_preB_midi_note_channel, par_preB_note_oct_shift, par_preB_note_semi_shift,
+       par_preB_note_cent_shift, par_preB_glide_ms, par_preB_glide_always, par_preFlt_B_hz, par_preB_midi_cc_channel,
+       "PRE B CUTOFF"},
   }};
   return ids;
 }
@@ -143,12 +134,12 @@ IText noteBlockLabelText() { return IText(16.f, kLightTextColor, kTextFontId, EA
 IVStyle noteBlockStyle(const IVStyle& baseStyle)
 {
   return baseStyle.WithColor(kBG, COLOR_TRANSPARENT)
-    .WithColor(kFR, COLOR_TRANSPARENT)
-    .WithColor(kHL, COLOR_TRANSPARENT)
-    .WithColor(kFG, COLOR_WHITE)
-    .WithColor(kX1, COLOR_WHITE)
-    .WithDrawShadows(false)
-    .WithValueText(IText(16.f, COLOR_WHITE, kTextFontId, EAlign::Center, EVAlign::Middle));
+      .WithColor(kFR, COLOR_TRANSPARENT)
+      .WithColor(kHL, COLOR_TRANSPARENT)
+      .WithColor(kFG, COLOR_WHITE)
+      .WithColor(kX1, COLOR_WHITE)
+      .WithDrawShadows(false)
+      .WithValueText(IText(16.f, COLOR_WHITE, kTextFontId, EAlign::Center, EVAlign::Middle));
 }
 
 IRECT noteBlockChildRect(NoteBlockKind kind, const IRECT& b, int index, bool atAttach)
@@ -168,16 +159,15 @@ IRECT noteBlockChildRect(NoteBlockKind kind, const IRECT& b, int index, bool atA
   const float row = static_cast<float>(index / 2);
   switch (kind)
   {
-  case NoteBlockKind::kNotes:
-    return inRows(column, 5, row, row + 1.f);
-  case NoteBlockKind::kGlide:
-    if (index == 1)
-      return {controls.L, b.T, controls.R, b.B};
-    return inRows(names, 3, static_cast<float>(index / 2), static_cast<float>(index / 2) + 1.f);
-  case NoteBlockKind::kCC:
-    if (index == 4)
-      return inRows({names.L, 0.f, controls.R, 0.f}, 6, 2.f, 5.f);
-    return inRows(column, 6, row, row + 1.f);
+    case NoteBlockKind::kNotes: return inRows(column, 5, row, row + 1.f);
+    case NoteBlockKind::kGlide:
+      if (index == 1)
+        return {controls.L, b.T, controls.R, b.B};
+      return inRows(names, 3, static_cast<float>(index / 2), static_cast<float>(index / 2) + 1.f);
+    case NoteBlockKind::kCC:
+      if (index == 4)
+        return inRows({names.L, 0.f, controls.R, 0.f}, 6, 2.f, 5.f);
+      return inRows(column, 6, row, row + 1.f);
   }
   return {};
 }
@@ -192,7 +182,7 @@ IContainerBase* makeNoteTrackingBlock(NoteBlockKind kind, const ICCMediator& med
   };
   auto resize = [kind](IContainerBase* block, const IRECT& r) {
     block->ForAllChildrenFunc(
-      [&](int i, IControl* child) { child->SetTargetAndDrawRECTs(noteBlockChildRect(kind, r, i)); });
+        [&](int i, IControl* child) { child->SetTargetAndDrawRECTs(noteBlockChildRect(kind, r, i)); });
   };
   return new IContainerBase(bounds, std::move(attach), std::move(resize));
 }

@@ -16,7 +16,8 @@ namespace yarvo::ui
 // ---- IntDragControl ----
 
 IntDragControl::IntDragControl(const IRECT& bounds, int paramIdx, const IVStyle& style)
-  : IKnobControlBase(bounds, paramIdx, EDirection::Vertical, DEFAULT_GEARING), IVectorBase(style)
+  : IKnobControlBase(bounds, paramIdx, EDirection::Vertical, DEFAULT_GEARING),
+    IVectorBase(style)
 {
   AttachIControl(this, "");
   mHideCursorOnDrag = style.hideCursor;
@@ -181,15 +182,34 @@ void FillBar::draw(IGraphics& g, const IRECT& rect, float value, const std::stri
 FillSliderControl::FillSliderControl(const IRECT& bounds, int paramIdx, const IColor& barBackground_,
                                      const IColor& barFill_, const IColor& barHoverFill_, const IText& valueText_,
                                      const std::string& label_, double gearing, EDirection direction)
-  : ISliderControlBase(bounds, paramIdx, direction, gearing), barBackground(barBackground_), barFill(barFill_),
-    barHoverFill(barHoverFill_), valueText(valueText_), label(label_)
-{
-}
+  : ISliderControlBase(bounds, paramIdx, direction, gearing),
+    barBackground(barBackground_),
+    barFill(barFill_),
+    barHoverFill(barHoverFill_),
+    valueText(valueText_),
+    label(label_)
+{}
 
-void FillSliderControl::setShowDisplayText(bool show) { showDisplayText = show; SetDirty(false); }
-void FillSliderControl::setShowValue(bool show) { showValue = show; SetDirty(false); }
-void FillSliderControl::setDecimals(int d) { decimals = d; SetDirty(false); }
-void FillSliderControl::setSuffix(std::string s) { suffix = std::move(s); SetDirty(false); }
+void FillSliderControl::setShowDisplayText(bool show)
+{
+  showDisplayText = show;
+  SetDirty(false);
+}
+void FillSliderControl::setShowValue(bool show)
+{
+  showValue = show;
+  SetDirty(false);
+}
+void FillSliderControl::setDecimals(int d)
+{
+  decimals = d;
+  SetDirty(false);
+}
+void FillSliderControl::setSuffix(std::string s)
+{
+  suffix = std::move(s);
+  SetDirty(false);
+}
 
 void FillSliderControl::setCaption(std::string c, const IText& text)
 {
@@ -225,10 +245,7 @@ std::string FillSliderControl::barText() const
   return label.empty() ? value : label + " " + value;
 }
 
-IRECT FillSliderControl::barRect() const
-{
-  return caption.empty() ? mRECT : mRECT.GetReducedFromTop(mRECT.H() * 0.5f);
-}
+IRECT FillSliderControl::barRect() const { return caption.empty() ? mRECT : mRECT.GetReducedFromTop(mRECT.H() * 0.5f); }
 
 void FillSliderControl::Draw(IGraphics& g)
 {

@@ -158,7 +158,7 @@ int nearestPrePassType(const std::array<double, 3>& shape, std::span<const int> 
   if (!allFinite(shape))
     return -1;
   const int best =
-    smallest(candidates.size(), [&](size_t i) { return svfMixDistance(shape, prePassTypeShape(candidates[i])); });
+      smallest(candidates.size(), [&](size_t i) { return svfMixDistance(shape, prePassTypeShape(candidates[i])); });
   return best < 0 ? -1 : candidates[static_cast<size_t>(best)];
 }
 

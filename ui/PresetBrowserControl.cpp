@@ -21,9 +21,11 @@ void fillIfVisible(IGraphics& g, const IColor& color, const IRECT& r, const IBle
 } // namespace
 
 PresetBrowserControl::PresetBrowserControl(PresetManager* manager, const IVStyle& style)
-  : IControl(IRECT()), IVectorBase(style),
+  : IControl(IRECT()),
+    IVectorBase(style),
     folderText(style.valueText.WithAlign(EAlign::Near).WithVAlign(EVAlign::Middle)),
-    presetText(style.valueText.WithAlign(EAlign::Near).WithVAlign(EVAlign::Middle)), mManager(manager)
+    presetText(style.valueText.WithAlign(EAlign::Near).WithVAlign(EVAlign::Middle)),
+    mManager(manager)
 {
   AttachIControl(this, "");
 }
@@ -247,11 +249,13 @@ void PresetBrowserControl::measureWidth(IGraphics& g)
     IRECT bounds;
     const float indent = static_cast<float>(row.depth) * rowHeight;
     if (row.isFolder)
-      widest = std::max(widest, g.MeasureText(folderText, mNodes[static_cast<size_t>(row.node)].name.c_str(), bounds) +
-                                  indent + glyphWidth + margin);
+      widest = std::max(widest,
+                        g.MeasureText(folderText, mNodes[static_cast<size_t>(row.node)].name.c_str(), bounds) + indent +
+                            glyphWidth + margin);
     else
-      widest = std::max(widest, g.MeasureText(presetText, rowLabel(mEntries[static_cast<size_t>(row.entry)]).c_str(),
-                                              bounds) + indent + margin + rowHeight);
+      widest = std::max(widest,
+                        g.MeasureText(presetText, rowLabel(mEntries[static_cast<size_t>(row.entry)]).c_str(), bounds) +
+                            indent + margin + rowHeight);
   }
   mListWidth = widest + scrollbarWidth + margin;
   mWidthMeasured = true;

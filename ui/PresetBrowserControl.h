@@ -26,7 +26,7 @@ public:
   {
     std::string name;
     bool collapsed = false;
-    std::vector<int> presets;  ///< positions in the entry list of the presets directly inside
+    std::vector<int> presets; ///< positions in the entry list of the presets directly inside
     std::vector<int> children; ///< node indices of the subfolders, in order of first appearance
   };
 
@@ -34,10 +34,10 @@ public:
   struct Row
   {
     bool isFolder = false;
-    int node = -1;   ///< the folder (for a preset: the folder that holds it)
-    int entry = -1;  ///< position in the entry list, -1 for a folder
+    int node = -1; ///< the folder (for a preset: the folder that holds it)
+    int entry = -1; ///< position in the entry list, -1 for a folder
     int depth = 0;
-    float y = 0.f;   ///< top in list coordinates
+    float y = 0.f; ///< top in list coordinates
     float height = 0.f;
   };
 

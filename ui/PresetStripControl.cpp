@@ -32,8 +32,11 @@ bool isExistingFile(const std::string& path)
 } // namespace
 
 PresetStripControl::PresetStripControl(const IRECT& bounds, PresetManager* manager, const IVStyle& style)
-  : IControl(bounds), IVectorBase(style), mManager(manager),
-    mNotify(std::make_shared<std::function<void(std::string)>>([this](std::string text) { showNotice(std::move(text)); }))
+  : IControl(bounds),
+    IVectorBase(style),
+    mManager(manager),
+    mNotify(
+        std::make_shared<std::function<void(std::string)>>([this](std::string text) { showNotice(std::move(text)); }))
 {
   AttachIControl(this, "");
   mFaces[kFaceCollapsed] = makeGlyphText(">>");
@@ -178,8 +181,7 @@ const PresetStripControl::ManagerTexts& PresetStripControl::managerTexts() const
 {
   TextSource source;
   if (mManager)
-    source = {mManager->currentIndex, mManager->pending, mManager->modified, showNumber,
-              mManager->userListGeneration};
+    source = {mManager->currentIndex, mManager->pending, mManager->modified, showNumber, mManager->userListGeneration};
   if (mManagerTexts && mManagerTexts->source == source)
     return *mManagerTexts;
   ManagerTexts texts{source, kNoPresetText, {}, ++mManagerTextsVersion};
@@ -209,10 +211,7 @@ std::string PresetStripControl::labelText() const
   return managerTexts().label;
 }
 
-std::string PresetStripControl::numberText() const
-{
-  return nameOverride() ? std::string() : managerTexts().number;
-}
+std::string PresetStripControl::numberText() const { return nameOverride() ? std::string() : managerTexts().number; }
 
 std::string PresetStripControl::shortenLabel(const std::string& label, float width,
                                              const std::function<float(const std::string&)>& measure)
@@ -385,35 +384,35 @@ void PresetStripControl::OnMouseDown(float x, float y, const IMouseMod&)
     return;
   switch (zone)
   {
-  case kCollapseZone:
-    if (!collapsible)
+    case kCollapseZone:
+      if (!collapsible)
+        break;
+      collapsed = !collapsed;
+      if (mCollapseHandler)
+        mCollapseHandler(collapsed);
+      SetDirty(false);
       break;
-    collapsed = !collapsed;
-    if (mCollapseHandler)
-      mCollapseHandler(collapsed);
-    SetDirty(false);
-    break;
-  case kPreviousZone: step(-1); break;
-  case kNextZone: step(1); break;
-  case kNameZone:
-    if (navigationLocked())
-      showLockedNotice();
-    else if (mNameClickHandler)
-      mNameClickHandler();
-    break;
-  case kUndoZone:
-    mManager->undo();
-    SetDirty(false);
-    break;
-  case kRedoZone:
-    mManager->redo();
-    SetDirty(false);
-    break;
-  case kSaveZone: promptSave(); break;
-  case kLoadZone: promptLoad(); break;
-  case kOpenFolderZone: openPresetFolder(); break;
-  case kScanFolderZone: promptScanFolder(); break;
-  default: break;
+    case kPreviousZone: step(-1); break;
+    case kNextZone: step(1); break;
+    case kNameZone:
+      if (navigationLocked())
+        showLockedNotice();
+      else if (mNameClickHandler)
+        mNameClickHandler();
+      break;
+    case kUndoZone:
+      mManager->undo();
+      SetDirty(false);
+      break;
+    case kRedoZone:
+      mManager->redo();
+      SetDirty(false);
+      break;
+    case kSaveZone: promptSave(); break;
+    case kLoadZone: promptLoad(); break;
+    case kOpenFolderZone: openPresetFolder(); break;
+    case kScanFolderZone: promptScanFolder(); break;
+    default: break;
   }
 }
 

@@ -105,19 +105,19 @@ public:
   /// Gives the notice a click on the locked arrows or name shows: what unlocks them.
   PresetStripControl& setLockedNoticeProvider(std::function<std::string()> provider);
 
-  bool showNumber = false;   ///< factory presets show their number before the name
-  bool collapsed = true;     ///< set directly, no handler is called
+  bool showNumber = false; ///< factory presets show their number before the name
+  bool collapsed = true; ///< set directly, no handler is called
   bool collapsible = true;
-  float glyphGap = 0.f;      ///< pixels between glyph runs
+  float glyphGap = 0.f; ///< pixels between glyph runs
   float widthScale = 1.f;
-  float buttonWidth = 0.f;   ///< 0 or less: height x 2.8 x width scale
+  float buttonWidth = 0.f; ///< 0 or less: height x 2.8 x width scale
   bool showSaveLoad = true;
   bool showUndo = true;
   bool showRedo = false;
   bool showOpenFolder = true;
   bool showScanFolder = true;
   float collapsedWidth = 0.f; ///< 0 or less: height x 1.2
-  float expandedWidth = 0.f;  ///< 0 or less: height x 1.2
+  float expandedWidth = 0.f; ///< 0 or less: height x 1.2
 
   // ---- geometry and texts ----
   /// A zone's rectangle (computed from the bounds); empty while collapsed (but zone 1) or hidden.

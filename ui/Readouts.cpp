@@ -14,7 +14,11 @@ namespace korvel::ui
 
 // ---- StageCoeffsReadout ----
 
-StageCoeffsReadout::StageCoeffsReadout(const IRECT& bounds) : IControl(bounds) { SetIgnoreMouse(true); }
+StageCoeffsReadout::StageCoeffsReadout(const IRECT& bounds)
+  : IControl(bounds)
+{
+  SetIgnoreMouse(true);
+}
 
 std::string StageCoeffsReadout::formatValue(double value)
 {
@@ -106,7 +110,11 @@ namespace yarvo::ui
 
 // ---- FreqModDepthReadout ----
 
-FreqModDepthReadout::FreqModDepthReadout(const IRECT& bounds) : IControl(bounds) { SetIgnoreMouse(true); }
+FreqModDepthReadout::FreqModDepthReadout(const IRECT& bounds)
+  : IControl(bounds)
+{
+  SetIgnoreMouse(true);
+}
 
 void FreqModDepthReadout::setDepth(double d, bool on)
 {

@@ -10,7 +10,8 @@
 namespace korvel::ui
 {
 
-TooltipBubbleControl::TooltipBubbleControl(const IText& text, const IColor& fill, const IColor& outline, float roundness)
+TooltipBubbleControl::TooltipBubbleControl(const IText& text, const IColor& fill, const IColor& outline,
+                                           float roundness)
   : IBubbleControl(text, fill, outline, roundness)
 {
   installAnimation();
@@ -49,13 +50,15 @@ void TooltipBubbleControl::wrapLines(const char* text)
   while (true)
   {
     const size_t end = str.find('\n', start);
-    const std::string_view paragraph = str.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view paragraph =
+        str.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     std::string line;
     size_t w = 0;
     while (true)
     {
       const size_t blank = paragraph.find(' ', w);
-      const std::string_view word = paragraph.substr(w, blank == std::string_view::npos ? std::string_view::npos : blank - w);
+      const std::string_view word =
+          paragraph.substr(w, blank == std::string_view::npos ? std::string_view::npos : blank - w);
       if (line.empty())
         line = word;
       else
@@ -196,41 +199,41 @@ IAnimationFunction TooltipBubbleControl::animation()
     const bool over = p > 1.;
     switch (self->mState)
     {
-    case kExpanding:
-      self->mOpacity = q * kMaxOpacity;
-      if (over)
-      {
-        self->mOpacity = kMaxOpacity;
-        self->mState = kExpanded;
-        caller->OnEndAnimation();
-      }
-      break;
-    case kExpanded:
-      self->mOpacity = kMaxOpacity;
-      if (over)
-      {
-        IGraphics* g = caller->GetUI();
-        if (!(g && g->ControlIsCaptured(self->mCaller)))
+      case kExpanding:
+        self->mOpacity = q * kMaxOpacity;
+        if (over)
         {
-          self->mState = kCollapsing;
-          self->mFadeFrom = kMaxOpacity;
+          self->mOpacity = kMaxOpacity;
+          self->mState = kExpanded;
+          caller->OnEndAnimation();
         }
-        caller->SetDirty(true); // another hold period, or the fade-out
-      }
-      break;
-    case kCollapsing:
-      self->mOpacity = (1.f - q) * self->mFadeFrom;
-      if (over)
-      {
-        self->mOpacity = 0.f;
-        self->IControl::Hide(true);
-        self->mState = kCollapsed;
-        self->mTouchId = 0;
-        caller->SetDirty(false);
-        caller->OnEndAnimation();
-      }
-      break;
-    case kCollapsed: caller->OnEndAnimation(); break;
+        break;
+      case kExpanded:
+        self->mOpacity = kMaxOpacity;
+        if (over)
+        {
+          IGraphics* g = caller->GetUI();
+          if (!(g && g->ControlIsCaptured(self->mCaller)))
+          {
+            self->mState = kCollapsing;
+            self->mFadeFrom = kMaxOpacity;
+          }
+          caller->SetDirty(true); // another hold period, or the fade-out
+        }
+        break;
+      case kCollapsing:
+        self->mOpacity = (1.f - q) * self->mFadeFrom;
+        if (over)
+        {
+          self->mOpacity = 0.f;
+          self->IControl::Hide(true);
+          self->mState = kCollapsed;
+          self->mTouchId = 0;
+          caller->SetDirty(false);
+          caller->OnEndAnimation();
+        }
+        break;
+      case kCollapsed: caller->OnEndAnimation(); break;
     }
     caller->SetDirty(false);
   };

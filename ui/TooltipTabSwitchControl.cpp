@@ -10,8 +10,7 @@ TooltipTabSwitchControl::TooltipTabSwitchControl(const IRECT& bounds, IActionFun
                                                  const std::vector<const char*>& labels, const char* label,
                                                  const IVStyle& style, EDirection direction)
   : IVTabSwitchControl(bounds, std::move(action), labels, label, style, EVShape::Rectangle, direction)
-{
-}
+{}
 
 const char* TooltipTabSwitchControl::tooltipText()
 {
@@ -33,7 +32,7 @@ namespace yarvo::ui
 korvel::ui::TooltipTabSwitchControl* makeEditorTabSwitch(const IRECT& bounds, IActionFunction action)
 {
   auto* tabs = new korvel::ui::TooltipTabSwitchControl(
-    bounds, std::move(action), {std::begin(kTabLabels), std::end(kTabLabels)}, "", makeTabStyle());
+      bounds, std::move(action), {std::begin(kTabLabels), std::end(kTabLabels)}, "", makeTabStyle());
   tabs->setTooltips({std::begin(kTabTooltips), std::end(kTabTooltips)});
   return tabs;
 }

@@ -6,9 +6,10 @@
 namespace yarvo::ui
 {
 
-UIResizeNotifier::UIResizeNotifier(Callback callback) : IControl(IRECT(0.f, 0.f, 2.f, 2.f)), mCallback(std::move(callback))
-{
-}
+UIResizeNotifier::UIResizeNotifier(Callback callback)
+  : IControl(IRECT(0.f, 0.f, 2.f, 2.f)),
+    mCallback(std::move(callback))
+{}
 
 void UIResizeNotifier::Draw(IGraphics&) { ++mDrawCount; }
 

@@ -31,7 +31,9 @@ constexpr int kColumnFrameAlpha = 140;
 class PaddingControl : public IControl
 {
 public:
-  explicit PaddingControl(const IRECT& bounds) : IControl(bounds) {}
+  explicit PaddingControl(const IRECT& bounds)
+    : IControl(bounds)
+  {}
   void Draw(IGraphics&) override {}
   bool IsHit(float, float) const override { return false; }
 };
@@ -40,7 +42,10 @@ public:
 class BorderOverlay : public IControl
 {
 public:
-  BorderOverlay(const IRECT& bounds, IColor color) : IControl(bounds), mColor(color) {}
+  BorderOverlay(const IRECT& bounds, IColor color)
+    : IControl(bounds),
+      mColor(color)
+  {}
   void Draw(IGraphics& g) override { g.DrawRect(mColor, mRECT, &mBlend, 1.f); }
   bool IsHit(float, float) const override { return false; }
 
@@ -50,7 +55,8 @@ private:
 
 const SpacerKind* spacerKind(int id)
 {
-  const auto it = std::find_if(kSpacerKinds.begin(), kSpacerKinds.end(), [id](const SpacerKind& k) { return k.id == id; });
+  const auto it =
+      std::find_if(kSpacerKinds.begin(), kSpacerKinds.end(), [id](const SpacerKind& k) { return k.id == id; });
   return it == kSpacerKinds.end() ? nullptr : &*it;
 }
 
@@ -85,7 +91,12 @@ bool validIndex(int i, std::size_t size) { return i >= 0 && static_cast<std::siz
 class UserTabPanel::NoticeLabel : public IControl
 {
 public:
-  NoticeLabel(UserTabPanel& panel, const IRECT& bounds) : IControl(bounds), mPanel(panel) { SetIgnoreMouse(true); }
+  NoticeLabel(UserTabPanel& panel, const IRECT& bounds)
+    : IControl(bounds),
+      mPanel(panel)
+  {
+    SetIgnoreMouse(true);
+  }
   void Draw(IGraphics& g) override
   {
     mShown = mPanel.notice();
@@ -107,13 +118,19 @@ private:
 UserTabPanel::UserTabPanel(const IRECT& bounds, ControlRegistry registry, Slots slots, bool editing,
                            const IVStyle& style, IColor accent, ChangeHandler onChange, std::string pluginName,
                            std::string version, std::string fileExtension)
-  : IContainerBase(bounds), mRegistry(std::move(registry)), mStyle(style),
-    mMediumGlyphStyle(glyphStyle(style, 1.5f, accent)), mLargeGlyphStyle(glyphStyle(style, 2.f, accent)),
-    mAccentColor(accent), mBaseRect(bounds), mAlive(std::make_shared<UserTabPanel*>(this))
+  : IContainerBase(bounds),
+    mRegistry(std::move(registry)),
+    mStyle(style),
+    mMediumGlyphStyle(glyphStyle(style, 1.5f, accent)),
+    mLargeGlyphStyle(glyphStyle(style, 2.f, accent)),
+    mAccentColor(accent),
+    mBaseRect(bounds),
+    mAlive(std::make_shared<UserTabPanel*>(this))
 {
   for (const SpacerKind& kind : kSpacerKinds)
-    mRegistry.add(kind.id, ControlRegistry::Entry{[](const IRECT& r) -> IControl* { return new PaddingControl(r); },
-                                                  kind.orientation == 0 ? kind.fraction : 0.f, std::string(kind.label)});
+    mRegistry.add(kind.id,
+                  ControlRegistry::Entry{[](const IRECT& r) -> IControl* { return new PaddingControl(r); },
+                                         kind.orientation == 0 ? kind.fraction : 0.f, std::string(kind.label)});
 
   mLayout.slots = std::move(slots);
   mLayout.editing = editing;
@@ -222,8 +239,8 @@ void UserTabPanel::rebuild()
     hintStyle.valueText.mSize = 22.f;
     hintStyle.valueText.mFGColor = IColor(80, 255, 255, 255);
     hintStyle.colorSpec.SetColor(kBG, COLOR_TRANSPARENT);
-    const GlyphText glyphs =
-      makeGlyphText("tap ") + (mEditGlyph.empty() ? makeGlyphText("'edit'") : mEditGlyph) + makeGlyphText(" to add your controls");
+    const GlyphText glyphs = makeGlyphText("tap ") + (mEditGlyph.empty() ? makeGlyphText("'edit'") : mEditGlyph) +
+        makeGlyphText(" to add your controls");
     auto* hint = new GlyphLabelControl(base, glyphs, hintStyle);
     hint->gap = mGlyphGap;
     AddChildControl(hint);
@@ -240,7 +257,8 @@ void UserTabPanel::rebuild()
     addToolbar();
     AddChildControl(new DragIndicator(*this, mRECT));
   }
-  AddChildControl(new NoticeLabel(*this, b > 0.f ? IRECT{base.L, base.B, base.R, base.B + b} : base.GetFromBottom(18.f)));
+  AddChildControl(
+      new NoticeLabel(*this, b > 0.f ? IRECT{base.L, base.B, base.R, base.B + b} : base.GetFromBottom(18.f)));
 
   if (IEditorDelegate* dlg = GetDelegate())
     dlg->SendCurrentParamValuesFromDelegate();
@@ -275,8 +293,8 @@ UserTabPanel::Placement UserTabPanel::placeColumns() const
     place.plusButton = mEditTopMargin > 0.f ? IRECT{x, base.T - mEditTopMargin, x + width, base.T}
                                             : IRECT{x, base.T, x + width, base.T + kButtonRowHeight};
     place.widthButton = mEditBottomMargin > 0.f
-                          ? IRECT{x, base.B, x + width, base.B + mEditBottomMargin}
-                          : IRECT{x, base.B - std::min(kWidthButtonStrip, base.H()), x + width, base.B};
+        ? IRECT{x, base.B, x + width, base.B + mEditBottomMargin}
+        : IRECT{x, base.B - std::min(kWidthButtonStrip, base.H()), x + width, base.B};
     place.cells = placeCells(columns[i], place.rect, !editingNow && i + 1 == n);
     x += width;
   }
@@ -323,8 +341,8 @@ std::vector<UserTabPanel::CellPlace> UserTabPanel::placeCells(const Slot& column
   for (const int k : cellPositions)
   {
     const int id = column[static_cast<std::size_t>(k)];
-    const float cellH = isGap(id) ? (onlyGaps ? h : h * entrySize(id)) * gapScale
-                                  : controlSpace * entrySize(id) / controlShares;
+    const float cellH =
+        isGap(id) ? (onlyGaps ? h : h * entrySize(id)) * gapScale : controlSpace * entrySize(id) / controlShares;
     const IRECT cell{rect.L, y, rect.R, y + std::max(0.f, cellH)};
     // In edit mode the control leaves a strip at the right free for the cell's remove box, so
     // that the box covers none of its texts.
@@ -333,8 +351,8 @@ std::vector<UserTabPanel::CellPlace> UserTabPanel::placeCells(const Slot& column
     // runs under the button.
     const bool underLock = underLockButton && y == rect.T && cell.W() > 2.f * lockStrip;
     const IRECT controlRect = editingNow && !isGap(id) ? cell.GetReducedFromRight(CellOverlay::removeStrip(cell))
-                              : underLock                ? cell.GetReducedFromRight(lockStrip)
-                                                         : cell;
+        : underLock                                    ? cell.GetReducedFromRight(lockStrip)
+                                                       : cell;
     cells.push_back({k, id, cell, controlRect});
     y = cell.B + spacing;
   }
@@ -357,8 +375,10 @@ void UserTabPanel::addColumnControls(const Placement& placement)
 
     if (editingNow)
     {
-      const bool anyFits = std::any_of(mRegistry.entries().begin(), mRegistry.entries().end(),
-                                       [&](const ControlRegistry::IdEntry& e) { return e.id >= 0 && slotHasRoom(column, e.entry.size); });
+      const bool anyFits =
+          std::any_of(mRegistry.entries().begin(), mRegistry.entries().end(), [&](const ControlRegistry::IdEntry& e) {
+            return e.id >= 0 && slotHasRoom(column, e.entry.size);
+          });
       if (anyFits || !hasModifier)
         makePlusBtn(place.plusButton, ci);
       AddChildControl(new BorderOverlay(place.rect, mAccentColor.WithAlpha(kColumnFrameAlpha)));
@@ -431,7 +451,8 @@ IControl* UserTabPanel::makeButton(const IRECT& r, const GlyphText& glyphs, cons
 {
   if (glyphs.empty())
   {
-    return AddChildControl(new IVButtonControl(r, [action](IControl*) { action(); }, label, style, true, true));
+    return AddChildControl(new IVButtonControl(
+        r, [action](IControl*) { action(); }, label, style, true, true));
   }
   IVStyle face = style;
   face.valueText = style.labelText;
@@ -440,7 +461,8 @@ IControl* UserTabPanel::makeButton(const IRECT& r, const GlyphText& glyphs, cons
     face.colorSpec.SetColor(kPR, COLOR_TRANSPARENT);
     face.colorSpec.SetColor(kHL, COLOR_TRANSPARENT);
   }
-  auto* button = new GlyphButtonControl(r, glyphs, [action](IControl*) { action(); }, face);
+  auto* button = new GlyphButtonControl(
+      r, glyphs, [action](IControl*) { action(); }, face);
   button->gap = mGlyphGap;
   if (mUseHoverTextColor && !plain)
   {
@@ -462,8 +484,8 @@ void setTooltipIfAny(IControl* control, const std::string& text)
 IControl* UserTabPanel::makeLockBtn(const IRECT& r)
 {
   const bool on = editing();
-  IControl* button = makeButton(r, on ? mLockGlyph : mEditGlyph, on ? "lock" : "edit", mStyle,
-                                [this, on] { setEditing(!on); }, true);
+  IControl* button = makeButton(
+      r, on ? mLockGlyph : mEditGlyph, on ? "lock" : "edit", mStyle, [this, on] { setEditing(!on); }, true);
   setTooltipIfAny(button, on ? mExitEditTooltip : mEditTooltip);
   return button;
 }
@@ -474,7 +496,8 @@ IControl* UserTabPanel::makePlusBtn(const IRECT& r, int column)
   const float w = std::max(1.f, a);
   const float h = a > 0.f ? a : w;
   const IRECT box = r.GetCentredInside(w, h);
-  IControl* button = makeButton(box, mPlusGlyph, "+", mMediumGlyphStyle, [this, column, box] { showAddMenu(column, box); }, false);
+  IControl* button = makeButton(
+      box, mPlusGlyph, "+", mMediumGlyphStyle, [this, column, box] { showAddMenu(column, box); }, false);
   setTooltipIfAny(button, column < 0 ? mAddColumnTooltip : mAddControlTooltip);
   return button;
 }
@@ -486,7 +509,8 @@ IControl* UserTabPanel::makeWidthModBtn(const IRECT& r, int column)
   const float side = std::max(1.f, std::min({18.f, r.W(), r.H() > 0.f ? r.H() : r.W()}));
   const IRECT box{r.R - side - 2.f, r.MH() - 0.5f * side, r.R - 2.f, r.MH() + 0.5f * side};
   mWidthButtonRects.push_back(box);
-  IControl* button = makeButton(box, mWidthGlyph, "\u25AD", mMediumGlyphStyle, [this, column] { removeWidthModifier(column); }, false);
+  IControl* button = makeButton(
+      box, mWidthGlyph, "\u25AD", mMediumGlyphStyle, [this, column] { removeWidthModifier(column); }, false);
   if (validIndex(column, slots().size()))
     if (const int m = firstWidthModifier(slots()[static_cast<std::size_t>(column)]); m >= 0)
       setTooltipIfAny(button, widthTooltip(slots()[static_cast<std::size_t>(column)][static_cast<std::size_t>(m)]));
@@ -564,7 +588,8 @@ void fillFromGroup(IPopupMenu& menu, const ControlRegistry::Node& node, const Co
     {
       if (const ControlRegistry::Entry* entry = registry.find(child.id))
         menu.AddItem(new IPopupMenu::Item(entry->label.c_str(),
-                                          enabled(child.id, entry->size) ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled,
+                                          enabled(child.id, entry->size) ? IPopupMenu::Item::kNoFlags
+                                                                         : IPopupMenu::Item::kDisabled,
                                           child.id + UserTabPanel::kMenuTagOffset));
     }
   }
@@ -585,7 +610,8 @@ void UserTabPanel::showAddMenu(int column, const IRECT& anchor)
 
   mAddMenu.AddSeparator();
   auto* spacers = new IPopupMenu("spacers");
-  const bool holdsControl = std::any_of(target.begin(), target.end(), [this](int id) { return id >= 0 && mRegistry.find(id); });
+  const bool holdsControl =
+      std::any_of(target.begin(), target.end(), [this](int id) { return id >= 0 && mRegistry.find(id); });
   const bool holdsModifier = firstWidthModifier(target) >= 0;
   bool separated = false;
   for (const SpacerKind& kind : kSpacerKinds)
@@ -595,8 +621,8 @@ void UserTabPanel::showAddMenu(int column, const IRECT& anchor)
       spacers->AddSeparator();
       separated = true;
     }
-    const bool enabled = kind.orientation == 0 ? valid && holdsControl && slotHasRoom(target, kind.fraction)
-                                               : !(valid && holdsModifier);
+    const bool enabled =
+        kind.orientation == 0 ? valid && holdsControl && slotHasRoom(target, kind.fraction) : !(valid && holdsModifier);
     spacers->AddItem(new IPopupMenu::Item(std::string(kind.label).c_str(),
                                           enabled ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled,
                                           kind.id + kMenuTagOffset));
@@ -658,7 +684,8 @@ void UserTabPanel::showNotice(std::string text)
   markAllDirty();
 }
 
-std::function<void(const std::string&)> UserTabPanel::whileAlive(std::function<void(UserTabPanel&, const std::string&)> f)
+std::function<void(const std::string&)>
+UserTabPanel::whileAlive(std::function<void(UserTabPanel&, const std::string&)> f)
 {
   return [alive = std::weak_ptr<UserTabPanel*>(mAlive), f = std::move(f)](const std::string& path) {
     if (const auto panel = alive.lock(); panel && *panel)

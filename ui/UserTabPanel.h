@@ -48,15 +48,15 @@ public:
   struct DragState
   {
     bool active = false;
-    bool wholeColumn = false;       ///< the target is a column position (whole-column move)
+    bool wholeColumn = false; ///< the target is a column position (whole-column move)
     bool fromColumnOverlay = false; ///< the drag started on a column without cells
-    bool asNewColumn = false;       ///< the target is a new column beside the columns
-    int column = -1;                ///< column of the dragged item
-    int index = -1;                 ///< position of the dragged id in its column's id list
-    IRECT rect;                     ///< the dragged overlay's rectangle
-    int dropColumn = -1;            ///< target column, -1 outside the columns
-    int dropIndex = -1;             ///< cell position in dropColumn, or a column position
-    bool valid = false;             ///< the target would change the layout
+    bool asNewColumn = false; ///< the target is a new column beside the columns
+    int column = -1; ///< column of the dragged item
+    int index = -1; ///< position of the dragged id in its column's id list
+    IRECT rect; ///< the dragged overlay's rectangle
+    int dropColumn = -1; ///< target column, -1 outside the columns
+    int dropIndex = -1; ///< cell position in dropColumn, or a column position
+    bool valid = false; ///< the target would change the layout
     bool operator==(const DragState&) const = default;
   };
 
@@ -242,12 +242,12 @@ private:
   IVStyle mLargeGlyphStyle;
   IColor mAccentColor;
   GlyphText mEditGlyph, mLockGlyph, mPlusGlyph, mRemoveGlyph, mMoveGlyph, mSaveGlyph, mLoadGlyph, mCopyGlyph,
-    mPasteGlyph, mClearGlyph, mUndoGlyph, mWidthGlyph;
+      mPasteGlyph, mClearGlyph, mUndoGlyph, mWidthGlyph;
   float mGlyphGap = 0.f;
   std::string mShiftHint;
   std::function<void()> mAfterRebuild;
-  std::string mEditTooltip, mExitEditTooltip, mSaveTooltip, mLoadTooltip, mCopyTooltip, mPasteTooltip,
-    mClearTooltip, mUndoTooltip, mAddControlTooltip, mAddColumnTooltip, mDragTooltip;
+  std::string mEditTooltip, mExitEditTooltip, mSaveTooltip, mLoadTooltip, mCopyTooltip, mPasteTooltip, mClearTooltip,
+      mUndoTooltip, mAddControlTooltip, mAddColumnTooltip, mDragTooltip;
   float mToolbarButtonSize = 40.f;
   bool mClipboardButtons = true;
   float mEditTopMargin = 0.f;
@@ -287,7 +287,11 @@ public:
 
   /// The box at the top right of the bounds that removes the cell: a strip at the cell's right
   /// edge that the cell's control leaves free in edit mode (removeStrip).
-  IRECT removeBox() const { const float w = removeStrip(mRECT); return {mRECT.R - w, mRECT.T, mRECT.R, mRECT.T + w}; }
+  IRECT removeBox() const
+  {
+    const float w = removeStrip(mRECT);
+    return {mRECT.R - w, mRECT.T, mRECT.R, mRECT.T + w};
+  }
   /// The width of the strip a cell keeps free for its remove box (none when the cell is too
   /// small to give it up).
   static float removeStrip(const IRECT& cell) { return cell.W() >= 4.f * kRemoveBoxSize ? kRemoveBoxSize : 0.f; }

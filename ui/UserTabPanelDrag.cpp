@@ -21,7 +21,11 @@ bool validIndex(int i, std::size_t size) { return i >= 0 && static_cast<std::siz
 
 UserTabPanel::CellOverlay::CellOverlay(UserTabPanel& panel, const IRECT& bounds, int column, int index,
                                        bool isColumnOverlay)
-  : IControl(bounds), mPanel(panel), mColumn(column), mIndex(index), mIsColumnOverlay(isColumnOverlay)
+  : IControl(bounds),
+    mPanel(panel),
+    mColumn(column),
+    mIndex(index),
+    mIsColumnOverlay(isColumnOverlay)
 {
   mDblAsSingleClick = true; // a quick second press is a press of its own
 }
@@ -91,7 +95,8 @@ void UserTabPanel::CellOverlay::OnMouseUp(float x, float y, const IMouseMod& mod
     return;
   mPressedOnRemove = false;
   const int column = mColumn, index = mIndex;
-  if (!validIndex(column, mPanel.slots().size()) || !validIndex(index, mPanel.slots()[static_cast<std::size_t>(column)].size()))
+  if (!validIndex(column, mPanel.slots().size()) ||
+      !validIndex(index, mPanel.slots()[static_cast<std::size_t>(column)].size()))
     return;
   mPanel.mLayout.change([column, index](Slots& s) {
     Slot& target = s[static_cast<std::size_t>(column)];
@@ -134,33 +139,39 @@ void UserTabPanel::updateDropTarget(float x, float y, const IMouseMod& mods)
     d.wholeColumn = true;
     d.asNewColumn = false;
     d.dropColumn = -1;
-    d.dropIndex = static_cast<int>(std::count_if(mColumnRects.begin(), mColumnRects.end(), [x](const IRECT& r) { return r.MW() <= x; }));
+    d.dropIndex = static_cast<int>(
+        std::count_if(mColumnRects.begin(), mColumnRects.end(), [x](const IRECT& r) { return r.MW() <= x; }));
     d.valid = d.dropIndex != d.column && d.dropIndex != d.column + 1;
     markAllDirty();
     return;
   }
 
   d.wholeColumn = d.asNewColumn = false;
-  const auto spanned = std::find_if(mColumnRects.begin(), mColumnRects.end(), [x](const IRECT& r) { return r.L <= x && x <= r.R; });
+  const auto spanned =
+      std::find_if(mColumnRects.begin(), mColumnRects.end(), [x](const IRECT& r) { return r.L <= x && x <= r.R; });
   if (spanned != mColumnRects.end())
   {
     const int c = static_cast<int>(spanned - mColumnRects.begin());
     const std::vector<CellRecord>& cells = mCellLists[static_cast<std::size_t>(c)];
     d.dropColumn = c;
     d.dropIndex = std::min(static_cast<int>(cells.size()),
-                           static_cast<int>(std::count_if(cells.begin(), cells.end(), [y](const CellRecord& r) { return r.rect.MH() <= y; })));
+                           static_cast<int>(std::count_if(cells.begin(), cells.end(),
+                                                          [y](const CellRecord& r) { return r.rect.MH() <= y; })));
     if (c == d.column)
     {
-      const auto own = std::find_if(cells.begin(), cells.end(), [&d](const CellRecord& r) { return r.index == d.index; });
+      const auto own =
+          std::find_if(cells.begin(), cells.end(), [&d](const CellRecord& r) { return r.index == d.index; });
       const int k = own == cells.end() ? 0 : static_cast<int>(own - cells.begin());
       d.valid = d.dropIndex != k && d.dropIndex != k + 1;
     }
     else
     {
       const Slots& s = slots();
-      const bool known = validIndex(d.column, s.size()) && validIndex(d.index, s[static_cast<std::size_t>(d.column)].size());
-      d.valid = known && slotHasRoom(s[static_cast<std::size_t>(c)],
-                                     entrySize(s[static_cast<std::size_t>(d.column)][static_cast<std::size_t>(d.index)]));
+      const bool known =
+          validIndex(d.column, s.size()) && validIndex(d.index, s[static_cast<std::size_t>(d.column)].size());
+      d.valid = known &&
+          slotHasRoom(s[static_cast<std::size_t>(c)],
+                      entrySize(s[static_cast<std::size_t>(d.column)][static_cast<std::size_t>(d.index)]));
     }
     markAllDirty();
     return;
@@ -174,7 +185,8 @@ void UserTabPanel::updateDropTarget(float x, float y, const IMouseMod& mods)
   }
   d.asNewColumn = true;
   d.dropIndex = x < mColumnRects.front().L ? 0 : n;
-  const bool loneCell = validIndex(d.column, mCellLists.size()) && mCellLists[static_cast<std::size_t>(d.column)].size() == 1;
+  const bool loneCell =
+      validIndex(d.column, mCellLists.size()) && mCellLists[static_cast<std::size_t>(d.column)].size() == 1;
   d.valid = !(loneCell && (d.dropIndex == d.column || d.dropIndex == d.column + 1));
   // At the column limit (or without room for another column) a new column is possible only when
   // the dragged id leaves its column empty.
@@ -279,7 +291,10 @@ void UserTabPanel::moveCellToNewSlot(int column, int index, int columnPos)
 
 // ---- indicator ----
 
-UserTabPanel::DragIndicator::DragIndicator(UserTabPanel& panel, const IRECT& bounds) : IControl(bounds), mPanel(panel) {}
+UserTabPanel::DragIndicator::DragIndicator(UserTabPanel& panel, const IRECT& bounds)
+  : IControl(bounds),
+    mPanel(panel)
+{}
 
 UserTabPanel::DragIndicator::Shown UserTabPanel::DragIndicator::shown() const
 {
@@ -310,10 +325,10 @@ void UserTabPanel::DragIndicator::Draw(IGraphics& g)
     {
       if (validIndex(d.column, columns.size()))
         g.DrawRect(white, columns[static_cast<std::size_t>(d.column)], &mBlend, 1.f);
-      const float x = d.dropIndex <= 0  ? columns.front().L
-                      : d.dropIndex >= n ? columns.back().R
-                                         : 0.5f * (columns[static_cast<std::size_t>(d.dropIndex - 1)].R +
-                                                   columns[static_cast<std::size_t>(d.dropIndex)].L);
+      const float x = d.dropIndex <= 0 ? columns.front().L
+          : d.dropIndex >= n           ? columns.back().R
+                                       : 0.5f *
+              (columns[static_cast<std::size_t>(d.dropIndex - 1)].R + columns[static_cast<std::size_t>(d.dropIndex)].L);
       g.DrawLine(white, x, columns.front().T, x, columns.front().B, &mBlend, 2.f);
     }
     else if (d.asNewColumn)
@@ -330,11 +345,12 @@ void UserTabPanel::DragIndicator::Draw(IGraphics& g)
         const IRECT& col = columns[static_cast<std::size_t>(d.dropColumn)];
         const std::vector<CellRecord>& cells = mPanel.mCellLists[static_cast<std::size_t>(d.dropColumn)];
         const int k = static_cast<int>(cells.size());
-        const float y = k == 0              ? col.T
-                        : d.dropIndex <= 0  ? cells.front().rect.T
-                        : d.dropIndex >= k ? cells.back().rect.B
-                                           : 0.5f * (cells[static_cast<std::size_t>(d.dropIndex - 1)].rect.B +
-                                                     cells[static_cast<std::size_t>(d.dropIndex)].rect.T);
+        const float y = k == 0 ? col.T
+            : d.dropIndex <= 0 ? cells.front().rect.T
+            : d.dropIndex >= k ? cells.back().rect.B
+                               : 0.5f *
+                (cells[static_cast<std::size_t>(d.dropIndex - 1)].rect.B +
+                 cells[static_cast<std::size_t>(d.dropIndex)].rect.T);
         g.DrawLine(white, col.L, y, col.R, y, &mBlend, 2.f);
       }
     }

@@ -5,8 +5,7 @@
 #pragma once
 
 namespace yarvo::ui
-{
-}
+{}
 
 namespace korvel::ui
 {

@@ -42,9 +42,6 @@ inline constexpr std::array<SpacerKind, 9> kSpacerKinds{{
 inline constexpr std::size_t kMaxUserTabColumns = 64;
 inline constexpr std::size_t kMaxIdsPerColumn = 32;
 
-constexpr bool isWidthModifier(int id)
-{
-  return id >= -9 && id <= -4;
-}
+constexpr bool isWidthModifier(int id) { return id >= -9 && id <= -4; }
 
 } // namespace yarvo::ui

@@ -52,7 +52,8 @@ bool silenceNonFiniteFrames(MultiChannelBuffer& io, double* silent) noexcept
 void AudioDriver::prepareBuffers(int frames)
 {
   frames = std::max(frames, kDefaultPreparedFrames);
-  const auto channels = static_cast<size_t>(std::clamp(std::max(mPlugin.MaxNChannels(kInput), mPlugin.MaxNChannels(kOutput)), 2, 16));
+  const auto channels =
+      static_cast<size_t>(std::clamp(std::max(mPlugin.MaxNChannels(kInput), mPlugin.MaxNChannels(kOutput)), 2, 16));
   const auto n = static_cast<size_t>(frames);
   mOversampledBuffer.reserve(channels, n * 8);
   mDryBuffer.reserve(channels, n);
@@ -68,7 +69,9 @@ void AudioDriver::processMidiMsg(const IMidiMsg& msg)
   {
     case IMidiMsg::kNoteOff:
     case IMidiMsg::kNoteOn:
-    case IMidiMsg::kControlChange: mMidiQueue.push(msg); break; // past its room: newest notes dropped, controllers folded
+    case IMidiMsg::kControlChange:
+      mMidiQueue.push(msg);
+      break; // past its room: newest notes dropped, controllers folded
     default: break;
   }
 }
@@ -128,9 +131,9 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
 
   // Silent in and below audibility out for the hold: exact zeros, and the host may stop calling.
   const int64_t hold = Oversampler::reportedLatency(mOversampler.factor()) +
-                       std::llround(yarvo::QuietDetector::kHoldSeconds * sampleRate);
-  const bool quiet = mQuiet.update(inputSilent && yarvo::QuietDetector::below(outputs, nOut, nFrames), mayRingOn(),
-                                   nFrames, hold);
+      std::llround(yarvo::QuietDetector::kHoldSeconds * sampleRate);
+  const bool quiet =
+      mQuiet.update(inputSilent && yarvo::QuietDetector::below(outputs, nOut, nFrames), mayRingOn(), nFrames, hold);
   if (quiet)
   {
     if (!mPlugin.OutputIsQuiet())
@@ -229,8 +232,7 @@ void AudioDriver::dispatchSpanMidi(int first, int last, double oversampledRate)
     switch (msg.StatusMsg())
     {
       case IMidiMsg::kNoteOn:
-      case IMidiMsg::kNoteOff:
-      {
+      case IMidiMsg::kNoteOff: {
         const bool on = msg.StatusMsg() == IMidiMsg::kNoteOn && msg.mData2 > 0;
         mPlugin.mNoteModeController.handleNote(msg.Channel() + 1, msg.mData1, on, oversampledRate);
         break;
@@ -292,7 +294,12 @@ void AudioDriver::applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& 
   const double limit = std::max(mLastSampleRate * 0.01, 1.0);
 
   // Limits one gain towards value and ramps target from the last gain to it, or scales by it.
-  enum { kDryWet, kOutputGain, kDryGain };
+  enum
+  {
+    kDryWet,
+    kOutputGain,
+    kDryGain
+  };
   const auto apply = [&](int which, double value, MultiChannelBuffer& target) {
     const double gain = limitGain(value, which, limit, nFrames);
     const double last = mLastOutputGains[static_cast<size_t>(which)];

@@ -26,7 +26,9 @@ namespace yarvo::audio
 class AudioDriver
 {
 public:
-  explicit AudioDriver(Korvel& plugin) : mPlugin(plugin) {}
+  explicit AudioDriver(Korvel& plugin)
+    : mPlugin(plugin)
+  {}
 
   /// Processes in place in inputs (the framework's own copies) and writes every output channel.
   void processBlock(sample** inputs, sample** outputs, int nFrames);

@@ -17,10 +17,10 @@ namespace yarvo::audio
 /// How a field goes from its target to the engine.
 enum class Smoothing : uint8_t
 {
-  linear,   ///< per-span steps over the block
-  cyclic,   ///< per-span steps the short way around the cycle of three saturation curves
-  held,     ///< taken from the target as it is at every span
-  tracked,  ///< a cutoff or detune: stepped by the cutoff pass with the note trackers
+  linear, ///< per-span steps over the block
+  cyclic, ///< per-span steps the short way around the cycle of three saturation curves
+  held, ///< taken from the target as it is at every span
+  tracked, ///< a cutoff or detune: stepped by the cutoff pass with the note trackers
   targetOnly, ///< read only where the targets are built (the main shape's depth and tilt)
 };
 

@@ -56,9 +56,9 @@ bool yarvo::audio::AudioDriver::mayRingOn() const
   const bool broken = atLeast(mDspCurrent.breakIntensity, mDspTargets.breakIntensity, 1e-9);
   const bool coupled = mDspSettings.filterModel.load() == 1 || mDspSettings.appliedFilterModel.load() == 1;
   return (resonant && broken) ||
-         (coupled && atLeast(mDspCurrent.mainResonance, mDspTargets.mainResonance, kCoupledRingingResonance)) ||
-         atLeast(mDspCurrent.preAResonance, mDspTargets.preAResonance, kUndampedPreResonance) ||
-         atLeast(mDspCurrent.preBResonance, mDspTargets.preBResonance, kUndampedPreResonance);
+      (coupled && atLeast(mDspCurrent.mainResonance, mDspTargets.mainResonance, kCoupledRingingResonance)) ||
+      atLeast(mDspCurrent.preAResonance, mDspTargets.preAResonance, kUndampedPreResonance) ||
+      atLeast(mDspCurrent.preBResonance, mDspTargets.preBResonance, kUndampedPreResonance);
 }
 
 void yarvo::audio::AudioDriver::settleForSilence() noexcept
@@ -75,15 +75,15 @@ uint32_t yarvo::audio::AudioDriver::computeTailSamples() const
   if (mayRingOn())
     return PluginBase::kInfiniteTail;
   // A detune of up to a semitone lowers a cutoff by 6 %; 0.9 covers it.
-  const double rate = std::min({kTwoPi * kDcBlockerHz,
-                                ladderDecayRate(0.9 * cutoffOrLowest(mDspCurrent.mainCutoff), mDspCurrent.mainResonance),
-                                preFilterDecayRate(0.9 * cutoffOrLowest(mDspCurrent.preACutoff), mDspCurrent.preAResonance),
-                                preFilterDecayRate(0.9 * cutoffOrLowest(mDspCurrent.preBCutoff), mDspCurrent.preBResonance)});
+  const double rate = std::min(
+      {kTwoPi * kDcBlockerHz, ladderDecayRate(0.9 * cutoffOrLowest(mDspCurrent.mainCutoff), mDspCurrent.mainResonance),
+       preFilterDecayRate(0.9 * cutoffOrLowest(mDspCurrent.preACutoff), mDspCurrent.preAResonance),
+       preFilterDecayRate(0.9 * cutoffOrLowest(mDspCurrent.preBCutoff), mDspCurrent.preBResonance)});
   if (!(rate > 0.0))
     return PluginBase::kInfiniteTail;
   const double sampleRate = mPlugin.GetSampleRate();
   const double samples = 2.0 * kDecayNepers / rate * sampleRate + yarvo::QuietDetector::kHoldSeconds * sampleRate +
-                         Oversampler::reportedLatency(mOversampler.factor());
+      Oversampler::reportedLatency(mOversampler.factor());
   // Rounded up to a power of two, so that a gliding cutoff does not change it on every block.
   return samples < 1073741824.0 ? std::bit_ceil(static_cast<uint32_t>(std::ceil(samples))) : PluginBase::kInfiniteTail;
 }

@@ -31,7 +31,8 @@ bool stepTowards(double& current, double step, double target) noexcept
 }
 
 template <size_t N>
-bool stepTowards(std::array<double, N>& current, const std::array<double, N>& step, const std::array<double, N>& target) noexcept
+bool stepTowards(std::array<double, N>& current, const std::array<double, N>& step,
+                 const std::array<double, N>& target) noexcept
 {
   bool moved = false;
   for (size_t i = 0; i < N; ++i)
@@ -40,7 +41,8 @@ bool stepTowards(std::array<double, N>& current, const std::array<double, N>& st
 }
 
 template <size_t N>
-void increments(std::array<double, N>& step, const std::array<double, N>& target, const std::array<double, N>& current, double steps)
+void increments(std::array<double, N>& step, const std::array<double, N>& target, const std::array<double, N>& current,
+                double steps)
 {
   for (size_t i = 0; i < N; ++i)
     step[i] = (target[i] - current[i]) / steps;
@@ -50,8 +52,8 @@ void increments(std::array<double, N>& step, const std::array<double, N>& target
 template <class F>
 inline void forEachDspField(F&& f) noexcept
 {
-  [&]<size_t... I>(std::index_sequence<I...>) { (f(std::integral_constant<size_t, I>{}), ...); }(
-    std::make_index_sequence<kDspFields.size()>{});
+  [&]<size_t... I>(std::index_sequence<I...>) { (f(std::integral_constant<size_t, I>{}), ...); }
+  (std::make_index_sequence<kDspFields.size()>{});
 }
 
 /// param's value after CC modulation; parameters without it (the usual case) skip the lookup of
@@ -63,8 +65,10 @@ double modulated(const Korvel& k, int param, double value) noexcept
 
 PreFilterShape shapeOf(const std::array<double, 3>& w) { return {w[0], w[1], w[2]}; }
 
-constexpr int kCutoffRow[3] = {ccModRowOf(par_main_cutoff_hz), ccModRowOf(par_preFlt_A_hz), ccModRowOf(par_preFlt_B_hz)};
-constexpr int kDetuneRow[3] = {ccModRowOf(par_main_detune), ccModRowOf(par_preFlt_A_detune), ccModRowOf(par_preFlt_B_detune)};
+constexpr int kCutoffRow[3] = {ccModRowOf(par_main_cutoff_hz), ccModRowOf(par_preFlt_A_hz),
+                               ccModRowOf(par_preFlt_B_hz)};
+constexpr int kDetuneRow[3] = {ccModRowOf(par_main_detune), ccModRowOf(par_preFlt_A_detune),
+                               ccModRowOf(par_preFlt_B_detune)};
 constexpr int kDetuneParam[3] = {par_main_detune, par_preFlt_A_detune, par_preFlt_B_detune};
 
 } // namespace
@@ -194,10 +198,11 @@ inline void applySmoothedField(const Korvel& plugin, const DspTargets& t, const 
 template <size_t First, size_t Last>
 void AudioDriver::applySmoothedFields()
 {
-  [this]<size_t... I>(std::index_sequence<I...>) {
-    (applySmoothedField<First + I>(mPlugin, mDspTargets, mDspSteps, mDspCurrent, mLastModValues, mEngine),
-     ...);
-  }(std::make_index_sequence<Last - First>{});
+  [this]<size_t... I>(std::index_sequence<I...>)
+  {
+    (applySmoothedField<First + I>(mPlugin, mDspTargets, mDspSteps, mDspCurrent, mLastModValues, mEngine), ...);
+  }
+  (std::make_index_sequence<Last - First>{});
 }
 
 inline void AudioDriver::applySmoothedCutoffs()
@@ -213,9 +218,9 @@ inline void AudioDriver::applySmoothedCutoffs()
     double detuneStep, detuneTarget;
   };
   CutoffSlot slots[3] = {
-    {c.mainCutoff, d.mainCutoff, t.mainCutoff, c.mainDetune, d.mainDetune, t.mainDetune},
-    {c.preACutoff, d.preACutoff, t.preACutoff, c.preADetune, d.preADetune, t.preADetune},
-    {c.preBCutoff, d.preBCutoff, t.preBCutoff, c.preBDetune, d.preBDetune, t.preBDetune},
+      {c.mainCutoff, d.mainCutoff, t.mainCutoff, c.mainDetune, d.mainDetune, t.mainDetune},
+      {c.preACutoff, d.preACutoff, t.preACutoff, c.preADetune, d.preADetune, t.preADetune},
+      {c.preBCutoff, d.preBCutoff, t.preBCutoff, c.preBDetune, d.preBDetune, t.preBDetune},
   };
   NoteModeController& notes = mPlugin.mNoteModeController;
   for (int i = 0; i < 3; ++i)

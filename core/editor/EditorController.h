@@ -29,7 +29,7 @@ namespace yarvo::ui
 {
 class ControlRegistry;
 struct EditorGeometry;
-}
+} // namespace yarvo::ui
 
 namespace yarvo::editor
 {
@@ -37,7 +37,9 @@ namespace yarvo::editor
 class EditorController
 {
 public:
-  explicit EditorController(Korvel& plugin) : mPlugin(plugin) {}
+  explicit EditorController(Korvel& plugin)
+    : mPlugin(plugin)
+  {}
 
   // ---- layout and its callbacks (KorvelLayout.cpp) ----
   /// Installs the layout function: every run removes all controls and builds the editor again.

@@ -28,8 +28,7 @@ void Korvel::installEditor()
       mUiScale = 1.f;
     mUiScalePending = false;
     const bool morphOn = GetParam(yarvo::par_morph_active)->Value() > 0.5;
-    return new IGraphics(*this, kEditorWidth, morphOn ? kEditorHeightMorph : kEditorHeight, kEditorFps,
-                         mUiScale);
+    return new IGraphics(*this, kEditorWidth, morphOn ? kEditorHeightMorph : kEditorHeight, kEditorFps, mUiScale);
   };
   mEditor.initializeLayout();
   mMakeWindowFunc = [this] { return X11EditorWindow::Make(*this); };

@@ -103,7 +103,7 @@ void EditorController::syncMorphDrivenControls()
       setDisabledIfChanged(*c, soundLocked);
   const bool driven = morphDrivesSound();
   g->ForMatchingControls<korvel::ui::SectionLabelControl>(
-    [driven](korvel::ui::SectionLabelControl* label) { setDisabledIfChanged(*label, driven); });
+      [driven](korvel::ui::SectionLabelControl* label) { setDisabledIfChanged(*label, driven); });
 }
 
 // ---- hover help ----
@@ -123,8 +123,8 @@ void EditorController::updateTooltip()
       toggle->SetDirty(false);
     }
   }
-  auto* bubble = g->NBubbleControls() > 0 ? dynamic_cast<korvel::ui::TooltipBubbleControl*>(g->GetBubbleControl(0))
-                                          : nullptr;
+  auto* bubble =
+      g->NBubbleControls() > 0 ? dynamic_cast<korvel::ui::TooltipBubbleControl*>(g->GetBubbleControl(0)) : nullptr;
   if (!bubble)
     return;
   // An open menu covers what the bubble would explain (and the menu keeps the hover where the

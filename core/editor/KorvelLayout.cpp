@@ -174,16 +174,16 @@ void EditorController::attachLogoAndTabColumn(IGraphics& g, const EditorGeometry
   }
   g.AttachControl(new IVToggleControl(geo.morphSwitch(), yarvo::par_morph_active, "", centredStyle, "MORPH", "MORPH"));
   g.AttachControl(mPlugin.mCCMediator.createLearnable<IVSwitchControl>(geo.oversampling(), yarvo::par_oversampling, "",
-                                                                centredStyle));
+                                                                       centredStyle));
   const IVStyle iconStyle = makeIconLabelStyle();
-  auto* randomizeButton = new IVButtonControl(geo.randomize(), [this](IControl*) { mPlugin.randomize(); }, "\U000F01CE",
-                                              iconStyle, true);
+  auto* randomizeButton = new IVButtonControl(
+      geo.randomize(), [this](IControl*) { mPlugin.randomize(); }, "\U000F01CE", iconStyle, true);
   randomizeButton->SetTooltip("randomize all\n\nNB: different patches can have vastly different perceived volume");
   g.AttachControl(randomizeButton, kTagRandomize, kRandMutGroup);
-  auto* mutateButton = new IVButtonControl(geo.mutate(), [this](IControl*) { mPlugin.mutate(); }, "\U000F0684",
-                                           iconStyle, true);
+  auto* mutateButton = new IVButtonControl(
+      geo.mutate(), [this](IControl*) { mPlugin.mutate(); }, "\U000F0684", iconStyle, true);
   mutateButton->SetTooltip(
-    "mutate\n\nvaries a few parameters of the current patch;\nrepeated presses explore one baseline");
+      "mutate\n\nvaries a few parameters of the current patch;\nrepeated presses explore one baseline");
   g.AttachControl(mutateButton, kTagMutate, kRandMutGroup);
 }
 
@@ -205,8 +205,8 @@ void EditorController::attachPages(IGraphics& g, const EditorGeometry& geo, cons
   const IVStyle noLabelStyle = makeNoLabelStyle();
   const IVStyle centredStyle = makeCentredStyle();
   yarvo::ui::ControlRegistry registry =
-    buildControlRegistry(mPlugin.mCCMediator, baseStyle, noLabelStyle, centredStyle, kAccentLightColor, kPanelColor,
-                         IColor{0, 0, 0, 0}, kMidGreyColor, kAccentColor);
+      buildControlRegistry(mPlugin.mCCMediator, baseStyle, noLabelStyle, centredStyle, kAccentLightColor, kPanelColor,
+                           IColor{0, 0, 0, 0}, kMidGreyColor, kAccentColor);
   wrapStageReadouts(registry);
   attachAllPage(g, geo, registry);
   for (const PlacedControl& placed : geo.freqsPage())
@@ -219,16 +219,16 @@ void EditorController::attachPages(IGraphics& g, const EditorGeometry& geo, cons
 void EditorController::attachHelpAndAbout(IGraphics& g, const EditorGeometry& geo, const IVStyle& framelessStyle)
 {
   auto* aboutButton = new IVButtonControl(
-    geo.aboutButton(),
-    [](IControl* c) {
-      if (IGraphics* ui = c->GetUI())
-        if (auto* box = dynamic_cast<IAboutBoxControl*>(ui->GetControlWithTag(kTagAboutBox)))
-          box->Show(true);
-    },
-    "i", framelessStyle, true);
+      geo.aboutButton(),
+      [](IControl* c) {
+        if (IGraphics* ui = c->GetUI())
+          if (auto* box = dynamic_cast<IAboutBoxControl*>(ui->GetControlWithTag(kTagAboutBox)))
+            box->Show(true);
+      },
+      "i", framelessStyle, true);
   g.AttachControl(aboutButton);
   auto* help = new IVToggleControl(
-    geo.hoverHelpToggle(), [this](IControl* c) { setHoverHelp(c->GetValue() > 0.5); }, "", framelessStyle, "?", "?");
+      geo.hoverHelpToggle(), [this](IControl* c) { setHoverHelp(c->GetValue() > 0.5); }, "", framelessStyle, "?", "?");
   help->SetValue(yarvo::hoverHelpEnabled ? 1.0 : 0.0);
   help->SetTooltip("hover help\n\nwhen on, hovering a control shows its description");
   g.AttachControl(help, kTagHoverHelp);
@@ -285,8 +285,8 @@ void EditorController::syncFreshEditor(IGraphics& g)
 
 void EditorController::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVStyle& framelessStyle)
 {
-  auto* strip = new yarvo::ui::PresetStripControl(geo.presetStrip(mStripRightMargin), mPlugin.presetManager(),
-                                                  framelessStyle);
+  auto* strip =
+      new yarvo::ui::PresetStripControl(geo.presetStrip(mStripRightMargin), mPlugin.presetManager(), framelessStyle);
   const float buttonWidth = 1.9f * geo.stripRow().H();
   strip->collapsedWidth = kStripCollapsedWidth;
   strip->collapsed = mPlugin.mStripCollapsed;
@@ -296,26 +296,26 @@ void EditorController::attachStripRow(IGraphics& g, const EditorGeometry& geo, c
   strip->showNumber = true;
   strip->setNumberSeparator(" : ");
   strip->setUndoFace(iconGlyph("\U000F054C"))
-    .setRedoFace(iconGlyph("\U000F044E"))
-    .setSaveFace(kSaveGlyph)
-    .setLoadFace(kLoadGlyph)
-    .setOpenFolderFace(iconGlyph("\U000F0969"))
-    .setScanFolderFace(iconGlyph("\U000F0B9D"))
-    .setCollapsedFace(iconGlyph("\U000F013E"))
-    .setExpandedFace(iconGlyph("\U000F013D"))
-    .setNextFace(iconGlyph("\U000F0142"))
-    .setPreviousFace(iconGlyph("\U000F0141"));
+      .setRedoFace(iconGlyph("\U000F044E"))
+      .setSaveFace(kSaveGlyph)
+      .setLoadFace(kLoadGlyph)
+      .setOpenFolderFace(iconGlyph("\U000F0969"))
+      .setScanFolderFace(iconGlyph("\U000F0B9D"))
+      .setCollapsedFace(iconGlyph("\U000F013E"))
+      .setExpandedFace(iconGlyph("\U000F013D"))
+      .setNextFace(iconGlyph("\U000F0142"))
+      .setPreviousFace(iconGlyph("\U000F0141"));
   const char* swapsSound = "\n\nswaps the sound only — morph field, user layout and cc map stay";
   strip->setCollapseTooltip("collapse/expand the strip")
-    .setPreviousTooltip(std::string("load previous preset") + swapsSound)
-    .setNextTooltip(std::string("load next preset") + swapsSound)
-    .setUndoTooltip("undo")
-    .setRedoTooltip("redo")
-    .setSaveTooltip("save preset to file\n\nstores everything: sound, morph field, user layout, cc map")
-    .setLoadTooltip("load preset from file\n\nthe whole patch: sound + morph field + user layout (your cc map "
-                    "stays)\nwhile morphing: goes into the selected point instead")
-    .setOpenFolderTooltip("open preset folder")
-    .setScanFolderTooltip("add all presets from a folder to the strip");
+      .setPreviousTooltip(std::string("load previous preset") + swapsSound)
+      .setNextTooltip(std::string("load next preset") + swapsSound)
+      .setUndoTooltip("undo")
+      .setRedoTooltip("redo")
+      .setSaveTooltip("save preset to file\n\nstores everything: sound, morph field, user layout, cc map")
+      .setLoadTooltip("load preset from file\n\nthe whole patch: sound + morph field + user layout (your cc map "
+                      "stays)\nwhile morphing: goes into the selected point instead")
+      .setOpenFolderTooltip("open preset folder")
+      .setScanFolderTooltip("add all presets from a folder to the strip");
   strip->setNameOverrideProvider([this] { return stripNameOverride(); });
   strip->setLockedNoticeProvider([this] { return morphLockedHint(); });
   strip->setCollapseHandler([this](bool collapsed) { stripCollapseChanged(collapsed); });
@@ -324,18 +324,18 @@ void EditorController::attachStripRow(IGraphics& g, const EditorGeometry& geo, c
   const IRECT area = geo.ccFileArea(mStripRightMargin);
   const float labelWidth = geo.ccFileLabelWidth();
   const float fileButtonWidth = (area.W() - labelWidth) / 2.f;
-  auto* label = new yarvo::ui::GlyphLabelControl(area.GetFromLeft(labelWidth),
-                                                 iconGlyph("\U000F08F2") + yarvo::ui::makeGlyphText(":"), framelessStyle);
+  auto* label = new yarvo::ui::GlyphLabelControl(
+      area.GetFromLeft(labelWidth), iconGlyph("\U000F08F2") + yarvo::ui::makeGlyphText(":"), framelessStyle);
   label->gap = 3.f;
   IControl* save = yarvo::ui::makeGlyphOrTextButton(
-    area.GetReducedFromLeft(labelWidth).GetFromLeft(fileButtonWidth), mCcFileGlyphs.save, "save cc",
-    [this](IControl* c) { promptCcMapFile(c->GetUI(), true); }, framelessStyle, 3.f);
+      area.GetReducedFromLeft(labelWidth).GetFromLeft(fileButtonWidth), mCcFileGlyphs.save, "save cc",
+      [this](IControl* c) { promptCcMapFile(c->GetUI(), true); }, framelessStyle, 3.f);
   IControl* load = yarvo::ui::makeGlyphOrTextButton(
-    area.GetFromRight(fileButtonWidth), mCcFileGlyphs.load, "load cc",
-    [this](IControl* c) { promptCcMapFile(c->GetUI(), false); }, framelessStyle, 3.f);
+      area.GetFromRight(fileButtonWidth), mCcFileGlyphs.load, "load cc",
+      [this](IControl* c) { promptCcMapFile(c->GetUI(), false); }, framelessStyle, 3.f);
   auto* clear = new yarvo::ui::GlyphButtonControl(
-    geo.clearCcButton(mStripRightMargin), iconGlyph("\U000F062A"), [this](IControl* c) { clearCcMapPressed(c); },
-    framelessStyle);
+      geo.clearCcButton(mStripRightMargin), iconGlyph("\U000F062A"), [this](IControl* c) { clearCcMapPressed(c); },
+      framelessStyle);
   clear->gap = 3.f;
   for (IControl* c : std::array<IControl*, 4>{label, save, load, clear})
     c->Hide(mPlugin.mStripCollapsed);
@@ -351,9 +351,9 @@ void EditorController::wrapStageReadouts(yarvo::ui::ControlRegistry& registry)
 {
   // A click on a user blend's readout snaps the filter to the nearest pass type.
   const std::pair<int, std::function<void()>> readouts[] = {
-    {yarvo::kAlt_MainStageCoeffs, [this] { snapMainPassType(); }},
-    {yarvo::kAlt_PreAStageCoeffs, [this] { snapPreFilterPassType(yarvo::par_preFlt_A_pt); }},
-    {yarvo::kAlt_PreBStageCoeffs, [this] { snapPreFilterPassType(yarvo::par_preFlt_B_pt); }},
+      {yarvo::kAlt_MainStageCoeffs, [this] { snapMainPassType(); }},
+      {yarvo::kAlt_PreAStageCoeffs, [this] { snapPreFilterPassType(yarvo::par_preFlt_A_pt); }},
+      {yarvo::kAlt_PreBStageCoeffs, [this] { snapPreFilterPassType(yarvo::par_preFlt_B_pt); }},
   };
   for (const auto& readoutEntry : readouts)
   {
@@ -413,12 +413,10 @@ void EditorController::attachUserTab(IGraphics& g, const EditorGeometry& geo,
           makeCompact(*knob, r);
         return c;
       });
-  auto* panel = new UserTabPanel(geo.page(), std::move(userRegistry), mPlugin.mUserTabSlots, mPlugin.mUserTabEditing,
-                                 framelessStyle, kAccentColor,
-                                 [this](const UserTabPanel::Slots& slots, bool editing) {
-                                   userTabChanged(slots, editing);
-                                 },
-                                 "Korvel", "1.3.0", "yarvo");
+  auto* panel = new UserTabPanel(
+      geo.page(), std::move(userRegistry), mPlugin.mUserTabSlots, mPlugin.mUserTabEditing, framelessStyle, kAccentColor,
+      [this](const UserTabPanel::Slots& slots, bool editing) { userTabChanged(slots, editing); }, "Korvel", "1.3.0",
+      "yarvo");
   panel->setKeyMapping(yarvo::controlIdOf, yarvo::controlKeyOf);
   panel->setEditGlyph(iconGlyph("\U000F090C"));
   panel->setLockGlyph(iconGlyph("\U000F0135"));
@@ -563,7 +561,7 @@ std::optional<yarvo::ui::PresetStripControl::NameOverride> EditorController::str
     return std::nullopt;
   const int editPoint = mPlugin.mMorphController->state().rig.editPoint;
   const yarvo::PresetManager::PatchIdentity identity =
-    editPoint >= 0 && editPoint < static_cast<int>(mPlugin.mMorphController->pointIdentities.size())
+      editPoint >= 0 && editPoint < static_cast<int>(mPlugin.mMorphController->pointIdentities.size())
       ? mPlugin.mMorphController->pointIdentities[static_cast<size_t>(editPoint)]
       : mPlugin.mMorphController->nearestPointIdentity();
   return yarvo::ui::PresetStripControl::NameOverride{mPlugin.mPresetManager->displayName(identity), identity.modified};
@@ -600,9 +598,9 @@ void EditorController::promptCcMapFile(IGraphics* g, bool save)
     else
       switch (mPlugin.mCCFileOrchestrator->loadFromFile(fileName.Get()))
       {
-      case LoadResult::Applied: break;
-      case LoadResult::Trimmed: notice = "cc map too big: trimmed"; break;
-      default: notice = "cannot load this file"; break;
+        case LoadResult::Applied: break;
+        case LoadResult::Trimmed: notice = "cc map too big: trimmed"; break;
+        default: notice = "cannot load this file"; break;
       }
     if (!notice)
       return;

@@ -5,7 +5,8 @@
 
 #include <string_view>
 
-inline constexpr std::string_view kKorvelLogoSvg = R"SVG(<svg xmlns="http://www.w3.org/2000/svg" width="54" height="200" viewBox="0 0 54 200">
+inline constexpr std::string_view kKorvelLogoSvg =
+    R"SVG(<svg xmlns="http://www.w3.org/2000/svg" width="54" height="200" viewBox="0 0 54 200">
   <g fill="none" stroke="#5f37c8" stroke-width="3" stroke-linecap="round" stroke-linejoin="round">
     <path d="M10 170 L10 30"/>
     <path d="M10 60 Q28 40 44 60"/>

@@ -23,8 +23,8 @@
 using yarvo::editor::EditorController;
 
 using namespace yarvo;
-using yarvo::ui::setDisabledIfChanged;
 using korvel::ui::StageCoeffsReadout;
+using yarvo::ui::setDisabledIfChanged;
 
 namespace
 {
@@ -226,7 +226,7 @@ void EditorController::syncFrequencyReadouts()
       }
       else
         knob->setDisplayMode(!noteMode && blendShown ? korvel::ui::FreqKnobControl::kPlainDisplay
-                                                      : korvel::ui::FreqKnobControl::kNormal);
+                                                     : korvel::ui::FreqKnobControl::kNormal);
     });
   }
 }

@@ -16,11 +16,8 @@ class StateFingerprint
 {
 public:
   template <class T>
-    requires std::is_trivially_copyable_v<T>
-  void add(const T& value)
-  {
-    addBytes(&value, sizeof(T));
-  }
+  requires std::is_trivially_copyable_v<T>
+  void add(const T& value) { addBytes(&value, sizeof(T)); }
 
   /// Raw bytes, eight at a time (padding inside a struct counts as value).
   void addBytes(const void* data, size_t size)

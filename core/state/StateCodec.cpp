@@ -58,7 +58,8 @@ bool StateCodec::write(IByteChunk& chunk) const
   out.piece(mPlugin.mMorphController->serializeMorph(chunk));
   out.i32(1);
   // The current preset; while the factory presets are built there is no manager: no preset.
-  out.piece(state::writePatchIdentity(chunk, mPlugin.mPresetManager ? mPlugin.mPresetManager->currentIdentity() : state::PatchIdentityRecord{}));
+  out.piece(state::writePatchIdentity(
+      chunk, mPlugin.mPresetManager ? mPlugin.mPresetManager->currentIdentity() : state::PatchIdentityRecord{}));
   return out.ok();
 }
 

@@ -15,7 +15,9 @@ namespace yarvo::state
 class StateCodec
 {
 public:
-  explicit StateCodec(Korvel& plugin) : mPlugin(plugin) {}
+  explicit StateCodec(Korvel& plugin)
+    : mPlugin(plugin)
+  {}
 
   /// Appends the whole state; false when a piece could not be written.
   bool write(IByteChunk& chunk) const;

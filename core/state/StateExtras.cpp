@@ -101,10 +101,7 @@ int readColumns(const IByteChunk& chunk, int pos, state::Ending ending, std::vec
 
 } // namespace
 
-int factoryIndexFromStored(double stored, int factoryCount)
-{
-  return roundedInt(stored, 0, factoryCount - 1, -1);
-}
+int factoryIndexFromStored(double stored, int factoryCount) { return roundedInt(stored, 0, factoryCount - 1, -1); }
 
 int tabFromStored(double stored) { return truncatedInt(stored, 0, kNumTabs - 1, 0); }
 
@@ -118,18 +115,18 @@ bool StateExtras::writeStateExtras(IByteChunk& chunk) const
   const auto* editor = dynamic_cast<const IGraphics*>(plugin.GetEditorView());
   const float scale = editor ? editor->GetDrawScale() : plugin.mUiScale;
   const std::array<double, kValueCount> values = {
-    static_cast<double>(scale),
-    static_cast<double>(plugin.mCurrentTab),
-    flag(plugin.mUserTabEditing),
-    static_cast<double>(morph.lineBrightness),
-    static_cast<double>(morph.isoLevels),
-    static_cast<double>(morph.gridStep),
-    flag(morphState.lockPosition),
-    flag(morphState.lockSound),
-    flag(plugin.mStripCollapsed),
-    -1.0, // the current factory preset: none until the preset manager keeps one
-    flag(hoverHelpEnabled),
-    static_cast<double>(morph.fieldContrast),
+      static_cast<double>(scale),
+      static_cast<double>(plugin.mCurrentTab),
+      flag(plugin.mUserTabEditing),
+      static_cast<double>(morph.lineBrightness),
+      static_cast<double>(morph.isoLevels),
+      static_cast<double>(morph.gridStep),
+      flag(morphState.lockPosition),
+      flag(morphState.lockSound),
+      flag(plugin.mStripCollapsed),
+      -1.0, // the current factory preset: none until the preset manager keeps one
+      flag(hoverHelpEnabled),
+      static_cast<double>(morph.fieldContrast),
   };
   out.i32(kValueCount);
   for (double value : values)
@@ -170,9 +167,18 @@ int StateExtras::parseStateExtras(const IByteChunk& chunk, int pos, state::Endin
   if (pos < 0 || count < 0 || count > state::bytesLeft(chunk, pos) / 8)
     return -1;
 
-  values = {1.0, 0.0, 0.0, static_cast<double>(kDefaultLineBrightness),
-            static_cast<double>(kDefaultIsoLevels), static_cast<double>(kDefaultGridStep),
-            0.0, 0.0, 0.0, -1.0, 1.0, 0.0};
+  values = {1.0,
+            0.0,
+            0.0,
+            static_cast<double>(kDefaultLineBrightness),
+            static_cast<double>(kDefaultIsoLevels),
+            static_cast<double>(kDefaultGridStep),
+            0.0,
+            0.0,
+            0.0,
+            -1.0,
+            1.0,
+            0.0};
   for (int32_t i = 0; i < std::min<int32_t>(count, kValueCount); ++i)
     chunk.Get(&values[static_cast<size_t>(i)], pos + 8 * i);
   pos += 8 * count; // values beyond the ones this version knows are stepped over

@@ -28,7 +28,9 @@ public:
   /// Extras values this version writes; older states hold fewer, newer ones may hold more.
   static constexpr int kValueCount = 12;
 
-  explicit StateExtras(Korvel& plugin) : mPlugin(plugin) {}
+  explicit StateExtras(Korvel& plugin)
+    : mPlugin(plugin)
+  {}
 
   /// Appends the extras piece; false when the chunk did not grow at each step.
   bool writeStateExtras(IByteChunk& chunk) const;

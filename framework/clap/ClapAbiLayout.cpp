@@ -13,7 +13,7 @@
 #if defined(__LP64__)
 
 #define KORVEL_CLAP_SIZE(type, size) static_assert(sizeof(type) == (size), #type " has the wrong size")
-#define KORVEL_CLAP_AT(type, member, offset) \
+#define KORVEL_CLAP_AT(type, member, offset)                                                                           \
   static_assert(offsetof(type, member) == (offset), #type "::" #member " is at the wrong offset")
 
 // ---- core ----

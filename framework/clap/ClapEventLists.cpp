@@ -17,7 +17,9 @@ size_t words(uint32_t bytes) { return (bytes + 7) / 8; }
 ClapInputEventList::ClapInputEventList()
 {
   mList.ctx = this;
-  mList.size = [](const clap_input_events_t* list) { return static_cast<const ClapInputEventList*>(list->ctx)->Size(); };
+  mList.size = [](const clap_input_events_t* list) {
+    return static_cast<const ClapInputEventList*>(list->ctx)->Size();
+  };
   mList.get = [](const clap_input_events_t* list, uint32_t index) -> const clap_event_header_t* {
     const auto* self = static_cast<const ClapInputEventList*>(list->ctx);
     if (index >= self->Size())

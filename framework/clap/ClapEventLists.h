@@ -27,7 +27,7 @@ private:
   void AddNote(uint16_t type, uint32_t time, int16_t channel, int16_t key, double velocity);
 
   std::vector<uint64_t> mStorage; // 8-byte aligned event bytes
-  std::vector<size_t> mOffsets;   // word offset of each event, in delivery order
+  std::vector<size_t> mOffsets; // word offset of each event, in delivery order
   clap_input_events_t mList{};
 };
 
@@ -49,6 +49,6 @@ public:
 
 private:
   std::vector<uint64_t> mStorage; // 8-byte aligned event bytes
-  std::vector<size_t> mOffsets;   // word offset of each event, in push order
+  std::vector<size_t> mOffsets; // word offset of each event, in push order
   clap_output_events_t mList{};
 };

@@ -21,8 +21,7 @@ ClapGui::ClapGui(PluginBase& plugin, const clap_host_t* host)
     mHost(host),
     mFrames({[this] { return mWindow.get(); }, [this] { return RegisterFrameTimer(); },
              [this] { return UnregisterFrameTimer(); }, [this] { return mRegisteredFd >= 0; }})
-{
-}
+{}
 
 ClapGui::~ClapGui() { Destroy(); }
 
@@ -178,35 +177,35 @@ bool ClapGui::UnregisterFrameTimer()
 }
 
 const clap_plugin_gui_t ClapGui::sGuiExtension = {
-  [](const clap_plugin_t* p, const char* api, bool isFloating) { return guiOf(p).IsApiSupported(api, isFloating); },
-  [](const clap_plugin_t*, const char** api, bool* isFloating) {
-    if (!api || !isFloating)
-      return false;
-    *api = CLAP_WINDOW_API_X11;
-    *isFloating = false;
-    return true;
-  },
-  [](const clap_plugin_t* p, const char* api, bool isFloating) { return guiOf(p).Create(api, isFloating); },
-  [](const clap_plugin_t* p) { guiOf(p).Destroy(); },
-  [](const clap_plugin_t* p, double scale) { return guiOf(p).SetScale(scale); },
-  [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) {
-    return width && height && guiOf(p).GetSize(*width, *height);
-  },
-  [](const clap_plugin_t*) { return false; },                                   // can_resize
-  [](const clap_plugin_t*, clap_gui_resize_hints_t*) { return false; },         // get_resize_hints
-  [](const clap_plugin_t*, uint32_t*, uint32_t*) { return false; },             // adjust_size
-  [](const clap_plugin_t* p, uint32_t width, uint32_t height) { return guiOf(p).SetSize(width, height); },
-  [](const clap_plugin_t* p, const clap_window_t* window) { return window && guiOf(p).SetParent(*window); },
-  [](const clap_plugin_t*, const clap_window_t*) { return false; },             // set_transient: no floating window
-  [](const clap_plugin_t*, const char*) {},                                     // suggest_title
-  [](const clap_plugin_t* p) { return guiOf(p).Show(true); },
-  [](const clap_plugin_t* p) { return guiOf(p).Show(false); },
+    [](const clap_plugin_t* p, const char* api, bool isFloating) { return guiOf(p).IsApiSupported(api, isFloating); },
+    [](const clap_plugin_t*, const char** api, bool* isFloating) {
+      if (!api || !isFloating)
+        return false;
+      *api = CLAP_WINDOW_API_X11;
+      *isFloating = false;
+      return true;
+    },
+    [](const clap_plugin_t* p, const char* api, bool isFloating) { return guiOf(p).Create(api, isFloating); },
+    [](const clap_plugin_t* p) { guiOf(p).Destroy(); },
+    [](const clap_plugin_t* p, double scale) { return guiOf(p).SetScale(scale); },
+    [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) {
+      return width && height && guiOf(p).GetSize(*width, *height);
+    },
+    [](const clap_plugin_t*) { return false; }, // can_resize
+    [](const clap_plugin_t*, clap_gui_resize_hints_t*) { return false; }, // get_resize_hints
+    [](const clap_plugin_t*, uint32_t*, uint32_t*) { return false; }, // adjust_size
+    [](const clap_plugin_t* p, uint32_t width, uint32_t height) { return guiOf(p).SetSize(width, height); },
+    [](const clap_plugin_t* p, const clap_window_t* window) { return window && guiOf(p).SetParent(*window); },
+    [](const clap_plugin_t*, const clap_window_t*) { return false; }, // set_transient: no floating window
+    [](const clap_plugin_t*, const char*) {}, // suggest_title
+    [](const clap_plugin_t* p) { return guiOf(p).Show(true); },
+    [](const clap_plugin_t* p) { return guiOf(p).Show(false); },
 };
 
 const clap_plugin_posix_fd_support_t ClapGui::sFdExtension = {
-  [](const clap_plugin_t* p, int fd, clap_posix_fd_flags_t flags) { guiOf(p).OnFd(fd, flags); },
+    [](const clap_plugin_t* p, int fd, clap_posix_fd_flags_t flags) { guiOf(p).OnFd(fd, flags); },
 };
 
 const korvel_plugin_editor_snapshot_t ClapGui::sSnapshotExtension = {
-  [](const clap_plugin_t* p, const char* path) { return guiOf(p).RenderToPNG(path); },
+    [](const clap_plugin_t* p, const char* path) { return guiOf(p).RenderToPNG(path); },
 };

@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-ClapHostedPlugin& ClapHostedPlugin::From(const clap_host_t* host) { return *static_cast<ClapHostedPlugin*>(host->host_data); }
+ClapHostedPlugin& ClapHostedPlugin::From(const clap_host_t* host)
+{
+  return *static_cast<ClapHostedPlugin*>(host->host_data);
+}
 
-ClapHostedPlugin::ClapHostedPlugin() : mMainThread(std::this_thread::get_id())
+ClapHostedPlugin::ClapHostedPlugin()
+  : mMainThread(std::this_thread::get_id())
 {
   mHost.clap_version = CLAP_VERSION_INIT;
   mHost.host_data = this;
@@ -24,9 +28,9 @@ ClapHostedPlugin::ClapHostedPlugin() : mMainThread(std::this_thread::get_id())
 const void* ClapHostedPlugin::HostExtension(const char* id) const
 {
   static const clap_host_params_t params = {
-    [](const clap_host_t* h, clap_param_rescan_flags) { ++From(h).mRequests.paramsRescan; },
-    [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
-    [](const clap_host_t* h) { ++From(h).mRequests.flush; },
+      [](const clap_host_t* h, clap_param_rescan_flags) { ++From(h).mRequests.paramsRescan; },
+      [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
+      [](const clap_host_t* h) { ++From(h).mRequests.flush; },
   };
   static const clap_host_latency_t latency = {[](const clap_host_t* h) { ++From(h).mRequests.latencyChanged; }};
   static const clap_host_state_t state = {[](const clap_host_t* h) { ++From(h).mRequests.stateDirty; }};
@@ -34,30 +38,32 @@ const void* ClapHostedPlugin::HostExtension(const char* id) const
     std::fprintf(stderr, "[plug-in log %d] %s\n", static_cast<int>(severity), msg ? msg : "");
   }};
   static const clap_host_timer_support_t timers = {
-    [](const clap_host_t* h, uint32_t periodMs, clap_id* timerId) { return timerId && From(h).RegisterTimer(periodMs, *timerId); },
-    [](const clap_host_t* h, clap_id timerId) { return From(h).UnregisterTimer(timerId); },
+      [](const clap_host_t* h, uint32_t periodMs, clap_id* timerId) {
+        return timerId && From(h).RegisterTimer(periodMs, *timerId);
+      },
+      [](const clap_host_t* h, clap_id timerId) { return From(h).UnregisterTimer(timerId); },
   };
   static const clap_host_posix_fd_support_t fds = {
-    [](const clap_host_t* h, int fd, clap_posix_fd_flags_t flags) { return From(h).RegisterFd(fd, flags); },
-    [](const clap_host_t* h, int fd, clap_posix_fd_flags_t flags) {
-      return From(h).UnregisterFd(fd) && From(h).RegisterFd(fd, flags);
-    },
-    [](const clap_host_t* h, int fd) { return From(h).UnregisterFd(fd); },
+      [](const clap_host_t* h, int fd, clap_posix_fd_flags_t flags) { return From(h).RegisterFd(fd, flags); },
+      [](const clap_host_t* h, int fd, clap_posix_fd_flags_t flags) {
+        return From(h).UnregisterFd(fd) && From(h).RegisterFd(fd, flags);
+      },
+      [](const clap_host_t* h, int fd) { return From(h).UnregisterFd(fd); },
   };
   static const clap_host_gui_t gui = {
-    [](const clap_host_t*) {},
-    [](const clap_host_t* h, uint32_t width, uint32_t height) {
-      ClapHostedPlugin& self = From(h);
-      ++self.mRequests.guiResize;
-      return !self.mOnEditorResize || self.mOnEditorResize(width, height);
-    },
-    [](const clap_host_t*) { return true; },
-    [](const clap_host_t*) { return true; },
-    [](const clap_host_t* h, bool) { ++From(h).mRequests.guiClosed; },
+      [](const clap_host_t*) {},
+      [](const clap_host_t* h, uint32_t width, uint32_t height) {
+        ClapHostedPlugin& self = From(h);
+        ++self.mRequests.guiResize;
+        return !self.mOnEditorResize || self.mOnEditorResize(width, height);
+      },
+      [](const clap_host_t*) { return true; },
+      [](const clap_host_t*) { return true; },
+      [](const clap_host_t* h, bool) { ++From(h).mRequests.guiClosed; },
   };
   static const clap_host_thread_check_t threads = {
-    [](const clap_host_t* h) { return std::this_thread::get_id() == From(h).mMainThread && !From(h).mInProcess; },
-    [](const clap_host_t* h) { return From(h).mInProcess; },
+      [](const clap_host_t* h) { return std::this_thread::get_id() == From(h).mMainThread && !From(h).mInProcess; },
+      [](const clap_host_t* h) { return From(h).mInProcess; },
   };
   if (!id)
     return nullptr;
@@ -80,24 +86,25 @@ const void* ClapHostedPlugin::HostExtension(const char* id) const
   return nullptr;
 }
 
-std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::Create(const ClapModule& module, const char* pluginId, std::string& error)
+std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::Create(const ClapModule& module, const char* pluginId,
+                                                           std::string& error)
 {
   const clap_plugin_factory_t& factory = module.Factory();
   bool made = false;
   auto hosted = CreateWith(
-    [&](const clap_host_t* host) {
-      const clap_plugin_t* plugin = factory.create_plugin(&factory, host, pluginId);
-      made = plugin != nullptr;
-      return plugin;
-    },
-    error);
+      [&](const clap_host_t* host) {
+        const clap_plugin_t* plugin = factory.create_plugin(&factory, host, pluginId);
+        made = plugin != nullptr;
+        return plugin;
+      },
+      error);
   if (!made)
     error = std::string("the factory made no plug-in for id ") + (pluginId ? pluginId : "(null)");
   return hosted;
 }
 
-std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateWith(
-  const std::function<const clap_plugin_t*(const clap_host_t*)>& make, std::string& error)
+std::unique_ptr<ClapHostedPlugin>
+ClapHostedPlugin::CreateWith(const std::function<const clap_plugin_t*(const clap_host_t*)>& make, std::string& error)
 {
   std::unique_ptr<ClapHostedPlugin> hosted(new ClapHostedPlugin());
   hosted->mPlugin = make(&hosted->mHost);

@@ -39,8 +39,8 @@ public:
   /// Creates and initialises the plug-in pluginId of module; null with a reason in error.
   static std::unique_ptr<ClapHostedPlugin> Create(const ClapModule& module, const char* pluginId, std::string& error);
   /// Creates the plug-in with make (given our host) and initialises it; null with a reason in error.
-  static std::unique_ptr<ClapHostedPlugin> CreateWith(const std::function<const clap_plugin_t*(const clap_host_t*)>& make,
-                                                      std::string& error);
+  static std::unique_ptr<ClapHostedPlugin>
+  CreateWith(const std::function<const clap_plugin_t*(const clap_host_t*)>& make, std::string& error);
   /// Deactivates the plug-in when needed and destroys it.
   ~ClapHostedPlugin();
   ClapHostedPlugin(const ClapHostedPlugin&) = delete;
@@ -85,8 +85,9 @@ public:
   bool IsActive() const { return mActive; }
   /// One block of 32-bit audio: inputs[nIn][nFrames] -> outputs[nOut][nFrames]. Starts processing
   /// first when the plug-in is active and not processing yet.
-  clap_process_status Process(float* const* inputs, uint32_t nIn, float* const* outputs, uint32_t nOut, uint32_t nFrames,
-                              const ClapInputEventList& in, ClapOutputEventList& out, int64_t steadyTime = -1);
+  clap_process_status Process(float* const* inputs, uint32_t nIn, float* const* outputs, uint32_t nOut,
+                              uint32_t nFrames, const ClapInputEventList& in, ClapOutputEventList& out,
+                              int64_t steadyTime = -1);
   /// The output constant mask the plug-in left in the last Process (bit c: channel c constant).
   uint64_t LastOutputConstantMask() const { return mLastConstantMask; }
   /// The plug-in's tail (tail extension) in samples; 0 without the extension.

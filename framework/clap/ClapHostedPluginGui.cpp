@@ -150,7 +150,7 @@ std::pair<uint32_t, uint32_t> ClapHostedPlugin::EditorSize() const
 bool ClapHostedPlugin::EditorSnapshot(const std::string& path, std::string& error) const
 {
   const auto* snapshot =
-    static_cast<const korvel_plugin_editor_snapshot_t*>(mPlugin->get_extension(mPlugin, KORVEL_EXT_EDITOR_SNAPSHOT));
+      static_cast<const korvel_plugin_editor_snapshot_t*>(mPlugin->get_extension(mPlugin, KORVEL_EXT_EDITOR_SNAPSHOT));
   if (!snapshot || !snapshot->render_png)
   {
     error = "the plug-in cannot render its editor offscreen";

@@ -24,7 +24,9 @@ using wrapper::writeChannel;
 
 ClapPluginWrapper::ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor, const clap_host_t* host,
                                      std::unique_ptr<PluginBase> plugin)
-  : mHost(host), mPlugin(std::move(plugin)), mOutgoing(kOutgoingQueueSize),
+  : mHost(host),
+    mPlugin(std::move(plugin)),
+    mOutgoing(kOutgoingQueueSize),
     mGui(std::make_unique<ClapGui>(*mPlugin, host))
 {
   mConfigIdx = std::max(0, static_cast<int>(mPlugin->GetChannelIOConfigs().size()) - 1); // the widest
@@ -38,7 +40,9 @@ ClapPluginWrapper::ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor,
   };
   mClapPlugin.deactivate = [](const clap_plugin_t* p) { From(p).Deactivate(); };
   mClapPlugin.start_processing = [](const clap_plugin_t* p) { return From(p).StartProcessing(); };
-  mClapPlugin.stop_processing = [](const clap_plugin_t* p) { From(p).mProcessing.store(false, std::memory_order_relaxed); };
+  mClapPlugin.stop_processing = [](const clap_plugin_t* p) {
+    From(p).mProcessing.store(false, std::memory_order_relaxed);
+  };
   mClapPlugin.reset = [](const clap_plugin_t* p) {
     if (From(p).mActive)
       From(p).mPlugin->OnReset();
@@ -63,7 +67,8 @@ ClapPluginWrapper::~ClapPluginWrapper()
 std::pair<int, int> ClapPluginWrapper::SelectedChannelConfig() const
 {
   const auto& configs = mPlugin->GetChannelIOConfigs();
-  return static_cast<size_t>(mConfigIdx) < configs.size() ? configs[static_cast<size_t>(mConfigIdx)] : std::pair<int, int>{0, 0};
+  return static_cast<size_t>(mConfigIdx) < configs.size() ? configs[static_cast<size_t>(mConfigIdx)]
+                                                          : std::pair<int, int>{0, 0};
 }
 
 ClapPluginWrapper& ClapPluginWrapper::From(const clap_plugin_t* plugin)
@@ -144,7 +149,8 @@ bool ClapPluginWrapper::StartProcessing()
   return true;
 }
 
-ClapPluginWrapper::EventScope::EventScope(ClapPluginWrapper& wrapper, const clap_output_events_t* out) : mWrapper(wrapper)
+ClapPluginWrapper::EventScope::EventScope(ClapPluginWrapper& wrapper, const clap_output_events_t* out)
+  : mWrapper(wrapper)
 {
   mWrapper.mScopeOutput = out;
   mWrapper.mScopeThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
@@ -164,7 +170,8 @@ clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
       return;
     for (uint32_t c = 0; c < nHostOut; ++c)
     {
-      const sample* src = (!silent && c < static_cast<uint32_t>(mPlugin->NChannelsConnected(kOutput))) ? mOutputs[c] : nullptr;
+      const sample* src =
+          (!silent && c < static_cast<uint32_t>(mPlugin->NChannelsConnected(kOutput))) ? mOutputs[c] : nullptr;
       if (hostOut->data32 && hostOut->data32[c])
         writeChannel(src, hostOut->data32[c], nFrames);
       else if (hostOut->data64 && hostOut->data64[c])
@@ -189,7 +196,8 @@ clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
     if (t.flags & CLAP_TRANSPORT_HAS_TEMPO)
       info.mTempo = t.tempo;
     if (t.flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE)
-      info.mSamplePos = static_cast<double>(t.song_pos_seconds) / static_cast<double>(CLAP_SECTIME_FACTOR) * mPlugin->GetSampleRate();
+      info.mSamplePos =
+          static_cast<double>(t.song_pos_seconds) / static_cast<double>(CLAP_SECTIME_FACTOR) * mPlugin->GetSampleRate();
     if (t.flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE)
     {
       info.mPPQPos = static_cast<double>(t.song_pos_beats) / static_cast<double>(CLAP_BEATTIME_FACTOR);
@@ -247,7 +255,8 @@ void ClapPluginWrapper::HandleInputEvents(const clap_input_events_t* in, uint32_
     const auto& event = *reinterpret_cast<const clap_event_param_value_t*>(header);
     const int paramIdx = mPlugin->GetParamIdxFromHostId(event.param_id);
     if (paramIdx >= 0 && std::isfinite(event.value))
-      mPlugin->SetParameterValueFromHost(paramIdx, event.value, nFrames ? static_cast<int>(std::min(header->time, nFrames - 1)) : -1);
+      mPlugin->SetParameterValueFromHost(paramIdx, event.value,
+                                         nFrames ? static_cast<int>(std::min(header->time, nFrames - 1)) : -1);
   }
   if (!midi)
     return;
@@ -265,7 +274,8 @@ void ClapPluginWrapper::HandleMidiEvent(const clap_event_header_t& header, uint3
     return;
   const int offset = static_cast<int>(std::min(header.time, nFrames ? nFrames - 1 : 0));
   IMidiMsg msg;
-  if ((header.type == CLAP_EVENT_NOTE_ON || header.type == CLAP_EVENT_NOTE_OFF) && header.size >= sizeof(clap_event_note_t))
+  if ((header.type == CLAP_EVENT_NOTE_ON || header.type == CLAP_EVENT_NOTE_OFF) &&
+      header.size >= sizeof(clap_event_note_t))
   {
     const auto& note = reinterpret_cast<const clap_event_note_t&>(header);
     if (note.key < 0 || note.key > 127)
@@ -329,7 +339,8 @@ static_assert(std::atomic<std::thread::id>::is_always_lock_free, "Send runs on t
 
 void ClapPluginWrapper::Send(const OutgoingEvent& event)
 {
-  if (mInScope.load(std::memory_order_acquire) && mScopeThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+  if (mInScope.load(std::memory_order_acquire) &&
+      mScopeThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
   {
     PushOutgoing(mScopeOutput, event); // inside process or flush, on its thread
     return;
@@ -344,8 +355,14 @@ void ClapPluginWrapper::InformHostOfParamChange(int paramIdx, double plainValue)
   Send({CLAP_EVENT_PARAM_VALUE, paramIdx, plainValue});
 }
 
-void ClapPluginWrapper::BeginInformHostOfParamChange(int paramIdx) { Send({CLAP_EVENT_PARAM_GESTURE_BEGIN, paramIdx, 0.0}); }
-void ClapPluginWrapper::EndInformHostOfParamChange(int paramIdx) { Send({CLAP_EVENT_PARAM_GESTURE_END, paramIdx, 0.0}); }
+void ClapPluginWrapper::BeginInformHostOfParamChange(int paramIdx)
+{
+  Send({CLAP_EVENT_PARAM_GESTURE_BEGIN, paramIdx, 0.0});
+}
+void ClapPluginWrapper::EndInformHostOfParamChange(int paramIdx)
+{
+  Send({CLAP_EVENT_PARAM_GESTURE_END, paramIdx, 0.0});
+}
 
 void ClapPluginWrapper::InformHostOfLatencyChange(int latency)
 {
@@ -484,7 +501,8 @@ bool ClapPluginWrapper::AudioPortsConfig(uint32_t index, clap_audio_ports_config
   const int outs = std::min(configs[index].second, kMaxChannels);
   config = {};
   config.id = index;
-  copyText(config.name, sizeof(config.name), ins == 1 && outs == 1 ? "mono" : (ins == 2 && outs == 2 ? "stereo" : "custom"));
+  copyText(config.name, sizeof(config.name),
+           ins == 1 && outs == 1 ? "mono" : (ins == 2 && outs == 2 ? "stereo" : "custom"));
   config.input_port_count = ins > 0 ? 1 : 0;
   config.output_port_count = outs > 0 ? 1 : 0;
   config.has_main_input = ins > 0;
@@ -505,85 +523,87 @@ bool ClapPluginWrapper::SelectAudioPortsConfig(clap_id configId)
 }
 
 const clap_plugin_params_t ClapPluginWrapper::sParams = {
-  [](const clap_plugin_t* p) { return static_cast<uint32_t>(From(p).mPlugin->NParams()); },
-  [](const clap_plugin_t* p, uint32_t index, clap_param_info_t* info) { return info && From(p).ParamInfo(index, *info); },
-  [](const clap_plugin_t* p, clap_id id, double* value) {
-    const IParam* param = From(p).mPlugin->GetParam(From(p).mPlugin->GetParamIdxFromHostId(id));
-    if (!param || !value)
-      return false;
-    *value = param->Value();
-    return true;
-  },
-  [](const clap_plugin_t* p, clap_id id, double value, char* out, uint32_t capacity) {
-    return From(p).ValueToText(id, value, out, capacity);
-  },
-  [](const clap_plugin_t* p, clap_id id, const char* text, double* value) {
-    return value && From(p).TextToValue(id, text, *value);
-  },
-  [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out) {
-    ClapPluginWrapper& self = From(p);
-    // Edits made in answer to these events go to out: the UI thread's queue has one producer only.
-    const EventScope scope(self, out);
-    self.HandleInputEvents(in, 0, false);
-    self.DrainOutgoing(out);
-  },
+    [](const clap_plugin_t* p) { return static_cast<uint32_t>(From(p).mPlugin->NParams()); },
+    [](const clap_plugin_t* p, uint32_t index, clap_param_info_t* info) {
+      return info && From(p).ParamInfo(index, *info);
+    },
+    [](const clap_plugin_t* p, clap_id id, double* value) {
+      const IParam* param = From(p).mPlugin->GetParam(From(p).mPlugin->GetParamIdxFromHostId(id));
+      if (!param || !value)
+        return false;
+      *value = param->Value();
+      return true;
+    },
+    [](const clap_plugin_t* p, clap_id id, double value, char* out, uint32_t capacity) {
+      return From(p).ValueToText(id, value, out, capacity);
+    },
+    [](const clap_plugin_t* p, clap_id id, const char* text, double* value) {
+      return value && From(p).TextToValue(id, text, *value);
+    },
+    [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out) {
+      ClapPluginWrapper& self = From(p);
+      // Edits made in answer to these events go to out: the UI thread's queue has one producer only.
+      const EventScope scope(self, out);
+      self.HandleInputEvents(in, 0, false);
+      self.DrainOutgoing(out);
+    },
 };
 
 const clap_plugin_audio_ports_t ClapPluginWrapper::sAudioPorts = {
-  [](const clap_plugin_t* p, bool isInput) {
-    clap_audio_port_info_t info;
-    return From(p).AudioPortInfo(0, isInput, info) ? 1u : 0u;
-  },
-  [](const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info) {
-    return info && From(p).AudioPortInfo(index, isInput, *info);
-  },
+    [](const clap_plugin_t* p, bool isInput) {
+      clap_audio_port_info_t info;
+      return From(p).AudioPortInfo(0, isInput, info) ? 1u : 0u;
+    },
+    [](const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info) {
+      return info && From(p).AudioPortInfo(index, isInput, *info);
+    },
 };
 
 const clap_plugin_audio_ports_config_t ClapPluginWrapper::sAudioPortsConfig = {
-  [](const clap_plugin_t* p) { return static_cast<uint32_t>(From(p).mPlugin->GetChannelIOConfigs().size()); },
-  [](const clap_plugin_t* p, uint32_t index, clap_audio_ports_config_t* config) {
-    return config && From(p).AudioPortsConfig(index, *config);
-  },
-  [](const clap_plugin_t* p, clap_id configId) { return From(p).SelectAudioPortsConfig(configId); },
+    [](const clap_plugin_t* p) { return static_cast<uint32_t>(From(p).mPlugin->GetChannelIOConfigs().size()); },
+    [](const clap_plugin_t* p, uint32_t index, clap_audio_ports_config_t* config) {
+      return config && From(p).AudioPortsConfig(index, *config);
+    },
+    [](const clap_plugin_t* p, clap_id configId) { return From(p).SelectAudioPortsConfig(configId); },
 };
 
 const clap_plugin_note_ports_t ClapPluginWrapper::sNotePorts = {
-  [](const clap_plugin_t* p, bool isInput) {
-    return (isInput ? From(p).mPlugin->DoesMIDIIn() : From(p).mPlugin->DoesMIDIOut()) ? 1u : 0u;
-  },
-  [](const clap_plugin_t* p, uint32_t index, bool isInput, clap_note_port_info_t* info) {
-    const bool exists = isInput ? From(p).mPlugin->DoesMIDIIn() : From(p).mPlugin->DoesMIDIOut();
-    if (!info || index != 0 || !exists)
-      return false;
-    *info = {};
-    info->id = 0;
-    info->supported_dialects = CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI;
-    info->preferred_dialect = CLAP_NOTE_DIALECT_MIDI;
-    copyText(info->name, sizeof(info->name), isInput ? "MIDI in" : "MIDI out");
-    return true;
-  },
+    [](const clap_plugin_t* p, bool isInput) {
+      return (isInput ? From(p).mPlugin->DoesMIDIIn() : From(p).mPlugin->DoesMIDIOut()) ? 1u : 0u;
+    },
+    [](const clap_plugin_t* p, uint32_t index, bool isInput, clap_note_port_info_t* info) {
+      const bool exists = isInput ? From(p).mPlugin->DoesMIDIIn() : From(p).mPlugin->DoesMIDIOut();
+      if (!info || index != 0 || !exists)
+        return false;
+      *info = {};
+      info->id = 0;
+      info->supported_dialects = CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI;
+      info->preferred_dialect = CLAP_NOTE_DIALECT_MIDI;
+      copyText(info->name, sizeof(info->name), isInput ? "MIDI in" : "MIDI out");
+      return true;
+    },
 };
 
 const clap_plugin_latency_t ClapPluginWrapper::sLatency = {
-  [](const clap_plugin_t* p) { return static_cast<uint32_t>(From(p).mPlugin->GetLatency()); },
+    [](const clap_plugin_t* p) { return static_cast<uint32_t>(From(p).mPlugin->GetLatency()); },
 };
 
 // Any thread; INT32_MAX or more means infinite, which kInfiniteTail is.
 const clap_plugin_tail_t ClapPluginWrapper::sTail = {
-  [](const clap_plugin_t* p) { return From(p).mPlugin->GetTailSamples(); },
+    [](const clap_plugin_t* p) { return From(p).mPlugin->GetTailSamples(); },
 };
 
 const clap_plugin_timer_support_t ClapPluginWrapper::sTimerSupport = {
-  [](const clap_plugin_t* p, clap_id timerId) {
-    ClapPluginWrapper& self = From(p);
-    if (timerId == self.mTimerId)
-    {
-      self.mPlugin->RunIdleTick();
-      self.mGui->OnIdleTick();
-      self.DeliverStateChange();
-      self.DeliverTailChange();
-    }
-    else
-      self.mGui->OnTimer(timerId);
-  },
+    [](const clap_plugin_t* p, clap_id timerId) {
+      ClapPluginWrapper& self = From(p);
+      if (timerId == self.mTimerId)
+      {
+        self.mPlugin->RunIdleTick();
+        self.mGui->OnIdleTick();
+        self.DeliverStateChange();
+        self.DeliverTailChange();
+      }
+      else
+        self.mGui->OnTimer(timerId);
+    },
 };

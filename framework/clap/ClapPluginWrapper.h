@@ -25,7 +25,8 @@ class ClapPluginWrapper final : private IPluginHost
 {
 public:
   /// Takes ownership of plugin; the returned clap_plugin lives until the host calls destroy.
-  ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor, const clap_host_t* host, std::unique_ptr<PluginBase> plugin);
+  ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor, const clap_host_t* host,
+                    std::unique_ptr<PluginBase> plugin);
   ~ClapPluginWrapper() override;
   ClapPluginWrapper(const ClapPluginWrapper&) = delete;
   ClapPluginWrapper& operator=(const ClapPluginWrapper&) = delete;

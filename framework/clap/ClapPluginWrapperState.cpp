@@ -69,6 +69,6 @@ bool ClapPluginWrapper::LoadState(const clap_istream_t& stream)
 }
 
 const clap_plugin_state_t ClapPluginWrapper::sState = {
-  [](const clap_plugin_t* p, const clap_ostream_t* stream) { return stream && From(p).SaveState(*stream); },
-  [](const clap_plugin_t* p, const clap_istream_t* stream) { return stream && From(p).LoadState(*stream); },
+    [](const clap_plugin_t* p, const clap_ostream_t* stream) { return stream && From(p).SaveState(*stream); },
+    [](const clap_plugin_t* p, const clap_istream_t* stream) { return stream && From(p).LoadState(*stream); },
 };

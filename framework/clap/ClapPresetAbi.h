@@ -5,37 +5,38 @@
 
 #include "framework/clap/ClapCoreAbi.h"
 
-extern "C" {
+extern "C"
+{
 
 /// The published id of preset-load, and the id of its last draft, which hosts written against the
 /// draft still ask for; both name the same interface.
 #define CLAP_EXT_PRESET_LOAD "clap.preset-load/2"
 #define CLAP_EXT_PRESET_LOAD_COMPAT "clap.preset-load.draft/2"
 
-enum
-{
-  CLAP_PRESET_DISCOVERY_LOCATION_FILE = 0,   ///< location: a file path; load_key: unused
-  CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN = 1, ///< location: null; load_key: the preset's name
-};
+  enum
+  {
+    CLAP_PRESET_DISCOVERY_LOCATION_FILE = 0, ///< location: a file path; load_key: unused
+    CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN = 1, ///< location: null; load_key: the preset's name
+  };
 
-typedef struct clap_plugin_preset_load
-{
-  /// Main thread. True when the preset was loaded.
-  bool (*from_location)(const clap_plugin_t* plugin, uint32_t location_kind, const char* location,
-                        const char* load_key);
-} clap_plugin_preset_load_t;
+  typedef struct clap_plugin_preset_load
+  {
+    /// Main thread. True when the preset was loaded.
+    bool (*from_location)(const clap_plugin_t* plugin, uint32_t location_kind, const char* location,
+                          const char* load_key);
+  } clap_plugin_preset_load_t;
 
 #define YARVO_EXT_PRESET_LIST "io.YarvoAudio.preset-list"
 
-typedef struct yarvo_plugin_preset_list
-{
-  /// Main thread. Rebuilds the list (user folders are scanned again) and returns its length.
-  uint32_t (*count)(const clap_plugin_t* plugin);
-  /// Main thread. Copies entry index's name and, for a user preset, its file path (empty for a
-  /// preset of the plug-in) into the buffers, zero-terminated and cut to their capacities.
-  bool (*get)(const clap_plugin_t* plugin, uint32_t index, char* name, uint32_t name_capacity, char* path,
-              uint32_t path_capacity);
-} yarvo_plugin_preset_list_t;
+  typedef struct yarvo_plugin_preset_list
+  {
+    /// Main thread. Rebuilds the list (user folders are scanned again) and returns its length.
+    uint32_t (*count)(const clap_plugin_t* plugin);
+    /// Main thread. Copies entry index's name and, for a user preset, its file path (empty for a
+    /// preset of the plug-in) into the buffers, zero-terminated and cut to their capacities.
+    bool (*get)(const clap_plugin_t* plugin, uint32_t index, char* name, uint32_t name_capacity, char* path,
+                uint32_t path_capacity);
+  } yarvo_plugin_preset_list_t;
 
 } // extern "C"
 

@@ -4,7 +4,7 @@
 
 struct EmbeddedFont
 {
-  const char* fileName;        ///< the resource's file name, e.g. "RobotoMono-Regular.ttf"
+  const char* fileName; ///< the resource's file name, e.g. "RobotoMono-Regular.ttf"
   const unsigned char* begin;
   const unsigned char* end;
 };

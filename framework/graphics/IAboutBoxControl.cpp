@@ -7,9 +7,9 @@
 
 IAboutBoxControl::IAboutBoxControl(const IRECT& bounds, const IColor& bgColor, AttachFunc attachFunc,
                                    ResizeFunc resizeFunc)
-  : IContainerBase(bounds, std::move(attachFunc), std::move(resizeFunc)), mBGColor(bgColor)
-{
-}
+  : IContainerBase(bounds, std::move(attachFunc), std::move(resizeFunc)),
+    mBGColor(bgColor)
+{}
 
 void IAboutBoxControl::Draw(IGraphics& g)
 {
@@ -53,17 +53,17 @@ void IAboutBoxControl::Show(bool show, bool animate)
   mOpacity = 0.f;
   ForAllChildrenFunc([](int, IControl* child) { child->SetBlend(IBlend(EBlend::Default, 0.f)); });
   SetAnimation(
-    [](IControl* c) {
-      auto* box = static_cast<IAboutBoxControl*>(c);
-      const double p = c->GetAnimationProgress();
-      box->mOpacity = static_cast<float>(std::clamp(p, 0., 1.));
-      box->ForAllChildrenFunc([box](int, IControl* child) {
-        child->SetBlend(IBlend(EBlend::Default, box->mOpacity));
-        child->SetDirty(false);
-      });
-      if (p > 1.)
-        c->OnEndAnimation();
-    },
-    mAnimationTime);
+      [](IControl* c) {
+        auto* box = static_cast<IAboutBoxControl*>(c);
+        const double p = c->GetAnimationProgress();
+        box->mOpacity = static_cast<float>(std::clamp(p, 0., 1.));
+        box->ForAllChildrenFunc([box](int, IControl* child) {
+          child->SetBlend(IBlend(EBlend::Default, box->mOpacity));
+          child->SetDirty(false);
+        });
+        if (p > 1.)
+          c->OnEndAnimation();
+      },
+      mAnimationTime);
   SetDirty(false);
 }

@@ -15,7 +15,10 @@ struct IBlend
   float mWeight = 1.f;
 
   constexpr IBlend() = default;
-  constexpr IBlend(EBlend method, float weight = 1.f) : mMethod(method), mWeight(weight) {}
+  constexpr IBlend(EBlend method, float weight = 1.f)
+    : mMethod(method),
+      mWeight(weight)
+  {}
 };
 
 /// The opacity a blend gives; a null blend is fully opaque.

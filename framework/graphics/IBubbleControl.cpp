@@ -7,8 +7,11 @@
 #include <cstring>
 
 IBubbleControl::IBubbleControl(const IText& text, const IColor& fillColor, const IColor& strokeColor, float roundness)
-  : IControl(IRECT(), kNoParameter, [](IControl* c) { c->SetAnimation(FadeAnimation, kFadeMs); }), mText(text),
-    mFillColor(fillColor), mStrokeColor(strokeColor), mRoundness(roundness)
+  : IControl(IRECT(), kNoParameter, [](IControl* c) { c->SetAnimation(FadeAnimation, kFadeMs); }),
+    mText(text),
+    mFillColor(fillColor),
+    mStrokeColor(strokeColor),
+    mRoundness(roundness)
 {
   SetIgnoreMouse(true);
   IControl::Hide(true);
@@ -78,10 +81,10 @@ void IBubbleControl::ShowBubble(IControl* caller, float x, float y, const char* 
   IRECT full = body;
   switch (mArrowDir)
   {
-  case EArrowDir::West: full.L -= mArrowSize; break;
-  case EArrowDir::East: full.R += mArrowSize; break;
-  case EArrowDir::North: full.T -= mArrowSize; break;
-  case EArrowDir::South: full.B += mArrowSize; break;
+    case EArrowDir::West: full.L -= mArrowSize; break;
+    case EArrowDir::East: full.R += mArrowSize; break;
+    case EArrowDir::North: full.T -= mArrowSize; break;
+    case EArrowDir::South: full.B += mArrowSize; break;
   }
   SetTargetAndDrawRECTs(full.GetPadded(0.f, 0.f, mShadowOffset, mShadowOffset));
 
@@ -106,40 +109,40 @@ void IBubbleControl::FadeAnimation(IControl* caller)
   IGraphics* g = caller->GetUI();
   switch (bubble->mState)
   {
-  case kExpanding:
-    bubble->mOpacity = q * kMaxOpacity;
-    if (over)
-    {
-      bubble->mState = kExpanded;
-      caller->OnEndAnimation();
-    }
-    break;
-  case kExpanded:
-    bubble->mOpacity = kMaxOpacity;
-    if (over)
-    {
-      if (g && g->ControlIsCaptured(bubble->mCaller))
-        caller->SetAnimation(FadeAnimation, kHoldMs);
-      else
+    case kExpanding:
+      bubble->mOpacity = q * kMaxOpacity;
+      if (over)
       {
-        bubble->mState = kCollapsing;
-        caller->SetAnimation(FadeAnimation, kFadeMs);
+        bubble->mState = kExpanded;
+        caller->OnEndAnimation();
       }
-    }
-    break;
-  case kCollapsing:
-    bubble->mOpacity = (1.f - q) * kMaxOpacity;
-    if (over)
-    {
-      bubble->mOpacity = 0.f;
-      bubble->mState = kCollapsed;
-      bubble->mTouchId = 0;
-      bubble->IControl::Hide(true);
-      caller->SetAnimation(nullptr);
-      caller->SetDirty(false);
-    }
-    break;
-  case kCollapsed: caller->SetAnimation(nullptr); break;
+      break;
+    case kExpanded:
+      bubble->mOpacity = kMaxOpacity;
+      if (over)
+      {
+        if (g && g->ControlIsCaptured(bubble->mCaller))
+          caller->SetAnimation(FadeAnimation, kHoldMs);
+        else
+        {
+          bubble->mState = kCollapsing;
+          caller->SetAnimation(FadeAnimation, kFadeMs);
+        }
+      }
+      break;
+    case kCollapsing:
+      bubble->mOpacity = (1.f - q) * kMaxOpacity;
+      if (over)
+      {
+        bubble->mOpacity = 0.f;
+        bubble->mState = kCollapsed;
+        bubble->mTouchId = 0;
+        bubble->IControl::Hide(true);
+        caller->SetAnimation(nullptr);
+        caller->SetDirty(false);
+      }
+      break;
+    case kCollapsed: caller->SetAnimation(nullptr); break;
   }
   caller->SetDirty(false);
 }
@@ -159,10 +162,22 @@ void IBubbleControl::DrawBubble(IGraphics& g, const IRECT& body)
   float ax[3] = {}, ay[3] = {};
   switch (mArrowDir)
   {
-  case EArrowDir::West: ax[0] = body.L - mArrowSize, ay[0] = my, ax[1] = ax[2] = body.L + 1.f, ay[1] = my - mArrowSize, ay[2] = my + mArrowSize; break;
-  case EArrowDir::East: ax[0] = body.R + mArrowSize, ay[0] = my, ax[1] = ax[2] = body.R - 1.f, ay[1] = my - mArrowSize, ay[2] = my + mArrowSize; break;
-  case EArrowDir::North: ay[0] = body.T - mArrowSize, ax[0] = mx, ay[1] = ay[2] = body.T + 1.f, ax[1] = mx - mArrowSize, ax[2] = mx + mArrowSize; break;
-  case EArrowDir::South: ay[0] = body.B + mArrowSize, ax[0] = mx, ay[1] = ay[2] = body.B - 1.f, ax[1] = mx - mArrowSize, ax[2] = mx + mArrowSize; break;
+    case EArrowDir::West:
+      ax[0] = body.L - mArrowSize, ay[0] = my, ax[1] = ax[2] = body.L + 1.f, ay[1] = my - mArrowSize,
+      ay[2] = my + mArrowSize;
+      break;
+    case EArrowDir::East:
+      ax[0] = body.R + mArrowSize, ay[0] = my, ax[1] = ax[2] = body.R - 1.f, ay[1] = my - mArrowSize,
+      ay[2] = my + mArrowSize;
+      break;
+    case EArrowDir::North:
+      ay[0] = body.T - mArrowSize, ax[0] = mx, ay[1] = ay[2] = body.T + 1.f, ax[1] = mx - mArrowSize,
+      ax[2] = mx + mArrowSize;
+      break;
+    case EArrowDir::South:
+      ay[0] = body.B + mArrowSize, ax[0] = mx, ay[1] = ay[2] = body.B - 1.f, ax[1] = mx - mArrowSize,
+      ax[2] = mx + mArrowSize;
+      break;
   }
   if (mDropShadow)
     g.FillRoundRect(IColor(60, 0, 0, 0), body.GetTranslated(mShadowOffset, mShadowOffset), mRoundness, &blend);

@@ -8,7 +8,12 @@ struct IColor
   int A = 255, R = 0, G = 0, B = 0;
 
   constexpr IColor() = default;
-  constexpr IColor(int a, int r, int g, int b) : A(a), R(r), G(g), B(b) {}
+  constexpr IColor(int a, int r, int g, int b)
+    : A(a),
+      R(r),
+      G(g),
+      B(b)
+  {}
 
   constexpr bool operator==(const IColor&) const = default;
 

@@ -7,13 +7,13 @@
 
 IContainerBase::IContainerBase(const IRECT& bounds, int paramIdx, IActionFunction action)
   : IControl(bounds, paramIdx, std::move(action))
-{
-}
+{}
 
 IContainerBase::IContainerBase(const IRECT& bounds, AttachFunc attachFunc, ResizeFunc resizeFunc)
-  : IControl(bounds), mAttachFunc(std::move(attachFunc)), mResizeFunc(std::move(resizeFunc))
-{
-}
+  : IControl(bounds),
+    mAttachFunc(std::move(attachFunc)),
+    mResizeFunc(std::move(resizeFunc))
+{}
 
 IContainerBase::~IContainerBase() = default;
 

@@ -13,19 +13,20 @@ void DefaultAnimationFunc(IControl* caller)
     caller->OnEndAnimation();
 }
 
-void SplashClickActionFunc(IControl* caller)
-{
-  caller->SetAnimation(DefaultAnimationFunc, kClickSplashMs);
-}
+void SplashClickActionFunc(IControl* caller) { caller->SetAnimation(DefaultAnimationFunc, kClickSplashMs); }
 
 IControl::IControl(const IRECT& bounds, int paramIdx, IActionFunction action)
-  : mRECT(bounds), mTargetRECT(bounds), mActionFunc(std::move(action))
+  : mRECT(bounds),
+    mTargetRECT(bounds),
+    mActionFunc(std::move(action))
 {
   mVals.push_back({paramIdx, 0.});
 }
 
 IControl::IControl(const IRECT& bounds, std::initializer_list<int> params, IActionFunction action)
-  : mRECT(bounds), mTargetRECT(bounds), mActionFunc(std::move(action))
+  : mRECT(bounds),
+    mTargetRECT(bounds),
+    mActionFunc(std::move(action))
 {
   for (int p : params)
     mVals.push_back({p, 0.});
@@ -33,7 +34,9 @@ IControl::IControl(const IRECT& bounds, std::initializer_list<int> params, IActi
     mVals.push_back({kNoParameter, 0.});
 }
 
-IControl::IControl(const IRECT& bounds, IActionFunction action) : IControl(bounds, kNoParameter, std::move(action)) {}
+IControl::IControl(const IRECT& bounds, IActionFunction action)
+  : IControl(bounds, kNoParameter, std::move(action))
+{}
 
 // ---- default event handlers ----
 
@@ -212,10 +215,7 @@ void IControl::SetTargetAndDrawRECTs(const IRECT& bounds)
   SetRECT(bounds);
 }
 
-void IControl::SetPosition(float x, float y)
-{
-  SetTargetAndDrawRECTs(mRECT.GetTranslated(x - mRECT.L, y - mRECT.T));
-}
+void IControl::SetPosition(float x, float y) { SetTargetAndDrawRECTs(mRECT.GetTranslated(x - mRECT.L, y - mRECT.T)); }
 
 // ---- flags ----
 

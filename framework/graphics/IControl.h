@@ -131,7 +131,12 @@ public:
   bool IsHidden() const { return mHide; }
   virtual void SetDisabled(bool disable);
   bool IsDisabled() const { return mDisabled; }
-  void SetDisabledAlpha(float alpha) { mDisabledAlpha = alpha; if (mDisabled) mBlend.mWeight = alpha; }
+  void SetDisabledAlpha(float alpha)
+  {
+    mDisabledAlpha = alpha;
+    if (mDisabled)
+      mBlend.mWeight = alpha;
+  }
   float GetDisabledAlpha() const { return mDisabledAlpha; }
   void SetIgnoreMouse(bool ignore) { mIgnoreMouse = ignore; }
   bool GetIgnoreMouse() const { return mIgnoreMouse; }
@@ -219,8 +224,8 @@ private:
   bool mMouseEventsWhenDisabled = false;
   bool mWantsMidi = false;
   // editor bookkeeping
-  bool mRemoved = false;   ///< removed; deleted when the current dispatch returns
-  bool mOverlay = false;   ///< drawn above every ordinary control (bubbles, resizer)
-  IRECT mPaintedRECT;      ///< the area it covered when last painted
+  bool mRemoved = false; ///< removed; deleted when the current dispatch returns
+  bool mOverlay = false; ///< drawn above every ordinary control (bubbles, resizer)
+  IRECT mPaintedRECT; ///< the area it covered when last painted
   bool mPainted = false;
 };

@@ -10,9 +10,10 @@
 // ---- knob ----
 
 IKnobControlBase::IKnobControlBase(const IRECT& bounds, int paramIdx, EDirection direction, double gearing)
-  : IControl(bounds, paramIdx), mDirection(direction), mGearing(gearing)
-{
-}
+  : IControl(bounds, paramIdx),
+    mDirection(direction),
+    mGearing(gearing)
+{}
 
 void IKnobControlBase::OnMouseDown(float, float, const IMouseMod&)
 {
@@ -58,16 +59,21 @@ void IKnobControlBase::OnMouseDblClick(float, float, const IMouseMod&)
 
 ISliderControlBase::ISliderControlBase(const IRECT& bounds, int paramIdx, EDirection direction, double gearing,
                                        float handleSize)
-  : IControl(bounds, paramIdx), mDirection(direction), mGearing(gearing), mHandleSize(handleSize), mTrackBounds(bounds)
-{
-}
+  : IControl(bounds, paramIdx),
+    mDirection(direction),
+    mGearing(gearing),
+    mHandleSize(handleSize),
+    mTrackBounds(bounds)
+{}
 
 ISliderControlBase::ISliderControlBase(const IRECT& bounds, IActionFunction action, EDirection direction,
                                        double gearing, float handleSize)
-  : IControl(bounds, std::move(action)), mDirection(direction), mGearing(gearing), mHandleSize(handleSize),
+  : IControl(bounds, std::move(action)),
+    mDirection(direction),
+    mGearing(gearing),
+    mHandleSize(handleSize),
     mTrackBounds(bounds)
-{
-}
+{}
 
 void ISliderControlBase::OnResize()
 {
@@ -110,10 +116,8 @@ void ISliderControlBase::OnMouseUp(float, float, const IMouseMod&)
 
 void ISliderControlBase::OnMouseDrag(float, float, float dX, float dY, const IMouseMod& mod)
 {
-  const double len = std::max(static_cast<double>(mDirection == EDirection::Vertical ? mTrackBounds.H()
-                                                                                      : mTrackBounds.W()) -
-                                mHandleSize,
-                              1.);
+  const double len = std::max(
+      static_cast<double>(mDirection == EDirection::Vertical ? mTrackBounds.H() : mTrackBounds.W()) - mHandleSize, 1.);
   const double gearing = (mod.S || mod.C) ? mGearing * kDefaultFineFactor / DEFAULT_GEARING : 1.;
   const double delta = mDirection == EDirection::Vertical ? -dY : dX;
   mMouseDragValue = std::clamp(mMouseDragValue + delta / len / std::max(gearing, 1e-9), 0., 1.);
@@ -133,9 +137,9 @@ void ISliderControlBase::OnMouseDblClick(float, float, const IMouseMod&) { SetVa
 // ---- switch ----
 
 ISwitchControlBase::ISwitchControlBase(const IRECT& bounds, int paramIdx, IActionFunction action, int numStates)
-  : IControl(bounds, paramIdx, std::move(action)), mNumStates(std::max(numStates, 2))
-{
-}
+  : IControl(bounds, paramIdx, std::move(action)),
+    mNumStates(std::max(numStates, 2))
+{}
 
 void ISwitchControlBase::OnInit()
 {

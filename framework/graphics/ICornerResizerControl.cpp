@@ -5,10 +5,12 @@
 
 ICornerResizerControl::ICornerResizerControl(const IRECT& editorBounds, float size, EUIResizerMode mode,
                                              const IColor& color, const IColor& mouseOverColor)
-  : IControl(editorBounds.GetFromRight(size).GetFromBottom(size)), mSize(size), mMode(mode), mColor(color),
+  : IControl(editorBounds.GetFromRight(size).GetFromBottom(size)),
+    mSize(size),
+    mMode(mode),
+    mColor(color),
     mMouseOverColor(mouseOverColor)
-{
-}
+{}
 
 void ICornerResizerControl::PlaceInCorner()
 {

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
-IEventInjector::IEventInjector(IGraphics& g, double startMs) : mGraphics(g), mNowMs(startMs)
+IEventInjector::IEventInjector(IGraphics& g, double startMs)
+  : mGraphics(g),
+    mNowMs(startMs)
 {
   g.SetClock([this] { return mNowMs; });
 }

@@ -16,7 +16,11 @@
 #include <cstring>
 
 IGraphics::IGraphics(IEditorDelegate& dlg, int w, int h, int fps, float scale)
-  : mDelegate(dlg), mWidth(w), mHeight(h), mFPS(fps), mDrawScale(scale > 0.f ? scale : 1.f)
+  : mDelegate(dlg),
+    mWidth(w),
+    mHeight(h),
+    mFPS(fps),
+    mDrawScale(scale > 0.f ? scale : 1.f)
 {
   const auto start = std::chrono::steady_clock::now();
   mClock = [start] {
@@ -67,10 +71,7 @@ void IGraphics::CloseEditor()
   mOpen = false;
 }
 
-void IGraphics::SetPlatform(IGraphicsPlatform* platform)
-{
-  mPlatform = platform ? platform : &mOffscreenPlatform;
-}
+void IGraphics::SetPlatform(IGraphicsPlatform* platform) { mPlatform = platform ? platform : &mOffscreenPlatform; }
 
 void IGraphics::SetClock(ClockFunc clock) { mClock = std::move(clock); }
 
@@ -289,12 +290,18 @@ void IGraphics::ForAllControls(const std::function<void(IControl&)>& func)
 void IGraphics::ForControlInGroup(const char* group, const std::function<void(IControl*)>& func)
 {
   const std::string name = group ? group : "";
-  ForAllControlsFunc([&](IControl* c) { if (c->mGroup == name) func(c); });
+  ForAllControlsFunc([&](IControl* c) {
+    if (c->mGroup == name)
+      func(c);
+  });
 }
 
 void IGraphics::ForControlWithParam(int paramIdx, const std::function<void(IControl*)>& func)
 {
-  ForAllControlsFunc([&](IControl* c) { if (c->LinkedToParam(paramIdx)) func(c); });
+  ForAllControlsFunc([&](IControl* c) {
+    if (c->LinkedToParam(paramIdx))
+      func(c);
+  });
 }
 
 void IGraphics::HideControl(int paramIdx, bool hide)
@@ -498,7 +505,8 @@ IRECT IGraphics::OnFrame()
   ShowTooltipIfDue();
   // The list is copied (an animation may add or remove controls) only when something animates:
   // a resting frame allocates nothing.
-  if (std::any_of(mControls.begin(), mControls.end(), [](const auto& c) { return c->GetAnimationFunction() != nullptr; }))
+  if (std::any_of(mControls.begin(), mControls.end(),
+                  [](const auto& c) { return c->GetAnimationFunction() != nullptr; }))
     for (IControl* c : Snapshot())
       if (!c->mRemoved && c->GetAnimationFunction())
         c->Animate();
@@ -623,7 +631,9 @@ IColor IGraphics::GetPixel(float x, float y) const
   uint32_t argb;
   std::memcpy(&argb, row + px * 4, 4);
   const int a = static_cast<int>(argb >> 24);
-  auto un = [a](uint32_t v) { return a == 0 ? 0 : std::min(255, static_cast<int>((v & 0xff) * 255 / static_cast<uint32_t>(a))); };
+  auto un = [a](uint32_t v) {
+    return a == 0 ? 0 : std::min(255, static_cast<int>((v & 0xff) * 255 / static_cast<uint32_t>(a)));
+  };
   return {a, un(argb >> 16), un(argb >> 8), un(argb)};
 }
 

@@ -42,7 +42,7 @@ class WDL_String;
 enum class EUIResizerMode
 {
   Scale, ///< dragging the corner changes the draw scale; the logical size stays
-  Size,  ///< dragging the corner changes the logical size
+  Size, ///< dragging the corner changes the logical size
 };
 
 class IGraphics : public IEditorView
@@ -84,7 +84,11 @@ public:
   /// True while the user drags the corner resizer.
   bool IsUserResizing() const { return mUserResizing; }
   void SetUserResizing(bool resizing) { mUserResizing = resizing; }
-  void SetScaleLimits(float minScale, float maxScale) { mMinScale = minScale; mMaxScale = maxScale; }
+  void SetScaleLimits(float minScale, float maxScale)
+  {
+    mMinScale = minScale;
+    mMaxScale = maxScale;
+  }
   float GetMinScale() const { return mMinScale; }
   float GetMaxScale() const { return mMaxScale; }
 
@@ -94,8 +98,7 @@ public:
   IControl* AttachControl(IControl* control, int tag = kNoTag, const char* group = "");
   /// Adds a bubble; the first one serves ShowBubbleControl. Bubbles are drawn above all controls.
   IBubbleControl* AttachBubbleControl(IBubbleControl* bubble);
-  void AttachCornerResizer(float size = 20.f, EUIResizerMode mode = EUIResizerMode::Scale,
-                           bool layoutOnResize = false);
+  void AttachCornerResizer(float size = 20.f, EUIResizerMode mode = EUIResizerMode::Scale, bool layoutOnResize = false);
   void AttachPanelBackground(const IColor& color);
   /// Removes and deletes a control (and a container's children). Inside an event handler the
   /// deletion waits until the dispatch returns; the editor forgets the control at once.
@@ -121,7 +124,10 @@ public:
   template <class T>
   void ForMatchingControls(const std::function<void(T* control)>& func)
   {
-    ForAllControlsFunc([&func](IControl* c) { if (auto* t = dynamic_cast<T*>(c)) func(t); });
+    ForAllControlsFunc([&func](IControl* c) {
+      if (auto* t = dynamic_cast<T*>(c))
+        func(t);
+    });
   }
   void HideControl(int paramIdx, bool hide);
   void SetAllControlsDirty() override;
@@ -150,17 +156,15 @@ public:
   int NBubbleControls() const { return static_cast<int>(mBubbles.size()); }
   IBubbleControl* GetBubbleControl(int idx = 0) const;
   /// Shows text in the first bubble next to (x, y) for a control's gesture.
-  void ShowBubbleControl(IControl* caller, float x, float y, const char* str,
-                         EDirection dir = EDirection::Horizontal, IRECT minimumContentBounds = IRECT(),
-                         int touchId = 0);
+  void ShowBubbleControl(IControl* caller, float x, float y, const char* str, EDirection dir = EDirection::Horizontal,
+                         IRECT minimumContentBounds = IRECT(), int touchId = 0);
   /// Opens a menu at the anchor; its closing calls caller.OnPopupMenuSelection(menu or null).
   void CreatePopupMenu(IControl& caller, IPopupMenu& menu, const IRECT& anchor, int valIdx = 0);
   void CreatePopupMenu(IControl& caller, IPopupMenu& menu, float x, float y, int valIdx = 0);
   bool IsPopupMenuOpen() const;
   IPopupMenuControl* GetPopupMenuControl() const { return mPopupMenu.get(); }
   /// Opens in-editor text entry over bounds; Return commits (OnTextEntryCompletion), Esc cancels.
-  void CreateTextEntry(IControl& caller, const IText& text, const IRECT& bounds, const char* str = "",
-                       int valIdx = 0);
+  void CreateTextEntry(IControl& caller, const IText& text, const IRECT& bounds, const char* str = "", int valIdx = 0);
   bool IsTextEntryOpen() const;
   ITextEntryControl* GetTextEntryControl() const { return mTextEntry.get(); }
 
@@ -245,7 +249,8 @@ public:
                float thickness = 1.f);
   void FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* blend = nullptr);
   void FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend = nullptr);
-  void DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend = nullptr, float thickness = 1.f);
+  void DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend = nullptr,
+                  float thickness = 1.f);
   void FillEllipse(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr);
   void DrawEllipse(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr, float thickness = 1.f);
   void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
@@ -283,14 +288,18 @@ public:
   struct TextInk
   {
     const void* owner = nullptr; ///< the control (or open menu panel) that drew it
-    IRECT ownerRect;             ///< the area that owner paints
-    IRECT ink;                   ///< the glyphs' ink, logical, within the clip
-    std::string text;            ///< as drawn, after fitting
-    float size = 0.f;            ///< the size drawn at, after fitting
-    float styleSize = 0.f;       ///< the size the style asked for
+    IRECT ownerRect; ///< the area that owner paints
+    IRECT ink; ///< the glyphs' ink, logical, within the clip
+    std::string text; ///< as drawn, after fitting
+    float size = 0.f; ///< the size drawn at, after fitting
+    float styleSize = 0.f; ///< the size the style asked for
   };
   /// With recording on, every paint starts an empty list and each DrawText adds its ink to it.
-  void SetTextInkRecording(bool on) { mRecordTextInk = on; mTextInks.clear(); }
+  void SetTextInkRecording(bool on)
+  {
+    mRecordTextInk = on;
+    mTextInks.clear();
+  }
   const std::vector<TextInk>& GetTextInks() const { return mTextInks; }
   /// Finishes batched strokes (the layer batches lines of one colour and thickness into one path).
   void FlushStrokes();
@@ -318,7 +327,11 @@ private:
   class DispatchScope
   {
   public:
-    explicit DispatchScope(IGraphics& g) : mG(g) { ++mG.mDispatchDepth; }
+    explicit DispatchScope(IGraphics& g)
+      : mG(g)
+    {
+      ++mG.mDispatchDepth;
+    }
     ~DispatchScope()
     {
       if (--mG.mDispatchDepth == 0)
@@ -343,7 +356,11 @@ private:
 
   // painting
   /// Names what draws next, for the text ink records.
-  void SetInkOwner(const void* owner, const IRECT& rect) { mInkOwner = owner; mInkOwnerRect = rect; }
+  void SetInkOwner(const void* owner, const IRECT& rect)
+  {
+    mInkOwner = owner;
+    mInkOwnerRect = rect;
+  }
   friend class IPopupMenuControl;
   void EnsureSurface();
   void Paint(cairo_t* cr, const IRECT& area, bool full);
@@ -393,7 +410,7 @@ private:
 
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mCr = nullptr; ///< the context while painting
-  IRECT mInvalid;         ///< areas to repaint next frame besides dirty controls
+  IRECT mInvalid; ///< areas to repaint next frame besides dirty controls
   bool mFullRepaint = true;
   int mPaintCount = 0;
   StrokeBatch mStroke;

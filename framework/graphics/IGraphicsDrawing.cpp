@@ -20,10 +20,10 @@ cairo_operator_t Operator(const IBlend* blend)
 {
   switch (blend ? blend->mMethod : EBlend::Default)
   {
-  case EBlend::Clobber: return CAIRO_OPERATOR_SOURCE;
-  case EBlend::Add: return CAIRO_OPERATOR_ADD;
-  case EBlend::Multiply: return CAIRO_OPERATOR_MULTIPLY;
-  case EBlend::Default: break;
+    case EBlend::Clobber: return CAIRO_OPERATOR_SOURCE;
+    case EBlend::Add: return CAIRO_OPERATOR_ADD;
+    case EBlend::Multiply: return CAIRO_OPERATOR_MULTIPLY;
+    case EBlend::Default: break;
   }
   return CAIRO_OPERATOR_OVER;
 }
@@ -163,8 +163,7 @@ void IGraphics::DrawDottedLine(const IColor& color, float x1, float y1, float x2
   cairo_line_to(mCr, x2, y2);
 }
 
-void IGraphics::DrawDottedRect(const IColor& color, const IRECT& r, const IBlend* blend, float thickness,
-                               float dashLen)
+void IGraphics::DrawDottedRect(const IColor& color, const IRECT& r, const IBlend* blend, float thickness, float dashLen)
 {
   if (!BeginStroke(color, blend, thickness, std::max(dashLen, 0.1f)))
     return;

@@ -23,8 +23,8 @@ IControl* IGraphics::GetMouseControl(float x, float y, bool forMouseOver) const
         continue;
       if (c->mDisabled)
       {
-        const bool allowed = forMouseOver ? (c->mMouseOverWhenDisabled || c->mMouseEventsWhenDisabled)
-                                          : c->mMouseEventsWhenDisabled;
+        const bool allowed =
+            forMouseOver ? (c->mMouseOverWhenDisabled || c->mMouseEventsWhenDisabled) : c->mMouseEventsWhenDisabled;
         if (!allowed)
           continue;
       }
@@ -65,7 +65,7 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
 
   const double now = mClock();
   const bool quick = now - mLastDownMs <= mDoubleClickMs && std::fabs(x - mLastDownX) <= kDoubleClickSlop &&
-                     std::fabs(y - mLastDownY) <= kDoubleClickSlop;
+      std::fabs(y - mLastDownY) <= kDoubleClickSlop;
   if (quick && SecondPressIsSwallowed(c))
     return;
   const bool dbl = c && c == mLastDownControl && quick;

@@ -27,12 +27,28 @@ public:
 
   virtual void SetMouseCursor(ECursor cursor) { mCursor = cursor; }
   ECursor GetMouseCursor() const { return mCursor; }
-  virtual void HideMouseCursor(bool hide, bool lock) { mCursorHidden = hide; (void)lock; }
+  virtual void HideMouseCursor(bool hide, bool lock)
+  {
+    mCursorHidden = hide;
+    (void)lock;
+  }
   bool IsMouseCursorHidden() const { return mCursorHidden; }
 
-  virtual bool GetTextFromClipboard(std::string& text) { text = mClipboard; return !mClipboard.empty(); }
-  virtual bool SetTextInClipboard(const std::string& text) { mClipboard = text; return true; }
-  virtual bool OpenURL(const std::string& url) { mLastURL = url; return false; }
+  virtual bool GetTextFromClipboard(std::string& text)
+  {
+    text = mClipboard;
+    return !mClipboard.empty();
+  }
+  virtual bool SetTextInClipboard(const std::string& text)
+  {
+    mClipboard = text;
+    return true;
+  }
+  virtual bool OpenURL(const std::string& url)
+  {
+    mLastURL = url;
+    return false;
+  }
   const std::string& GetLastURL() const { return mLastURL; }
 
   /// Asks for a file; the completion gets an empty file name when cancelled. It may run later.

@@ -139,16 +139,16 @@ void Layout(cairo_font_face_t* face, const IText& text, const char* str, const I
   double x = bounds.L;
   switch (text.mAlign)
   {
-  case EAlign::Near: x = bounds.L; break;
-  case EAlign::Center: x = bounds.MW() - width / 2.; break;
-  case EAlign::Far: x = bounds.R - width; break;
+    case EAlign::Near: x = bounds.L; break;
+    case EAlign::Center: x = bounds.MW() - width / 2.; break;
+    case EAlign::Far: x = bounds.R - width; break;
   }
   double y = bounds.MH() + (fe.ascent - fe.descent) / 2.;
   switch (text.mVAlign)
   {
-  case EVAlign::Top: y = bounds.T + fe.ascent; break;
-  case EVAlign::Middle: break;
-  case EVAlign::Bottom: y = bounds.B - fe.descent; break;
+    case EVAlign::Top: y = bounds.T + fe.ascent; break;
+    case EVAlign::Middle: break;
+    case EVAlign::Bottom: y = bounds.B - fe.descent; break;
   }
   out.rect = IRECT(static_cast<float>(x), static_cast<float>(y - fe.ascent), static_cast<float>(x + width),
                    static_cast<float>(y + fe.descent));
@@ -285,10 +285,7 @@ IRECT IGraphics::MeasureTextInk(const IText& text, const char* str, const IRECT&
   return InkRect(layout, text.mSize);
 }
 
-float IGraphics::FittedTextFloor(float size)
-{
-  return std::min(size, std::max(kMinFittedTextSize, 0.75f * size));
-}
+float IGraphics::FittedTextFloor(float size) { return std::min(size, std::max(kMinFittedTextSize, 0.75f * size)); }
 
 IGraphics::FittedText IGraphics::FitText(const IText& text, const char* str, float width) const
 {
@@ -392,4 +389,3 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
       mTextInks.push_back({mInkOwner, mInkOwnerRect, ink, fit.text, fit.size, text.mSize});
   cairo_restore(mCr);
 }
-

@@ -11,9 +11,12 @@ struct IMouseMod
 
   constexpr IMouseMod() = default;
   constexpr IMouseMod(bool l, bool r = false, bool s = false, bool c = false, bool a = false)
-    : L(l), R(r), S(s), C(c), A(a)
-  {
-  }
+    : L(l),
+      R(r),
+      S(s),
+      C(c),
+      A(a)
+  {}
 };
 
 /// Virtual key codes, the Win32 numbering the product's key handlers compare against.
@@ -43,12 +46,16 @@ enum EVirtualKey : int
 
 struct IKeyPress
 {
-  int VK = kVK_NONE;  ///< virtual key code
-  char utf8[5] = {};  ///< the typed text, UTF-8, empty for keys that type nothing
+  int VK = kVK_NONE; ///< virtual key code
+  char utf8[5] = {}; ///< the typed text, UTF-8, empty for keys that type nothing
   bool S = false, C = false, A = false;
 
   IKeyPress() = default;
-  IKeyPress(const char* str, int vk, bool s = false, bool c = false, bool a = false) : VK(vk), S(s), C(c), A(a)
+  IKeyPress(const char* str, int vk, bool s = false, bool c = false, bool a = false)
+    : VK(vk),
+      S(s),
+      C(c),
+      A(a)
   {
     if (str)
       std::strncpy(utf8, str, sizeof(utf8) - 1);

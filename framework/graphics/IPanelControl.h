@@ -11,9 +11,10 @@ class IPanelControl : public IControl
 {
 public:
   explicit IPanelControl(const IRECT& bounds, const IColor& color = IColor(10, 0, 0, 0), bool drawFrame = false)
-    : IControl(bounds), mColor(color), mDrawFrame(drawFrame)
-  {
-  }
+    : IControl(bounds),
+      mColor(color),
+      mDrawFrame(drawFrame)
+  {}
 
   void Draw(IGraphics& g) override
   {
@@ -22,7 +23,11 @@ public:
     if (mDrawFrame)
       g.DrawRect(COLOR_DARK_GRAY, mRECT, &mBlend);
   }
-  void SetColor(const IColor& color) { mColor = color; SetDirty(false); }
+  void SetColor(const IColor& color)
+  {
+    mColor = color;
+    SetDirty(false);
+  }
   const IColor& GetColor() const { return mColor; }
 
 private:
@@ -34,12 +39,17 @@ class ISVGControl : public IControl
 {
 public:
   ISVGControl(const IRECT& bounds, const ISVG& svg, bool useLayer = false)
-    : IControl(bounds), mSVG(svg), mUseLayer(useLayer)
-  {
-  }
+    : IControl(bounds),
+      mSVG(svg),
+      mUseLayer(useLayer)
+  {}
 
   void Draw(IGraphics& g) override { g.DrawSVG(mSVG, mRECT, &mBlend); }
-  void SetSVG(const ISVG& svg) { mSVG = svg; SetDirty(false); }
+  void SetSVG(const ISVG& svg)
+  {
+    mSVG = svg;
+    SetDirty(false);
+  }
   const ISVG& GetSVG() const { return mSVG; }
 
 private:

@@ -23,13 +23,12 @@ bool namesFolder(const std::string& path)
 
 IPathEntryControl::IPathEntryControl(const IRECT& bounds, std::string caption, std::string startPath,
                                      Completion completion, bool needsFileName)
-  : IControl(bounds)
-  , mCaption(std::move(caption))
-  , mStartPath(std::move(startPath))
-  , mCompletion(std::move(completion))
-  , mNeedsFileName(needsFileName)
-{
-}
+  : IControl(bounds),
+    mCaption(std::move(caption)),
+    mStartPath(std::move(startPath)),
+    mCompletion(std::move(completion)),
+    mNeedsFileName(needsFileName)
+{}
 
 IPathEntryControl* IPathEntryControl::Open(IGraphics& g, const std::string& caption, const std::string& startPath,
                                            Completion completion, bool needsFileName)

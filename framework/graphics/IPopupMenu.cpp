@@ -1,11 +1,21 @@
 // IPopupMenu: items, submenus, chosen-item chain and flat numbering. UI thread only.
 #include "framework/graphics/IPopupMenu.h"
 
-IPopupMenu::Item::Item(const char* text, int flags, int tag) : mText(text ? text : ""), mFlags(flags), mTag(tag) {}
+IPopupMenu::Item::Item(const char* text, int flags, int tag)
+  : mText(text ? text : ""),
+    mFlags(flags),
+    mTag(tag)
+{}
 
-IPopupMenu::Item::Item(const char* text, IPopupMenu* submenu) : mText(text ? text : ""), mSubmenu(submenu) {}
+IPopupMenu::Item::Item(const char* text, IPopupMenu* submenu)
+  : mText(text ? text : ""),
+    mSubmenu(submenu)
+{}
 
-IPopupMenu::IPopupMenu(const char* title, int prefix) : mTitle(title ? title : ""), mPrefix(prefix) {}
+IPopupMenu::IPopupMenu(const char* title, int prefix)
+  : mTitle(title ? title : ""),
+    mPrefix(prefix)
+{}
 
 IPopupMenu::IPopupMenu(const char* title, std::initializer_list<const char*> items, IPopupFunction func)
   : IPopupMenu(title)
@@ -36,10 +46,7 @@ IPopupMenu::Item* IPopupMenu::AddItem(const char* text, IPopupMenu* submenu, int
   return AddItem(new Item(text, submenu), index);
 }
 
-IPopupMenu::Item* IPopupMenu::AddSeparator(int index)
-{
-  return AddItem(new Item("", Item::kSeparator), index);
-}
+IPopupMenu::Item* IPopupMenu::AddSeparator(int index) { return AddItem(new Item("", Item::kSeparator), index); }
 
 void IPopupMenu::RemoveItem(int index)
 {

@@ -91,7 +91,11 @@ public:
 
   void SetFunction(IPopupFunction func) { mPopupFunc = std::move(func); }
   const IPopupFunction& GetFunction() const { return mPopupFunc; }
-  void ExecFunction() { if (mPopupFunc) mPopupFunc(this); }
+  void ExecFunction()
+  {
+    if (mPopupFunc)
+      mPopupFunc(this);
+  }
 
 private:
   std::string mTitle;

@@ -8,8 +8,8 @@
 
 namespace
 {
-constexpr float kTextInset = 22.f;   // room for the check mark
-constexpr float kArrowRoom = 26.f;   // room for the submenu arrow, clear of the item text
+constexpr float kTextInset = 22.f; // room for the check mark
+constexpr float kArrowRoom = 26.f; // room for the submenu arrow, clear of the item text
 constexpr float kMinWidth = 80.f;
 const IColor kMenuBG{255, 40, 40, 40};
 const IColor kMenuFrame{255, 90, 90, 90};
@@ -20,9 +20,9 @@ const IColor kMenuTitle{255, 170, 170, 170};
 } // namespace
 
 IPopupMenuControl::IPopupMenuControl(IGraphics& g)
-  : mGraphics(g), mText(13.f, kMenuText, "RobotoMono-Regular", EAlign::Near, EVAlign::Middle)
-{
-}
+  : mGraphics(g),
+    mText(13.f, kMenuText, "RobotoMono-Regular", EAlign::Near, EVAlign::Middle)
+{}
 
 void IPopupMenuControl::ResetChosen(IPopupMenu& menu)
 {
@@ -282,43 +282,42 @@ bool IPopupMenuControl::OnKeyDown(float, float, const IKeyPress& key)
   const IPopupMenu::Item* item = p.menu->GetItem(p.hover);
   switch (key.VK)
   {
-  case kVK_UP:
-  case kVK_DOWN:
-  {
-    // Moves to the next choosable item, wrapping round.
-    const int n = p.menu->NItems();
-    const int step = key.VK == kVK_DOWN ? 1 : -1;
-    int idx = p.hover < 0 ? (step > 0 ? -1 : n) : p.hover;
-    for (int tries = 0; tries < n; ++tries)
-    {
-      idx = (idx + step + n) % n;
-      if (p.menu->GetItem(idx)->IsChoosable())
+    case kVK_UP:
+    case kVK_DOWN: {
+      // Moves to the next choosable item, wrapping round.
+      const int n = p.menu->NItems();
+      const int step = key.VK == kVK_DOWN ? 1 : -1;
+      int idx = p.hover < 0 ? (step > 0 ? -1 : n) : p.hover;
+      for (int tries = 0; tries < n; ++tries)
       {
-        p.hover = idx;
-        break;
+        idx = (idx + step + n) % n;
+        if (p.menu->GetItem(idx)->IsChoosable())
+        {
+          p.hover = idx;
+          break;
+        }
       }
+      if (p.hover >= 0)
+        KeepItemInView(level, p.hover);
+      MarkDirty();
+      break;
     }
-    if (p.hover >= 0)
-      KeepItemInView(level, p.hover);
-    MarkDirty();
-    break;
-  }
-  case kVK_RIGHT:
-    if (item && item->IsChoosable() && item->GetSubmenu())
-    {
-      const IRECT r = p.items[static_cast<size_t>(p.hover)];
-      PushPanel(item->GetSubmenu(), p.bounds.R, r.T - 1.f, p.bounds.L, p.hover);
-    }
-    break;
-  case kVK_LEFT:
-    if (level > 0)
-      TruncatePanels(level);
-    break;
-  case kVK_RETURN:
-    if (item && item->IsChoosable() && !item->GetSubmenu())
-      Choose(level, p.hover);
-    break;
-  default: break;
+    case kVK_RIGHT:
+      if (item && item->IsChoosable() && item->GetSubmenu())
+      {
+        const IRECT r = p.items[static_cast<size_t>(p.hover)];
+        PushPanel(item->GetSubmenu(), p.bounds.R, r.T - 1.f, p.bounds.L, p.hover);
+      }
+      break;
+    case kVK_LEFT:
+      if (level > 0)
+        TruncatePanels(level);
+      break;
+    case kVK_RETURN:
+      if (item && item->IsChoosable() && !item->GetSubmenu())
+        Choose(level, p.hover);
+      break;
+    default: break;
   }
   return true; // a menu swallows keys while open
 }

@@ -70,10 +70,10 @@ private:
     std::vector<IRECT> items;
     int hover = -1;
     int openedFrom = -1; ///< the item of the previous panel that opened this one
-    IRECT view;          ///< where items show: the bounds less the arrow areas when scrolling
-    float scroll = 0.f;  ///< how far the items are moved up
+    IRECT view; ///< where items show: the bounds less the arrow areas when scrolling
+    float scroll = 0.f; ///< how far the items are moved up
     float maxScroll = 0.f;
-    int arrowHover = 0;  ///< -1 over the upper arrow area, 1 over the lower, 0 elsewhere
+    int arrowHover = 0; ///< -1 over the upper arrow area, 1 over the lower, 0 elsewhere
     double nextScrollMs = 0.;
   };
 

@@ -10,7 +10,12 @@ struct IRECT
   float L = 0.f, T = 0.f, R = 0.f, B = 0.f;
 
   constexpr IRECT() = default;
-  constexpr IRECT(float l, float t, float r, float b) : L(l), T(t), R(r), B(b) {}
+  constexpr IRECT(float l, float t, float r, float b)
+    : L(l),
+      T(t),
+      R(r),
+      B(b)
+  {}
 
   static constexpr IRECT MakeXYWH(float x, float y, float w, float h) { return {x, y, x + w, y + h}; }
 
@@ -40,14 +45,17 @@ struct IRECT
   /// The smallest rectangle covering both; an empty operand does not count.
   constexpr IRECT Union(const IRECT& r) const
   {
-    if (Empty()) return r;
-    if (r.Empty()) return *this;
+    if (Empty())
+      return r;
+    if (r.Empty())
+      return *this;
     return {std::min(L, r.L), std::min(T, r.T), std::max(R, r.R), std::max(B, r.B)};
   }
   /// The overlap of both, or the empty rectangle when they do not overlap.
   constexpr IRECT Intersect(const IRECT& r) const
   {
-    if (!Intersects(r)) return {};
+    if (!Intersects(r))
+      return {};
     return {std::max(L, r.L), std::max(T, r.T), std::min(R, r.R), std::min(B, r.B)};
   }
 
@@ -56,10 +64,14 @@ struct IRECT
   constexpr IRECT GetShiftedInto(const IRECT& outer) const
   {
     IRECT r = *this;
-    if (r.R > outer.R) r = r.GetHShifted(outer.R - r.R);
-    if (r.L < outer.L) r = r.GetHShifted(outer.L - r.L);
-    if (r.B > outer.B) r = r.GetVShifted(outer.B - r.B);
-    if (r.T < outer.T) r = r.GetVShifted(outer.T - r.T);
+    if (r.R > outer.R)
+      r = r.GetHShifted(outer.R - r.R);
+    if (r.L < outer.L)
+      r = r.GetHShifted(outer.L - r.L);
+    if (r.B > outer.B)
+      r = r.GetVShifted(outer.B - r.B);
+    if (r.T < outer.T)
+      r = r.GetVShifted(outer.T - r.T);
     return r;
   }
   constexpr IRECT GetPadded(float p) const { return {L - p, T - p, R + p, B + p}; }

@@ -10,9 +10,10 @@ class ISVG
 public:
   ISVG() = default;
   explicit ISVG(std::shared_ptr<_RsvgHandle> handle, float width, float height)
-    : mHandle(std::move(handle)), mWidth(width), mHeight(height)
-  {
-  }
+    : mHandle(std::move(handle)),
+      mWidth(width),
+      mHeight(height)
+  {}
 
   bool IsValid() const { return mHandle != nullptr; }
   explicit operator bool() const { return IsValid(); }

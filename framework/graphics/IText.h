@@ -41,16 +41,23 @@ struct IText
   explicit IText(float size, const IColor& color = DEFAULT_TEXT_FGCOLOR, const char* font = nullptr,
                  EAlign align = EAlign::Center, EVAlign valign = EVAlign::Middle, float angle = 0.f,
                  const IColor& teBG = DEFAULT_TEXTENTRY_BGCOLOR, const IColor& teFG = DEFAULT_TEXTENTRY_FGCOLOR)
-    : mSize(size), mFGColor(color), mAlign(align), mVAlign(valign), mAngle(angle), mTextEntryBGColor(teBG),
+    : mSize(size),
+      mFGColor(color),
+      mAlign(align),
+      mVAlign(valign),
+      mAngle(angle),
+      mTextEntryBGColor(teBG),
       mTextEntryFGColor(teFG)
   {
     SetFont(font ? font : DEFAULT_FONT);
   }
-  IText(float size, EVAlign valign, const IColor& color = DEFAULT_TEXT_FGCOLOR) : IText(size, color)
+  IText(float size, EVAlign valign, const IColor& color = DEFAULT_TEXT_FGCOLOR)
+    : IText(size, color)
   {
     mVAlign = valign;
   }
-  IText(float size, EAlign align, const IColor& color = DEFAULT_TEXT_FGCOLOR) : IText(size, color)
+  IText(float size, EAlign align, const IColor& color = DEFAULT_TEXT_FGCOLOR)
+    : IText(size, color)
   {
     mAlign = align;
   }
@@ -63,18 +70,48 @@ struct IText
     std::memcpy(mFont, from, strnlen(from, sizeof(mFont) - 1));
   }
 
-  IText WithFGColor(const IColor& c) const { IText t = *this; t.mFGColor = c; return t; }
-  IText WithSize(float s) const { IText t = *this; t.mSize = s; return t; }
-  IText WithFont(const char* f) const { IText t = *this; t.SetFont(f); return t; }
-  IText WithAlign(EAlign a) const { IText t = *this; t.mAlign = a; return t; }
-  IText WithVAlign(EVAlign v) const { IText t = *this; t.mVAlign = v; return t; }
-  IText WithAngle(float a) const { IText t = *this; t.mAngle = a; return t; }
+  IText WithFGColor(const IColor& c) const
+  {
+    IText t = *this;
+    t.mFGColor = c;
+    return t;
+  }
+  IText WithSize(float s) const
+  {
+    IText t = *this;
+    t.mSize = s;
+    return t;
+  }
+  IText WithFont(const char* f) const
+  {
+    IText t = *this;
+    t.SetFont(f);
+    return t;
+  }
+  IText WithAlign(EAlign a) const
+  {
+    IText t = *this;
+    t.mAlign = a;
+    return t;
+  }
+  IText WithVAlign(EVAlign v) const
+  {
+    IText t = *this;
+    t.mVAlign = v;
+    return t;
+  }
+  IText WithAngle(float a) const
+  {
+    IText t = *this;
+    t.mAngle = a;
+    return t;
+  }
 
   bool operator==(const IText& o) const
   {
     return mSize == o.mSize && mFGColor == o.mFGColor && std::strcmp(mFont, o.mFont) == 0 && mAlign == o.mAlign &&
-           mVAlign == o.mVAlign && mAngle == o.mAngle && mTextEntryBGColor == o.mTextEntryBGColor &&
-           mTextEntryFGColor == o.mTextEntryFGColor;
+        mVAlign == o.mVAlign && mAngle == o.mAngle && mTextEntryBGColor == o.mTextEntryBGColor &&
+        mTextEntryFGColor == o.mTextEntryFGColor;
   }
 };
 

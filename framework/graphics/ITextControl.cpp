@@ -8,7 +8,11 @@
 
 ITextControl::ITextControl(const IRECT& bounds, const char* str, const IText& text, const IColor& bgColor,
                            bool setBoundsBasedOnStr)
-  : IControl(bounds), mStr(str ? str : ""), mText(text), mBGColor(bgColor), mSetBoundsBasedOnStr(setBoundsBasedOnStr)
+  : IControl(bounds),
+    mStr(str ? str : ""),
+    mText(text),
+    mBGColor(bgColor),
+    mSetBoundsBasedOnStr(setBoundsBasedOnStr)
 {
   SetIgnoreMouse(true);
 }
@@ -60,8 +64,11 @@ void ITextControl::Draw(IGraphics& g)
 
 IURLControl::IURLControl(const IRECT& bounds, const char* label, const char* url, const IText& text,
                          const IColor& bgColor, const IColor& mouseOverColor, const IColor& clickedColor)
-  : ITextControl(bounds, label, text, bgColor), mURL(url ? url : ""), mOriginalColor(text.mFGColor),
-    mMouseOverColor(mouseOverColor), mClickedColor(clickedColor)
+  : ITextControl(bounds, label, text, bgColor),
+    mURL(url ? url : ""),
+    mOriginalColor(text.mFGColor),
+    mMouseOverColor(mouseOverColor),
+    mClickedColor(clickedColor)
 {
   SetIgnoreMouse(false);
 }

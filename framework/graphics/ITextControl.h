@@ -22,10 +22,18 @@ public:
   void SetStrFmt(int maxlen, const char* fmt, ...);
   const char* GetStr() const { return mStr.c_str(); }
   void ClearStr() { SetStr(""); }
-  void SetText(const IText& text) { mText = text; SetDirty(false); }
+  void SetText(const IText& text)
+  {
+    mText = text;
+    SetDirty(false);
+  }
   const IText& GetText() const { return mText; }
   void SetBoundsBasedOnStr();
-  void SetBGColor(const IColor& color) { mBGColor = color; SetDirty(false); }
+  void SetBGColor(const IColor& color)
+  {
+    mBGColor = color;
+    SetDirty(false);
+  }
 
 protected:
   std::string mStr;

@@ -70,43 +70,52 @@ bool ITextEntryControl::OnKeyDown(float, float, const IKeyPress& key)
   mDirty = true;
   switch (key.VK)
   {
-  case kVK_RETURN: Commit(); return true;
-  case kVK_ESCAPE: Cancel(); return true;
-  case kVK_LEFT:
-    mAllSelected = false;
-    while (mCursor > 0 && IsContinuation(mStr[--mCursor])) {}
-    return true;
-  case kVK_RIGHT:
-    mAllSelected = false;
-    if (mCursor < mStr.size())
-      while (++mCursor < mStr.size() && IsContinuation(mStr[mCursor])) {}
-    return true;
-  case kVK_HOME: mAllSelected = false; mCursor = 0; return true;
-  case kVK_END: mAllSelected = false; mCursor = mStr.size(); return true;
-  case kVK_BACK:
-  case kVK_DELETE:
-    if (mAllSelected)
-    {
-      mStr.clear();
+    case kVK_RETURN: Commit(); return true;
+    case kVK_ESCAPE: Cancel(); return true;
+    case kVK_LEFT:
+      mAllSelected = false;
+      while (mCursor > 0 && IsContinuation(mStr[--mCursor]))
+      {}
+      return true;
+    case kVK_RIGHT:
+      mAllSelected = false;
+      if (mCursor < mStr.size())
+        while (++mCursor < mStr.size() && IsContinuation(mStr[mCursor]))
+        {}
+      return true;
+    case kVK_HOME:
+      mAllSelected = false;
       mCursor = 0;
-    }
-    else if (key.VK == kVK_BACK && mCursor > 0)
-    {
-      size_t start = mCursor;
-      while (start > 0 && IsContinuation(mStr[--start])) {}
-      mStr.erase(start, mCursor - start);
-      mCursor = start;
-    }
-    else if (key.VK == kVK_DELETE && mCursor < mStr.size())
-    {
-      size_t end = mCursor + 1;
-      while (end < mStr.size() && IsContinuation(mStr[end]))
-        ++end;
-      mStr.erase(mCursor, end - mCursor);
-    }
-    mAllSelected = false;
-    return true;
-  default: break;
+      return true;
+    case kVK_END:
+      mAllSelected = false;
+      mCursor = mStr.size();
+      return true;
+    case kVK_BACK:
+    case kVK_DELETE:
+      if (mAllSelected)
+      {
+        mStr.clear();
+        mCursor = 0;
+      }
+      else if (key.VK == kVK_BACK && mCursor > 0)
+      {
+        size_t start = mCursor;
+        while (start > 0 && IsContinuation(mStr[--start]))
+        {}
+        mStr.erase(start, mCursor - start);
+        mCursor = start;
+      }
+      else if (key.VK == kVK_DELETE && mCursor < mStr.size())
+      {
+        size_t end = mCursor + 1;
+        while (end < mStr.size() && IsContinuation(mStr[end]))
+          ++end;
+        mStr.erase(mCursor, end - mCursor);
+      }
+      mAllSelected = false;
+      return true;
+    default: break;
   }
   if (key.C || key.utf8[0] == 0 || static_cast<unsigned char>(key.utf8[0]) < 0x20)
     return true;

@@ -15,7 +15,9 @@ class IGraphics;
 class ITextEntryControl
 {
 public:
-  explicit ITextEntryControl(IGraphics& g) : mGraphics(g) {}
+  explicit ITextEntryControl(IGraphics& g)
+    : mGraphics(g)
+  {}
 
   void Open(IControl* caller, const IText& text, const IRECT& bounds, const std::string& str, int valIdx);
   void Commit();
@@ -30,7 +32,11 @@ public:
   const IRECT& GetRECT() const { return mRECT; }
   const std::string& GetText() const { return mStr; }
   bool IsDirty() const { return mDirty; }
-  IRECT TakePaintArea() { mDirty = false; return mRECT; }
+  IRECT TakePaintArea()
+  {
+    mDirty = false;
+    return mRECT;
+  }
 
 private:
   void Close();

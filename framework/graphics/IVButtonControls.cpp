@@ -10,7 +10,8 @@
 
 IVButtonControl::IVButtonControl(const IRECT& bounds, IActionFunction action, const char* label, const IVStyle& style,
                                  bool labelInButton, bool valueInButton, EVShape shape)
-  : IControl(bounds, SplashClickActionFunc), IVectorBase(style, labelInButton, valueInButton)
+  : IControl(bounds, SplashClickActionFunc),
+    IVectorBase(style, labelInButton, valueInButton)
 {
   AttachIControl(this, label);
   mShape = shape;
@@ -53,14 +54,16 @@ void IVButtonControl::DrawWidget(IGraphics& g)
 
 IVSwitchControl::IVSwitchControl(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style,
                                  bool valueInButton)
-  : ISwitchControlBase(bounds, paramIdx), IVectorBase(style, false, valueInButton)
+  : ISwitchControlBase(bounds, paramIdx),
+    IVectorBase(style, false, valueInButton)
 {
   AttachIControl(this, label);
 }
 
 IVSwitchControl::IVSwitchControl(const IRECT& bounds, IActionFunction action, const char* label, const IVStyle& style,
                                  int numStates, bool valueInButton)
-  : ISwitchControlBase(bounds, kNoParameter, std::move(action), numStates), IVectorBase(style, false, valueInButton)
+  : ISwitchControlBase(bounds, kNoParameter, std::move(action), numStates),
+    IVectorBase(style, false, valueInButton)
 {
   AttachIControl(this, label);
 }
@@ -113,14 +116,15 @@ void IVSwitchControl::DrawWidget(IGraphics& g)
 
 IVToggleControl::IVToggleControl(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style,
                                  const char* offText, const char* onText)
-  : IVSwitchControl(bounds, paramIdx, label, style, true), mOffText(offText ? offText : ""),
+  : IVSwitchControl(bounds, paramIdx, label, style, true),
+    mOffText(offText ? offText : ""),
     mOnText(onText ? onText : "")
-{
-}
+{}
 
 IVToggleControl::IVToggleControl(const IRECT& bounds, IActionFunction action, const char* label, const IVStyle& style,
                                  const char* offText, const char* onText, bool initialState)
-  : IVSwitchControl(bounds, std::move(action), label, style, 2, true), mOffText(offText ? offText : ""),
+  : IVSwitchControl(bounds, std::move(action), label, style, 2, true),
+    mOffText(offText ? offText : ""),
     mOnText(onText ? onText : "")
 {
   SetValue(initialState ? 1. : 0.);
@@ -139,7 +143,8 @@ void IVToggleControl::DrawWidget(IGraphics& g)
 IVTabSwitchControl::IVTabSwitchControl(const IRECT& bounds, int paramIdx, const std::vector<const char*>& labels,
                                        const char* label, const IVStyle& style, EVShape shape, EDirection direction)
   : ISwitchControlBase(bounds, paramIdx, nullptr, std::max(static_cast<int>(labels.size()), 2)),
-    IVectorBase(style, false, true), mDirection(direction) // the tab texts are the values
+    IVectorBase(style, false, true),
+    mDirection(direction) // the tab texts are the values
 {
   AttachIControl(this, label);
   mShape = shape;
@@ -185,7 +190,7 @@ void IVTabSwitchControl::OnResize()
   const int n = std::max(static_cast<int>(mTabLabels.size()), 1);
   for (int i = 0; i < n; ++i)
     mButtons.push_back(mDirection == EDirection::Horizontal ? mWidgetBounds.SubRectHorizontal(n, i)
-                                                             : mWidgetBounds.SubRectVertical(n, i));
+                                                            : mWidgetBounds.SubRectVertical(n, i));
   SetDirty(false);
 }
 

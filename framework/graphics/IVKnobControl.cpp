@@ -12,8 +12,13 @@
 IVKnobControl::IVKnobControl(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style,
                              bool valueIsEditable, bool valueInWidget, float a1, float a2, float aAnchor,
                              EDirection direction, double gearing, float trackSize)
-  : IKnobControlBase(bounds, paramIdx, direction, gearing), IVectorBase(style, false, valueInWidget), mAngle1(a1),
-    mAngle2(a2), mAnchorAngle(aAnchor), mTrackSize(trackSize), mValueIsEditable(valueIsEditable)
+  : IKnobControlBase(bounds, paramIdx, direction, gearing),
+    IVectorBase(style, false, valueInWidget),
+    mAngle1(a1),
+    mAngle2(a2),
+    mAnchorAngle(aAnchor),
+    mTrackSize(trackSize),
+    mValueIsEditable(valueIsEditable)
 {
   AttachIControl(this, label);
   mHideCursorOnDrag = style.hideCursor;

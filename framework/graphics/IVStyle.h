@@ -82,35 +82,122 @@ struct IVStyle
   IText valueText = DEFAULT_VALUE_TEXT;
 
   IVStyle() = default;
-  IVStyle(bool showLabel_, bool showValue_, const IVColorSpec& colors = {}, const IText& labelText_ = DEFAULT_LABEL_TEXT,
-          const IText& valueText_ = DEFAULT_VALUE_TEXT, bool hideCursor_ = true, bool drawFrame_ = true,
-          bool drawShadows_ = true, bool emboss_ = false, float roundness_ = 0.f, float frameThickness_ = 1.f,
-          float shadowOffset_ = 3.f, float widgetFrac_ = 1.f, float angle_ = 0.f)
-    : showLabel(showLabel_), showValue(showValue_), hideCursor(hideCursor_), drawFrame(drawFrame_),
-      drawShadows(drawShadows_), emboss(emboss_), roundness(roundness_), frameThickness(frameThickness_),
-      shadowOffset(shadowOffset_), widgetFrac(widgetFrac_), angle(angle_), colorSpec(colors), labelText(labelText_),
+  IVStyle(bool showLabel_, bool showValue_, const IVColorSpec& colors = {},
+          const IText& labelText_ = DEFAULT_LABEL_TEXT, const IText& valueText_ = DEFAULT_VALUE_TEXT,
+          bool hideCursor_ = true, bool drawFrame_ = true, bool drawShadows_ = true, bool emboss_ = false,
+          float roundness_ = 0.f, float frameThickness_ = 1.f, float shadowOffset_ = 3.f, float widgetFrac_ = 1.f,
+          float angle_ = 0.f)
+    : showLabel(showLabel_),
+      showValue(showValue_),
+      hideCursor(hideCursor_),
+      drawFrame(drawFrame_),
+      drawShadows(drawShadows_),
+      emboss(emboss_),
+      roundness(roundness_),
+      frameThickness(frameThickness_),
+      shadowOffset(shadowOffset_),
+      widgetFrac(widgetFrac_),
+      angle(angle_),
+      colorSpec(colors),
+      labelText(labelText_),
       valueText(valueText_)
-  {
-  }
-  IVStyle(std::initializer_list<IColor> colors) : colorSpec(colors) {}
+  {}
+  IVStyle(std::initializer_list<IColor> colors)
+    : colorSpec(colors)
+  {}
 
   const IColor& GetColor(EVColor role) const { return colorSpec.GetColor(role); }
 
-  IVStyle WithShowLabel(bool v = true) const { IVStyle s = *this; s.showLabel = v; return s; }
-  IVStyle WithShowValue(bool v = true) const { IVStyle s = *this; s.showValue = v; return s; }
-  IVStyle WithHideCursor(bool v = true) const { IVStyle s = *this; s.hideCursor = v; return s; }
-  IVStyle WithDrawFrame(bool v = true) const { IVStyle s = *this; s.drawFrame = v; return s; }
-  IVStyle WithDrawShadows(bool v = true) const { IVStyle s = *this; s.drawShadows = v; return s; }
-  IVStyle WithEmboss(bool v = true) const { IVStyle s = *this; s.emboss = v; return s; }
-  IVStyle WithRoundness(float v) const { IVStyle s = *this; s.roundness = v; return s; }
-  IVStyle WithFrameThickness(float v) const { IVStyle s = *this; s.frameThickness = v; return s; }
-  IVStyle WithShadowOffset(float v) const { IVStyle s = *this; s.shadowOffset = v; return s; }
-  IVStyle WithWidgetFrac(float v) const { IVStyle s = *this; s.widgetFrac = v; return s; }
-  IVStyle WithAngle(float v) const { IVStyle s = *this; s.angle = v; return s; }
-  IVStyle WithColors(const IVColorSpec& c) const { IVStyle s = *this; s.colorSpec = c; return s; }
-  IVStyle WithColor(EVColor role, const IColor& c) const { IVStyle s = *this; s.colorSpec.SetColor(role, c); return s; }
-  IVStyle WithLabelText(const IText& t) const { IVStyle s = *this; s.labelText = t; return s; }
-  IVStyle WithValueText(const IText& t) const { IVStyle s = *this; s.valueText = t; return s; }
+  IVStyle WithShowLabel(bool v = true) const
+  {
+    IVStyle s = *this;
+    s.showLabel = v;
+    return s;
+  }
+  IVStyle WithShowValue(bool v = true) const
+  {
+    IVStyle s = *this;
+    s.showValue = v;
+    return s;
+  }
+  IVStyle WithHideCursor(bool v = true) const
+  {
+    IVStyle s = *this;
+    s.hideCursor = v;
+    return s;
+  }
+  IVStyle WithDrawFrame(bool v = true) const
+  {
+    IVStyle s = *this;
+    s.drawFrame = v;
+    return s;
+  }
+  IVStyle WithDrawShadows(bool v = true) const
+  {
+    IVStyle s = *this;
+    s.drawShadows = v;
+    return s;
+  }
+  IVStyle WithEmboss(bool v = true) const
+  {
+    IVStyle s = *this;
+    s.emboss = v;
+    return s;
+  }
+  IVStyle WithRoundness(float v) const
+  {
+    IVStyle s = *this;
+    s.roundness = v;
+    return s;
+  }
+  IVStyle WithFrameThickness(float v) const
+  {
+    IVStyle s = *this;
+    s.frameThickness = v;
+    return s;
+  }
+  IVStyle WithShadowOffset(float v) const
+  {
+    IVStyle s = *this;
+    s.shadowOffset = v;
+    return s;
+  }
+  IVStyle WithWidgetFrac(float v) const
+  {
+    IVStyle s = *this;
+    s.widgetFrac = v;
+    return s;
+  }
+  IVStyle WithAngle(float v) const
+  {
+    IVStyle s = *this;
+    s.angle = v;
+    return s;
+  }
+  IVStyle WithColors(const IVColorSpec& c) const
+  {
+    IVStyle s = *this;
+    s.colorSpec = c;
+    return s;
+  }
+  IVStyle WithColor(EVColor role, const IColor& c) const
+  {
+    IVStyle s = *this;
+    s.colorSpec.SetColor(role, c);
+    return s;
+  }
+  IVStyle WithLabelText(const IText& t) const
+  {
+    IVStyle s = *this;
+    s.labelText = t;
+    return s;
+  }
+  IVStyle WithValueText(const IText& t) const
+  {
+    IVStyle s = *this;
+    s.valueText = t;
+    return s;
+  }
 };
 
 inline const IVStyle DEFAULT_STYLE{};

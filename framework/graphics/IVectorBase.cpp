@@ -7,9 +7,10 @@
 #include <cmath>
 
 IVectorBase::IVectorBase(const IVStyle& style, bool labelInWidget, bool valueInWidget)
-  : mStyle(style), mLabelInWidget(labelInWidget), mValueInWidget(valueInWidget)
-{
-}
+  : mStyle(style),
+    mLabelInWidget(labelInWidget),
+    mValueInWidget(valueInWidget)
+{}
 
 void IVectorBase::AttachIControl(IControl* control, const char* label)
 {
@@ -136,17 +137,17 @@ IRECT IVectorBase::DrawPressableShape(IGraphics& g, EVShape shape, const IRECT& 
 {
   switch (shape)
   {
-  case EVShape::Ellipse: return DrawPressableEllipse(g, bounds, pressed, mouseOver, disabled);
-  case EVShape::Triangle: return DrawPressableTriangle(g, bounds, pressed, mouseOver, mStyle.angle, disabled);
-  default: return DrawPressableRectangle(g, bounds, pressed, mouseOver, disabled);
+    case EVShape::Ellipse: return DrawPressableEllipse(g, bounds, pressed, mouseOver, disabled);
+    case EVShape::Triangle: return DrawPressableTriangle(g, bounds, pressed, mouseOver, mStyle.angle, disabled);
+    default: return DrawPressableRectangle(g, bounds, pressed, mouseOver, disabled);
   }
 }
 
 IRECT IVectorBase::DrawPressableRectangle(IGraphics& g, const IRECT& bounds, bool pressed, bool mouseOver, bool)
 {
   const IBlend* blend = Blend();
-  const float radius = mShape == EVShape::EndsRounded ? 0.5f * std::min(bounds.W(), bounds.H())
-                                                      : GetRoundedCornerRadius(bounds);
+  const float radius =
+      mShape == EVShape::EndsRounded ? 0.5f * std::min(bounds.W(), bounds.H()) : GetRoundedCornerRadius(bounds);
   IRECT face = bounds;
   if (mStyle.drawShadows && !pressed)
   {
@@ -157,7 +158,7 @@ IRECT IVectorBase::DrawPressableRectangle(IGraphics& g, const IRECT& bounds, boo
   {
     // Pressed in: the face moves onto its shadow.
     face = bounds.GetPadded(0.f, 0.f, -mStyle.shadowOffset, -mStyle.shadowOffset)
-             .GetTranslated(mStyle.shadowOffset, mStyle.shadowOffset);
+               .GetTranslated(mStyle.shadowOffset, mStyle.shadowOffset);
   }
   g.FillRoundRect(pressed ? GetColor(kPR) : GetColor(kFG), face, radius, blend);
   if (mouseOver)

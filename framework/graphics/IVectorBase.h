@@ -28,7 +28,11 @@ public:
   const char* GetLabelStr() const { return mLabelStr.c_str(); }
   void SetValueStr(const char* str);
   const char* GetValueStr() const { return mValueStr.c_str(); }
-  void SetShape(EVShape shape) { mShape = shape; SetControlDirty(); }
+  void SetShape(EVShape shape)
+  {
+    mShape = shape;
+    SetControlDirty();
+  }
   EVShape GetShape() const { return mShape; }
   bool StyleShowsLabel() const { return mStyle.showLabel && !mLabelStr.empty(); }
   bool StyleShowsValue() const { return mStyle.showValue; }
@@ -54,7 +58,11 @@ public:
                               bool disabled);
 
 protected:
-  void SetControlDirty() { if (mControl) mControl->SetDirty(false); }
+  void SetControlDirty()
+  {
+    if (mControl)
+      mControl->SetDirty(false);
+  }
   const IBlend* Blend() const { return mControl ? &mControl->GetBlend() : nullptr; }
 
   IControl* mControl = nullptr;

@@ -23,7 +23,7 @@
 namespace
 {
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                            KeyReleaseMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask;
+    KeyReleaseMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask;
 
 unsigned int cursorShape(ECursor cursor)
 {
@@ -57,7 +57,9 @@ std::string parentFolder(const std::string& path)
 }
 } // namespace
 
-X11EditorWindow::X11EditorWindow(IEditorDelegate& delegate) : mDelegate(delegate) {}
+X11EditorWindow::X11EditorWindow(IEditorDelegate& delegate)
+  : mDelegate(delegate)
+{}
 
 X11EditorWindow::~X11EditorWindow() { Close(); }
 
@@ -98,10 +100,10 @@ bool X11EditorWindow::Open(uintptr_t parent)
   attrs.background_pixmap = None; // the editor paints every pixel
   attrs.border_pixel = 0;
   mErrorGuard->Failed();
-  mWindow = XCreateWindow(mDisplay, parentWindow, 0, 0, static_cast<unsigned>(mGraphics->WindowWidth()),
-                          static_cast<unsigned>(mGraphics->WindowHeight()), 0, DefaultDepth(mDisplay, screen),
-                          InputOutput, DefaultVisual(mDisplay, screen), CWEventMask | CWBackPixmap | CWBorderPixel,
-                          &attrs);
+  mWindow =
+      XCreateWindow(mDisplay, parentWindow, 0, 0, static_cast<unsigned>(mGraphics->WindowWidth()),
+                    static_cast<unsigned>(mGraphics->WindowHeight()), 0, DefaultDepth(mDisplay, screen), InputOutput,
+                    DefaultVisual(mDisplay, screen), CWEventMask | CWBackPixmap | CWBorderPixel, &attrs);
   if (!mWindow || mErrorGuard->Failed()) // a parent id the server does not know
   {
     mWindow = 0;
@@ -124,19 +126,18 @@ bool X11EditorWindow::Open(uintptr_t parent)
   const Visual* visual = DefaultVisual(mDisplay, screen);
   const int depth = DefaultDepth(mDisplay, screen);
   mDirectUpload = (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 && visual->green_mask == 0x00FF00 &&
-                  visual->blue_mask == 0x0000FF;
+      visual->blue_mask == 0x0000FF;
   if (mDirectUpload)
     mGC = XCreateGC(mDisplay, mWindow, 0, nullptr);
   else
-    mXSurface = cairo_xlib_surface_create(mDisplay, mWindow, DefaultVisual(mDisplay, screen),
-                                          mGraphics->WindowWidth(), mGraphics->WindowHeight());
+    mXSurface = cairo_xlib_surface_create(mDisplay, mWindow, DefaultVisual(mDisplay, screen), mGraphics->WindowWidth(),
+                                          mGraphics->WindowHeight());
   mClipboard = std::make_unique<os::X11Clipboard>(mDisplay, mWindow);
-  mDropTarget = std::make_unique<os::XdndReceiver>(mDisplay, mWindow,
-                                                   [this](const std::vector<std::string>& paths, int x, int y) {
-                                                     const float s = mGraphics->GetDrawScale();
-                                                     mGraphics->OnDrop(paths.front().c_str(), static_cast<float>(x) / s,
-                                                                       static_cast<float>(y) / s);
-                                                   });
+  mDropTarget = std::make_unique<os::XdndReceiver>(
+      mDisplay, mWindow, [this](const std::vector<std::string>& paths, int x, int y) {
+        const float s = mGraphics->GetDrawScale();
+        mGraphics->OnDrop(paths.front().c_str(), static_cast<float>(x) / s, static_cast<float>(y) / s);
+      });
   XDefineCursor(mDisplay, mWindow, CursorFor(mCursor));
   mGraphics->DrawFullFrame();
   XFlush(mDisplay);
@@ -286,7 +287,7 @@ void X11EditorWindow::FrameAfterEvents(bool readConnection)
 bool X11EditorWindow::IsResting() const
 {
   return !mLastFramePainted && mGraphics && mGraphics->IsResting() && !mPrompter.HasPending() && !mPathEntry &&
-         !os::GetFilePrompterOverride();
+      !os::GetFilePrompterOverride();
 }
 
 void X11EditorWindow::HandleEvent(XEvent& event)
@@ -303,16 +304,10 @@ void X11EditorWindow::HandleEvent(XEvent& event)
       if (event.xdestroywindow.window == mWindow)
         mWindowGone = true; // the host destroyed its window with ours in it
       break;
-    case Expose:
-      Blit(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
-      break;
+    case Expose: Blit(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height); break;
     case ButtonPress:
-    case ButtonRelease:
-      HandleButton(event, event.type == ButtonPress);
-      break;
-    case MotionNotify:
-      HandleMotion(event);
-      break;
+    case ButtonRelease: HandleButton(event, event.type == ButtonPress); break;
+    case MotionNotify: HandleMotion(event); break;
     case LeaveNotify:
       if (!mButtons && event.xcrossing.mode == NotifyNormal)
         mGraphics->OnMouseOut();
@@ -324,16 +319,13 @@ void X11EditorWindow::HandleEvent(XEvent& event)
         mGraphics->GetTextEntryControl()->Commit();
       break;
     case KeyPress:
-    case KeyRelease:
-      HandleKey(event, event.type == KeyPress);
-      break;
+    case KeyRelease: HandleKey(event, event.type == KeyPress); break;
     case ClientMessage:
       if (mTopLevel && event.xclient.message_type == mWmProtocols &&
           static_cast<Atom>(event.xclient.data.l[0]) == mWmDeleteWindow && mOnUserClose)
         mOnUserClose(); // may close this window: nothing may follow
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -375,8 +367,8 @@ void X11EditorWindow::HandleMotion(XEvent& event)
 {
   // Only the latest position of a run of motion matters; other events keep their order.
   XEvent next;
-  while (XEventsQueued(mDisplay, QueuedAlready) > 0 && XPeekEvent(mDisplay, &next) == 1 &&
-         next.type == MotionNotify && next.xmotion.window == mWindow)
+  while (XEventsQueued(mDisplay, QueuedAlready) > 0 && XPeekEvent(mDisplay, &next) == 1 && next.type == MotionNotify &&
+         next.xmotion.window == mWindow)
     XNextEvent(mDisplay, &event);
   const XMotionEvent& motion = event.xmotion;
   const float s = mGraphics->GetDrawScale();
@@ -430,11 +422,11 @@ void X11EditorWindow::Blit(int x, int y, int w, int h)
     return;
   if (mGC)
   {
-    XImage* ximage = XCreateImage(mDisplay, DefaultVisual(mDisplay, DefaultScreen(mDisplay)),
-                                  static_cast<unsigned>(DefaultDepth(mDisplay, DefaultScreen(mDisplay))), ZPixmap, 0,
-                                  reinterpret_cast<char*>(cairo_image_surface_get_data(image)),
-                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
-                                  cairo_image_surface_get_stride(image));
+    XImage* ximage =
+        XCreateImage(mDisplay, DefaultVisual(mDisplay, DefaultScreen(mDisplay)),
+                     static_cast<unsigned>(DefaultDepth(mDisplay, DefaultScreen(mDisplay))), ZPixmap, 0,
+                     reinterpret_cast<char*>(cairo_image_surface_get_data(image)), static_cast<unsigned>(width),
+                     static_cast<unsigned>(height), 32, cairo_image_surface_get_stride(image));
     if (!ximage)
       return;
     ximage->byte_order = LSBFirst; // cairo's pixels are native 32-bit words (this is a little-endian build)
@@ -578,9 +570,9 @@ void X11EditorWindow::Prompt(const os::PromptRequest& request, os::PromptComplet
   }
   if (mPathEntry)
     mPathEntry->Poll();
-  const char* caption = request.kind == os::EPromptKind::OpenFile   ? "Open file:"
-                        : request.kind == os::EPromptKind::SaveFile ? "Save as:"
-                                                                    : "Folder:";
+  const char* caption = request.kind == os::EPromptKind::OpenFile ? "Open file:"
+      : request.kind == os::EPromptKind::SaveFile                 ? "Save as:"
+                                                                  : "Folder:";
   const bool save = request.kind == os::EPromptKind::SaveFile;
   std::string start = request.dir;
   if (save && !start.empty() && start.back() != '/')
@@ -588,12 +580,12 @@ void X11EditorWindow::Prompt(const os::PromptRequest& request, os::PromptComplet
   if (save && !request.fileName.empty())
     start += request.fileName;
   mPathEntry = IPathEntryControl::Open(
-    *mGraphics, caption, start,
-    [this, completion](const std::string& path) {
-      mPathEntry = nullptr;
-      completion(path);
-    },
-    save);
+      *mGraphics, caption, start,
+      [this, completion](const std::string& path) {
+        mPathEntry = nullptr;
+        completion(path);
+      },
+      save);
 }
 
 void X11EditorWindow::PromptForFile(const std::string& fileName, const std::string& dir, EFileAction action,

@@ -103,7 +103,7 @@ private:
   bool mTopLevel = false;
   bool mWindowGone = false; ///< destroyed by the server along with the host's window
   cairo_surface_t* mXSurface = nullptr; ///< other visuals only
-  struct _XGC* mGC = nullptr;           ///< direct upload only
+  struct _XGC* mGC = nullptr; ///< direct upload only
   bool mDirectUpload = false;
   unsigned long mWmProtocols = 0, mWmDeleteWindow = 0;
   std::unique_ptr<os::X11ErrorGuard> mErrorGuard;
@@ -122,6 +122,6 @@ private:
   os::DialogToolPrompter mPrompter;
   IPathEntryControl* mPathEntry = nullptr;
   bool mLastFramePainted = true;
-  int mIdleFramesUnread = 0;           ///< idle frames since the connection was last read
-  unsigned long mFlushedRequest = 0;  ///< the next request's number at the last flush
+  int mIdleFramesUnread = 0; ///< idle frames since the connection was last read
+  unsigned long mFlushedRequest = 0; ///< the next request's number at the last flush
 };

@@ -86,10 +86,7 @@ std::string temporaryNameFor(const std::string& path)
 
 #ifdef _WIN32
 
-std::wstring wide(const std::string& utf8)
-{
-  return PathFromUtf8(utf8).wstring();
-}
+std::wstring wide(const std::string& utf8) { return PathFromUtf8(utf8).wstring(); }
 
 bool writeAndFlush(const std::string& tmp, std::string_view data)
 {
@@ -129,7 +126,8 @@ std::optional<pid_t> writerOf(const char* name)
   const std::string_view middle = text.substr(kPrefix.size(), text.size() - kPrefix.size() - kSuffix.size());
   const std::size_t dash = middle.find('-');
   const auto digits = [](std::string_view part) {
-    return !part.empty() && part.size() <= 12 && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !part.empty() && part.size() <= 12 &&
+        std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
   if (dash == std::string_view::npos || !digits(middle.substr(0, dash)) || !digits(middle.substr(dash + 1)))
     return std::nullopt;

@@ -23,8 +23,8 @@ enum class EPromptKind
 struct PromptRequest
 {
   EPromptKind kind = EPromptKind::OpenFile;
-  std::string dir;        ///< start folder (UTF-8), may be empty
-  std::string fileName;   ///< proposed name for saving, may be empty
+  std::string dir; ///< start folder (UTF-8), may be empty
+  std::string fileName; ///< proposed name for saving, may be empty
   std::string extensions; ///< space-separated, without dots ("fxp txt"); empty: any file
   std::string title;
 };

@@ -17,7 +17,8 @@ namespace
 long nowMs()
 {
   return static_cast<long>(
-    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 /// Every clipboard of this process, for reads between them.
@@ -43,7 +44,9 @@ bool waitReadable(Display* display, long ms)
 }
 } // namespace
 
-X11Clipboard::X11Clipboard(Display* display, Window window) : mDisplay(display), mWindow(window)
+X11Clipboard::X11Clipboard(Display* display, Window window)
+  : mDisplay(display),
+    mWindow(window)
 {
   mClipboard = XInternAtom(display, "CLIPBOARD", False);
   mUtf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -109,7 +112,7 @@ bool X11Clipboard::GetText(std::string& text, int timeoutMs)
   XFlush(mDisplay);
   XEvent event;
   const bool ok = WaitForEvent(SelectionNotify, event, deadline) && event.xselection.property != None &&
-                  ReadProperty(text, deadline) && !text.empty();
+      ReadProperty(text, deadline) && !text.empty();
   XSelectInput(mDisplay, mWindow, attrs.your_event_mask);
   if (!ok)
     text.clear();

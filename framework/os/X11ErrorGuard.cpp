@@ -43,7 +43,8 @@ int guardHandler(Display* display, XErrorEvent* error)
 }
 } // namespace
 
-X11ErrorGuard::X11ErrorGuard(_XDisplay* display) : mDisplay(display)
+X11ErrorGuard::X11ErrorGuard(_XDisplay* display)
+  : mDisplay(display)
 {
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.lock);

@@ -78,7 +78,9 @@ std::vector<std::string> PathsFromUriList(std::string_view list)
 }
 
 XdndReceiver::XdndReceiver(Display* display, Window window, DropFunc onDrop)
-  : mDisplay(display), mWindow(window), mOnDrop(std::move(onDrop))
+  : mDisplay(display),
+    mWindow(window),
+    mOnDrop(std::move(onDrop))
 {
   mAware = XInternAtom(display, "XdndAware", False);
   mEnter = XInternAtom(display, "XdndEnter", False);
@@ -93,7 +95,8 @@ XdndReceiver::XdndReceiver(Display* display, Window window, DropFunc onDrop)
   mUriList = XInternAtom(display, "text/uri-list", False);
   mProperty = XInternAtom(display, "KORVEL_DROP", False);
   const Atom version = kXdndVersion;
-  XChangeProperty(display, window, mAware, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&version), 1);
+  XChangeProperty(display, window, mAware, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&version), 1);
 }
 
 void XdndReceiver::Reset()
@@ -123,7 +126,8 @@ void XdndReceiver::SendToSource(Atom type, long l1, long l2)
 
 bool XdndReceiver::HandleEvent(const XEvent& event)
 {
-  if (event.type == SelectionNotify && event.xselection.requestor == mWindow && event.xselection.selection == mSelection)
+  if (event.type == SelectionNotify && event.xselection.requestor == mWindow &&
+      event.xselection.selection == mSelection)
   {
     std::vector<std::string> paths;
     if (event.xselection.property != None)
@@ -133,7 +137,8 @@ bool XdndReceiver::HandleEvent(const XEvent& event)
       unsigned long count = 0, remaining = 0;
       unsigned char* data = nullptr;
       if (XGetWindowProperty(mDisplay, mWindow, mProperty, 0, 0x1000000, True, AnyPropertyType, &type, &format, &count,
-                             &remaining, &data) == Success && data)
+                             &remaining, &data) == Success &&
+          data)
       {
         if (format == 8)
           paths = PathsFromUriList(std::string_view(reinterpret_cast<const char*>(data), count));
@@ -163,7 +168,8 @@ bool XdndReceiver::HandleEvent(const XEvent& event)
       unsigned long count = 0, remaining = 0;
       unsigned char* data = nullptr;
       if (XGetWindowProperty(mDisplay, source, mTypeList, 0, 1024, False, XA_ATOM, &type, &format, &count, &remaining,
-                             &data) == Success && data)
+                             &data) == Success &&
+          data)
       {
         const Atom* types = reinterpret_cast<const Atom*>(data);
         mAcceptable = std::find(types, types + count, mUriList) != types + count;

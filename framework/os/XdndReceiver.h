@@ -39,7 +39,7 @@ private:
   Window mWindow;
   DropFunc mOnDrop;
   Atom mAware, mEnter, mPosition, mStatus, mLeave, mDrop, mFinished, mSelection, mTypeList, mActionCopy, mUriList,
-    mProperty;
+      mProperty;
   Window mSource = None;
   bool mAcceptable = false;
   int mVersion = 0;

@@ -24,7 +24,9 @@ public:
     std::function<bool()> eventsWatched;
   };
 
-  explicit FrameTimerPacer(Host host) : mHost(std::move(host)) {}
+  explicit FrameTimerPacer(Host host)
+    : mHost(std::move(host))
+  {}
 
   /// Registers the frame timer for a newly shown editor; false when the host refused it.
   bool Start();

@@ -28,10 +28,9 @@ uint32_t getBigEndian(std::string_view bytes, size_t pos)
 uint32_t fourCC(const char (&text)[5])
 {
   return (static_cast<uint32_t>(static_cast<uint8_t>(text[0])) << 24) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 16) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 8) | static_cast<uint8_t>(text[3]);
+      (static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 16) |
+      (static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 8) | static_cast<uint8_t>(text[3]);
 }
-
 
 std::optional<std::string> readSmallFile(const std::filesystem::path& path)
 {
@@ -105,8 +104,8 @@ bool FxpHeader::NamesPlugin(int32_t id) const
 bool FxpHeader::IsCompleteFor(int32_t id) const
 {
   return NamesPlugin(id) && fileSize >= static_cast<uint64_t>(kFxpHeaderSize) &&
-         fileSize <= static_cast<uint64_t>(kMaxFxpFileBytes) && byteCount == fileSize - 8 &&
-         programType == fourCC("FPCh") && programCount == 1 && chunkSize == fileSize - kFxpHeaderSize;
+      fileSize <= static_cast<uint64_t>(kMaxFxpFileBytes) && byteCount == fileSize - 8 &&
+      programType == fourCC("FPCh") && programCount == 1 && chunkSize == fileSize - kFxpHeaderSize;
 }
 
 std::optional<FxpHeader> ReadFxpFileHeader(const std::string& path)

@@ -32,13 +32,13 @@ std::string MakeFxpProgram(int32_t uniqueId, int32_t pluginVersion, std::string_
 /// of what was read count as zero, so a short file gives a header that fails the checks below.
 struct FxpHeader
 {
-  uint32_t magic = 0;        ///< offset 0, "CcnK" for a program file
-  uint32_t byteCount = 0;    ///< offset 4, the bytes after this field
-  uint32_t programType = 0;  ///< offset 8, "FPCh" for an opaque chunk
-  uint32_t uniqueId = 0;     ///< offset 16
+  uint32_t magic = 0; ///< offset 0, "CcnK" for a program file
+  uint32_t byteCount = 0; ///< offset 4, the bytes after this field
+  uint32_t programType = 0; ///< offset 8, "FPCh" for an opaque chunk
+  uint32_t uniqueId = 0; ///< offset 16
   uint32_t programCount = 0; ///< offset 24
-  uint32_t chunkSize = 0;    ///< offset 56
-  uint64_t fileSize = 0;     ///< the length of the bytes read
+  uint32_t chunkSize = 0; ///< offset 56
+  uint64_t fileSize = 0; ///< the length of the bytes read
 
   /// The file names this plug-in: the program magic and its id. The only question a folder scan
   /// asks of a file it lists; loading asks all of IsCompleteFor.

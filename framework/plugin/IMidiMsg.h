@@ -25,7 +25,11 @@ struct IMidiMsg
 
   IMidiMsg() = default;
   IMidiMsg(int offset, uint8_t status, uint8_t data1, uint8_t data2)
-    : mOffset(offset), mStatus(status), mData1(data1), mData2(data2) {}
+    : mOffset(offset),
+      mStatus(status),
+      mData1(data1),
+      mData2(data2)
+  {}
 
   /// The kind of message (the high nibble of the status byte); kNone for anything that is not a
   /// channel message.

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-void IParam::InitCommon(EParamType type, const char* name, double defaultVal, double minVal, double maxVal,
-                        double step, const char* label, int flags, const char* group, Shape shape)
+void IParam::InitCommon(EParamType type, const char* name, double defaultVal, double minVal, double maxVal, double step,
+                        const char* label, int flags, const char* group, Shape shape)
 {
   assert(minVal <= maxVal && step > 0.0);
   assert(shape.kind == EShapeKind::Linear || shape.exponent > 0.0);
@@ -52,8 +52,8 @@ void IParam::InitEnum(const char* name, int defaultVal, const std::vector<std::s
 {
   assert(!texts.empty());
   mDisplayTexts = texts;
-  InitCommon(kTypeEnum, name, defaultVal, 0.0, static_cast<double>(texts.size() - 1), 1.0, label,
-             flags | kFlagStepped, group, ShapeLinear());
+  InitCommon(kTypeEnum, name, defaultVal, 0.0, static_cast<double>(texts.size() - 1), 1.0, label, flags | kFlagStepped,
+             group, ShapeLinear());
 }
 
 void IParam::InitBool(const char* name, bool defaultVal, const char* label, int flags, const char* group,
@@ -101,7 +101,7 @@ double IParam::FromNormalizedKeepingValue(double normalized) const
   const double storedNormalized = ToNormalized(stored);
   // A host that holds normalised values as 32-bit floats gives back the float nearest to ours.
   const bool same = std::abs(storedNormalized - normalized) <= kRoundingError ||
-                    normalized == static_cast<double>(static_cast<float>(storedNormalized));
+      normalized == static_cast<double>(static_cast<float>(storedNormalized));
   return same ? stored : FromNormalized(normalized);
 }
 

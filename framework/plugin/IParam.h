@@ -30,14 +30,14 @@ public:
   {
     kFlagsNone = 0,
     kFlagCannotAutomate = 1, ///< the host must not automate it
-    kFlagStepped = 2,        ///< values snap to multiples of the step
-    kFlagMeta = 16           ///< changing it changes other parameters
+    kFlagStepped = 2, ///< values snap to multiples of the step
+    kFlagMeta = 16 ///< changing it changes other parameters
   };
 
   /// How a normalised value (0 to 1) maps onto the plain range.
   enum class EShapeKind
   {
-    Linear,  ///< plain = min + (max - min) * n
+    Linear, ///< plain = min + (max - min) * n
     PowCurve ///< plain = min + (max - min) * n^exponent
   };
 

@@ -6,7 +6,7 @@ struct ITimeInfo
 {
   double mTempo = 120.0;
   double mSamplePos = -1.0; ///< transport position in samples; -1 when the host gives none
-  double mPPQPos = -1.0;    ///< position in quarter notes; -1 when the host gives none
+  double mPPQPos = -1.0; ///< position in quarter notes; -1 when the host gives none
   int mNumerator = 4;
   int mDenominator = 4;
   bool mTransportIsRunning = false;

@@ -5,8 +5,11 @@
 #include <cstring>
 
 PluginBase::PluginBase(const PluginConfig& config)
-  : mConfig(config), mChannelIO(ParseChannelIO(config.channelIOStr)), mPresets(static_cast<size_t>(std::max(0, config.nPresets))),
-    mLatency(config.latency), mChangedByHost(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(std::max(0, config.nParams))))
+  : mConfig(config),
+    mChannelIO(ParseChannelIO(config.channelIOStr)),
+    mPresets(static_cast<size_t>(std::max(0, config.nPresets))),
+    mLatency(config.latency),
+    mChangedByHost(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(std::max(0, config.nParams))))
 {
   mParams.reserve(static_cast<size_t>(std::max(0, config.nParams)));
   for (int i = 0; i < config.nParams; ++i)

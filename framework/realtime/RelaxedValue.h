@@ -13,8 +13,12 @@ template <class T>
 class RelaxedValue
 {
 public:
-  constexpr RelaxedValue(T value = T{}) noexcept : mValue(value) {}
-  RelaxedValue(const RelaxedValue& other) noexcept : mValue(other.load()) {}
+  constexpr RelaxedValue(T value = T{}) noexcept
+    : mValue(value)
+  {}
+  RelaxedValue(const RelaxedValue& other) noexcept
+    : mValue(other.load())
+  {}
   RelaxedValue& operator=(const RelaxedValue& other) noexcept
   {
     store(other.load());

@@ -32,7 +32,7 @@ public:
     std::memcpy(mWritten, words, sizeof(WordBuffer));
     mWrittenOnce = true;
     mSequence.store(start + 1, std::memory_order_relaxed); // odd: a write is under way
-    std::atomic_thread_fence(std::memory_order_release);   // ...and is seen before any word changes
+    std::atomic_thread_fence(std::memory_order_release); // ...and is seen before any word changes
     for (size_t i = 0; i < kWords; ++i)
       mWords[i].store(words[i], std::memory_order_relaxed);
     mSequence.store(start + 2, std::memory_order_release); // even: every word is in place

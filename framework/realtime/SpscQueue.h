@@ -15,7 +15,9 @@ template <class T>
 class SpscQueue
 {
 public:
-  explicit SpscQueue(size_t capacity) : mSlots(capacity + 1) {}
+  explicit SpscQueue(size_t capacity)
+    : mSlots(capacity + 1)
+  {}
 
   /// Producer side. False when the queue is full (the item is dropped).
   bool Push(const T& item)

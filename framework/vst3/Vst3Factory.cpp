@@ -8,23 +8,25 @@
 vst3::UidBytes Vst3ComClassId(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
   vst3::UidBytes id = vst3::UidBytes::FromWords(a, b, c, d);
-  const uint8_t first[8] = {static_cast<uint8_t>(a), static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a >> 16),
+  const uint8_t first[8] = {static_cast<uint8_t>(a),       static_cast<uint8_t>(a >> 8),  static_cast<uint8_t>(a >> 16),
                             static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(b >> 16), static_cast<uint8_t>(b >> 24),
-                            static_cast<uint8_t>(b), static_cast<uint8_t>(b >> 8)};
+                            static_cast<uint8_t>(b),       static_cast<uint8_t>(b >> 8)};
   std::memcpy(id.bytes, first, sizeof(first));
   return id;
 }
 
 Vst3Factory::Vst3Factory(const vst3::FactoryInfo& factoryInfo, const vst3::ClassInfo2& classInfo, CreateFunc create)
-  : mFactoryInfo(factoryInfo), mClassInfo(classInfo), mCreate(create)
-{
-}
+  : mFactoryInfo(factoryInfo),
+    mClassInfo(classInfo),
+    mCreate(create)
+{}
 
 vst3::Result Vst3Factory::queryInterface(const vst3::Uid iid, void** object)
 {
   if (!object)
     return vst3::kBadArgument;
-  if (vst3::Unknown::kIid.Equals(iid) || vst3::PluginFactory::kIid.Equals(iid) || vst3::PluginFactory2::kIid.Equals(iid))
+  if (vst3::Unknown::kIid.Equals(iid) || vst3::PluginFactory::kIid.Equals(iid) ||
+      vst3::PluginFactory2::kIid.Equals(iid))
   {
     *object = this;
     addRef();
@@ -41,8 +43,7 @@ uint32_t Vst3Factory::release()
   // The factory lives as long as the module; a release past zero is the host's miscount.
   uint32_t refs = mRefs.load(std::memory_order_relaxed);
   while (refs > 0 && !mRefs.compare_exchange_weak(refs, refs - 1, std::memory_order_acq_rel))
-  {
-  }
+  {}
   return refs > 0 ? refs - 1 : 0;
 }
 

@@ -30,7 +30,7 @@ Vst3PlugView::Vst3PlugView(Vst3PluginWrapper& owner, PluginBase& plugin, std::un
     mFrames({[this] { return mAttached ? mWindow.get() : nullptr; },
              [this] {
                return mRunLoop &&
-                      mRunLoop->registerTimer(this, static_cast<uint64_t>(mWindow->FramePeriodMs())) == vst3::kOk;
+                   mRunLoop->registerTimer(this, static_cast<uint64_t>(mWindow->FramePeriodMs())) == vst3::kOk;
              },
              [this] { return mRunLoop && mRunLoop->unregisterTimer(this) == vst3::kOk; },
              [this] { return mRegisteredFd >= 0; }})
@@ -162,9 +162,9 @@ vst3::Result Vst3PlugView::onSize(vst3::ViewRect* newSize)
   // The host confirms the size the editor asked for; it cannot choose another.
   vst3::ViewRect now{};
   return newSize && getSize(&now) == vst3::kOk && newSize->right - newSize->left == now.right &&
-                 newSize->bottom - newSize->top == now.bottom
-           ? vst3::kOk
-           : vst3::kFalse;
+          newSize->bottom - newSize->top == now.bottom
+      ? vst3::kOk
+      : vst3::kFalse;
 }
 
 vst3::Result Vst3PlugView::checkSizeConstraint(vst3::ViewRect* rect)

@@ -31,9 +31,12 @@ void releaseRef(T*& object)
 // lifetime
 
 Vst3PluginWrapper::Vst3PluginWrapper(std::unique_ptr<PluginBase> plugin)
-  : mPlugin(std::move(plugin)), mUiThread(std::this_thread::get_id()), mMidi(kMaxMidiPerBlock),
+  : mPlugin(std::move(plugin)),
+    mUiThread(std::this_thread::get_id()),
+    mMidi(kMaxMidiPerBlock),
     mMidiValues(std::make_unique<std::atomic<float>[]>(kMidiParams)),
-    mHeldValues(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(mPlugin->NParams()))), mOutgoing(kOutgoingQueueSize)
+    mHeldValues(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(mPlugin->NParams()))),
+    mOutgoing(kOutgoingQueueSize)
 {
   if (mPlugin->MaxNChannels(kOutput) == 1 && mPlugin->MaxNChannels(kInput) <= 1)
     mArrangement = vst3::kSpeakersMono;
@@ -207,9 +210,11 @@ vst3::Result Vst3PluginWrapper::setActive(vst3::Bool8 state)
 // ---------------------------------------------------------------------------------------------
 // audio processor
 
-vst3::Result Vst3PluginWrapper::setBusArrangements(vst3::Speakers* inputs, int32_t numIns, vst3::Speakers* outputs, int32_t numOuts)
+vst3::Result Vst3PluginWrapper::setBusArrangements(vst3::Speakers* inputs, int32_t numIns, vst3::Speakers* outputs,
+                                                   int32_t numOuts)
 {
-  if (mActive || numOuts != 1 || !outputs || numIns != getBusCount(vst3::kMediaAudio, vst3::kBusInput) || (numIns && !inputs))
+  if (mActive || numOuts != 1 || !outputs || numIns != getBusCount(vst3::kMediaAudio, vst3::kBusInput) ||
+      (numIns && !inputs))
     return vst3::kFalse;
   const vst3::Speakers wanted = outputs[0];
   if (numIns && inputs[0] != wanted)
@@ -263,7 +268,8 @@ vst3::Result Vst3PluginWrapper::setProcessing(vst3::Bool8 state)
   return vst3::kOk;
 }
 
-Vst3PluginWrapper::EditScope::EditScope(Vst3PluginWrapper& wrapper, vst3::ParamChanges* out) : mWrapper(wrapper)
+Vst3PluginWrapper::EditScope::EditScope(Vst3PluginWrapper& wrapper, vst3::ParamChanges* out)
+  : mWrapper(wrapper)
 {
   mWrapper.mScopeOutput = out;
   mWrapper.mScopeThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
@@ -274,7 +280,8 @@ Vst3PluginWrapper::EditScope::~EditScope() { mWrapper.mInScope.store(false, std:
 
 bool Vst3PluginWrapper::InEditScope() const
 {
-  return mInScope.load(std::memory_order_acquire) && mScopeThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  return mInScope.load(std::memory_order_acquire) &&
+      mScopeThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 vst3::Result Vst3PluginWrapper::process(vst3::ProcessData& data)
@@ -380,7 +387,8 @@ void Vst3PluginWrapper::HandleParamChanges(vst3::ParamChanges* changes, int32_t 
       const int index = static_cast<int>(id - kMidiParamBase);
       mMidiValues[static_cast<size_t>(index)].store(static_cast<float>(value), std::memory_order_relaxed);
       IMidiMsg msg;
-      msg.MakeControlChangeMsg(index % kMidiControllers, value, index / kMidiControllers, std::max(0, offsetOf(offset)));
+      msg.MakeControlChangeMsg(index % kMidiControllers, value, index / kMidiControllers,
+                               std::max(0, offsetOf(offset)));
       AddMidi(msg);
       return;
     }

@@ -104,7 +104,8 @@ public:
   vst3::Result getComponentStream(vst3::Stream* state) override;
 
   // ---- AudioProcessor ----
-  vst3::Result setBusArrangements(vst3::Speakers* inputs, int32_t numIns, vst3::Speakers* outputs, int32_t numOuts) override;
+  vst3::Result setBusArrangements(vst3::Speakers* inputs, int32_t numIns, vst3::Speakers* outputs,
+                                  int32_t numOuts) override;
   vst3::Result getBusArrangement(int32_t direction, int32_t index, vst3::Speakers& arrangement) override;
   vst3::Result canProcessSampleSize(int32_t symbolicSampleSize) override;
   uint32_t getLatencySamples() override;
@@ -115,7 +116,7 @@ public:
 
   // ---- ProcessContextRequirements: the transport fields SetTransport reads ----
   static constexpr uint32_t kContextFieldsRead =
-    vst3::kNeedProjectTimeMusic | vst3::kNeedTempo | vst3::kNeedTimeSignature | vst3::kNeedTransportState;
+      vst3::kNeedProjectTimeMusic | vst3::kNeedTempo | vst3::kNeedTimeSignature | vst3::kNeedTransportState;
   uint32_t getProcessContextRequirements() override { return kContextFieldsRead; }
 
   // ---- EditController (Vst3PluginWrapperController.cpp) ----
@@ -132,7 +133,8 @@ public:
   vst3::PlugView* createView(vst3::IdText name) override;
 
   // ---- MidiMapping ----
-  vst3::Result getMidiControllerAssignment(int32_t busIndex, int16_t channel, int16_t controller, vst3::ParamId& id) override;
+  vst3::Result getMidiControllerAssignment(int32_t busIndex, int16_t channel, int16_t controller,
+                                           vst3::ParamId& id) override;
 
   // ---- TimerHandler: the idle tick ----
   void onTimer() override;

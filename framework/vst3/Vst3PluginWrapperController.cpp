@@ -57,20 +57,23 @@ vst3::Result Vst3PluginWrapper::getParameterInfo(int32_t index, vst3::ParamInfo&
   return vst3::kOk;
 }
 
-vst3::Result Vst3PluginWrapper::getParamStringByValue(vst3::ParamId id, vst3::ParamNumber normalized, vst3::Text128 text)
+vst3::Result Vst3PluginWrapper::getParamStringByValue(vst3::ParamId id, vst3::ParamNumber normalized,
+                                                      vst3::Text128 text)
 {
   const IParam* param = mPlugin->GetParam(ParamIdx(id));
   if (!param || !text || !std::isfinite(normalized)) // no text names a value that is not one
     return vst3::kFalse;
   return guarded(vst3::kInternalError, [&] {
     WDL_String display;
-    param->GetDisplay(param->Constrain(param->FromNormalized(normalized)), false, display); // units are the host's to add
+    param->GetDisplay(param->Constrain(param->FromNormalized(normalized)), false,
+                      display); // units are the host's to add
     vst3::ToUtf16(display.Get(), text, 128);
     return vst3::kOk;
   });
 }
 
-vst3::Result Vst3PluginWrapper::getParamValueByString(vst3::ParamId id, vst3::Utf16* text, vst3::ParamNumber& normalized)
+vst3::Result Vst3PluginWrapper::getParamValueByString(vst3::ParamId id, vst3::Utf16* text,
+                                                      vst3::ParamNumber& normalized)
 {
   const IParam* param = mPlugin->GetParam(ParamIdx(id));
   if (!param || !text)
@@ -180,7 +183,8 @@ vst3::PlugView* Vst3PluginWrapper::createView(vst3::IdText name)
   return Vst3PlugView::Create(*this, *mPlugin);
 }
 
-vst3::Result Vst3PluginWrapper::getMidiControllerAssignment(int32_t busIndex, int16_t channel, int16_t controller, vst3::ParamId& id)
+vst3::Result Vst3PluginWrapper::getMidiControllerAssignment(int32_t busIndex, int16_t channel, int16_t controller,
+                                                            vst3::ParamId& id)
 {
   if (busIndex != 0 || channel < 0 || channel >= kMidiChannels || controller < 0 || controller >= kMidiControllers ||
       !mPlugin->DoesMIDIIn())

@@ -60,7 +60,8 @@ vst3::Result Vst3PluginWrapper::setComponentStream(vst3::Stream* stream)
     // The bypass flag is the stream's last four bytes. Reading it where the state reader stopped
     // would take it from the wrong bytes whenever the reader skips a trailing piece it refuses.
     int32_t bypass = 0;
-    if (all.Size() < static_cast<int>(sizeof(bypass)) || all.Get(&bypass, all.Size() - static_cast<int>(sizeof(bypass))) < 0)
+    if (all.Size() < static_cast<int>(sizeof(bypass)) ||
+        all.Get(&bypass, all.Size() - static_cast<int>(sizeof(bypass))) < 0)
       return vst3::kFalse;
     all.Resize(all.Size() - static_cast<int>(sizeof(bypass)));
     // A read that fails after applying part of the state still refreshes the plug-in (editor,

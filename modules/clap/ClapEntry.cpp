@@ -119,25 +119,26 @@ const clap_plugin_t* createPlugin(const clap_plugin_factory_t*, const clap_host_
 }
 } // namespace
 
-extern "C" {
+extern "C"
+{
 
-// Declared extern first: a const object at namespace scope would otherwise stay private to this file.
-CLAP_EXPORT extern const clap_plugin_factory_t clap_factory;
-CLAP_EXPORT extern const clap_plugin_entry_t clap_entry;
+  // Declared extern first: a const object at namespace scope would otherwise stay private to this file.
+  CLAP_EXPORT extern const clap_plugin_factory_t clap_factory;
+  CLAP_EXPORT extern const clap_plugin_entry_t clap_entry;
 
-const clap_plugin_factory_t clap_factory = {
-  [](const clap_plugin_factory_t*) -> uint32_t { return moduleReady() ? 1 : 0; },
-  [](const clap_plugin_factory_t*, uint32_t index) { return descriptorAt(index); },
-  createPlugin,
-};
+  const clap_plugin_factory_t clap_factory = {
+      [](const clap_plugin_factory_t*) -> uint32_t { return moduleReady() ? 1 : 0; },
+      [](const clap_plugin_factory_t*, uint32_t index) { return descriptorAt(index); },
+      createPlugin,
+  };
 
-const clap_plugin_entry_t clap_entry = {
-  CLAP_VERSION_INIT,
-  initModule,
-  deinitModule,
-  [](const char* factoryId) -> const void* {
-    return moduleReady() && factoryId && !std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) ? &clap_factory : nullptr;
-  },
-};
+  const clap_plugin_entry_t clap_entry = {
+      CLAP_VERSION_INIT,
+      initModule,
+      deinitModule,
+      [](const char* factoryId) -> const void* {
+        return moduleReady() && factoryId && !std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) ? &clap_factory : nullptr;
+      },
+  };
 
 } // extern "C"

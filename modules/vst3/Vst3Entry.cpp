@@ -51,33 +51,34 @@ vst3::FactoryInfo makeFactoryInfo()
 std::unique_ptr<PluginBase> createKorvel() { return std::make_unique<Korvel>(InstanceInfo{}); }
 } // namespace
 
-extern "C" {
-
-__attribute__((visibility("default"))) vst3::PluginFactory* GetPluginFactory()
+extern "C"
 {
-  static Vst3Factory factory(makeFactoryInfo(), makeClassInfo(), createKorvel);
-  factory.addRef();
-  return &factory;
-}
 
-__attribute__((visibility("default"))) bool ModuleEntry(void* moduleHandle)
-{
-  std::lock_guard<std::mutex> lock(gEntryLock);
-  if (gEntryCount++ == 0)
-    gModuleHandle = moduleHandle;
-  return true;
-}
-
-__attribute__((visibility("default"))) bool ModuleExit()
-{
-  std::lock_guard<std::mutex> lock(gEntryLock);
-  if (gEntryCount > 0 && --gEntryCount == 0)
+  __attribute__((visibility("default"))) vst3::PluginFactory* GetPluginFactory()
   {
-    gModuleHandle = nullptr;
-    // Every object of the module is released: the fonts and FreeType go too (see ClapEntry.cpp).
-    FontLibrary::Release();
+    static Vst3Factory factory(makeFactoryInfo(), makeClassInfo(), createKorvel);
+    factory.addRef();
+    return &factory;
   }
-  return true;
-}
+
+  __attribute__((visibility("default"))) bool ModuleEntry(void* moduleHandle)
+  {
+    std::lock_guard<std::mutex> lock(gEntryLock);
+    if (gEntryCount++ == 0)
+      gModuleHandle = moduleHandle;
+    return true;
+  }
+
+  __attribute__((visibility("default"))) bool ModuleExit()
+  {
+    std::lock_guard<std::mutex> lock(gEntryLock);
+    if (gEntryCount > 0 && --gEntryCount == 0)
+    {
+      gModuleHandle = nullptr;
+      // Every object of the module is released: the fonts and FreeType go too (see ClapEntry.cpp).
+      FontLibrary::Release();
+    }
+    return true;
+  }
 
 } // extern "C"

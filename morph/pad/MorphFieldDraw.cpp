@@ -55,7 +55,7 @@ void MorphFieldRenderer::draw(IGraphics& g, const IBlend* blend) const
     for (int i = 0; i < kMaxGridLines; ++i)
     {
       const float d = m * (static_cast<float>(i) + 0.5f);
-      const bool right = cx + d < r.R, left = cx - d > r.L, below = cy + d < r.B, above = cy - d > r.T;
+      const bool right = cx + d<r.R, left = cx - d> r.L, below = cy + d<r.B, above = cy - d> r.T;
       if (!right && !left && !below && !above)
         break;
       if (right)

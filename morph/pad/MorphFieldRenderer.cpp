@@ -87,7 +87,14 @@ class FieldContext
 {
 public:
   FieldContext(const MorphRig& rig, const IRECT& rect)
-    : rig(rig), L(rect.L), T(rect.T), R(rect.R), B(rect.B), W(rect.W()), H(rect.H()), aspect(W / H)
+    : rig(rig),
+      L(rect.L),
+      T(rect.T),
+      R(rect.R),
+      B(rect.B),
+      W(rect.W()),
+      H(rect.H()),
+      aspect(W / H)
   {
     rig.pointWidths(widths);
   }
@@ -303,7 +310,8 @@ void joinAndSimplify(const std::vector<FieldSegment>& pieces, double scaleX, dou
       // the tolerance stays drawn.
       size_t far = 1;
       for (size_t i = 2; i + 1 < chain.size(); ++i)
-        if (pixelDistanceToSegment(chain[i], chain[0], chain[0]) > pixelDistanceToSegment(chain[far], chain[0], chain[0]))
+        if (pixelDistanceToSegment(chain[i], chain[0], chain[0]) >
+            pixelDistanceToSegment(chain[far], chain[0], chain[0]))
           far = i;
       keep[far] = true;
       stack = {{0, far}, {far, chain.size() - 1}};
@@ -610,8 +618,9 @@ void linkLevelCrossings(const FieldContext& ctx, const FieldSegment& link, const
     if (rising >= 0)
     {
       const FieldLabel second = position(rising, level);
-      if (falling < 0 || ctx.screenDistanceSquared(out.back().x, out.back().y, second.x, second.y) >=
-                           kLabelSpacingPx * kLabelSpacingPx)
+      if (falling < 0 ||
+          ctx.screenDistanceSquared(out.back().x, out.back().y, second.x, second.y) >=
+              kLabelSpacingPx * kLabelSpacingPx)
         out.push_back(second);
     }
   }
@@ -696,7 +705,7 @@ void computeBorders(const FieldContext& ctx, const std::vector<int32_t>& owners,
 {
   const int model = ctx.rig.clampedModel();
   const bool valleyTest =
-    model == static_cast<int>(FieldModel::CompactKernel) || model == static_cast<int>(FieldModel::TailKernel);
+      model == static_cast<int>(FieldModel::CompactKernel) || model == static_cast<int>(FieldModel::TailKernel);
   const double offset = sampleSpacing * 1.5;
   const int stride = columns + 1;
 
@@ -716,10 +725,10 @@ void computeBorders(const FieldContext& ctx, const std::vector<int32_t>& owners,
       const double x0 = static_cast<double>(c) / columns, x1 = static_cast<double>(c + 1) / columns;
       const double yTop = 1.0 - static_cast<double>(r) / rows, yBottom = 1.0 - static_cast<double>(r + 1) / rows;
       const EdgeSpec edges[4] = {
-        {x0, yBottom, x1, yBottom, bl, br, {1, 0}}, // bottom
-        {x1, yBottom, x1, yTop, br, tr, {0, 1}},    // right
-        {x1, yTop, x0, yTop, tr, tl, {1, 0}},       // top
-        {x0, yTop, x0, yBottom, tl, bl, {0, 1}},    // left
+          {x0, yBottom, x1, yBottom, bl, br, {1, 0}}, // bottom
+          {x1, yBottom, x1, yTop, br, tr, {0, 1}}, // right
+          {x1, yTop, x0, yTop, tr, tl, {1, 0}}, // top
+          {x0, yTop, x0, yBottom, tl, bl, {0, 1}}, // left
       };
       double cx[4], cy[4];
       int found = 0;
@@ -777,7 +786,7 @@ bool showsField(const IRECT& rect)
 {
   const float w = rect.W(), h = rect.H();
   return w >= kMinRectSide && h >= kMinRectSide && std::isfinite(w) && std::isfinite(h) && std::isfinite(rect.L) &&
-         std::isfinite(rect.T);
+      std::isfinite(rect.T);
 }
 
 /// The peak grid's size: one sample every spacing pixels (the most samples when spacing is 0),
@@ -947,8 +956,8 @@ float MorphFieldRenderer::dragSampleSpacing(int model)
 {
   // The tail kernel's power and the natural neighbours' area samples make their weights the dearest.
   return model == static_cast<int>(FieldModel::NaturalNeighbour) || model == static_cast<int>(FieldModel::TailKernel)
-           ? 8.f
-           : 6.f;
+      ? 8.f
+      : 6.f;
 }
 
 void MorphFieldRenderer::setIsoLevels(int levels)
@@ -972,11 +981,25 @@ MorphFieldRenderer::InputKey MorphFieldRenderer::makeKey(const MorphState& state
   const MorphRig& rig = state.rig;
   InputKey key{};
   size_t i = 0;
-  for (const double v : {rig.sigma, state.pointScale, static_cast<double>(rect.W()), static_cast<double>(rect.H()),
-                         static_cast<double>(mLevelCount), static_cast<double>(sampleSpacing), rig.kernelTail,
-                         rig.tailPower, static_cast<double>(rig.model), rig.currentNeighborIndex(),
-                         static_cast<double>(rig.nnSamples), rig.nnRadius, rig.snapFalloff, rig.snapCurve, rig.aspect,
-                         rig.snapRadius, rig.teleportSnapRadius, showBorders ? 1.0 : 0.0, showLabels ? 1.0 : 0.0,
+  for (const double v : {rig.sigma,
+                         state.pointScale,
+                         static_cast<double>(rect.W()),
+                         static_cast<double>(rect.H()),
+                         static_cast<double>(mLevelCount),
+                         static_cast<double>(sampleSpacing),
+                         rig.kernelTail,
+                         rig.tailPower,
+                         static_cast<double>(rig.model),
+                         rig.currentNeighborIndex(),
+                         static_cast<double>(rig.nnSamples),
+                         rig.nnRadius,
+                         rig.snapFalloff,
+                         rig.snapCurve,
+                         rig.aspect,
+                         rig.snapRadius,
+                         rig.teleportSnapRadius,
+                         showBorders ? 1.0 : 0.0,
+                         showLabels ? 1.0 : 0.0,
                          dragging ? 1.0 : 0.0})
     key[i++] = v;
   i = key.size() - 3 * kNumPoints;

@@ -83,10 +83,10 @@ public:
   bool showLinks = true;
   bool showBorders = true;
   bool showLabels = true;
-  float labelSize = 12.f;      ///< text size of the level labels, pixels (the pad draws them)
+  float labelSize = 12.f; ///< text size of the level labels, pixels (the pad draws them)
   float lineBrightness = 0.42f; ///< 0 to 1; at 0.001 or less nothing is drawn
-  int32_t greyLow = 45;        ///< grey of brightness 0
-  int32_t greyHigh = 162;      ///< grey of brightness 1
+  int32_t greyLow = 45; ///< grey of brightness 0
+  int32_t greyHigh = 162; ///< grey of brightness 1
   /// Pixels between samples of the field grid (8..280 columns, 6..240 rows). Sampling is about half
   /// of a recomputation: a coarser spacing while a point is dragged keeps those frames light.
   float sampleSpacing = 2.f;

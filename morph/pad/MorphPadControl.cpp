@@ -39,7 +39,11 @@ std::string formatLevel(float v)
 
 MorphPadControl::MorphPadControl(const IRECT& bounds, std::initializer_list<int> params, MorphState* state_,
                                  const IVStyle& style)
-  : IControl(bounds, params), IVectorBase(style), state(state_), mGeometry(*state_), mZones(bounds)
+  : IControl(bounds, params),
+    IVectorBase(style),
+    state(state_),
+    mGeometry(*state_),
+    mZones(bounds)
 {
   editIcon = makeGlyphText("edit");
   lockIcon = makeGlyphText("lock");
@@ -128,8 +132,8 @@ void MorphPadControl::setLineBrightness(float v)
 
 void MorphPadControl::setGridStep(float v)
 {
-  renderer.gridStep = std::isfinite(v) ? std::clamp(v, MorphViewPrefs::kMinGridStep, MorphViewPrefs::kMaxGridStep)
-                                        : renderer.gridStep;
+  renderer.gridStep =
+      std::isfinite(v) ? std::clamp(v, MorphViewPrefs::kMinGridStep, MorphViewPrefs::kMaxGridStep) : renderer.gridStep;
 }
 
 void MorphPadControl::setFieldContrast(float v)
@@ -229,19 +233,19 @@ bool MorphPadControl::isActionEnabled(int action) const
   const int e = state->rig.editPoint;
   switch (action)
   {
-  case CopySound: return e >= 0;
-  case PasteSound: return n > 0 && hasSoundClipboard;
-  case LoadSound: return n > 0 && onLoadPointsFromFile != nullptr;
-  case SavePoint: return e >= 0 && onSavePointToFile != nullptr;
-  case Bake: return n > 0;
-  case SaveBlend: return onSaveBlendToFile != nullptr;
-  case CopyRig: return onCopyRigToClipboard != nullptr;
-  case PasteRig: return onPasteRigFromClipboard != nullptr && canPasteCache;
-  case ImportRig: return onImportRig != nullptr;
-  case ExportRig: return onExportRig != nullptr;
-  case Undo: return canUndo && canUndo();
-  case Redo: return canRedo && canRedo();
-  default: return false;
+    case CopySound: return e >= 0;
+    case PasteSound: return n > 0 && hasSoundClipboard;
+    case LoadSound: return n > 0 && onLoadPointsFromFile != nullptr;
+    case SavePoint: return e >= 0 && onSavePointToFile != nullptr;
+    case Bake: return n > 0;
+    case SaveBlend: return onSaveBlendToFile != nullptr;
+    case CopyRig: return onCopyRigToClipboard != nullptr;
+    case PasteRig: return onPasteRigFromClipboard != nullptr && canPasteCache;
+    case ImportRig: return onImportRig != nullptr;
+    case ExportRig: return onExportRig != nullptr;
+    case Undo: return canUndo && canUndo();
+    case Redo: return canRedo && canRedo();
+    default: return false;
   }
 }
 
@@ -251,41 +255,40 @@ void MorphPadControl::runAction(int action)
   const int e = state->rig.editPoint;
   switch (action)
   {
-  case CopySound:
-    soundClipboard = state->rig.points[static_cast<size_t>(e)].values;
-    hasSoundClipboard = true;
-    if (onCopyPointSound)
-      onCopyPointSound(e);
-    break;
-  case PasteSound: pasteIntoSelectedPoints(selection, soundClipboard, Clipboard); break;
-  case LoadSound: onLoadPointsFromFile(selection); break;
-  case SavePoint: onSavePointToFile(e); break;
-  case Bake:
-  {
-    if (onBake) // the sound heard, filter shapes included
-    {
-      onBake(selection);
+    case CopySound:
+      soundClipboard = state->rig.points[static_cast<size_t>(e)].values;
+      hasSoundClipboard = true;
+      if (onCopyPointSound)
+        onCopyPointSound(e);
+      break;
+    case PasteSound: pasteIntoSelectedPoints(selection, soundClipboard, Clipboard); break;
+    case LoadSound: onLoadPointsFromFile(selection); break;
+    case SavePoint: onSavePointToFile(e); break;
+    case Bake: {
+      if (onBake) // the sound heard, filter shapes included
+      {
+        onBake(selection);
+        break;
+      }
+      Values blend{};
+      state->rig.blendAt(GetValue(0), GetValue(1), blend);
+      pasteIntoSelectedPoints(selection, blend, Blend);
       break;
     }
-    Values blend{};
-    state->rig.blendAt(GetValue(0), GetValue(1), blend);
-    pasteIntoSelectedPoints(selection, blend, Blend);
-    break;
-  }
-  case SaveBlend: onSaveBlendToFile(); break;
-  case CopyRig: onCopyRigToClipboard(); break;
-  case PasteRig: onPasteRigFromClipboard(); break;
-  case ImportRig: onImportRig(); break;
-  case ExportRig: onExportRig(); break;
-  case Undo:
-    if (onUndo)
-      onUndo();
-    break;
-  case Redo:
-    if (onRedo)
-      onRedo();
-    break;
-  default: break;
+    case SaveBlend: onSaveBlendToFile(); break;
+    case CopyRig: onCopyRigToClipboard(); break;
+    case PasteRig: onPasteRigFromClipboard(); break;
+    case ImportRig: onImportRig(); break;
+    case ExportRig: onExportRig(); break;
+    case Undo:
+      if (onUndo)
+        onUndo();
+      break;
+    case Redo:
+      if (onRedo)
+        onRedo();
+      break;
+    default: break;
   }
 }
 
@@ -299,7 +302,8 @@ void MorphPadControl::startFlashAnimation(int action)
   pulseLevel = 0.f;
   flashAction = action;
   flashLevel = 1.f;
-  startLevelAnimation(&MorphPadControl::flashLevel, [](double t) { return 1.0 - t; }, kFlashMs);
+  startLevelAnimation(
+      &MorphPadControl::flashLevel, [](double t) { return 1.0 - t; }, kFlashMs);
   runAction(action);
   SetDirty(false);
 }
@@ -322,19 +326,19 @@ GlyphText MorphPadControl::actionFace(int action) const
 {
   switch (action)
   {
-  case CopySound: return copyIcon;
-  case PasteSound: return clipIcon;
-  case LoadSound: return fileIcon;
-  case SavePoint: return saveIcon;
-  case Bake: return nextIcon + selectionHeader();
-  case SaveBlend: return saveIcon;
-  case CopyRig: return copyIcon;
-  case PasteRig: return clipIcon;
-  case ImportRig: return fileIcon;
-  case ExportRig: return saveIcon;
-  case Undo: return undoIcon;
-  case Redo: return redoIcon;
-  default: return {};
+    case CopySound: return copyIcon;
+    case PasteSound: return clipIcon;
+    case LoadSound: return fileIcon;
+    case SavePoint: return saveIcon;
+    case Bake: return nextIcon + selectionHeader();
+    case SaveBlend: return saveIcon;
+    case CopyRig: return copyIcon;
+    case PasteRig: return clipIcon;
+    case ImportRig: return fileIcon;
+    case ExportRig: return saveIcon;
+    case Undo: return undoIcon;
+    case Redo: return redoIcon;
+    default: return {};
   }
 }
 
@@ -361,7 +365,8 @@ void MorphPadControl::Draw(IGraphics& g)
   // the full picture comes back with the first frame after the release.
   const bool pointDragging = pressedPoint >= 0 && pressMoved && !morphDragging;
   renderer.dragging = pointDragging;
-  renderer.sampleSpacing = pointDragging ? MorphFieldRenderer::dragSampleSpacing(state->rig.clampedModel()) : kSampleSpacing;
+  renderer.sampleSpacing =
+      pointDragging ? MorphFieldRenderer::dragSampleSpacing(state->rig.clampedModel()) : kSampleSpacing;
   renderer.update(*state, mRECT);
   renderer.draw(g, &mBlend);
   drawLevelLabels(g, textStyle);
@@ -381,8 +386,7 @@ void MorphPadControl::Draw(IGraphics& g)
 
 void MorphPadControl::drawLevelLabels(IGraphics& g, const IText& textStyle) const
 {
-  if (!renderer.showContours || !renderer.showLabels || renderer.lineBrightness <= 0.001f ||
-      renderer.labels().empty())
+  if (!renderer.showContours || !renderer.showLabels || renderer.lineBrightness <= 0.001f || renderer.labels().empty())
     return;
   IText style = textStyle;
   style.mSize = renderer.labelSize;
@@ -517,8 +521,8 @@ void MorphPadControl::drawLockButtons(IGraphics& g, const IText& textStyle) cons
     const bool locked = i == 0 ? state->lockPosition : (!state->settingsMode && state->lockSound);
     if (!inert && hoveredLock == i)
       g.FillRect(hoverColor(), r, &mBlend);
-    const bool flashing = pulseLevel > 0.f && ((i == 0 && pulseKind == kPulsePositionLock) ||
-                                               (i == 1 && pulseKind == kPulseSoundLock));
+    const bool flashing =
+        pulseLevel > 0.f && ((i == 0 && pulseKind == kPulsePositionLock) || (i == 1 && pulseKind == kPulseSoundLock));
     const IBlend flash(EBlend::Default, std::min(1.f, pulseLevel));
     if (flashing)
       g.FillRect(glyphStyle.mFGColor, r, &flash);
@@ -588,7 +592,8 @@ void MorphPadControl::drawStatusLines(IGraphics& g, const IText& textStyle) cons
     blocks[static_cast<size_t>(blockCount++)] = {learn.L, learn.R};
   bool overlaps = false;
   for (int b = 0; b < blockCount; ++b)
-    overlaps = overlaps || (bandL < blocks[static_cast<size_t>(b)].second && blocks[static_cast<size_t>(b)].first < bandR);
+    overlaps =
+        overlaps || (bandL < blocks[static_cast<size_t>(b)].second && blocks[static_cast<size_t>(b)].first < bandR);
   float left = pad.L, right = pad.R;
   if (overlaps)
   {

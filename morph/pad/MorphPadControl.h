@@ -50,7 +50,7 @@ public:
   enum PointSoundSource : int32_t
   {
     Clipboard = 0, ///< the pad's sound clipboard: the editor keeps the copied sound's identity
-    Blend = 1,     ///< the blend heard now: the points get an empty identity
+    Blend = 1, ///< the blend heard now: the points get an empty identity
   };
 
   using MaskCallback = std::function<void(unsigned)>;
@@ -221,7 +221,7 @@ public:
   std::string lockGlyphFont;
   int32_t hoveredLock = -1;
   yarvo::ui::GlyphText editIcon, lockIcon, copyIcon, clipIcon, morphIcon, saveIcon, fileIcon, dotIcon, contrastIcon,
-    linesIcon, xyIcon, nextIcon, undoIcon, redoIcon, areaIcon;
+      linesIcon, xyIcon, nextIcon, undoIcon, redoIcon, areaIcon;
   std::array<yarvo::ui::GlyphText, 6> arrangeIcons;
   float iconGap = 0.f;
   BoolQuery canPasteRig;

@@ -12,7 +12,7 @@ namespace yarvo::morph
 namespace
 {
 
-constexpr int kGroupPasses = 8;    ///< passes of the group, yield and spread rules
+constexpr int kGroupPasses = 8; ///< passes of the group, yield and spread rules
 constexpr int kObstaclePasses = 4; ///< passes that try to free a moving point from still points
 /// A drawn centre further than this from the field position counts as pinned by the border.
 constexpr float kFitSlack = 0.01f;
@@ -34,7 +34,9 @@ float clampAxis(float v, float low, float high)
 
 } // namespace
 
-MorphPadGeometry::MorphPadGeometry(MorphState& state) : mState(&state) {}
+MorphPadGeometry::MorphPadGeometry(MorphState& state)
+  : mState(&state)
+{}
 
 float MorphPadGeometry::pointScale() const { return static_cast<float>(mState->pointScale); }
 
@@ -98,7 +100,8 @@ FieldPos MorphPadGeometry::toField(PadPos p) const
 
 PadPos MorphPadGeometry::clampInset(PadPos p, float margin) const
 {
-  return {clampAxis(p.x, mBounds.L + margin, mBounds.R - margin), clampAxis(p.y, mBounds.T + margin, mBounds.B - margin)};
+  return {clampAxis(p.x, mBounds.L + margin, mBounds.R - margin),
+          clampAxis(p.y, mBounds.T + margin, mBounds.B - margin)};
 }
 
 PadPos MorphPadGeometry::positionOf(int i) const

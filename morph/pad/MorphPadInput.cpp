@@ -24,29 +24,35 @@ const char* toolbarTooltip(int action, bool several)
 {
   switch (action)
   {
-  case CopySound:
-    return several ? "copy a point's sound to the clipboard\n\none point at a time \u2014 deselect down to a single point"
-                   : "copy this point's sound to the clipboard\n\neverything but oversampling and the midi settings";
-  case PasteSound:
-    return several ? "paste the clipboard sound into every selected point\n\neverything but oversampling and the midi settings"
-                   : "paste the clipboard sound into this point\n\neverything but oversampling and the midi settings";
-  case LoadSound:
-    return several ? "load a sound from a file into every selected point\n\ntakes only the sound out of the file; nothing else in it is applied"
-                   : "load a sound from a file into this point\n\ntakes only the sound out of the file; nothing else in it is applied";
-  case SavePoint:
-    return several ? "save a point's sound to a file\n\none point at a time \u2014 deselect down to a single point"
-                   : "save this point's sound to a file\n\nan ordinary preset \u2014 it opens with morph off, sounding like this point";
-  case Bake:
-    return several ? "bake the current blend into every selected point\n\noverwrites them with the sound you hear right now"
-                   : "bake the current blend into a point\n\noverwrites the selected point with the sound you hear right now";
-  case SaveBlend:
-    return "save the current blend to a file\n\nan ordinary preset \u2014 it opens with morph off, sounding like the blend does now";
-  case ImportRig:
-    return "load a morph field from a file\n\nreplaces every point and the field settings; your base patch stays";
-  case ExportRig: return "save the whole morph field to a file\n\nevery point's sound and position, the field settings and look";
-  case Undo: return "undo";
-  case Redo: return "redo";
-  default: return "";
+    case CopySound:
+      return several
+          ? "copy a point's sound to the clipboard\n\none point at a time \u2014 deselect down to a single point"
+          : "copy this point's sound to the clipboard\n\neverything but oversampling and the midi settings";
+    case PasteSound:
+      return several
+          ? "paste the clipboard sound into every selected point\n\neverything but oversampling and the midi settings"
+          : "paste the clipboard sound into this point\n\neverything but oversampling and the midi settings";
+    case LoadSound:
+      return several
+          ? "load a sound from a file into every selected point\n\ntakes only the sound out of the file; nothing else in it is applied"
+          : "load a sound from a file into this point\n\ntakes only the sound out of the file; nothing else in it is applied";
+    case SavePoint:
+      return several
+          ? "save a point's sound to a file\n\none point at a time \u2014 deselect down to a single point"
+          : "save this point's sound to a file\n\nan ordinary preset \u2014 it opens with morph off, sounding like this point";
+    case Bake:
+      return several
+          ? "bake the current blend into every selected point\n\noverwrites them with the sound you hear right now"
+          : "bake the current blend into a point\n\noverwrites the selected point with the sound you hear right now";
+    case SaveBlend:
+      return "save the current blend to a file\n\nan ordinary preset \u2014 it opens with morph off, sounding like the blend does now";
+    case ImportRig:
+      return "load a morph field from a file\n\nreplaces every point and the field settings; your base patch stays";
+    case ExportRig:
+      return "save the whole morph field to a file\n\nevery point's sound and position, the field settings and look";
+    case Undo: return "undo";
+    case Redo: return "redo";
+    default: return "";
   }
 }
 
@@ -497,27 +503,27 @@ void MorphPadControl::updateTooltip(float x, float y)
   const bool several = std::popcount(state->selection) >= 2;
   switch (zone.zone)
   {
-  case PadZone::SettingsButton:
-    tooltip = state->settingsMode ? "exit morph settings" : "enter morph settings";
-    tooltipAnchor = mZones.settingsButtonRect();
-    return;
-  case PadZone::LockButton:
-    tooltip = zone.index == 0 ? "lock points position" : "lock points sound";
-    tooltipAnchor = mZones.lockButtonRect(zone.index);
-    return;
-  case PadZone::ContrastSlider:
-    tooltip = "morph field contrast\n\nactually affects the morphing";
-    tooltipAnchor = mZones.contrastSliderRect();
-    return;
-  case PadZone::LookSlider:
-    tooltip = "does not affect the sound";
-    tooltipAnchor = mZones.lookSliderRect(zone.index);
-    return;
-  case PadZone::ToolbarButton:
-    tooltip = toolbarTooltip(zone.index, several);
-    tooltipAnchor = mZones.toolbarButtonRect(zone.index);
-    return;
-  default: tooltip.clear(); return;
+    case PadZone::SettingsButton:
+      tooltip = state->settingsMode ? "exit morph settings" : "enter morph settings";
+      tooltipAnchor = mZones.settingsButtonRect();
+      return;
+    case PadZone::LockButton:
+      tooltip = zone.index == 0 ? "lock points position" : "lock points sound";
+      tooltipAnchor = mZones.lockButtonRect(zone.index);
+      return;
+    case PadZone::ContrastSlider:
+      tooltip = "morph field contrast\n\nactually affects the morphing";
+      tooltipAnchor = mZones.contrastSliderRect();
+      return;
+    case PadZone::LookSlider:
+      tooltip = "does not affect the sound";
+      tooltipAnchor = mZones.lookSliderRect(zone.index);
+      return;
+    case PadZone::ToolbarButton:
+      tooltip = toolbarTooltip(zone.index, several);
+      tooltipAnchor = mZones.toolbarButtonRect(zone.index);
+      return;
+    default: tooltip.clear(); return;
   }
 }
 
@@ -588,7 +594,7 @@ void MorphPadControl::dragLookSlider(int i, float x, bool fine)
     renderer.lineBrightness = std::clamp(v, 0.f, 1.f);
   else if (i == 1) // the stored ranges: a reload keeps what the user set
     renderer.setIsoLevels(
-      std::clamp(static_cast<int>(std::lround(v)), MorphViewPrefs::kMinIsoLevels, MorphViewPrefs::kMaxIsoLevels));
+        std::clamp(static_cast<int>(std::lround(v)), MorphViewPrefs::kMinIsoLevels, MorphViewPrefs::kMaxIsoLevels));
   else
     renderer.gridStep = std::clamp(1.f / v, MorphViewPrefs::kMinGridStep, MorphViewPrefs::kMaxGridStep);
   reportLook();
@@ -621,25 +627,25 @@ void MorphPadControl::startPulseAnimation(int durationMs)
   flashAction = -1;
   flashLevel = 0.f;
   startLevelAnimation(
-    &MorphPadControl::pulseLevel,
-    [](double t) { return (0.5 - 0.5 * std::cos(4.0 * 3.14159265358979323846 * t)) * (1.0 - t); }, durationMs);
+      &MorphPadControl::pulseLevel,
+      [](double t) { return (0.5 - 0.5 * std::cos(4.0 * 3.14159265358979323846 * t)) * (1.0 - t); }, durationMs);
 }
 
 void MorphPadControl::startLevelAnimation(float MorphPadControl::*level, double (*curve)(double), int durationMs)
 {
   SetAnimation(
-    [level, curve](IControl* c) {
-      auto* pad = static_cast<MorphPadControl*>(c);
-      const double t = pad->GetAnimationProgress();
-      if (t >= 1.0)
-      {
-        pad->OnEndAnimation();
-        return;
-      }
-      pad->*level = static_cast<float>(curve(t));
-      pad->SetDirty(false);
-    },
-    durationMs);
+      [level, curve](IControl* c) {
+        auto* pad = static_cast<MorphPadControl*>(c);
+        const double t = pad->GetAnimationProgress();
+        if (t >= 1.0)
+        {
+          pad->OnEndAnimation();
+          return;
+        }
+        pad->*level = static_cast<float>(curve(t));
+        pad->SetDirty(false);
+      },
+      durationMs);
 }
 
 void MorphPadControl::OnEndAnimation()

@@ -97,7 +97,8 @@ void wireToolbar(MorphPadControl& pad, IMorphHost& plugin)
   MorphController* c = &plugin.morphController();
   pad.setOnSaveBlendToFile([&plugin, c] { MorphFileRouter(plugin, *c).promptSaveBlendToFile(); });
   pad.setOnBake([&plugin, c](unsigned mask) { MorphFileRouter(plugin, *c).bakeHeardSound(mask); });
-  pad.setOnLoadPointsFromFile([&plugin, c](unsigned mask) { MorphFileRouter(plugin, *c).promptLoadPointsFromFile(mask); });
+  pad.setOnLoadPointsFromFile(
+      [&plugin, c](unsigned mask) { MorphFileRouter(plugin, *c).promptLoadPointsFromFile(mask); });
   pad.setOnSavePointToFile([&plugin, c](int point) { MorphFileRouter(plugin, *c).promptSavePointToFile(point); });
   pad.setOnUndo([&plugin] {
     if (PresetManager* manager = plugin.presets())
@@ -182,34 +183,34 @@ void wireLearn(MorphPadControl& pad, IMorphHost& plugin)
     }
     redrawEditor(plugin);
   };
-  pad.setXYLearnCallbacks(
-    [learn] { learn(1, par_morph_x); }, [learn] { learn(2, par_morph_y); },
-    [&plugin] {
-      if (PresetManager* manager = plugin.presets())
-        manager->recordMappingStep();
-      plugin.ccMap().swapParams(par_morph_x, par_morph_y);
-      plugin.refreshCcDisplays();
-      redrawEditor(plugin);
-    },
-    [&plugin] {
-      // Every binding of X and Y goes, so the pad is left with no CC at all.
-      midi_cc::CCMap& map = plugin.ccMap();
-      if (PresetManager* manager = plugin.presets())
-        manager->recordMappingStep();
-      map.cancelLearn();
-      map.removeParam(par_morph_x);
-      map.removeParam(par_morph_y);
-      plugin.clearCcState(par_morph_x);
-      plugin.clearCcState(par_morph_y);
-      plugin.morphController().xyLearnState = 0;
-      plugin.refreshCcDisplays();
-      redrawEditor(plugin);
-    },
-    [&plugin] {
-      const midi_cc::CCMap& map = plugin.ccMap();
-      return MorphPadControl::XYLearnInfo{plugin.morphController().xyLearnState, map.ccForParam(par_morph_x),
-                                          map.ccForParam(par_morph_y)};
-    });
+  pad.setXYLearnCallbacks([learn] { learn(1, par_morph_x); }, [learn] { learn(2, par_morph_y); },
+                          [&plugin] {
+                            if (PresetManager* manager = plugin.presets())
+                              manager->recordMappingStep();
+                            plugin.ccMap().swapParams(par_morph_x, par_morph_y);
+                            plugin.refreshCcDisplays();
+                            redrawEditor(plugin);
+                          },
+                          [&plugin] {
+                            // Every binding of X and Y goes, so the pad is left with no CC at all.
+                            midi_cc::CCMap& map = plugin.ccMap();
+                            if (PresetManager* manager = plugin.presets())
+                              manager->recordMappingStep();
+                            map.cancelLearn();
+                            map.removeParam(par_morph_x);
+                            map.removeParam(par_morph_y);
+                            plugin.clearCcState(par_morph_x);
+                            plugin.clearCcState(par_morph_y);
+                            plugin.morphController().xyLearnState = 0;
+                            plugin.refreshCcDisplays();
+                            redrawEditor(plugin);
+                          },
+                          [&plugin] {
+                            const midi_cc::CCMap& map = plugin.ccMap();
+                            return MorphPadControl::XYLearnInfo{plugin.morphController().xyLearnState,
+                                                                map.ccForParam(par_morph_x),
+                                                                map.ccForParam(par_morph_y)};
+                          });
 }
 
 void setIcons(MorphPadControl& pad)
@@ -242,8 +243,8 @@ void setIcons(MorphPadControl& pad)
 MorphPadControl* makeMorphPad(IMorphHost& plugin, const IRECT& bounds)
 {
   MorphController& controller = plugin.morphController();
-  auto* pad = new MorphPadControl(bounds, {par_morph_x, par_morph_y}, &controller.state(),
-                                  yarvo::ui::makeMorphPadStyle());
+  auto* pad =
+      new MorphPadControl(bounds, {par_morph_x, par_morph_y}, &controller.state(), yarvo::ui::makeMorphPadStyle());
   pad->accentColor = korvel::ui::kAccentColor;
   pad->frameColor = korvel::ui::kMidGreyColor;
   pad->markerColor = korvel::ui::kLightTextColor;

@@ -37,7 +37,8 @@ constexpr float kGridCellSpan = 49.f; ///< 1 to 50 cells per width
 
 } // namespace
 
-MorphPadZones::MorphPadZones(const IRECT& pad) : mPad(pad)
+MorphPadZones::MorphPadZones(const IRECT& pad)
+  : mPad(pad)
 {
   const float l = pad.L, t = pad.T, b = pad.B;
   mGap = std::max((pad.H() - kColumnContent) / 6.f, kGap);
@@ -138,36 +139,33 @@ PadZoneHit MorphPadZones::zoneAt(float x, float y, bool settingsMode) const
 
 // ---- slider positions ----
 
-float contrastSliderPosition(double sigma)
-{
-  return unit((2.f - static_cast<float>(sigma)) / 1.98f);
-}
+float contrastSliderPosition(double sigma) { return unit((2.f - static_cast<float>(sigma)) / 1.98f); }
 
 float lookSliderPosition(int i, float lineBrightness, int isoLevels, float gridStep)
 {
   switch (i)
   {
-  case 0: return unit(lineBrightness);
-  case 1: return unit(static_cast<float>(isoLevels) / kMaxIsoLevels);
-  case 2: return unit((1.f / gridStep - kMinGridCells) / kGridCellSpan);
-  default: return 0.f;
+    case 0: return unit(lineBrightness);
+    case 1: return unit(static_cast<float>(isoLevels) / kMaxIsoLevels);
+    case 2: return unit((1.f / gridStep - kMinGridCells) / kGridCellSpan);
+    default: return 0.f;
   }
 }
 
 // ---- settings bars ----
 
-std::array<SettingsBar, 4> settingsBars(const MorphPadZones& zones, double sigma, float lineBrightness,
-                                        int isoLevels, int levelCount, float gridStep)
+std::array<SettingsBar, 4> settingsBars(const MorphPadZones& zones, double sigma, float lineBrightness, int isoLevels,
+                                        int levelCount, float gridStep)
 {
   const float contrast = contrastSliderPosition(sigma);
   return {{
-    {zones.contrastSliderRect(), contrast, BarIcon::Contrast, fmt::format(" {:.2f}", contrast)},
-    {zones.lookSliderRect(0), lookSliderPosition(0, lineBrightness, isoLevels, gridStep), BarIcon::Lines,
-     fmt::format(" {:.0f}%", lineBrightness * 100.f)},
-    {zones.lookSliderRect(1), lookSliderPosition(1, lineBrightness, isoLevels, gridStep), BarIcon::None,
-     fmt::format("iso {}", levelCount)},
-    {zones.lookSliderRect(2), lookSliderPosition(2, lineBrightness, isoLevels, gridStep), BarIcon::None,
-     fmt::format("grid {:.1f}", 1.f / gridStep)},
+      {zones.contrastSliderRect(), contrast, BarIcon::Contrast, fmt::format(" {:.2f}", contrast)},
+      {zones.lookSliderRect(0), lookSliderPosition(0, lineBrightness, isoLevels, gridStep), BarIcon::Lines,
+       fmt::format(" {:.0f}%", lineBrightness * 100.f)},
+      {zones.lookSliderRect(1), lookSliderPosition(1, lineBrightness, isoLevels, gridStep), BarIcon::None,
+       fmt::format("iso {}", levelCount)},
+      {zones.lookSliderRect(2), lookSliderPosition(2, lineBrightness, isoLevels, gridStep), BarIcon::None,
+       fmt::format("grid {:.1f}", 1.f / gridStep)},
   }};
 }
 

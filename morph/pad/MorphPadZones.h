@@ -32,7 +32,7 @@ enum ToolbarAction : int32_t
   SavePoint = 3,
   Bake = 4,
   SaveBlend = 5,
-  CopyRig = 6,  ///< no button on the pad
+  CopyRig = 6, ///< no button on the pad
   PasteRig = 7, ///< no button on the pad
   ImportRig = 8,
   ExportRig = 9,
@@ -46,12 +46,12 @@ inline constexpr std::array<int, 10> kToolbarButtons = {0, 1, 2, 3, 4, 5, 8, 9, 
 /// What a pixel of the pad is.
 enum class PadZone
 {
-  Field,          ///< marker, points or empty field
+  Field, ///< marker, points or empty field
   SettingsButton,
-  LockButton,     ///< index 0 position lock, 1 sound lock
+  LockButton, ///< index 0 position lock, 1 sound lock
   ContrastSlider,
-  LookSlider,     ///< index 0 line brightness, 1 iso levels, 2 grid
-  ToolbarButton,  ///< index: the action
+  LookSlider, ///< index 0 line brightness, 1 iso levels, 2 grid
+  ToolbarButton, ///< index: the action
 };
 
 struct PadZoneHit
@@ -101,10 +101,10 @@ private:
     int count;
   };
   static constexpr std::array<RowLayout, kToolbarRows> kRows = {{
-    {{CopySound, PasteSound, LoadSound, SavePoint}, 4},
-    {{Bake, SaveBlend, -1, -1}, 2},
-    {{ImportRig, ExportRig, -1, -1}, 2},
-    {{Undo, Redo, -1, -1}, 2},
+      {{CopySound, PasteSound, LoadSound, SavePoint}, 4},
+      {{Bake, SaveBlend, -1, -1}, 2},
+      {{ImportRig, ExportRig, -1, -1}, 2},
+      {{Undo, Redo, -1, -1}, 2},
   }};
   /// The rectangle when it fits inside the pad without touching a zone placed so far (which it
   /// then joins); else the empty rectangle.
@@ -136,7 +136,7 @@ enum class BarIcon
 {
   None,
   Contrast, ///< the pad's contrast icon before the text
-  Lines,    ///< the pad's lines icon before the text
+  Lines, ///< the pad's lines icon before the text
 };
 
 /// One settings bar: its zone, fill and text.
@@ -150,16 +150,16 @@ struct SettingsBar
 
 /// The four bars: field contrast, line brightness, iso levels, grid. levelCount is the renderer's
 /// contour count for the iso levels.
-std::array<SettingsBar, 4> settingsBars(const MorphPadZones& zones, double sigma, float lineBrightness,
-                                        int isoLevels, int levelCount, float gridStep);
+std::array<SettingsBar, 4> settingsBars(const MorphPadZones& zones, double sigma, float lineBrightness, int isoLevels,
+                                        int levelCount, float gridStep);
 
 /// The colours of the bars as the pad resolved them (its own colours or the style's fallbacks) and
 /// where the mouse is.
 struct SettingsBarLook
 {
   IColor background; ///< the bar colour
-  IColor fill;       ///< the bar fill colour
-  IColor hoverFill;  ///< the accent colour: the fill of the bar under the mouse
+  IColor fill; ///< the bar fill colour
+  IColor hoverFill; ///< the accent colour: the fill of the bar under the mouse
   bool hoverValid = false;
   float hoverX = 0.f, hoverY = 0.f;
 };

@@ -26,9 +26,10 @@ class FieldControl : public IControl
 {
 public:
   FieldControl(const IRECT& r, const yarvo::morph::MorphState& state, IColor background)
-    : IControl(r), mState(state), mBackground(background)
-  {
-  }
+    : IControl(r),
+      mState(state),
+      mBackground(background)
+  {}
   void Draw(IGraphics& g) override
   {
     g.FillRect(mBackground, GetRECT());

@@ -11,7 +11,8 @@ namespace yarvo::test
 inline void forgetMorphLookPreferences()
 {
   yarvo::Preferences& prefs = yarvo::Preferences::instance();
-  for (const std::string_view key : {yarvo::pref::kMorphFieldLineBrightness, yarvo::pref::kIsoLevels, yarvo::pref::kGridStep})
+  for (const std::string_view key :
+       {yarvo::pref::kMorphFieldLineBrightness, yarvo::pref::kIsoLevels, yarvo::pref::kGridStep})
     prefs.set(key, "");
   prefs.save();
 }

@@ -110,25 +110,26 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::fre
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 // ---- locks ----
-extern "C" {
-int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept
+extern "C"
 {
-  static std::atomic<int (*)(pthread_mutex_t*)> real{nullptr};
-  return countedLock(real, "pthread_mutex_lock", mutex);
-}
-int pthread_mutex_trylock(pthread_mutex_t* mutex) noexcept
-{
-  static std::atomic<int (*)(pthread_mutex_t*)> real{nullptr};
-  return countedLock(real, "pthread_mutex_trylock", mutex);
-}
-int pthread_rwlock_rdlock(pthread_rwlock_t* lock) noexcept
-{
-  static std::atomic<int (*)(pthread_rwlock_t*)> real{nullptr};
-  return countedLock(real, "pthread_rwlock_rdlock", lock);
-}
-int pthread_rwlock_wrlock(pthread_rwlock_t* lock) noexcept
-{
-  static std::atomic<int (*)(pthread_rwlock_t*)> real{nullptr};
-  return countedLock(real, "pthread_rwlock_wrlock", lock);
-}
+  int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept
+  {
+    static std::atomic<int (*)(pthread_mutex_t*)> real{nullptr};
+    return countedLock(real, "pthread_mutex_lock", mutex);
+  }
+  int pthread_mutex_trylock(pthread_mutex_t* mutex) noexcept
+  {
+    static std::atomic<int (*)(pthread_mutex_t*)> real{nullptr};
+    return countedLock(real, "pthread_mutex_trylock", mutex);
+  }
+  int pthread_rwlock_rdlock(pthread_rwlock_t* lock) noexcept
+  {
+    static std::atomic<int (*)(pthread_rwlock_t*)> real{nullptr};
+    return countedLock(real, "pthread_rwlock_rdlock", lock);
+  }
+  int pthread_rwlock_wrlock(pthread_rwlock_t* lock) noexcept
+  {
+    static std::atomic<int (*)(pthread_rwlock_t*)> real{nullptr};
+    return countedLock(real, "pthread_rwlock_wrlock", lock);
+  }
 } // extern "C"

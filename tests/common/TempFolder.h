@@ -46,7 +46,8 @@ private:
 class ScopedEnv
 {
 public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : mName(name)
+  ScopedEnv(const char* name, std::optional<std::string> value)
+    : mName(name)
   {
     if (const char* old = std::getenv(name))
       mOld = old;

@@ -149,7 +149,6 @@ TEST_F(IdleSync, TaggedControlsFollowTheMorphAfterAutomationAndRestores)
   EXPECT_EQ(graphics->Height(), 620);
   EXPECT_TRUE(randomizeDisabled());
   EXPECT_TRUE(labelDisabled());
-
 }
 
 TEST_F(IdleSync, HostInformationShowsWhenKnownAndSurvivesRebuilds)
@@ -205,12 +204,12 @@ TEST(HostInfoBlock, FlagsRaiseOnChangeAndHostNumbersAreCountedSafely)
     double position, rate;
     uint64_t countedPosition, countedRate;
   } cases[] = {
-    {-1.0, -48000.0, 0, 0},
-    {nan, nan, 0, 0},
-    {inf, inf, UINT64_MAX, UINT64_MAX},
-    {1e30, 1e30, UINT64_MAX, UINT64_MAX},
-    // Past 2^24 samples a move of one sample is still a move.
-    {16777217.0, 96000.0, 16777217u, 96000u},
+      {-1.0, -48000.0, 0, 0},
+      {nan, nan, 0, 0},
+      {inf, inf, UINT64_MAX, UINT64_MAX},
+      {1e30, 1e30, UINT64_MAX, UINT64_MAX},
+      // Past 2^24 samples a move of one sample is still a move.
+      {16777217.0, 96000.0, 16777217u, 96000u},
   };
   info.update(64, 1.0, 2, 2, 16777216.0);
   for (const auto& c : cases)
@@ -250,7 +249,7 @@ TEST_F(IdleSync, EditsWithoutAGestureAreCommittedTwoHundredMsAfterTheLast)
   tick();
   EXPECT_EQ(plugin.GetParam(par_main_drive)->Value(), before);
   EXPECT_DOUBLE_EQ(knob(par_main_drive)->GetValue(), plugin.GetParam(par_main_drive)->GetNormalized())
-    << "the knob follows the undo";
+      << "the knob follows the undo";
 
   // A turn while another control is held waits for that gesture, however long it lasts.
   const IRECT held = knob(par_main_resonance)->GetRECT();
@@ -329,7 +328,7 @@ TEST_F(IdleSync, TheHelpOfAKnobTheMorphLocksSaysWhatUnlocksIt)
 {
   const std::string unlock = "pick a point or turn";
   EXPECT_NE(plugin.editor().mParamTooltips.at(par_morph_active).find(unlock), std::string::npos)
-    << "the switch's help says it";
+      << "the switch's help says it";
   const auto shown = [this] {
     std::string all;
     if (bubble()->isRequested())

@@ -15,7 +15,7 @@ TEST(KorvelIdentity, ConfigurationRecord)
   EXPECT_STREQ(config.mfrName, "YarvoAudio");
   EXPECT_EQ(config.vendorVersion, 0x00010300);
   EXPECT_EQ(config.uniqueID, 0x4B72766C); // 'Krvl'
-  EXPECT_EQ(config.mfrID, 0x59727641);    // 'YrvA'
+  EXPECT_EQ(config.mfrID, 0x59727641); // 'YrvA'
   EXPECT_TRUE(config.plugDoesMidiIn);
   EXPECT_FALSE(config.plugDoesMidiOut);
   EXPECT_EQ(config.plugWidth, 940);

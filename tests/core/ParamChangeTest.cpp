@@ -98,9 +98,9 @@ TEST_F(ParamChange, HostAutomationOfACutoffReleasesItsNoteAnchorSilently)
   {
     int cutoff, anchor;
   };
-  for (const Case c : {Case{par_main_cutoff_hz, par_main_cutoff_note_anchored},
-                       Case{par_preFlt_A_hz, par_preA_cutoff_note_anchored},
-                       Case{par_preFlt_B_hz, par_preB_cutoff_note_anchored}})
+  for (const Case c :
+       {Case{par_main_cutoff_hz, par_main_cutoff_note_anchored}, Case{par_preFlt_A_hz, par_preA_cutoff_note_anchored},
+        Case{par_preFlt_B_hz, par_preB_cutoff_note_anchored}})
   {
     plugin->GetParam(c.anchor)->Set(1.0);
     fromUI(c.cutoff, 1234.0); // an editor edit keeps the anchor

@@ -49,7 +49,8 @@ TEST(Params, SharedListsNameTheRightParameters)
     random.insert(p);
   EXPECT_EQ(morphable.size(), 60u);
   EXPECT_EQ(random.size(), 26u);
-  for (int p : {par_oversampling, par_morph_active, par_morph_x, par_morph_y, par_main_midi_note_on, par_main_pt_variation})
+  for (int p :
+       {par_oversampling, par_morph_active, par_morph_x, par_morph_y, par_main_midi_note_on, par_main_pt_variation})
     EXPECT_EQ(morphRowOf(p), -1) << p;
   EXPECT_EQ(kNoteTrackerGroups[2].first, par_preB_midi_note_on);
 }

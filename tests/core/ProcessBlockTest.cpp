@@ -127,7 +127,8 @@ TEST_F(Driver, NoteEventsLandInTheSpanOfTheirOffsetAtEveryFactor)
   {
     int oversampling, offset;
   };
-  for (const Case c : {Case{0, 0}, Case{0, 17}, Case{0, 63}, Case{1, 5}, Case{1, 40}, Case{2, 5}, Case{2, 33}, Case{3, 3}, Case{3, 62}})
+  for (const Case c : {Case{0, 0}, Case{0, 17}, Case{0, 63}, Case{1, 5}, Case{1, 40}, Case{2, 5}, Case{2, 33},
+                       Case{3, 3}, Case{3, 62}})
   {
     prepare(48000.0, 512, c.oversampling);
     const int factor = 1 << c.oversampling;
@@ -242,7 +243,7 @@ TEST_F(Driver, AfterASampleRateChangeEverythingJumpsWithoutRamps)
   plugin->SetSampleRateAndBlockSize(44100.0, 512);
   const std::vector<double> y = dc(32);
   EXPECT_EQ(plugin->audio().mDspCurrent.mainResonance, 0.9); // no 2/28 share of a ramp
-  EXPECT_EQ(y.front(), 1.0);                        // the dry part is there from the first sample
+  EXPECT_EQ(y.front(), 1.0); // the dry part is there from the first sample
 }
 
 TEST_F(Driver, MorphedValuesLandInTheTargetsTrackersAndOutputs)

@@ -44,7 +44,8 @@ private:
 using StoredSlot = std::pair<int32_t, int32_t>;
 
 /// The extras piece with the given values and columns.
-inline IByteChunk extrasPiece(const std::vector<double>& values, const std::vector<std::vector<StoredSlot>>& columns = {})
+inline IByteChunk extrasPiece(const std::vector<double>& values,
+                              const std::vector<std::vector<StoredSlot>>& columns = {})
 {
   Bytes b;
   b.i32(static_cast<int32_t>(values.size()));

@@ -82,7 +82,7 @@ TEST_F(StateChunk, FreshInstanceWritesThePiecesAtTheirOffsets)
   const IByteChunk chunk = save(*plugin);
   EXPECT_EQ(at<int32_t>(chunk, 0), 66304);
   EXPECT_EQ(at<uint64_t>(chunk, 4), 0u); // no CC bindings
-  EXPECT_EQ(at<int32_t>(chunk, 12), 0);  // no CC-modulation rows
+  EXPECT_EQ(at<int32_t>(chunk, 12), 0); // no CC-modulation rows
   EXPECT_EQ(at<double>(chunk, kParamsAt), 79.0);
   for (int i = 0; i < kNumParams; ++i)
   {
@@ -172,7 +172,7 @@ TEST_F(StateChunk, OlderStatesGetTheirFillIns)
 {
   StateParts parts;
   parts.pairs = defaultPairs(*plugin, {par_gain_on_dry, par_main_pt_depth, par_main_pt_tilt});
-  parts.pairs.emplace_back(par_main_pass_type, 3.0);   // BP
+  parts.pairs.emplace_back(par_main_pass_type, 3.0); // BP
   parts.pairs.emplace_back(par_main_pt_variation, 0.7); // x = 3.5: depth 0.5, tilt 0.5
   parts.morph = freshMorphBlock(*plugin);
   const IByteChunk chunk = buildState(parts);
@@ -232,15 +232,15 @@ TEST_F(StateChunk, StoredValuesAreConstrainedAndUnknownIdsSkipped)
   Bytes pairs;
   pairs.chunk(paramPairs(parts.pairs)).u32(0xDEADBEEF).f64(3.0);
   IByteChunk chunk = Bytes()
-                       .i32(66304)
-                       .u64(0)
-                       .i32(0)
-                       .f64(static_cast<double>(parts.pairs.size() + 1))
-                       .chunk(pairs.get())
-                       .chunk(parts.extras)
-                       .chunk(parts.morph)
-                       .chunk(parts.tail)
-                       .get();
+                         .i32(66304)
+                         .u64(0)
+                         .i32(0)
+                         .f64(static_cast<double>(parts.pairs.size() + 1))
+                         .chunk(pairs.get())
+                         .chunk(parts.extras)
+                         .chunk(parts.morph)
+                         .chunk(parts.tail)
+                         .get();
   ASSERT_EQ(plugin->UnserializeState(chunk, 0), chunk.Size());
   EXPECT_EQ(value(par_main_drive), plugin->GetParam(par_main_drive)->GetDefault());
   EXPECT_EQ(value(par_main_resonance), plugin->GetParam(par_main_resonance)->GetMax());
@@ -294,7 +294,8 @@ TEST_F(StateChunk, VersionWordsNoVersionWroteAreRefused)
   const IByteChunk fresh = save(*plugin); // no CC bindings: the same bytes for every version
   plugin->GetParam(par_main_drive)->Set(7.0);
   const IByteChunk before = save(*plugin);
-  for (const int32_t version : {0, -1, 99999, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), 66305})
+  for (const int32_t version :
+       {0, -1, 99999, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), 66305})
   {
     EXPECT_EQ(plugin->RestoreStateChunk(withVersion(fresh, version), 0), -1) << version;
     EXPECT_TRUE(save(*plugin) == before) << version;
@@ -320,10 +321,10 @@ TEST_F(StateChunk, OlderStatesThatEndBeforeALaterPieceLoadAndThisVersionsAreRefu
     IByteChunk morph;
   };
   const std::vector<Case> cases = {
-    {"the user-tab columns", valuesOnly, {}},
-    {"the morph block", extrasPiece(defaultExtras()), {}},
-    {"the point identities", extrasPiece(defaultExtras()), morphWithoutIdentities},
-    {"the patch identity", extrasPiece(defaultExtras()), morph},
+      {"the user-tab columns", valuesOnly, {}},
+      {"the morph block", extrasPiece(defaultExtras()), {}},
+      {"the point identities", extrasPiece(defaultExtras()), morphWithoutIdentities},
+      {"the patch identity", extrasPiece(defaultExtras()), morph},
   };
   for (const Case& c : cases)
   {
@@ -467,7 +468,7 @@ TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
   keep("fresh", save(*plugin));
   const auto fxp = [&](const std::string& name) {
     yarvo::test::writeFuzzSeed("fxp_preset", name,
-                                MakeFxpProgram(plugin->GetUniqueID(), plugin->GetPluginVersion(), name, save(*plugin)));
+                               MakeFxpProgram(plugin->GetUniqueID(), plugin->GetPluginVersion(), name, save(*plugin)));
   };
   fxp("fresh");
 

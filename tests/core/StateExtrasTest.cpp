@@ -76,11 +76,19 @@ TEST_F(StateExtrasRead, StoredEditorValuesAreCheckedBeforeUse)
   const auto iso = [this] { return static_cast<double>(plugin->mMorphController->isoLevels); };
   const auto grid = [this] { return static_cast<double>(plugin->mMorphController->gridStep); };
   const std::vector<std::pair<std::function<double()>, std::vector<Case>>> table = {
-    {scale, {{0, kNaN, 1.0}, {0, 0.0, 1.0}, {0, -2.0, 1.0}, {0, 25.0, 1.0}, {0, kInf, 1.0}, {0, 20.0, 20.0}, {0, 1.25, 1.25}}},
-    {tab, {{1, 5.0, 0.0}, {1, 16.0, 0.0}, {1, -1.0, 0.0}, {1, kNaN, 0.0}, {1, 1e300, 0.0}, {1, 2.9, 2.0}, {1, 1.0, 1.0}}},
-    {brightness, {{3, kNaN, static_cast<double>(0.42f)}, {3, -1.0, 0.0}, {3, 0.5, 0.5}}},
-    {iso, {{4, 99.0, 14.0}, {4, 0.0, 1.0}, {4, kNaN, 6.0}, {4, -kInf, 1.0}, {4, 2.5, 3.0}}},
-    {grid, {{5, 0.9, 0.5}, {5, kNaN, static_cast<double>(1.0f / 11.0f)}, {5, 0.0, static_cast<double>(0.02f)}}},
+      {scale,
+       {{0, kNaN, 1.0},
+        {0, 0.0, 1.0},
+        {0, -2.0, 1.0},
+        {0, 25.0, 1.0},
+        {0, kInf, 1.0},
+        {0, 20.0, 20.0},
+        {0, 1.25, 1.25}}},
+      {tab,
+       {{1, 5.0, 0.0}, {1, 16.0, 0.0}, {1, -1.0, 0.0}, {1, kNaN, 0.0}, {1, 1e300, 0.0}, {1, 2.9, 2.0}, {1, 1.0, 1.0}}},
+      {brightness, {{3, kNaN, static_cast<double>(0.42f)}, {3, -1.0, 0.0}, {3, 0.5, 0.5}}},
+      {iso, {{4, 99.0, 14.0}, {4, 0.0, 1.0}, {4, kNaN, 6.0}, {4, -kInf, 1.0}, {4, 2.5, 3.0}}},
+      {grid, {{5, 0.9, 0.5}, {5, kNaN, static_cast<double>(1.0f / 11.0f)}, {5, 0.0, static_cast<double>(0.02f)}}},
   };
   for (const auto& [get, cases] : table)
     for (const Case& c : cases)
@@ -124,11 +132,12 @@ TEST_F(StateExtrasRead, ColumnsBeyondTheCapsAreSteppedOverAndTheReadGoesOnAfterT
 
 TEST_F(StateExtrasRead, ColumnIdsAreMappedAndReservedCBecomesPtDepth)
 {
-  const IByteChunk piece = extrasPiece(defaultExtras(), {{{0, static_cast<int32_t>(kParamIds[par_main_pt_variation])},
-                                                         {0, 0x12345678}, // no such parameter: dropped
-                                                         {1, 17},
-                                                         {1, -4}},
-                                                        {}});
+  const IByteChunk piece = extrasPiece(defaultExtras(),
+                                       {{{0, static_cast<int32_t>(kParamIds[par_main_pt_variation])},
+                                         {0, 0x12345678}, // no such parameter: dropped
+                                         {1, 17},
+                                         {1, -4}},
+                                        {}});
   EXPECT_EQ(read(piece), piece.Size());
   EXPECT_EQ(plugin->mUserTabSlots, (std::vector<ui::UserTabSlot>{{par_main_pt_depth, par_main_pt_depth, -4}, {}}));
 }
@@ -136,11 +145,11 @@ TEST_F(StateExtrasRead, ColumnIdsAreMappedAndReservedCBecomesPtDepth)
 TEST_F(StateExtrasRead, DamagedCountsAreRefused)
 {
   const std::vector<IByteChunk> damaged = {
-    Bytes().i32(-1).get(),                                                     // value count
-    Bytes().i32(0).i32(-3).get(),                                              // columns
-    Bytes().i32(0).i32(1).i32(-1).get(),                                       // slots
-    Bytes().i32(0).i32(1).i32(1000).i32(1).i32(5).get(),                      // slots beyond the bytes
-    Bytes().i32(0).i32(0x7FFFFFFF).get(),                                      // columns beyond the bytes
+      Bytes().i32(-1).get(), // value count
+      Bytes().i32(0).i32(-3).get(), // columns
+      Bytes().i32(0).i32(1).i32(-1).get(), // slots
+      Bytes().i32(0).i32(1).i32(1000).i32(1).i32(5).get(), // slots beyond the bytes
+      Bytes().i32(0).i32(0x7FFFFFFF).get(), // columns beyond the bytes
   };
   for (size_t i = 0; i < damaged.size(); ++i)
   {

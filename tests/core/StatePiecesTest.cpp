@@ -30,12 +30,12 @@ TEST(PatchIdentityRecord, RoundTripsAndStopsTheNameAtItsFirstZero)
 TEST(PatchIdentityRecord, RefusedRecordsChangeNothing)
 {
   const std::vector<IByteChunk> refused = {
-    Bytes().i32(257).get(),                                    // too many ints
-    Bytes().i32(-1).i32(0).get(),                              // a negative count
-    Bytes().i32(3).i32(3).i32(-1).i32(0).i32(0).get(),         // kind 3
-    Bytes().i32(3).i32(0).i32(-1).i32(0).i32(-5).get(),        // a negative name length
-    Bytes().i32(3).i32(0).i32(-1).i32(0).i32(0x7FFFFFFF).get(), // a name beyond the bytes
-    Bytes().i32(3).i32(0).i32(-1).get(),                       // cut short
+      Bytes().i32(257).get(), // too many ints
+      Bytes().i32(-1).i32(0).get(), // a negative count
+      Bytes().i32(3).i32(3).i32(-1).i32(0).i32(0).get(), // kind 3
+      Bytes().i32(3).i32(0).i32(-1).i32(0).i32(-5).get(), // a negative name length
+      Bytes().i32(3).i32(0).i32(-1).i32(0).i32(0x7FFFFFFF).get(), // a name beyond the bytes
+      Bytes().i32(3).i32(0).i32(-1).get(), // cut short
   };
   for (size_t i = 0; i < refused.size(); ++i)
   {

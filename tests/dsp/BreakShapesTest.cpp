@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 TEST(BreakShapes, CharacterPicksPureShapesNearWholeNumbersAndBlendsBetween)
 {
@@ -17,9 +18,8 @@ TEST(BreakShapes, CharacterPicksPureShapesNearWholeNumbersAndBlendsBetween)
     int b;
     double blend;
   };
-  const Case cases[] = {{2.05, 2, 2, 0.0}, {2.5, 2, 3, 0.5},  {2.95, 3, 3, 0.0},
-                        {0.0, 0, 0, 0.0},  {9.3, 9, 10, 0.25}, {10.0, 10, 10, 0.0},
-                        {14.0, 10, 10, 0.0}, {-1.0, 0, 0, 0.0}};
+  const Case cases[] = {{2.05, 2, 2, 0.0},  {2.5, 2, 3, 0.5},    {2.95, 3, 3, 0.0},   {0.0, 0, 0, 0.0},
+                        {9.3, 9, 10, 0.25}, {10.0, 10, 10, 0.0}, {14.0, 10, 10, 0.0}, {-1.0, 0, 0, 0.0}};
   LadderFilter ladder;
   for (const Case& c : cases)
   {
@@ -61,8 +61,7 @@ TEST(BreakShapes, SelectedShapesMatchTheirCurves)
       {10, 0.705, 0.3, std::fmod((0.705 + 0.2) * 4.0, 1.5)},
   };
   for (const Case& c : cases)
-    EXPECT_NEAR(breakShapeFunction(c.index)(c.x, c.v, 0.0), c.want, 1e-4)
-        << "shape " << c.index << " x " << c.x;
+    EXPECT_NEAR(breakShapeFunction(c.index)(c.x, c.v, 0.0), c.want, 1e-4) << "shape " << c.index << " x " << c.x;
 }
 
 TEST(BreakShapes, EveryShapeIsFiniteOverTheSignalRange)

@@ -11,14 +11,15 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct StageCase
 {
   const char* name;
   double saturation;
   double intensity;
-  double character;  // 0..10
+  double character; // 0..10
   double variation;
   double doubling;
   bool invert;
@@ -155,9 +156,8 @@ TEST(BreakTable, OnlyTheCostlyShapesAreTabulated)
     double character;
     bool tabulated;
   };
-  const Row rows[] = {{0.0, 6.0, false}, {1.0, 0.0, false}, {1.0, 1.0, false}, {1.0, 10.0, false},
-                      {1.0, 0.5, false}, {1.0, 1.5, true},  {1.0, 9.5, true},   {1.0, 2.0, true},
-                      {1.0, 9.0, true}};
+  const Row rows[] = {{0.0, 6.0, false}, {1.0, 0.0, false}, {1.0, 1.0, false}, {1.0, 10.0, false}, {1.0, 0.5, false},
+                      {1.0, 1.5, true},  {1.0, 9.5, true},  {1.0, 2.0, true},  {1.0, 9.0, true}};
   for (const Row& r : rows)
   {
     LadderFilter ladder;
@@ -212,7 +212,7 @@ TEST(BreakTable, TheEngineBuildsItOnceTheSettingsHoldStillAndDropsItWhenTheyMove
       runSpans(*engine, 1, [&](int) { ++spans; });
     return spans;
   };
-  EXPECT_LT(spansUntilReady(), 10000);  // 160 000 frames
+  EXPECT_LT(spansUntilReady(), 10000); // 160 000 frames
 
   // A new setting is never read from the table of the old one.
   engine->setBreakVariation(0.5);

@@ -30,7 +30,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr double kHostRate = 48000.0;
 constexpr std::size_t kFrames = 1536;
@@ -95,8 +96,8 @@ struct Patch
   double dampingThreshold;
   double dampingHold;
   std::uint64_t factor;
-  bool modulate;   // cutoff and resonance move every span
-  int fault;       // 0 none, 1 a NaN in the left input, 2 an overflowing burst in the right
+  bool modulate; // cutoff and resonance move every span
+  int fault; // 0 none, 1 a NaN in the left input, 2 an overflowing burst in the right
   std::size_t span;
 };
 
@@ -185,8 +186,7 @@ struct Nudge
   double share = 0.0;
 };
 
-std::vector<std::vector<double>> render(Patch p, std::size_t channels, std::size_t first = 0,
-                                        Nudge nudge = {})
+std::vector<std::vector<double>> render(Patch p, std::size_t channels, std::size_t first = 0, Nudge nudge = {})
 {
   if (first == 1)
     p.detune = -p.detune;
@@ -281,9 +281,11 @@ std::array<double, 8> octaveLevels(const std::vector<double>& v)
   {
     std::complex<double> sum;
     for (std::size_t k = 0; k < n; ++k)
-      sum += v[k] * std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(bin * k % n) / static_cast<double>(n));
+      sum +=
+          v[k] * std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(bin * k % n) / static_cast<double>(n));
     // Band 7 holds the top octave, band 0 everything below 1/256 of the rate.
-    const int band = std::max(0, 7 - static_cast<int>(std::log2(static_cast<double>(n / 2) / static_cast<double>(bin))));
+    const int band =
+        std::max(0, 7 - static_cast<int>(std::log2(static_cast<double>(n / 2) / static_cast<double>(bin))));
     energy[static_cast<std::size_t>(band)] += std::norm(sum);
   }
   std::array<double, 8> db{};
@@ -393,7 +395,8 @@ TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
         const auto out = render(p, 2);
         for (std::size_t c = 0; c < 2; ++c)
         {
-          const std::string kernel = std::string(wide ? " (fused kernel" : " (SSE2 kernel") + (table ? ", table)" : ")");
+          const std::string kernel =
+              std::string(wide ? " (fused kernel" : " (SSE2 kernel") + (table ? ", table)" : ")");
           const std::string where = "case " + std::to_string(i) + " channel " + std::to_string(c) + kernel;
           const Spectrum d = spectrumAgainst(out[c], reference[c]);
           const double db = differenceDb(out[c], reference[c]);
@@ -425,8 +428,8 @@ TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
             spreads[c] = spreadUnderNudges(p, c, reference[c]);
           const Spread& spread = *spreads[c];
           if (std::getenv("KORVEL_PRINT_SPREAD"))
-            std::printf("%s: %.1f dB, 1e-9 changes %.1f dB; level %.4f (%.4f)\n", where.c_str(), db, spread.db,
-                        d.level, spread.spectrum.level);
+            std::printf("%s: %.1f dB, 1e-9 changes %.1f dB; level %.4f (%.4f)\n", where.c_str(), db, spread.db, d.level,
+                        spread.spectrum.level);
           ASSERT_GT(spread.db, -100.0) << where << " is not that sensitive: " << db << " dB";
           EXPECT_LE(std::abs(d.level), 3.0 * spread.spectrum.level + 0.05) << where;
           for (std::size_t b = 0; b < 8; ++b)

@@ -10,7 +10,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr double kRate = 48000.0;
 constexpr std::size_t kSpan = 16;
@@ -61,14 +62,14 @@ TEST(FilterEngine, BandModeSelectsTheBandItsComplementOrTheInput)
   {
     double bandMode;
     double negBandMix;
-    double lowDb;   // expected level at 30 Hz
-    double highDb;  // expected level at 16 kHz; -99 means "cut by at least 15 dB"
+    double lowDb; // expected level at 30 Hz
+    double highDb; // expected level at 16 kHz; -99 means "cut by at least 15 dB"
   };
   const Case cases[] = {
-      {0.0, 0.0, 0.0, 0.0},    // the input
-      {1.0, 0.0, 0.0, -99.0},  // the band
+      {0.0, 0.0, 0.0, 0.0}, // the input
+      {1.0, 0.0, 0.0, -99.0}, // the band
       {-1.0, 0.0, -99.0, 0.0}, // its complement
-      {1.0, 4.0, 0.0, 12.0},   // the band plus four times what band mode removed
+      {1.0, 4.0, 0.0, 12.0}, // the band plus four times what band mode removed
   };
   for (const Case& c : cases)
   {
@@ -79,8 +80,8 @@ TEST(FilterEngine, BandModeSelectsTheBandItsComplementOrTheInput)
     const double reference = engineGainDb(*makeEngine(), 1000.0);
     const double low = engineGainDb(*engine, 30.0) - reference;
     const double high = engineGainDb(*engine, 16000.0) - reference;
-    SCOPED_TRACE(::testing::Message() << "band mode " << c.bandMode << " mix " << c.negBandMix
-                                      << ": low " << low << " high " << high);
+    SCOPED_TRACE(::testing::Message() << "band mode " << c.bandMode << " mix " << c.negBandMix << ": low " << low
+                                      << " high " << high);
     if (c.lowDb < -90.0)
       EXPECT_LT(low, -15.0);
     else
@@ -124,8 +125,11 @@ TEST(FilterEngine, PreFilterPassTypesShapeTheBand)
     int passType;
     double levels[3];
   };
-  const Case cases[] = {{0, {0.0, -6.02, kCut}},  {1, {kCut, -6.02, 0.0}}, {2, {kCut, -6.02, kCut}},
-                        {3, {0.0, kCut, 0.0}},    {4, {0.0, 0.0, 0.0}}};
+  const Case cases[] = {{0, {0.0, -6.02, kCut}},
+                        {1, {kCut, -6.02, 0.0}},
+                        {2, {kCut, -6.02, kCut}},
+                        {3, {0.0, kCut, 0.0}},
+                        {4, {0.0, 0.0, 0.0}}};
   const double freqs[] = {30.0, 1000.0, 16000.0};
   const double reference = engineGainDb(*makeEngine(), 1000.0);
   for (const Case& c : cases)
@@ -248,8 +252,7 @@ struct BadInputCase
 };
 
 class FilterEngineFaults : public ::testing::TestWithParam<BadInputCase>
-{
-};
+{};
 
 TEST_P(FilterEngineFaults, BadInputSilencesOneSpanOfThatChannelAndRecovers)
 {
@@ -284,12 +287,11 @@ TEST_P(FilterEngineFaults, BadInputSilencesOneSpanOfThatChannelAndRecovers)
   EXPECT_LT(dsptest::toDb(dsptest::rms(diff, 0, n) / dsptest::rms(rightRef, 0, n)), -120.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NonFinite, FilterEngineFaults,
-    ::testing::Values(BadInputCase{"NaN", std::numeric_limits<double>::quiet_NaN()},
-                      BadInputCase{"PlusInfinity", std::numeric_limits<double>::infinity()},
-                      BadInputCase{"MinusInfinity", -std::numeric_limits<double>::infinity()}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(NonFinite, FilterEngineFaults,
+                         ::testing::Values(BadInputCase{"NaN", std::numeric_limits<double>::quiet_NaN()},
+                                           BadInputCase{"PlusInfinity", std::numeric_limits<double>::infinity()},
+                                           BadInputCase{"MinusInfinity", -std::numeric_limits<double>::infinity()}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(FilterEngine, OverflowingStateIsResetInsteadOfSilencingTheTrack)
 {

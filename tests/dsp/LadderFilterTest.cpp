@@ -8,7 +8,8 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using dsptest::gainDb;
 
@@ -32,8 +33,8 @@ LadderFilter makeLadder(int passType, bool topology1, double resonance = 0.0)
 double ladderGainDb(int passType, bool topology1, double hz, double resonance = 0.0)
 {
   LadderFilter ladder = makeLadder(passType, topology1, resonance);
-  return gainDb([&](std::vector<double>& v) { ladder.processBuffer(v.data(), v.data(), v.size(), nullptr); },
-                hz, kRate);
+  return gainDb([&](std::vector<double>& v) { ladder.processBuffer(v.data(), v.data(), v.size(), nullptr); }, hz,
+                kRate);
 }
 
 // The output stage's normalisation leaves the pass band within about a decibel of unity.
@@ -45,37 +46,36 @@ TEST(LadderFilter, EachPassTypeShapesTheSpectrumAsNamed)
     const double low = ladderGainDb(type, topology1, 100.0);
     const double mid = ladderGainDb(type, topology1, kCutoff);
     const double high = ladderGainDb(type, topology1, 10000.0);
-    SCOPED_TRACE(::testing::Message() << "type " << type << " low " << low << " mid " << mid
-                                      << " high " << high);
+    SCOPED_TRACE(::testing::Message() << "type " << type << " low " << low << " mid " << mid << " high " << high);
     switch (type)
     {
-    case kPassLP:
-      EXPECT_NEAR(low, 0.0, 1.5);
-      EXPECT_LT(high, low - 40.0);
-      break;
-    case kPassHP:
-      EXPECT_NEAR(high, 0.0, 1.5);
-      EXPECT_LT(low, high - 40.0);
-      break;
-    case kPassAP:
-      EXPECT_NEAR(low, 0.0, 1.5);
-      EXPECT_NEAR(mid, low, 1.5);
-      EXPECT_NEAR(high, low, 1.5);
-      break;
-    case kPassBP:
-      EXPECT_NEAR(mid, 0.0, 2.0);
-      EXPECT_LT(low, mid - 20.0);
-      EXPECT_LT(high, mid - 20.0);
-      break;
-    case kPassBR:
-      EXPECT_NEAR(low, 0.0, 1.5);
-      EXPECT_NEAR(high, 0.0, 1.5);
-      EXPECT_LT(mid, low - 20.0);
-      break;
-    case kPassP:
-      EXPECT_NEAR(low, 0.0, 1.5);
-      EXPECT_GT(mid, low + 4.0);
-      break;
+      case kPassLP:
+        EXPECT_NEAR(low, 0.0, 1.5);
+        EXPECT_LT(high, low - 40.0);
+        break;
+      case kPassHP:
+        EXPECT_NEAR(high, 0.0, 1.5);
+        EXPECT_LT(low, high - 40.0);
+        break;
+      case kPassAP:
+        EXPECT_NEAR(low, 0.0, 1.5);
+        EXPECT_NEAR(mid, low, 1.5);
+        EXPECT_NEAR(high, low, 1.5);
+        break;
+      case kPassBP:
+        EXPECT_NEAR(mid, 0.0, 2.0);
+        EXPECT_LT(low, mid - 20.0);
+        EXPECT_LT(high, mid - 20.0);
+        break;
+      case kPassBR:
+        EXPECT_NEAR(low, 0.0, 1.5);
+        EXPECT_NEAR(high, 0.0, 1.5);
+        EXPECT_LT(mid, low - 20.0);
+        break;
+      case kPassP:
+        EXPECT_NEAR(low, 0.0, 1.5);
+        EXPECT_GT(mid, low + 4.0);
+        break;
     }
   }
 }
@@ -183,14 +183,13 @@ TEST(LadderFilter, ZeroDampingMultiplierRemovesTheResonance)
   LadderFilter free = makeLadder(kPassLP, false, 0.9);
   LadderFilter damped = makeLadder(kPassLP, false, 0.9);
   const std::vector<double> zeros(2 * 48000, 0.0);
-  const double freeDb = gainDb([&](std::vector<double>& v) { free.processBuffer(v.data(), v.data(), v.size(), nullptr); },
-                               kCutoff, kRate);
-  const double dampedDb = gainDb(
-      [&](std::vector<double>& v) { damped.processBuffer(v.data(), v.data(), v.size(), zeros.data()); },
-      kCutoff, kRate);
+  const double freeDb = gainDb(
+      [&](std::vector<double>& v) { free.processBuffer(v.data(), v.data(), v.size(), nullptr); }, kCutoff, kRate);
+  const double dampedDb =
+      gainDb([&](std::vector<double>& v) { damped.processBuffer(v.data(), v.data(), v.size(), zeros.data()); }, kCutoff,
+             kRate);
   EXPECT_LT(dampedDb, freeDb - 6.0);
 }
-
 
 TEST(LadderFilter, FullFeedbackHighpassModeIgnoresTheHighpassWeight)
 {
@@ -214,7 +213,7 @@ TEST(LadderFilter, CompensationModeOneRaisesTheInputByTheFeedbackGain)
   struct Case
   {
     bool topology1;
-    double feedbackGain;  // 4r or 17r at r = 0.5
+    double feedbackGain; // 4r or 17r at r = 0.5
   };
   for (const Case& c : {Case{false, 2.0}, Case{true, 8.5}})
   {
@@ -222,8 +221,8 @@ TEST(LadderFilter, CompensationModeOneRaisesTheInputByTheFeedbackGain)
     const auto level = [&](int mode, double hz) {
       LadderFilter ladder = makeLadder(kPassLP, c.topology1, 0.5);
       ladder.setResonanceCompensation(mode);
-      return gainDb([&](std::vector<double>& v) { ladder.processBuffer(v.data(), v.data(), v.size(), nullptr); },
-                    hz, kRate, amplitude);
+      return gainDb([&](std::vector<double>& v) { ladder.processBuffer(v.data(), v.data(), v.size(), nullptr); }, hz,
+                    kRate, amplitude);
     };
     for (double hz : {100.0, 700.0})
       EXPECT_NEAR(level(1, hz) - level(0, hz), dsptest::toDb(1.0 + c.feedbackGain), 0.3)

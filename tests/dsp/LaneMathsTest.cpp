@@ -14,7 +14,8 @@
 
 #if defined(KORVEL_HAS_LANES)
 
-namespace {
+namespace
+{
 
 // Deterministic arguments spread over [-range, range], dense near 0 as well as far out.
 template <class Fn>
@@ -29,10 +30,7 @@ void forArguments(double range, Fn fn)
   }
 }
 
-double lane(lanes::V v, int which)
-{
-  return which == 0 ? lanes::lane0(v) : lanes::lane1(v);
-}
+double lane(lanes::V v, int which) { return which == 0 ? lanes::lane0(v) : lanes::lane1(v); }
 
 TEST(LaneMaths, SineStaysWithinTwoUnitsInTheLastPlaceOfTheLibrarys)
 {

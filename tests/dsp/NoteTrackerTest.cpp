@@ -27,8 +27,13 @@ constexpr double kRate = 16000.0;
 
 struct Step
 {
-  enum Kind { On, Off, Spans } kind;
-  int value;       ///< note number, or the count of spans to run
+  enum Kind
+  {
+    On,
+    Off,
+    Spans
+  } kind;
+  int value; ///< note number, or the count of spans to run
   int channel = 1; ///< 1..16
 };
 
@@ -92,23 +97,56 @@ TEST_F(NoteTracking, SequencesEndOnTheExpectedFrequency)
 {
   using S = Step;
   const std::vector<Sequence> table = {
-    {"legato first note jumps", 100, false, 0, {{S::On, 60}, {S::Spans, 1}}, 60},
-    {"legato second note glides halfway", 100, false, 0, {{S::On, 60}, {S::Spans, 1}, {S::On, 72}, {S::Spans, 50}}, 66},
-    {"legato second note arrives", 100, false, 0, {{S::On, 60}, {S::Spans, 1}, {S::On, 72}, {S::Spans, 100}}, 72},
-    {"release glides back to the held note", 100, false, 0,
-     {{S::On, 60}, {S::Spans, 1}, {S::On, 72}, {S::Spans, 100}, {S::Off, 72}, {S::Spans, 100}}, 60},
-    {"always glides the first note", 100, true, 0, {{S::On, 57}, {S::Spans, 50}}, 63},
-    {"glide 0 jumps", 0, true, 0, {{S::On, 48}, {S::Spans, 1}, {S::On, 84}, {S::Spans, 1}}, 84},
-    {"same span: a farther note does not win", 0, true, 0, {{S::On, 48}, {S::On, 84}, {S::Spans, 1}}, 48},
-    {"release of the last note stays mid-glide", 100, true, 0, {{S::On, 57}, {S::Spans, 25}, {S::Off, 57}, {S::Spans, 100}}, 66},
-    {"legato after silence jumps from there", 100, false, 0, {{S::On, 60}, {S::Spans, 1}, {S::Off, 60}, {S::Spans, 1}, {S::On, 64}, {S::Spans, 1}}, 64},
-    {"a held note arriving again is ignored", 100, false, 0, {{S::On, 60}, {S::Spans, 1}, {S::On, 60}, {S::Off, 60}, {S::Spans, 1}, {S::On, 62}, {S::Spans, 1}}, 62},
-    {"chord in one span: closest to the pitch wins", 100, true, 0, {{S::On, 50}, {S::On, 64}, {S::On, 60}, {S::Spans, 100}}, 64},
-    {"chord release retargets to the latest held", 100, true, 0,
-     {{S::On, 50}, {S::On, 64}, {S::On, 60}, {S::Spans, 100}, {S::Off, 64}, {S::Spans, 100}}, 60},
-    {"note channel 3 ignores channel 4", 0, false, 3, {{S::On, 60, 4}, {S::Spans, 1}}, 69},
-    {"note channel 3 takes channel 3", 0, false, 3, {{S::On, 60, 3}, {S::Spans, 1}}, 60},
-    {"all channels take channel 16", 0, false, 0, {{S::On, 60, 16}, {S::Spans, 1}}, 60},
+      {"legato first note jumps", 100, false, 0, {{S::On, 60}, {S::Spans, 1}}, 60},
+      {"legato second note glides halfway",
+       100,
+       false,
+       0,
+       {{S::On, 60}, {S::Spans, 1}, {S::On, 72}, {S::Spans, 50}},
+       66},
+      {"legato second note arrives", 100, false, 0, {{S::On, 60}, {S::Spans, 1}, {S::On, 72}, {S::Spans, 100}}, 72},
+      {"release glides back to the held note",
+       100,
+       false,
+       0,
+       {{S::On, 60}, {S::Spans, 1}, {S::On, 72}, {S::Spans, 100}, {S::Off, 72}, {S::Spans, 100}},
+       60},
+      {"always glides the first note", 100, true, 0, {{S::On, 57}, {S::Spans, 50}}, 63},
+      {"glide 0 jumps", 0, true, 0, {{S::On, 48}, {S::Spans, 1}, {S::On, 84}, {S::Spans, 1}}, 84},
+      {"same span: a farther note does not win", 0, true, 0, {{S::On, 48}, {S::On, 84}, {S::Spans, 1}}, 48},
+      {"release of the last note stays mid-glide",
+       100,
+       true,
+       0,
+       {{S::On, 57}, {S::Spans, 25}, {S::Off, 57}, {S::Spans, 100}},
+       66},
+      {"legato after silence jumps from there",
+       100,
+       false,
+       0,
+       {{S::On, 60}, {S::Spans, 1}, {S::Off, 60}, {S::Spans, 1}, {S::On, 64}, {S::Spans, 1}},
+       64},
+      {"a held note arriving again is ignored",
+       100,
+       false,
+       0,
+       {{S::On, 60}, {S::Spans, 1}, {S::On, 60}, {S::Off, 60}, {S::Spans, 1}, {S::On, 62}, {S::Spans, 1}},
+       62},
+      {"chord in one span: closest to the pitch wins",
+       100,
+       true,
+       0,
+       {{S::On, 50}, {S::On, 64}, {S::On, 60}, {S::Spans, 100}},
+       64},
+      {"chord release retargets to the latest held",
+       100,
+       true,
+       0,
+       {{S::On, 50}, {S::On, 64}, {S::On, 60}, {S::Spans, 100}, {S::Off, 64}, {S::Spans, 100}},
+       60},
+      {"note channel 3 ignores channel 4", 0, false, 3, {{S::On, 60, 4}, {S::Spans, 1}}, 69},
+      {"note channel 3 takes channel 3", 0, false, 3, {{S::On, 60, 3}, {S::Spans, 1}}, 60},
+      {"all channels take channel 16", 0, false, 0, {{S::On, 60, 16}, {S::Spans, 1}}, 60},
   };
   for (const Sequence& seq : table)
   {
@@ -116,7 +154,8 @@ TEST_F(NoteTracking, SequencesEndOnTheExpectedFrequency)
     start(hz(69), seq.glideMs, seq.always, seq.noteChannel);
     run(seq.steps);
     EXPECT_NEAR(ctl->tracker(0).pitch, seq.expectedNote, 1e-6) << seq.name;
-    EXPECT_NEAR(NoteTracker::cutoffForPitch(ctl->tracker(0).pitch), hz(seq.expectedNote), 1e-6 * hz(seq.expectedNote)) << seq.name;
+    EXPECT_NEAR(NoteTracker::cutoffForPitch(ctl->tracker(0).pitch), hz(seq.expectedNote), 1e-6 * hz(seq.expectedNote))
+        << seq.name;
   }
 }
 
@@ -124,7 +163,7 @@ TEST_F(NoteTracking, ShiftsMoveTheTrackedPitchAtOnceWithoutAGlide)
 {
   start(hz(69), 0, false);
   run({{Step::On, 60}, {Step::Spans, 1}});
-  set(34, 1.0);  // octave +1
+  set(34, 1.0); // octave +1
   set(35, -2.0); // semitone -2
   set(36, 50.0); // cent +50
   block();

@@ -10,7 +10,8 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr double kRate = 48000.0;
 
@@ -35,8 +36,7 @@ std::vector<double> roundTrip(Oversampler& os, const std::vector<double>& in)
 }
 
 class OversamplerFactor : public ::testing::TestWithParam<int>
-{
-};
+{};
 
 TEST_P(OversamplerFactor, RoundTripHasUnitGainInThePassband)
 {
@@ -44,8 +44,7 @@ TEST_P(OversamplerFactor, RoundTripHasUnitGainInThePassband)
   {
     Oversampler os;
     ASSERT_TRUE(os.setFactor(static_cast<std::uint64_t>(GetParam())));
-    const double db = dsptest::gainDb([&](std::vector<double>& v) { v = roundTrip(os, v); }, hz, kRate,
-                                      0.5);
+    const double db = dsptest::gainDb([&](std::vector<double>& v) { v = roundTrip(os, v); }, hz, kRate, 0.5);
     EXPECT_NEAR(db, 0.0, 0.01) << hz << " Hz";
   }
 }
@@ -105,10 +104,9 @@ TEST_P(OversamplerFactor, UpsamplingRejectsTheImageOfTheBaseband)
   EXPECT_LT(dsptest::toDb(image / 0.5), -90.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Factors, OversamplerFactor, ::testing::Values(2, 4, 8),
-                         [](const auto& info) {
-                           return std::string(info.param == 2 ? "x2" : info.param == 4 ? "x4" : "x8");
-                         });
+INSTANTIATE_TEST_SUITE_P(Factors, OversamplerFactor, ::testing::Values(2, 4, 8), [](const auto& info) {
+  return std::string(info.param == 2 ? "x2" : info.param == 4 ? "x4" : "x8");
+});
 
 TEST(Oversampler, FactorOneIsBitExact)
 {

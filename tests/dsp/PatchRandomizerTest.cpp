@@ -142,17 +142,17 @@ TEST(PatchRandomizer, DeepLowpassCheck)
 
 TEST(PatchRandomizer, FixupLevelsCapsResonanceAndCompensatesDrive)
 {
-  ParamValueMap q = {{par_main_pass_type, 1},   {par_main_cutoff_hz, 3000}, {par_main_resonance, 1.0},
-                     {par_main_drive, 1.0},     {par_preFlt_A_hz, 2000},    {par_preFlt_A_res, 1.0},
-                     {par_preFlt_B_hz, 700},    {par_preFlt_B_res, 1.0},    {par_break_intensity, 0},
-                     {par_main_pt_depth, 1.0},  {par_preFlt_band_mode, 0},  {par_neg_band_mix, 3}};
+  ParamValueMap q = {{par_main_pass_type, 1},  {par_main_cutoff_hz, 3000}, {par_main_resonance, 1.0},
+                     {par_main_drive, 1.0},    {par_preFlt_A_hz, 2000},    {par_preFlt_A_res, 1.0},
+                     {par_preFlt_B_hz, 700},   {par_preFlt_B_res, 1.0},    {par_break_intensity, 0},
+                     {par_main_pt_depth, 1.0}, {par_preFlt_band_mode, 0},  {par_neg_band_mix, 3}};
   fixupLevels(q);
   EXPECT_EQ(q[par_main_resonance], 0.85);
   EXPECT_EQ(q[par_preFlt_A_res], 0.95);
   EXPECT_EQ(q[par_preFlt_B_res], 0.99);
   EXPECT_EQ(q[par_main_drive], 0.85);
   EXPECT_DOUBLE_EQ(q[par_main_gain], -8.0); // full drive costs 8 dB
-  EXPECT_EQ(q[par_neg_band_mix], 3);        // only AP and P limit the negative band mix
+  EXPECT_EQ(q[par_neg_band_mix], 3); // only AP and P limit the negative band mix
 
   // A quiet, dull low-pass at 60 Hz gets up to 6 dB back.
   ParamValueMap dull = {{par_main_pass_type, 0}, {par_main_cutoff_hz, 60}, {par_main_resonance, 0.2},

@@ -10,7 +10,8 @@
 #include <limits>
 #include <memory>
 
-namespace {
+namespace
+{
 
 TEST(RealTimeSafety, TheCounterSeesAllocations)
 {

@@ -7,7 +7,8 @@
 #include <limits>
 #include <numbers>
 
-namespace {
+namespace
+{
 
 class Saturation : public ::testing::Test
 {

@@ -8,10 +8,10 @@
 #include <numbers>
 #include <vector>
 
-namespace dsptest {
+namespace dsptest
+{
 
-inline std::vector<double> sine(double hz, double rate, std::size_t n, double amplitude,
-                                double phase = 0.0)
+inline std::vector<double> sine(double hz, double rate, std::size_t n, double amplitude, double phase = 0.0)
 {
   std::vector<double> v(n);
   for (std::size_t i = 0; i < n; ++i)
@@ -27,14 +27,11 @@ inline double rms(const std::vector<double>& v, std::size_t from, std::size_t to
   return std::sqrt(sum / static_cast<double>(to - from));
 }
 
-inline double toDb(double ratio)
-{
-  return 20.0 * std::log10(ratio);
-}
+inline double toDb(double ratio) { return 20.0 * std::log10(ratio); }
 
 /// The component at hz in v[from, to) as a complex amplitude (single-bin correlation).
-inline std::complex<double> toneComponent(const std::vector<double>& v, double hz, double rate,
-                                          std::size_t from, std::size_t to)
+inline std::complex<double> toneComponent(const std::vector<double>& v, double hz, double rate, std::size_t from,
+                                          std::size_t to)
 {
   std::complex<double> sum;
   for (std::size_t i = from; i < to; ++i)
@@ -43,16 +40,15 @@ inline std::complex<double> toneComponent(const std::vector<double>& v, double h
 }
 
 /// Amplitude of the component at hz in v[from, to).
-inline double toneAmplitude(const std::vector<double>& v, double hz, double rate, std::size_t from,
-                            std::size_t to)
+inline double toneAmplitude(const std::vector<double>& v, double hz, double rate, std::size_t from, std::size_t to)
 {
   return std::abs(toneComponent(v, hz, rate, from, to));
 }
 
 /// Gain in dB of a sample processor at one frequency: a tone of the given amplitude runs for one
 /// second to settle, then the tone's amplitude is measured over the next half second.
-inline double gainDb(const std::function<void(std::vector<double>&)>& process, double hz,
-                     double rate, double amplitude = 0.05)
+inline double gainDb(const std::function<void(std::vector<double>&)>& process, double hz, double rate,
+                     double amplitude = 0.05)
 {
   const auto settle = static_cast<std::size_t>(rate);
   const auto measure = static_cast<std::size_t>(rate / 2);

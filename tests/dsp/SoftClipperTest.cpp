@@ -5,7 +5,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 SoftClipper engineClipper()
 {
@@ -25,11 +26,16 @@ TEST(SoftClipper, LeavesTheKneeStartAloneBendsThroughTheKneeAndHoldsTheCeiling)
     double tolerance;
   };
   const Case cases[] = {
-      {0.5, 0.5, 0.0},           {-0.9, -0.9, 0.0},
-      {1.0, 1.0, 1e-12},         {-1.0, -1.0, 1e-12},
-      {2.0, 1.7488, 1e-3},       {-2.0, -1.7488, 1e-3},
-      {2.9905, ceiling, 1e-6},   {3.0, ceiling, 0.0},
-      {-3.0, -ceiling, 0.0},     {1e6, ceiling, 0.0},
+      {0.5, 0.5, 0.0},
+      {-0.9, -0.9, 0.0},
+      {1.0, 1.0, 1e-12},
+      {-1.0, -1.0, 1e-12},
+      {2.0, 1.7488, 1e-3},
+      {-2.0, -1.7488, 1e-3},
+      {2.9905, ceiling, 1e-6},
+      {3.0, ceiling, 0.0},
+      {-3.0, -ceiling, 0.0},
+      {1e6, ceiling, 0.0},
       {std::numeric_limits<double>::infinity(), ceiling, 0.0},
   };
   const SoftClipper clipper = engineClipper();

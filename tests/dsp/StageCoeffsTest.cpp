@@ -4,7 +4,8 @@
 
 #include <limits>
 
-namespace {
+namespace
+{
 
 void expectCoeffs(const StageCoeffs& got, const StageCoeffs& want, const char* what)
 {
@@ -68,10 +69,9 @@ TEST(StageCoeffs, LegacyVariationConvertsToDepthAndTilt)
     double tilt;
   };
   const Case cases[] = {
-      {kPassLP, 0.25, 0.75, 0.0}, {kPassHP, 1.0, 0.0, 0.0},  {kPassAP, 0.3, 1.0, 0.0},
-      {kPassP, 0.4, 0.4, 0.0},    {kPassBP, 0.1, 0.75, 0.0}, {kPassBR, 0.1, 0.75, 0.0},
-      {kPassBP, 0.4, 0.5, -0.5},  {kPassBR, 0.65, 0.5, -1.0}, {kPassBP, 0.7, 0.5, 0.5},
-      {kPassBR, 0.9, 0.5, 0.75},  {7, 0.5, 1.0, 0.0},
+      {kPassLP, 0.25, 0.75, 0.0}, {kPassHP, 1.0, 0.0, 0.0},  {kPassAP, 0.3, 1.0, 0.0},  {kPassP, 0.4, 0.4, 0.0},
+      {kPassBP, 0.1, 0.75, 0.0},  {kPassBR, 0.1, 0.75, 0.0}, {kPassBP, 0.4, 0.5, -0.5}, {kPassBR, 0.65, 0.5, -1.0},
+      {kPassBP, 0.7, 0.5, 0.5},   {kPassBR, 0.9, 0.5, 0.75}, {7, 0.5, 1.0, 0.0},
   };
   for (const Case& c : cases)
   {

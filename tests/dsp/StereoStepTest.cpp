@@ -12,7 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kFrames = 2000;
 
@@ -40,8 +41,7 @@ std::vector<double> multipliers()
 void expectSameBits(const std::vector<double>& a, const std::vector<double>& b, int c)
 {
   for (std::size_t i = 0; i < kFrames; ++i)
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i]))
-        << "case " << c << " frame " << i;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i])) << "case " << c << " frame " << i;
 }
 
 // The level of a - b relative to b, in dB.
@@ -88,11 +88,9 @@ void setUp(LadderFilter& l, const LadderCase& c, bool coupled, double cutoff, do
 TEST(StereoStep, LadderPairMatchesOneChannelAtATime)
 {
   const LadderCase cases[] = {
-      {false, false, 2.0, 0, 0.3, 4.0, 0.0, false, 0.7, false},
-      {true, true, 0.5, 1, 0.8, 2.5, 0.4, true, 0.9, true},
-      {false, false, 1.0, 2, 1.0, 3.0, 0.0, false, 1.0, true},
-      {true, true, 2.7, 0, 0.5, 7.3, 0.2, false, 0.4, false},
-      {false, true, 0.0, 0, 0.6, 9.0, 0.0, true, 0.8, true},  // topologies differ
+      {false, false, 2.0, 0, 0.3, 4.0, 0.0, false, 0.7, false}, {true, true, 0.5, 1, 0.8, 2.5, 0.4, true, 0.9, true},
+      {false, false, 1.0, 2, 1.0, 3.0, 0.0, false, 1.0, true},  {true, true, 2.7, 0, 0.5, 7.3, 0.2, false, 0.4, false},
+      {false, true, 0.0, 0, 0.6, 9.0, 0.0, true, 0.8, true}, // topologies differ
       {false, false, 1.5, 1, 0.0, 0.0, 0.0, false, 0.2, false},
   };
   const std::vector<double> left = input(1, 3.0);
@@ -110,8 +108,8 @@ TEST(StereoStep, LadderPairMatchesOneChannelAtATime)
     std::vector<double> outA(kFrames), outB(kFrames), wantA(kFrames), wantB(kFrames);
     for (std::size_t pos = 0; pos < kFrames; pos += 500)
     {
-      LadderFilter::processStereo(a, b, left.data() + pos, right.data() + pos, outA.data() + pos,
-                                  outB.data() + pos, 500, d ? d + pos : nullptr, d ? d + pos : nullptr);
+      LadderFilter::processStereo(a, b, left.data() + pos, right.data() + pos, outA.data() + pos, outB.data() + pos,
+                                  500, d ? d + pos : nullptr, d ? d + pos : nullptr);
       monoA.processBuffer(left.data() + pos, wantA.data() + pos, 500, d ? d + pos : nullptr);
       monoB.processBuffer(right.data() + pos, wantB.data() + pos, 500, d ? d + pos : nullptr);
     }

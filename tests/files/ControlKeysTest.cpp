@@ -14,8 +14,8 @@ TEST(ControlKeys, ParametersUseTheirKeysAndOtherControlsTheirNames)
     int id;
     std::string_view word;
   } cases[] = {
-      {yarvo::par_preFlt_A_hz, "par_preFlt_A_hz"}, {yarvo::par_main_pt_variation, "par_main_pt_variation"},
-      {yarvo::par_main_pt_tilt, "par_main_pt_tilt"}, {yarvo::kAlt_BreakXY, "kAlt_BreakXY"},
+      {yarvo::par_preFlt_A_hz, "par_preFlt_A_hz"},     {yarvo::par_main_pt_variation, "par_main_pt_variation"},
+      {yarvo::par_main_pt_tilt, "par_main_pt_tilt"},   {yarvo::kAlt_BreakXY, "kAlt_BreakXY"},
       {yarvo::kAlt_LabelDamping, "kAlt_LabelDamping"}, {yarvo::kAlt_BlockPreBCutoffCC, "kAlt_BlockPreBCutoffCC"},
   };
   for (const auto& c : cases)
@@ -29,7 +29,8 @@ TEST(ControlKeys, SpacersAndUnnamedIdsHaveNoWord)
 {
   for (const int id : {79, -1, -9, 10002, 10011, 10200, 100})
     EXPECT_EQ(yarvo::controlKeyOf(id), "") << id;
-  for (const std::string_view word : {"", "par_unknown", "PAR_MAIN_CUTOFF_HZ", "par_main_cutoff_hz ", "kAlt_breakXY", "-1", "17"})
+  for (const std::string_view word :
+       {"", "par_unknown", "PAR_MAIN_CUTOFF_HZ", "par_main_cutoff_hz ", "kAlt_breakXY", "-1", "17"})
     EXPECT_EQ(yarvo::controlIdOf(word), -1) << word;
 }
 

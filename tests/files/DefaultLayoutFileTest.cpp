@@ -35,21 +35,22 @@ TEST_F(DefaultLayoutFile, BuiltInLayoutIsWrittenWithTheProductWords)
   // Saving also creates the product folder, which a fresh install does not have yet.
   ASSERT_FALSE(std::filesystem::exists(productFolder()));
   ASSERT_TRUE(yarvo::saveDefaultLayout(korvel::ui::defaultUserTabSlots()));
-  EXPECT_EQ(readBytes(layoutPath()), "# yarvo v1\n"
-                                     "# plugin Korvel 1.3.0\n"
-                                     "\n"
-                                     "[user-tab]\n"
-                                     "slot par_preFlt_A_hz par_preFlt_A_res\n"
-                                     "slot par_preFlt_B_hz par_preFlt_B_res\n"
-                                     "slot par_preFlt_band_mode -1 kAlt_LabelDamping par_damping_thresh par_damping_release\n"
-                                     "slot -8\n"
-                                     "slot par_main_cutoff_hz\n"
-                                     "slot -9\n"
-                                     "slot par_main_resonance par_main_drive\n"
-                                     "slot par_break_intensity par_break_character\n"
-                                     "slot -9\n"
-                                     "slot par_dry_wet\n"
-                                     "slot -9\n");
+  EXPECT_EQ(readBytes(layoutPath()),
+            "# yarvo v1\n"
+            "# plugin Korvel 1.3.0\n"
+            "\n"
+            "[user-tab]\n"
+            "slot par_preFlt_A_hz par_preFlt_A_res\n"
+            "slot par_preFlt_B_hz par_preFlt_B_res\n"
+            "slot par_preFlt_band_mode -1 kAlt_LabelDamping par_damping_thresh par_damping_release\n"
+            "slot -8\n"
+            "slot par_main_cutoff_hz\n"
+            "slot -9\n"
+            "slot par_main_resonance par_main_drive\n"
+            "slot par_break_intensity par_break_character\n"
+            "slot -9\n"
+            "slot par_dry_wet\n"
+            "slot -9\n");
 }
 
 TEST_F(DefaultLayoutFile, SavedLayoutLoadsBack)
@@ -65,8 +66,8 @@ TEST_F(DefaultLayoutFile, MissingOrUnusableFileGivesTheBuiltInLayout)
   EXPECT_EQ(yarvo::loadDefaultLayout(), builtIn);
   const char* const unusable[] = {
       "",
-      "[user-tab]\nslot 11\n",                                      // no header
-      "# yarvo v1\n[other]\nslot 11\n",                             // no section
+      "[user-tab]\nslot 11\n", // no header
+      "# yarvo v1\n[other]\nslot 11\n", // no section
       "# yarvo v1\n[user-tab]\nslots 11\nslot\nslot nothing known\n", // no column
   };
   for (const char* text : unusable)

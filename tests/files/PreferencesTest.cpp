@@ -59,8 +59,8 @@ TEST_F(PreferencesFile, LoadTrimsSkipsAndKeepsFirstPlaceWithLastValue)
                            "Hover_Help=0";
   yarvo::test::writeFuzzSeed("preferences", "mixed", text);
   const Preferences store = storeWith(text);
-  const Entries expected{{"ui_scale", "2"}, {"", "empty key"}, {"url", "a=b=c"}, {"empty", ""},
-                         {"Hover_Help", "0"}, {"preferences_version", "1"}};
+  const Entries expected{{"ui_scale", "2"}, {"", "empty key"},   {"url", "a=b=c"},
+                         {"empty", ""},     {"Hover_Help", "0"}, {"preferences_version", "1"}};
   EXPECT_EQ(store.entries(), expected);
 }
 
@@ -89,8 +89,8 @@ TEST_F(PreferencesFile, VersionKeyIsAddedOrRepairedButAValidOneKept)
 TEST_F(PreferencesFile, GetBoolAcceptsFourWordsAndDefaultsToOn)
 {
   const std::pair<const char*, bool> cases[] = {
-      {"1", true}, {"true", true}, {"yes", true}, {"on", true}, {"0", false}, {"off", false},
-      {"TRUE", false}, {"On", false}, {"", false}, {"2", false},
+      {"1", true},    {"true", true},  {"yes", true}, {"on", true}, {"0", false},
+      {"off", false}, {"TRUE", false}, {"On", false}, {"", false},  {"2", false},
   };
   for (const auto& [value, expected] : cases)
     EXPECT_EQ(storeWithValue("k", value)->getBool("k"), expected) << value;
@@ -100,9 +100,19 @@ TEST_F(PreferencesFile, GetBoolAcceptsFourWordsAndDefaultsToOn)
 TEST_F(PreferencesFile, GetIntReadsADecimalPrefixWithin32Bits)
 {
   const std::pair<const char*, int> cases[] = {
-      {"42", 42}, {"-3", -3}, {"12abc", 12}, {"007", 7}, {"2147483647", 2147483647},
-      {"-2147483648", std::numeric_limits<int>::min()}, {"2147483648", 99}, {"99999999999", 99},
-      {"+5", 99}, {" 5", 99}, {"-", 99}, {"abc", 99}, {"", 99},
+      {"42", 42},
+      {"-3", -3},
+      {"12abc", 12},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", std::numeric_limits<int>::min()},
+      {"2147483648", 99},
+      {"99999999999", 99},
+      {"+5", 99},
+      {" 5", 99},
+      {"-", 99},
+      {"abc", 99},
+      {"", 99},
   };
   for (const auto& [value, expected] : cases)
     EXPECT_EQ(storeWithValue("k", value)->getInt("k", 99), expected) << value;
@@ -112,10 +122,27 @@ TEST_F(PreferencesFile, GetIntReadsADecimalPrefixWithin32Bits)
 TEST_F(PreferencesFile, GetDoubleReadsTheLongestNumberPrefix)
 {
   const std::pair<const char*, double> cases[] = {
-      {"1.5", 1.5}, {"  2.25", 2.25}, {"\t-0.5x", -0.5}, {"1.5abc", 1.5}, {"+3", 3.0}, {"1e3", 1000.0},
-      {".5", 0.5}, {"7.", 7.0}, {"1,5", 1.0}, {"abc", -7.0}, {"", -7.0}, {"nan", -7.0}, {"1e999", -7.0},
-      {"+-1", -7.0}, {"--1", -7.0}, {"-", -7.0}, {"inf", std::numeric_limits<double>::infinity()},
-      {"-Infinity", -std::numeric_limits<double>::infinity()}, {"0x1p3", 8.0}, {"-0x10", -16.0}, {"0xg", 0.0},
+      {"1.5", 1.5},
+      {"  2.25", 2.25},
+      {"\t-0.5x", -0.5},
+      {"1.5abc", 1.5},
+      {"+3", 3.0},
+      {"1e3", 1000.0},
+      {".5", 0.5},
+      {"7.", 7.0},
+      {"1,5", 1.0},
+      {"abc", -7.0},
+      {"", -7.0},
+      {"nan", -7.0},
+      {"1e999", -7.0},
+      {"+-1", -7.0},
+      {"--1", -7.0},
+      {"-", -7.0},
+      {"inf", std::numeric_limits<double>::infinity()},
+      {"-Infinity", -std::numeric_limits<double>::infinity()},
+      {"0x1p3", 8.0},
+      {"-0x10", -16.0},
+      {"0xg", 0.0},
   };
   for (const auto& [value, expected] : cases)
     EXPECT_EQ(storeWithValue("k", value)->getDouble("k", -7.0), expected) << value;
@@ -131,8 +158,15 @@ TEST_F(PreferencesFile, ProductKeysApplyTheirDefaultsAndRanges)
 
   // ui scale: (0, 20], else 1.0
   const std::pair<const char*, double> scales[] = {
-      {"", 1.0}, {"ui_scale=1.5", 1.5}, {"ui_scale=20", 20.0}, {"ui_scale=0", 1.0}, {"ui_scale=-2", 1.0},
-      {"ui_scale=25", 1.0}, {"ui_scale=abc", 1.0}, {"ui_scale=1.25x", 1.25}, {"ui_scale=inf", 1.0},
+      {"", 1.0},
+      {"ui_scale=1.5", 1.5},
+      {"ui_scale=20", 20.0},
+      {"ui_scale=0", 1.0},
+      {"ui_scale=-2", 1.0},
+      {"ui_scale=25", 1.0},
+      {"ui_scale=abc", 1.0},
+      {"ui_scale=1.25x", 1.25},
+      {"ui_scale=inf", 1.0},
   };
   for (const auto& [file, expected] : scales)
     EXPECT_EQ(storeWith(file).uiScale(), expected) << file;
@@ -166,11 +200,12 @@ TEST_F(PreferencesFile, SaveWritesHeaderAndEveryKeyInFirstSeenOrder)
   store.set("alpha", "3");
   store.set("beta", "with = sign");
   ASSERT_TRUE(store.save());
-  EXPECT_EQ(yarvo::test::readBytes(path), "# preferences (auto-generated; key=value, editable)\n"
-                                           "zeta=1\n"
-                                           "alpha=3\n"
-                                           "preferences_version=1\n"
-                                           "beta=with = sign\n");
+  EXPECT_EQ(yarvo::test::readBytes(path),
+            "# preferences (auto-generated; key=value, editable)\n"
+            "zeta=1\n"
+            "alpha=3\n"
+            "preferences_version=1\n"
+            "beta=with = sign\n");
   EXPECT_EQ(Preferences(path).entries(), store.entries());
 }
 
@@ -180,9 +215,9 @@ TEST_F(PreferencesFile, StoreCallsWriteTheProductFormsAndSave)
   ASSERT_TRUE(store.storeHoverHelp(false));
   ASSERT_TRUE(store.storeUiScale(1.5));
   ASSERT_TRUE(store.storeMorphView({0.25f, 9, 0.1f}));
-  const Entries expected{{"preferences_version", "1"},           {"hover_help", "0"},
-                         {"ui_scale", "1.500000"},               {"morph_field_line_brightness", "0.250000"},
-                         {"iso_levels", "9"},                    {"grid_step", "0.100000"}};
+  const Entries expected{{"preferences_version", "1"}, {"hover_help", "0"},
+                         {"ui_scale", "1.500000"},     {"morph_field_line_brightness", "0.250000"},
+                         {"iso_levels", "9"},          {"grid_step", "0.100000"}};
   EXPECT_EQ(Preferences(path).entries(), expected);
   const MorphViewPrefs back = Preferences(path).morphView();
   EXPECT_EQ(back.lineBrightness, 0.25f);
@@ -253,7 +288,8 @@ struct CommaPoint : std::numpunct<char>
 class GlobalLocale
 {
 public:
-  GlobalLocale() : mOld(std::locale::global(std::locale(std::locale::classic(), new CommaPoint)))
+  GlobalLocale()
+    : mOld(std::locale::global(std::locale(std::locale::classic(), new CommaPoint)))
   {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
       if (std::setlocale(LC_ALL, name) != nullptr)

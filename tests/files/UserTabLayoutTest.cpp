@@ -105,7 +105,7 @@ TEST_F(UserTabLayoutOps, UndoAndClearOnlyActWhenThereIsSomething)
 TEST_F(UserTabLayoutOps, RemovingAWidthModifier)
 {
   layout.slots = {{11, -1}, {-8, 29}, {-9}};
-  EXPECT_FALSE(layout.removeWidthModifier(0));  // a gap is not a width modifier
+  EXPECT_FALSE(layout.removeWidthModifier(0)); // a gap is not a width modifier
   EXPECT_FALSE(layout.removeWidthModifier(3));
   EXPECT_FALSE(layout.removeWidthModifier(-1));
   EXPECT_TRUE(layout.undoStack.empty());
@@ -118,7 +118,10 @@ TEST_F(UserTabLayoutOps, RemovingAWidthModifier)
 
 TEST_F(UserTabLayoutOps, PanelEditsAreBoundedAndUndoable)
 {
-  layout.change([](Slots& s) { s.assign(80, {11}); s[0].assign(50, 13); });
+  layout.change([](Slots& s) {
+    s.assign(80, {11});
+    s[0].assign(50, 13);
+  });
   EXPECT_EQ(layout.slots.size(), yarvo::ui::kMaxUserTabColumns);
   EXPECT_EQ(layout.slots[0].size(), yarvo::ui::kMaxIdsPerColumn);
   EXPECT_TRUE(layout.undo());

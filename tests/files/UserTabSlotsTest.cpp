@@ -14,10 +14,10 @@ std::string keyOf(int id)
 {
   switch (id)
   {
-  case 11: return "par_main_cutoff_hz";
-  case 13: return "par_main_resonance";
-  case 10108: return "kAlt_LabelDamping";
-  default: return {};
+    case 11: return "par_main_cutoff_hz";
+    case 13: return "par_main_resonance";
+    case 10108: return "kAlt_LabelDamping";
+    default: return {};
   }
 }
 
@@ -37,8 +37,7 @@ TEST(UserTabSlots, WriterUsesKeysElseNumbers)
   const std::vector<std::string> expected{"slot par_main_cutoff_hz -9", "slot",
                                           "slot par_main_resonance kAlt_LabelDamping 10002 -1"};
   EXPECT_EQ(serializeSlots(slots, keyOf), expected);
-  EXPECT_EQ(serializeSlots(slots, nullptr),
-            (std::vector<std::string>{"slot 11 -9", "slot", "slot 13 10108 10002 -1"}));
+  EXPECT_EQ(serializeSlots(slots, nullptr), (std::vector<std::string>{"slot 11 -9", "slot", "slot 13 10108 10002 -1"}));
   EXPECT_EQ(parseSlots(serializeSlots(slots, keyOf), idOf), (Slots{{11, -9}, {13, 10108, 10002, -1}}));
 }
 

@@ -86,12 +86,12 @@ TEST(YarvoFile, LinesAfterTheHeaderFollowTheRules)
   const auto doc = YarvoFile::parse("# yarvo v1\n"
                                     "dropped before any section\n"
                                     "# plugin   Name \t 2.0 extra\n"
-                                    "# plugin\n"          // no word after trimming: a comment
-                                    "# yarvo v1\n"        // a second header: a comment
+                                    "# plugin\n" // no word after trimming: a comment
+                                    "# yarvo v1\n" // a second header: a comment
                                     "[a]\n"
                                     "  padded  line\t\r\n" // trimmed, inner blanks kept
                                     "#lost\n"
-                                    "[\n"                  // not a header: content
+                                    "[\n" // not a header: content
                                     "[open\n"
                                     "[ user-tab ]\n"
                                     "x\n"

@@ -25,7 +25,8 @@ struct StatePlugin : PluginBase
   bool failAfterApplying = false;
   std::vector<int> chunkSizesRead;
 
-  StatePlugin() : PluginBase(makeConfig())
+  StatePlugin()
+    : PluginBase(makeConfig())
   {
     GetParam(0)->InitDouble("gain", 0, -10, 10, 0.1);
     GetParam(1)->InitEnum("mode", 0, {"a", "b", "c"});
@@ -39,7 +40,8 @@ struct StatePlugin : PluginBase
   void OnRestoreState() override { ++restores; }
 };
 
-const clap_plugin_descriptor_t kDescriptor = {CLAP_VERSION_INIT, "test.state", "test", "", "", "", "", "1.0", "", nullptr};
+const clap_plugin_descriptor_t kDescriptor = {
+    CLAP_VERSION_INIT, "test.state", "test", "", "", "", "", "1.0", "", nullptr};
 
 struct Instance
 {
@@ -50,12 +52,12 @@ struct Instance
   {
     std::string error;
     hosted = ClapHostedPlugin::CreateWith(
-      [this](const clap_host_t* host) {
-        auto owned = std::make_unique<StatePlugin>();
-        plugin = owned.get();
-        return (new ClapPluginWrapper(&kDescriptor, host, std::move(owned)))->GetClapPlugin();
-      },
-      error);
+        [this](const clap_host_t* host) {
+          auto owned = std::make_unique<StatePlugin>();
+          plugin = owned.get();
+          return (new ClapPluginWrapper(&kDescriptor, host, std::move(owned)))->GetClapPlugin();
+        },
+        error);
     EXPECT_TRUE(hosted) << error;
   }
   const clap_plugin_state_t& state() const
@@ -91,7 +93,8 @@ TEST(ClapPluginWrapperState, AStreamThatMakesNoProgressOrFailsFailsTheSave)
   Instance a;
   for (int64_t answer : {int64_t{0}, int64_t{-1}, int64_t{1} << 40})
   {
-    clap_ostream_t stream{&answer, [](const clap_ostream_t* s, const void*, uint64_t) { return *static_cast<int64_t*>(s->ctx); }};
+    clap_ostream_t stream{
+        &answer, [](const clap_ostream_t* s, const void*, uint64_t) { return *static_cast<int64_t*>(s->ctx); }};
     EXPECT_FALSE(a.state().save(&a.hosted->Plugin(), &stream)) << answer;
   }
   EXPECT_FALSE(a.state().save(&a.hosted->Plugin(), nullptr));

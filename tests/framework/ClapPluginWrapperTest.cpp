@@ -29,7 +29,9 @@ struct LoggingPlugin : PluginBase
   bool editFromAudio = false;
   bool editOnHostChange = false; ///< a host change of parameter 0 sets parameter 1 too
 
-  explicit LoggingPlugin(std::vector<std::string>& sharedLog) : PluginBase(makeConfig()), log(sharedLog)
+  explicit LoggingPlugin(std::vector<std::string>& sharedLog)
+    : PluginBase(makeConfig()),
+      log(sharedLog)
   {
     GetParam(0)->InitDouble("gain", 0, -10, 10, 0.1);
     GetParam(1)->InitEnum("mode", 0, {"a", "b", "c"});
@@ -71,7 +73,8 @@ struct LoggingPlugin : PluginBase
   }
 };
 
-const clap_plugin_descriptor_t kDescriptor = {CLAP_VERSION_INIT, "test.plugin", "test", "", "", "", "", "1.0", "", nullptr};
+const clap_plugin_descriptor_t kDescriptor = {
+    CLAP_VERSION_INIT, "test.plugin", "test", "", "", "", "", "1.0", "", nullptr};
 
 class ClapPluginWrapperTest : public testing::Test
 {
@@ -80,12 +83,12 @@ protected:
   {
     std::string error;
     hosted = ClapHostedPlugin::CreateWith(
-      [this](const clap_host_t* host) {
-        auto owned = std::make_unique<LoggingPlugin>(log);
-        plugin = owned.get();
-        return (new ClapPluginWrapper(&kDescriptor, host, std::move(owned)))->GetClapPlugin();
-      },
-      error);
+        [this](const clap_host_t* host) {
+          auto owned = std::make_unique<LoggingPlugin>(log);
+          plugin = owned.get();
+          return (new ClapPluginWrapper(&kDescriptor, host, std::move(owned)))->GetClapPlugin();
+        },
+        error);
     ASSERT_TRUE(hosted) << error;
   }
 
@@ -124,8 +127,9 @@ TEST_F(ClapPluginWrapperTest, ParameterEventsComeBeforeMidiAndKeepTheirOffsets)
   events.AddParamValue(5, 77, 1.0); // no such parameter
   ClapOutputEventList out;
   EXPECT_EQ(process(events, out), CLAP_PROCESS_CONTINUE);
-  EXPECT_EQ(log, (std::vector<std::string>{"param 1 src 1 at 9", "midi 9 60 127 at 2", "midi 11 7 100 at 4",
-                                           "midi 8 60 0 at 15"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"param 1 src 1 at 9", "midi 9 60 127 at 2", "midi 11 7 100 at 4",
+                                      "midi 8 60 0 at 15"}));
 
   log.clear();
   events.Clear();
@@ -235,8 +239,7 @@ TEST_F(ClapPluginWrapperTest, MalformedOrForeignEventsAreSkipped)
   notANumber.param_id = kIdBase;
   notANumber.value = std::nan("");
   const clap_event_header_t* raw[] = {&truncated.header, &foreign.header, &notANumber.header, nullptr};
-  clap_input_events_t in{raw,
-                         [](const clap_input_events_t*) { return 4u; },
+  clap_input_events_t in{raw, [](const clap_input_events_t*) { return 4u; },
                          [](const clap_input_events_t* list, uint32_t i) {
                            return static_cast<const clap_event_header_t* const*>(list->ctx)[i];
                          }};
@@ -274,7 +277,7 @@ struct RawBlock
   bool Silent() const
   {
     return std::all_of(ol.begin(), ol.end(), [](float x) { return x == 0.0f; }) &&
-           std::all_of(orr.begin(), orr.end(), [](float x) { return x == 0.0f; });
+        std::all_of(orr.begin(), orr.end(), [](float x) { return x == 0.0f; });
   }
 };
 } // namespace
@@ -286,7 +289,7 @@ TEST_F(ClapPluginWrapperTest, CallsOutOfOrderAreRefusedOrHarmless)
   RawBlock block;
   p.deactivate(&p); // without activate
   p.stop_processing(&p);
-  p.reset(&p);      // nothing to reset while inactive
+  p.reset(&p); // nothing to reset while inactive
   EXPECT_FALSE(p.start_processing(&p));
   EXPECT_EQ(block.Run(p), CLAP_PROCESS_ERROR);
   EXPECT_TRUE(block.Silent());
@@ -325,7 +328,8 @@ TEST(ClapPluginWrapperLifetime, DestroyingAnActivePluginDeactivatesItFirst)
   host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
   host.request_restart = host.request_process = host.request_callback = [](const clap_host_t*) {};
   std::vector<std::string> log;
-  const clap_plugin_t* p = (new ClapPluginWrapper(&kDescriptor, &host, std::make_unique<LoggingPlugin>(log)))->GetClapPlugin();
+  const clap_plugin_t* p =
+      (new ClapPluginWrapper(&kDescriptor, &host, std::make_unique<LoggingPlugin>(log)))->GetClapPlugin();
   ASSERT_TRUE(p->init(p));
   ASSERT_TRUE(p->activate(p, 48000, 1, 16));
   ASSERT_TRUE(p->start_processing(p));

@@ -33,7 +33,8 @@ struct FxpPlugin : PluginBase
     c.channelIOStr = "2-2";
     return c;
   }
-  FxpPlugin() : PluginBase(config())
+  FxpPlugin()
+    : PluginBase(config())
   {
     GetParam(0)->InitDouble("a", 1, 0, 10, 0.1);
     GetParam(1)->InitDouble("b", 2, 0, 10, 0.1);
@@ -111,18 +112,18 @@ TEST(FxpProgram, RefusesFilesThatDoNotFit)
     const char* what;
     std::string bytes;
   } cases[] = {
-    {"empty", ""},
-    {"header only", good.substr(0, 60)},
-    {"truncated chunk", good.substr(0, good.size() - 1)},
-    {"trailing bytes", good + "x"},
-    {"wrong magic", patched(0, "CcnX")},
-    {"parameter-list program", patched(8, "FxCk")},
-    {"another plug-in", patched(16, "Abcd")},
-    {"two programs", patched(24, be32(2))},
-    {"byte count too large", patched(4, be32(0x7FFFFFF0))},
-    {"chunk size too large", patched(56, be32(0xFFFFFFFF))},
-    {"wrong chunk header", patched(60, "xxxx")},
-    {"wrong chunk version", patched(64, std::string("\x00\x00\x02\x00", 4))},
+      {"empty", ""},
+      {"header only", good.substr(0, 60)},
+      {"truncated chunk", good.substr(0, good.size() - 1)},
+      {"trailing bytes", good + "x"},
+      {"wrong magic", patched(0, "CcnX")},
+      {"parameter-list program", patched(8, "FxCk")},
+      {"another plug-in", patched(16, "Abcd")},
+      {"two programs", patched(24, be32(2))},
+      {"byte count too large", patched(4, be32(0x7FFFFFF0))},
+      {"chunk size too large", patched(56, be32(0xFFFFFFFF))},
+      {"wrong chunk header", patched(60, "xxxx")},
+      {"wrong chunk version", patched(64, std::string("\x00\x00\x02\x00", 4))},
   };
   for (const auto& c : cases)
     EXPECT_FALSE(ParseFxpProgram(c.bytes, kId).has_value()) << c.what;
@@ -140,12 +141,12 @@ TEST(FxpProgram, HeaderNamesThePluginBeforeItIsComplete)
     bool names;
     bool complete;
   } cases[] = {
-    {"whole program", good, true, true},
-    {"first 20 bytes", good.substr(0, 20), true, false},
-    {"19 bytes: the id is cut", good.substr(0, 19), false, false},
-    {"header with a damaged chunk size", good.substr(0, 56) + be32(1) + good.substr(60), true, false},
-    {"another plug-in", good.substr(0, 16) + "Abcd" + good.substr(20), false, false},
-    {"magic only", "CcnK", false, false},
+      {"whole program", good, true, true},
+      {"first 20 bytes", good.substr(0, 20), true, false},
+      {"19 bytes: the id is cut", good.substr(0, 19), false, false},
+      {"header with a damaged chunk size", good.substr(0, 56) + be32(1) + good.substr(60), true, false},
+      {"another plug-in", good.substr(0, 16) + "Abcd" + good.substr(20), false, false},
+      {"magic only", "CcnK", false, false},
   };
   for (const auto& c : cases)
   {

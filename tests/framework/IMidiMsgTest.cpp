@@ -10,11 +10,9 @@ TEST(IMidiMsg, DecodesChannelMessages)
     IMidiMsg::EStatusMsg kind;
     int channel, note, velocity, cc;
   } cases[] = {
-    {0x90, 60, 100, IMidiMsg::kNoteOn, 0, 60, 100, -1},
-    {0x8F, 61, 0, IMidiMsg::kNoteOff, 15, 61, 0, -1},
-    {0xB3, 7, 127, IMidiMsg::kControlChange, 3, -1, -1, 7},
-    {0xE0, 0, 64, IMidiMsg::kPitchWheel, 0, -1, -1, -1},
-    {0xF8, 0, 0, IMidiMsg::kNone, 8, -1, -1, -1}, // clock: not a channel message
+      {0x90, 60, 100, IMidiMsg::kNoteOn, 0, 60, 100, -1},     {0x8F, 61, 0, IMidiMsg::kNoteOff, 15, 61, 0, -1},
+      {0xB3, 7, 127, IMidiMsg::kControlChange, 3, -1, -1, 7}, {0xE0, 0, 64, IMidiMsg::kPitchWheel, 0, -1, -1, -1},
+      {0xF8, 0, 0, IMidiMsg::kNone, 8, -1, -1, -1}, // clock: not a channel message
   };
   for (const auto& c : cases)
   {

@@ -127,9 +127,9 @@ TEST(IParam, DefaultDisplayTextsFollowTheKind)
     double value;
     const char* text;
   } cases[] = {
-    {d, 0.5, "0.5000"},   {d, 46.0 / 101.0, "0.4554"}, {i, -3, "-3"}, {e, 1, "os 2x"},
-    {coarse, -0.04, "0.0"}, // never a negative zero
-    {coarse, -12.25, "-12.2"},
+      {d, 0.5, "0.5000"},        {d, 46.0 / 101.0, "0.4554"}, {i, -3, "-3"},
+      {e, 1, "os 2x"},           {coarse, -0.04, "0.0"}, // never a negative zero
+      {coarse, -12.25, "-12.2"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(display(c.param, c.value), c.text) << c.value;

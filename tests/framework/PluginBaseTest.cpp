@@ -19,7 +19,10 @@ PluginConfig makeConfig()
 struct RecordingHost : IPluginHost
 {
   std::vector<std::string> calls;
-  void InformHostOfParamChange(int idx, double v) override { calls.push_back("set " + std::to_string(idx) + " " + std::to_string(v)); }
+  void InformHostOfParamChange(int idx, double v) override
+  {
+    calls.push_back("set " + std::to_string(idx) + " " + std::to_string(v));
+  }
   void BeginInformHostOfParamChange(int idx) override { calls.push_back("begin " + std::to_string(idx)); }
   void EndInformHostOfParamChange(int idx) override { calls.push_back("end " + std::to_string(idx)); }
   void InformHostOfLatencyChange(int latency) override { calls.push_back("latency " + std::to_string(latency)); }
@@ -29,7 +32,8 @@ struct RecordingHost : IPluginHost
 struct TestPlugin : PluginBase
 {
   std::vector<std::string> changes;
-  TestPlugin() : PluginBase(makeConfig())
+  TestPlugin()
+    : PluginBase(makeConfig())
   {
     GetParam(0)->InitDouble("a", 0, 0, 10, 0.1);
     GetParam(1)->InitBool("b", false);

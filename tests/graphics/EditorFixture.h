@@ -18,10 +18,10 @@ class FakeDelegate : public IEditorDelegate
 public:
   enum Params
   {
-    kGain,   // double 0..100, default 50
-    kMode,   // enum of 3: "lo", "mid", "hi"
+    kGain, // double 0..100, default 50
+    kMode, // enum of 3: "lo", "mid", "hi"
     kSwitch, // bool
-    kFreq,   // double 20..20000 Hz
+    kFreq, // double 20..20000 Hz
     kNumParams
   };
 
@@ -96,23 +96,36 @@ class RecordingControl : public IControl
 {
 public:
   explicit RecordingControl(const IRECT& r, int paramIdx = kNoParameter, const IColor& color = COLOR_RED)
-    : IControl(r, paramIdx), mColor(color)
-  {
-  }
+    : IControl(r, paramIdx),
+      mColor(color)
+  {}
   void Draw(IGraphics& g) override
   {
     ++mDraws;
     g.FillRect(mColor, mRECT, &mBlend);
   }
-  void OnMouseDown(float, float, const IMouseMod&) override { mEvents.push_back("down"); if (mOnDown) mOnDown(this); }
-  void OnMouseUp(float, float, const IMouseMod&) override { mEvents.push_back("up"); if (mOnUp) mOnUp(this); }
+  void OnMouseDown(float, float, const IMouseMod&) override
+  {
+    mEvents.push_back("down");
+    if (mOnDown)
+      mOnDown(this);
+  }
+  void OnMouseUp(float, float, const IMouseMod&) override
+  {
+    mEvents.push_back("up");
+    if (mOnUp)
+      mOnUp(this);
+  }
   void OnMouseDrag(float x, float, float, float, const IMouseMod&) override
   {
     mEvents.push_back("drag");
     mLastX = x;
   }
   void OnMouseDblClick(float, float, const IMouseMod&) override { mEvents.push_back("dbl"); }
-  void OnMouseWheel(float, float, const IMouseMod&, float d) override { mEvents.push_back("wheel " + std::to_string(static_cast<int>(d))); }
+  void OnMouseWheel(float, float, const IMouseMod&, float d) override
+  {
+    mEvents.push_back("wheel " + std::to_string(static_cast<int>(d)));
+  }
   void OnMouseOver(float x, float y, const IMouseMod& mod) override
   {
     if (!mMouseIsOver)

@@ -13,7 +13,8 @@
 namespace
 {
 const IText kText(13.f, COLOR_WHITE, "RobotoMono-Regular");
-const IVStyle kStyle = DEFAULT_STYLE.WithLabelText(kText).WithValueText(kText.WithSize(12.f)).WithColor(kX1, COLOR_ORANGE);
+const IVStyle kStyle =
+    DEFAULT_STYLE.WithLabelText(kText).WithValueText(kText.WithSize(12.f)).WithColor(kX1, COLOR_ORANGE);
 } // namespace
 
 class GalleryTest : public EditorTest

@@ -40,7 +40,8 @@ TEST_F(EditorTest, AnimationProgressIsNotClampedAndTheEndActionRunsOnce)
 TEST_F(EditorTest, ButtonActionRunsWhenTheClickSplashEnds)
 {
   int presses = 0;
-  auto* b = new IVButtonControl({0, 0, 100, 40}, [&](IControl*) { ++presses; }, "go");
+  auto* b = new IVButtonControl(
+      {0, 0, 100, 40}, [&](IControl*) { ++presses; }, "go");
   G().AttachControl(b);
   Click(50, 20);
   EXPECT_EQ(presses, 0);

@@ -15,7 +15,10 @@ namespace
 class Mischief : public RecordingControl
 {
 public:
-  Mischief(const IRECT& r, int param, std::mt19937& rng) : RecordingControl(r, param), mRng(rng) {}
+  Mischief(const IRECT& r, int param, std::mt19937& rng)
+    : RecordingControl(r, param),
+      mRng(rng)
+  {}
   void OnMouseDown(float x, float y, const IMouseMod& mod) override
   {
     RecordingControl::OnMouseDown(x, y, mod);
@@ -39,12 +42,15 @@ public:
       return;
     switch (mRng() % 6)
     {
-    case 0: g->RemoveControl(this); break;
-    case 1: g->RemoveControl(g->GetControl(static_cast<int>(mRng() % std::max(g->NControls(), 1)))); break;
-    case 2: SetValue((mRng() % 100) / 100.); SetDirty(true); break;
-    case 3: g->ShowBubbleControl(this, mRECT.R, mRECT.MH(), "readout"); break;
-    case 4: SetAnimation(DefaultAnimationFunc, 50); break;
-    default: Hide(true); break;
+      case 0: g->RemoveControl(this); break;
+      case 1: g->RemoveControl(g->GetControl(static_cast<int>(mRng() % std::max(g->NControls(), 1)))); break;
+      case 2:
+        SetValue((mRng() % 100) / 100.);
+        SetDirty(true);
+        break;
+      case 3: g->ShowBubbleControl(this, mRECT.R, mRECT.MH(), "readout"); break;
+      case 4: SetAnimation(DefaultAnimationFunc, 50); break;
+      default: Hide(true); break;
     }
   }
   std::mt19937& mRng;
@@ -77,22 +83,28 @@ TEST_F(EditorTest, LongStreamOfInputOverSelfDestructingControlsKeepsTheEditorCon
     const float x = X(rng), y = Y(rng);
     switch (rng() % 10)
     {
-    case 0: Input().MoveTo(x, y); break;
-    case 1: Input().Press(x, y); break;
-    case 2: G().OnMouseDrag(x, y, 3.f, -3.f, IMouseMod(true)); break;
-    case 3: Input().Release(x, y); break;
-    case 4: Input().RightClick(x, y); opens += G().IsPopupMenuOpen(); break;
-    case 5: Input().Wheel(x, y, 1.f); break;
-    case 6: Input().Key(kVK_ESCAPE); break;
-    case 7: Input().Advance(20.); Input().Frame(); break;
-    case 8:
-      if (G().NControls() < 17)
-      {
-        build();
-        ++rebuilds;
-      }
-      break;
-    default: Input().DoubleClick(x, y); break;
+      case 0: Input().MoveTo(x, y); break;
+      case 1: Input().Press(x, y); break;
+      case 2: G().OnMouseDrag(x, y, 3.f, -3.f, IMouseMod(true)); break;
+      case 3: Input().Release(x, y); break;
+      case 4:
+        Input().RightClick(x, y);
+        opens += G().IsPopupMenuOpen();
+        break;
+      case 5: Input().Wheel(x, y, 1.f); break;
+      case 6: Input().Key(kVK_ESCAPE); break;
+      case 7:
+        Input().Advance(20.);
+        Input().Frame();
+        break;
+      case 8:
+        if (G().NControls() < 17)
+        {
+          build();
+          ++rebuilds;
+        }
+        break;
+      default: Input().DoubleClick(x, y); break;
     }
     ASSERT_TRUE(!G().GetMouseOver() || G().GetControlIdx(G().GetMouseOver()) >= 0) << step;
     ASSERT_TRUE(!G().GetCapturedControl() || G().GetControlIdx(G().GetCapturedControl()) >= 0) << step;

@@ -35,15 +35,15 @@ TEST_F(EditorTest, ContainerChildrenAreOrdinaryControls)
 {
   RecordingControl* child = nullptr;
   auto* box = new IContainerBase(
-    {0, 0, 200, 100},
-    [&](IContainerBase* c, const IRECT& r) {
-      child = static_cast<RecordingControl*>(
-        c->AddChildControl(new RecordingControl(r.GetFromLeft(50), FakeDelegate::kGain), 7, "KIDS"));
-    },
-    [](IContainerBase* c, const IRECT& r) {
-      if (c->NChildren() > 0)
-        c->GetChild(0)->SetTargetAndDrawRECTs(r.GetFromRight(50));
-    });
+      {0, 0, 200, 100},
+      [&](IContainerBase* c, const IRECT& r) {
+        child = static_cast<RecordingControl*>(
+            c->AddChildControl(new RecordingControl(r.GetFromLeft(50), FakeDelegate::kGain), 7, "KIDS"));
+      },
+      [](IContainerBase* c, const IRECT& r) {
+        if (c->NChildren() > 0)
+          c->GetChild(0)->SetTargetAndDrawRECTs(r.GetFromRight(50));
+      });
   mDelegate.GetParam(FakeDelegate::kGain)->Set(75.);
   G().AttachControl(box, 1, "BOX");
 

@@ -15,7 +15,10 @@ namespace
 class Painter : public IControl
 {
 public:
-  Painter(const IRECT& r, std::function<void(IGraphics&, const IRECT&)> paint) : IControl(r), mPaint(std::move(paint)) {}
+  Painter(const IRECT& r, std::function<void(IGraphics&, const IRECT&)> paint)
+    : IControl(r),
+      mPaint(std::move(paint))
+  {}
   void Draw(IGraphics& g) override { mPaint(g, mRECT); }
   std::function<void(IGraphics&, const IRECT&)> mPaint;
 };
@@ -38,7 +41,7 @@ TEST_F(EditorTest, BlendWeightSetsTheOpacity)
 TEST_F(EditorTest, AnglesStartUpAndGrowClockwise)
 {
   G().AttachControl(new Painter(G().GetBounds(), [](IGraphics& g, const IRECT&) {
-    g.DrawArc(COLOR_WHITE, 200, 150, 80, 0, 90, nullptr, 6);      // top-right quarter
+    g.DrawArc(COLOR_WHITE, 200, 150, 80, 0, 90, nullptr, 6); // top-right quarter
     g.DrawRadialLine(COLOR_RED, 200, 150, 180, 20, 60, nullptr, 4); // pointing down
   }));
   G().OnFrame();
@@ -164,7 +167,7 @@ TEST_F(EditorTest, RendersTheWholeEditorToAPNGAtAnyScale)
 TEST_F(EditorTest, SVGsLoadAndDrawAndMissingOnesAreInvalid)
 {
   const char svgText[] =
-    "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#00ff00'/></svg>";
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#00ff00'/></svg>";
   const ISVG svg = G().LoadSVGFromData(svgText, sizeof(svgText) - 1);
   ASSERT_TRUE(svg.IsValid());
   EXPECT_FLOAT_EQ(svg.W(), 10.f);

@@ -51,9 +51,8 @@ TEST_F(EditorTest, OffscreenServicesCancelPromptsAndKeepAClipboard)
 {
   WDL_String file, dir;
   bool cancelled = false;
-  G().PromptForFile(file, dir, EFileAction::Open, "fxp", [&](const WDL_String& f, const WDL_String&) {
-    cancelled = f.GetLength() == 0;
-  });
+  G().PromptForFile(file, dir, EFileAction::Open, "fxp",
+                    [&](const WDL_String& f, const WDL_String&) { cancelled = f.GetLength() == 0; });
   EXPECT_TRUE(cancelled);
   WDL_String chosen("x");
   G().PromptForDirectory(chosen, [&](const WDL_String&, const WDL_String& d) { cancelled = d.GetLength() == 0; });

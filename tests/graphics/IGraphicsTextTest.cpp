@@ -15,9 +15,11 @@ class TextProbe : public IControl
 {
 public:
   TextProbe(const IText& text, const char* str, const IRECT& at)
-    : IControl({0, 0, 400, 300}), mText(text), mStr(str), mAt(at)
-  {
-  }
+    : IControl({0, 0, 400, 300}),
+      mText(text),
+      mStr(str),
+      mAt(at)
+  {}
   void Draw(IGraphics& g) override { g.DrawText(mText, mStr.c_str(), mAt); }
   IText mText;
   std::string mStr;
@@ -63,8 +65,8 @@ TEST_F(TextTest, AlignmentInARectangle)
     EVAlign valign;
   };
   const IRECT box{50, 50, 350, 250};
-  for (const Case& c : {Case{EAlign::Near, EVAlign::Top}, Case{EAlign::Center, EVAlign::Middle},
-                        Case{EAlign::Far, EVAlign::Bottom}})
+  for (const Case& c :
+       {Case{EAlign::Near, EVAlign::Top}, Case{EAlign::Center, EVAlign::Middle}, Case{EAlign::Far, EVAlign::Bottom}})
   {
     const IText text = kWhite.WithAlign(c.align).WithVAlign(c.valign);
     IRECT measured = box;
@@ -192,12 +194,12 @@ TEST_F(TextTest, TextWiderThanItsRectangleShrinksToTheFloorThenEndsInAnEllipsis)
   struct Case
   {
     float width;
-    bool smaller;  ///< drawn below the style's size
-    bool elided;   ///< cut short with "…"
+    bool smaller; ///< drawn below the style's size
+    bool elided; ///< cut short with "…"
   } const cases[] = {
-    {120.f, false, false}, // fits: left alone
-    {90.f, true, false},   // fits at 16.7 px, above the floor of 15
-    {60.f, true, true},    // would need 11 px: the floor, then an ellipsis
+      {120.f, false, false}, // fits: left alone
+      {90.f, true, false}, // fits at 16.7 px, above the floor of 15
+      {60.f, true, true}, // would need 11 px: the floor, then an ellipsis
   };
   for (const Case& c : cases)
   {

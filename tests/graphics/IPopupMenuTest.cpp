@@ -44,8 +44,8 @@ public:
     mDelivered = true;
     mChosen = menu ? menu->GetChosenItemIdx() : -2;
     mSubChosen = menu && menu->GetChosenItem() && menu->GetChosenItem()->GetSubmenu()
-                   ? menu->GetChosenItem()->GetSubmenu()->GetChosenItemIdx()
-                   : -2;
+        ? menu->GetChosenItem()->GetSubmenu()->GetChosenItemIdx()
+        : -2;
     mValIdx = valIdx;
   }
   bool mDelivered = false;
@@ -181,10 +181,10 @@ TEST_F(EditorTest, MenusCanBeWorkedWithTheKeyboard)
   G().AttachControl(c);
   Input().MoveTo(10, 10);
   Input().RightClick(10, 10);
-  Input().Key(kVK_DOWN);  // the title and the separator are skipped: "MIDI CC"
+  Input().Key(kVK_DOWN); // the title and the separator are skipped: "MIDI CC"
   Input().Key(kVK_RIGHT); // opens the submenu
-  Input().Key(kVK_DOWN);  // "Learn"
-  Input().Key(kVK_DOWN);  // "Forget" is disabled: "Bipolar"
+  Input().Key(kVK_DOWN); // "Learn"
+  Input().Key(kVK_DOWN); // "Forget" is disabled: "Bipolar"
   Input().Key(kVK_RETURN);
   EXPECT_EQ(c->mSelections, std::vector<int>{c->mFirstSubItem + 3});
 }
@@ -221,9 +221,9 @@ TEST_F(EditorTest, AMenuTallerThanTheSpaceBelowItsAnchorOpensUpwardOrShiftsToFit
   G().DrawFullFrame();
   const auto& inks = G().GetTextInks();
   for (int i = 0; i < menu.NItems(); ++i)
-    EXPECT_TRUE(std::any_of(inks.begin(), inks.end(), [&](const IGraphics::TextInk& t) {
-      return t.text == menu.GetItem(i)->GetText();
-    })) << "item " << i << " drawn";
+    EXPECT_TRUE(std::any_of(inks.begin(), inks.end(),
+                            [&](const IGraphics::TextInk& t) { return t.text == menu.GetItem(i)->GetText(); }))
+        << "item " << i << " drawn";
   m.Dismiss(false);
   G().CreatePopupMenu(*c, menu, IRECT(50, 150, 70, 170));
   const IRECT shifted = G().GetPopupMenuControl()->GetPanelBounds(0);
@@ -301,9 +301,8 @@ TEST_F(EditorTest, SubmenuArrowsKeepClearOfTheirItemText)
   G().DrawFullFrame();
   const IRECT entry = G().GetPopupMenuControl()->GetItemBounds(0, 1);
   const auto& inks = G().GetTextInks();
-  const auto text = std::find_if(inks.begin(), inks.end(), [](const IGraphics::TextInk& t) {
-    return t.text == "a long entry that opens more";
-  });
+  const auto text = std::find_if(inks.begin(), inks.end(),
+                                 [](const IGraphics::TextInk& t) { return t.text == "a long entry that opens more"; });
   ASSERT_NE(text, inks.end()) << "drawn whole, not cut short";
   const float arrowLeft = entry.R - 14.f; // the arrow's triangle starts 14 px from the item's end
   EXPECT_GE(arrowLeft - text->ink.R, 8.f) << "room between the text and the arrow";

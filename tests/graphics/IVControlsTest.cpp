@@ -20,8 +20,8 @@ public:
 
 TEST_F(EditorTest, KnobDragFollowsGearingAndTheFineFactor)
 {
-  auto* knob = new IVKnobControl({0, 0, 100, 100}, FakeDelegate::kGain, "", DEFAULT_STYLE, false, false, -135.f,
-                                 135.f, -135.f, EDirection::Vertical, 1.0);
+  auto* knob = new IVKnobControl({0, 0, 100, 100}, FakeDelegate::kGain, "", DEFAULT_STYLE, false, false, -135.f, 135.f,
+                                 -135.f, EDirection::Vertical, 1.0);
   G().AttachControl(knob);
   const double start = knob->GetValue();
   G().OnMouseDown(50, 50, IMouseMod(true));
@@ -112,8 +112,9 @@ TEST_F(EditorTest, ToggleShowsItsOwnTexts)
 TEST_F(EditorTest, TabSwitchPressSetsTheButtonsValueAndTracksHover)
 {
   int actions = 0;
-  auto* tabs = new IVTabSwitchControl({0, 0, 300, 30}, [&](IControl*) { ++actions; },
-                                      {"ALL ", "FREQS ", "USER "}, "", DEFAULT_STYLE.WithShowLabel(false));
+  auto* tabs = new IVTabSwitchControl(
+      {0, 0, 300, 30}, [&](IControl*) { ++actions; }, {"ALL ", "FREQS ", "USER "}, "",
+      DEFAULT_STYLE.WithShowLabel(false));
   G().AttachControl(tabs);
   G().EnableMouseOver(true);
   ASSERT_EQ(tabs->NButtons(), 3);

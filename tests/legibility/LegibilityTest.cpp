@@ -126,8 +126,12 @@ std::vector<LegibilityCase> allCases()
       for (const bool morph : {false, true})
         for (const bool editing : {false, true})
         {
-          LegibilityCase c{"columns" + std::to_string(n) + (editing ? "_edit" : "") + (morph ? "_morph" : ""), 2,
-                           morph, editing, false, 0.f};
+          LegibilityCase c{"columns" + std::to_string(n) + (editing ? "_edit" : "") + (morph ? "_morph" : ""),
+                           2,
+                           morph,
+                           editing,
+                           false,
+                           0.f};
           c.columns = n;
           add(std::move(c));
         }
@@ -185,7 +189,8 @@ protected:
     input = std::make_unique<IEventInjector>(*graphics);
     graphics->OpenEditor();
     if (c.editing && !c.restoredEditing) // as the edit button does it: the strip row collapses for the "+" row
-      if (auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(graphics->GetControlWithTag(korvel::ui::kTagUserTabPanel)))
+      if (auto* panel =
+              dynamic_cast<yarvo::ui::UserTabPanel*>(graphics->GetControlWithTag(korvel::ui::kTagUserTabPanel)))
         panel->setEditing(true);
   }
   void TearDown() override { graphics->CloseEditor(); }
@@ -227,8 +232,8 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
   cairo_surface_t* surface = graphics->RenderToSurface(c.scale);
   if (c.columns == 0 || std::getenv("LEGIBILITY_PNG"))
   {
-    const std::string png = std::string(KORVEL_BINARY_DIR) + "/legibility_" + c.name + "@" +
-                            (c.scale == 1.f ? "1x" : "1.5x") + ".png";
+    const std::string png =
+        std::string(KORVEL_BINARY_DIR) + "/legibility_" + c.name + "@" + (c.scale == 1.f ? "1x" : "1.5x") + ".png";
     cairo_surface_write_to_png(surface, png.c_str());
   }
   cairo_surface_destroy(surface);
@@ -240,10 +245,10 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
   std::vector<IGraphics::TextInk> inks;
   for (const IGraphics::TextInk& ink : graphics->GetTextInks())
   {
-    const bool inMenu = std::any_of(menuPanels.begin(), menuPanels.end(), [&](const IRECT& p) { return p == ink.ownerRect; });
-    const bool covered = !inMenu && std::any_of(menuPanels.begin(), menuPanels.end(), [&](const IRECT& p) {
-      return p.Intersects(ink.ink);
-    });
+    const bool inMenu =
+        std::any_of(menuPanels.begin(), menuPanels.end(), [&](const IRECT& p) { return p == ink.ownerRect; });
+    const bool covered = !inMenu &&
+        std::any_of(menuPanels.begin(), menuPanels.end(), [&](const IRECT& p) { return p.Intersects(ink.ink); });
     if (!covered)
       inks.push_back(ink);
   }
@@ -261,9 +266,8 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
     {
       EXPECT_GE(a.size, kLeastShare * a.styleSize) << describe(a) << " drawn at " << a.size << " for " << a.styleSize;
     }
-    EXPECT_TRUE(a.ownerRect.Contains(inside))
-      << describe(a) << " leaves its control [" << a.ownerRect.L << ", " << a.ownerRect.T << ", "
-      << a.ownerRect.R << ", " << a.ownerRect.B << "]";
+    EXPECT_TRUE(a.ownerRect.Contains(inside)) << describe(a) << " leaves its control [" << a.ownerRect.L << ", "
+                                              << a.ownerRect.T << ", " << a.ownerRect.R << ", " << a.ownerRect.B << "]";
     for (size_t j = i + 1; j < inks.size(); ++j)
     {
       const IGraphics::TextInk& b = inks[j];
@@ -274,14 +278,14 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
         const float apart = std::max(a.ink.L, b.ink.L) - std::min(a.ink.R, b.ink.R);
         const bool oneLine = sharedHeight > 0.5f * std::min(a.ink.H(), b.ink.H());
         EXPECT_FALSE(oneLine && apart >= 0.f && apart < kWordGap * std::max(a.size, b.size))
-          << describe(a) << " and " << describe(b) << " read as one: " << apart << " px apart";
+            << describe(a) << " and " << describe(b) << " read as one: " << apart << " px apart";
       }
       if (a.owner != b.owner)
         EXPECT_FALSE(a.ink.GetPadded(kGap - kInkTolerance).Intersects(b.ink.GetPadded(-kInkTolerance)))
-          << describe(a) << " is less than " << kGap << " px from " << describe(b);
+            << describe(a) << " is less than " << kGap << " px from " << describe(b);
       else
         EXPECT_FALSE(inside.Intersects(b.ink.GetPadded(-kInkTolerance)))
-          << describe(a) << " overlaps " << describe(b) << " of the same control";
+            << describe(a) << " overlaps " << describe(b) << " of the same control";
     }
   }
 }

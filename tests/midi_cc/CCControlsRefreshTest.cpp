@@ -18,11 +18,22 @@ namespace
 class PushedState : public IControl, public IControllable
 {
 public:
-  PushedState(int param) : IControl(IRECT(0, 0, 10, 10), param) {}
+  PushedState(int param)
+    : IControl(IRECT(0, 0, 10, 10), param)
+  {}
   void Draw(IGraphics&) override {}
   void setCC(int c) override { cc = c; }
-  void clearCC() override { cc = -1; min = 0.0; max = 1.0; }
-  void setRange(double lo, double hi) override { min = lo; max = hi; }
+  void clearCC() override
+  {
+    cc = -1;
+    min = 0.0;
+    max = 1.0;
+  }
+  void setRange(double lo, double hi) override
+  {
+    min = lo;
+    max = hi;
+  }
   void setDepth(double d) override { depth = d; }
   void setBipolar(bool on) override { bipolar = on; }
   void setModulatedValue(double v) override { modulated = v; }
@@ -43,7 +54,9 @@ public:
 class PlainControl : public IControl
 {
 public:
-  PlainControl(int param) : IControl(IRECT(0, 0, 10, 10), param) {}
+  PlainControl(int param)
+    : IControl(IRECT(0, 0, 10, 10), param)
+  {}
   void Draw(IGraphics&) override {}
 };
 

@@ -23,8 +23,8 @@ protected:
     LearnableEditor::SetUp();
     const CCMediator<Korvel>& mediator = plugin.mCCMediator;
     // The cutoff's knob comes first, as in the editor, so the display is not the first control of it.
-    knob = mediator.createLearnable<korvel::ui::FreqKnobControl>(IRECT(10, 10, 90, 110), par_main_cutoff_hz,
-                                                                 par_main_cutoff_note_anchored, "cutoff", DEFAULT_STYLE);
+    knob = mediator.createLearnable<korvel::ui::FreqKnobControl>(
+        IRECT(10, 10, 90, 110), par_main_cutoff_hz, par_main_cutoff_note_anchored, "cutoff", DEFAULT_STYLE);
     display = mediator.createLearnable<CCDisplayControl>(IRECT(120, 40, 200, 60), par_main_cutoff_hz, "--",
                                                          IText(14.f, COLOR_WHITE));
     graphics->AttachControl(knob);
@@ -195,7 +195,7 @@ TEST_F(CCDisplay, StaysLiveWhileTheMorphDrivesTheCutoff)
   plugin.SetParameterValueFromHost(par_morph_active, 1.0, -1);
   plugin.OnIdle(); // the editor is built again for the morph
   knob = plugin.mCCMediator.createLearnable<korvel::ui::FreqKnobControl>(
-    IRECT(10, 210, 90, 310), par_main_cutoff_hz, par_main_cutoff_note_anchored, "cutoff", DEFAULT_STYLE);
+      IRECT(10, 210, 90, 310), par_main_cutoff_hz, par_main_cutoff_note_anchored, "cutoff", DEFAULT_STYLE);
   display = plugin.mCCMediator.createLearnable<CCDisplayControl>(IRECT(120, 240, 200, 260), par_main_cutoff_hz,
                                                                  IText(14.f, COLOR_WHITE));
   graphics->AttachControl(knob);
@@ -207,5 +207,5 @@ TEST_F(CCDisplay, StaysLiveWhileTheMorphDrivesTheCutoff)
   EXPECT_EQ(plugin.mCCMediator.map().ccForParam(par_main_cutoff_hz), 40);
   EXPECT_EQ(shown(), "#40 abs");
   EXPECT_NEAR(plugin.GetParam(par_main_cutoff_hz)->GetNormalized(), 64.0 / 127.0, 1e-9)
-    << "the learning controller's value sets the cutoff; the morph's does not replace it";
+      << "the learning controller's value sets the cutoff; the morph's does not replace it";
 }

@@ -61,7 +61,8 @@ TEST_F(CcFiles, ApplyingReplacesBindingsAndModulationThenRunsTheHooksInOrder)
   bind({{20, 1, 0.0, 1.0, 0}});
   setValue(par_main_midi_note_on, 1.0);
 
-  EXPECT_EQ(files().applyFile(ccFile({"74 11 0 1 0", "5 13 0 1 0"}, {"par_main_cutoff_hz 0 0 2 0", "par_main_resonance 0 1 0.5 1"})),
+  EXPECT_EQ(files().applyFile(
+                ccFile({"74 11 0 1 0", "5 13 0 1 0"}, {"par_main_cutoff_hz 0 0 2 0", "par_main_resonance 0 1 0.5 1"})),
             Orchestrator::LoadResult::Applied);
   EXPECT_EQ(order, (std::vector<std::string>{"before", "refresh", "after"}));
   EXPECT_EQ(map().ccForParam(20), -1);

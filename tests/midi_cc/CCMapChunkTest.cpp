@@ -137,7 +137,7 @@ TEST(CCMapChunk, UnusableRangesAndChannelsAreRefused)
 {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const CCBinding bad[] = {{13, 3, nan, 1.0, 0}, {13, 3, 0.0, inf, 0}, {13, 3, -0.5, 1.0, 0},
+  const CCBinding bad[] = {{13, 3, nan, 1.0, 0}, {13, 3, 0.0, inf, 0},  {13, 3, -0.5, 1.0, 0},
                            {13, 3, 0.0, 1.5, 0}, {13, 3, 0.0, 1.0, 17}, {13, 3, 0.0, 1.0, -1}};
   for (const CCBinding& b : bad)
   {

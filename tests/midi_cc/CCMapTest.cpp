@@ -61,12 +61,12 @@ TEST(CCMapLearn, ModeOneTracksEveryControllerOnItsOwnAndRearmingRestartsTracking
   map.startLearn(58, 1);
   targets(map, 1, 0);
   targets(map, 2, 64);
-  targets(map, 2, 70);   // controller 2 moved 6 steps: nothing
+  targets(map, 2, 70); // controller 2 moved 6 steps: nothing
   map.startLearn(58, 1); // restarts: 1's first value is forgotten
-  targets(map, 1, 100);  // the first value of this learn
+  targets(map, 1, 100); // the first value of this learn
   EXPECT_TRUE(map.isLearnArmed());
-  targets(map, 2, 90);   // first value again
-  targets(map, 2, 106);  // 16 steps from 90
+  targets(map, 2, 90); // first value again
+  targets(map, 2, 106); // 16 steps from 90
   EXPECT_FALSE(map.isLearnArmed());
   map.takeChanged();
   EXPECT_EQ(map.ccForParam(58), 2);
@@ -231,14 +231,30 @@ TEST(CCMapBounds, DuplicatesFoldAndWhatIsOverTheBoundsIsLeftOut)
     size_t kept;
     size_t leftOut;
   } cases[] = {
-    {"exact duplicates", many(5000, [](int) { return CCBinding{13, 7, 0.0, 1.0, 0}; }), 1, 0},
-    {"one parameter on every controller and channel",
-     many(128 * 17, [](int i) { return CCBinding{13, i % 128, 0.0, 1.0, i / 128}; }), kMaxBindingsPerParam,
-     128 * 17 - kMaxBindingsPerParam},
-    {"one controller for many ranges", many(300, [](int i) { return CCBinding{i % 79, 7, i / 300.0, 1.0, 0}; }),
-     kMaxBindingsPerController, 300 - kMaxBindingsPerController},
-    {"a map file of 200,000 lines", many(200000, [](int i) { return CCBinding{i % 79, (i / 79) % 128, (i % 997) / 997.0, 1.0, i % 17}; }),
-     kMaxBindings, 200000 - kMaxBindings},
+      {"exact duplicates",
+       many(5000,
+            [](int) {
+              return CCBinding{13, 7, 0.0, 1.0, 0};
+            }),
+       1, 0},
+      {"one parameter on every controller and channel",
+       many(128 * 17,
+            [](int i) {
+              return CCBinding{13, i % 128, 0.0, 1.0, i / 128};
+            }),
+       kMaxBindingsPerParam, 128 * 17 - kMaxBindingsPerParam},
+      {"one controller for many ranges",
+       many(300,
+            [](int i) {
+              return CCBinding{i % 79, 7, i / 300.0, 1.0, 0};
+            }),
+       kMaxBindingsPerController, 300 - kMaxBindingsPerController},
+      {"a map file of 200,000 lines",
+       many(200000,
+            [](int i) {
+              return CCBinding{i % 79, (i / 79) % 128, (i % 997) / 997.0, 1.0, i % 17};
+            }),
+       kMaxBindings, 200000 - kMaxBindings},
   };
   for (const auto& c : cases)
   {

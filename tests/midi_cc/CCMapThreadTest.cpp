@@ -81,10 +81,11 @@ TEST(CCMapThreads, UiEditsWhileTheAudioThreadAppliesControllers)
       case 1: map.cancelLearn(); break;
       case 2: cc_test::fill(map, {{param, round % 8, 0.1, 0.9, 0}, {param + 1, (round + 3) % 8, 0.0, 1.0, 2}}); break;
       case 3: map.removeParam(param); break;
-      case 4: map.setEntryRange(map.bindings().empty() ? 0 : map.bindings().begin()->second.front().param, 0.3, 0.6); break;
+      case 4:
+        map.setEntryRange(map.bindings().empty() ? 0 : map.bindings().begin()->second.front().param, 0.3, 0.6);
+        break;
       case 5: map.swapParams(57, 58); break;
-      case 6:
-      {
+      case 6: {
         IByteChunk chunk;
         map.serialize(chunk);
         map.unserialize(chunk, 0, 66304);
@@ -157,8 +158,7 @@ TEST(CCMapThreads, ThePlugInsAudioThreadAgainstItsControlsAndIdleTick)
       case 1: send(midi_cc::kCCModulate, param); break;
       case 2: send(midi_cc::kCCAbsolute, param); break;
       case 3: send(midi_cc::kCCCancelLearn, par_main_resonance); break;
-      case 4:
-      {
+      case 4: {
         IByteChunk mapping;
         plugin.stateCodec().writeMappingPart(mapping);
         plugin.stateCodec().readMappingPart(mapping);

@@ -25,7 +25,10 @@ struct FakePlug : CcModState, cc_test::LinearParams
   void OnParamChangeUI(int i, EParamSource s) { log("changeUI " + std::to_string(i), s, -1); }
   void BeginInformHostOfParamChange(int i) { calls.push_back("begin " + std::to_string(i)); }
   void EndInformHostOfParamChange(int i) { calls.push_back("end " + std::to_string(i)); }
-  void InformHostOfParamChange(int i, double v) { calls.push_back("host " + std::to_string(i) + " " + std::to_string(v)); }
+  void InformHostOfParamChange(int i, double v)
+  {
+    calls.push_back("host " + std::to_string(i) + " " + std::to_string(v));
+  }
   void SendParameterValueFromDelegate(int i, double v, bool normalized)
   {
     calls.push_back("editor " + std::to_string(i) + " " + std::to_string(v) + (normalized ? " n" : " p"));

@@ -166,15 +166,16 @@ TEST(CcModText, TwentySevenLinesInRowOrder)
 TEST(CcModText, LinesAreReadOneByOne)
 {
   YarvoFile file("Korvel", "1.3.0");
-  file.setSection("midi-cc-mod", {
-                                   "par_main_drive 1 word",          // mode only
-                                   "par_no_such_key 1 1 0.5 1",      // unknown key
-                                   "par_main_pt_tilt 1 1 0.5 1",     // no modulation row
-                                   "par_main_resonance 1 1 nan 1",   // bad depth: mode only
-                                   "par_main_detune 0 1 -0.5 1 more",// fields after the fifth ignored
-                                   "par_dry_wet 1 0 0.2 0",
-                                   "par_dry_wet 0 0 0.4 1",          // the later line wins
-                                 });
+  file.setSection("midi-cc-mod",
+                  {
+                      "par_main_drive 1 word", // mode only
+                      "par_no_such_key 1 1 0.5 1", // unknown key
+                      "par_main_pt_tilt 1 1 0.5 1", // no modulation row
+                      "par_main_resonance 1 1 nan 1", // bad depth: mode only
+                      "par_main_detune 0 1 -0.5 1 more", // fields after the fifth ignored
+                      "par_dry_wet 1 0 0.2 0",
+                      "par_dry_wet 0 0 0.4 1", // the later line wins
+                  });
   CcModState state;
   state.setModDepth(kDriveRow, 0.9);
   readCcModEntries(state, file);

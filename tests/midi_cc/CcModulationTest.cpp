@@ -15,22 +15,22 @@ TEST_F(KorvelCc, ModulatedValuesFollowDepthScaleAndBipolar)
     bool bipolar;
     double expected;
   } cases[] = {
-    {par_main_cutoff_hz, 1000, 1.0, 1.0, 0, false, 2000},
-    {par_main_cutoff_hz, 1000, 1.0, 0.0, 0, false, 1000},
-    {par_main_cutoff_hz, 1000, 1.0, 0.0, 0, true, 500},
-    {par_main_cutoff_hz, 1000, 1.0, 0.0, 1, true, 500}, // the scale does not apply to cutoffs
-    {par_main_cutoff_hz, 1000, 16.0, 1.0, 0, false, 20000},
-    {par_main_cutoff_hz, 1000, -16.0, 1.0, 0, false, 1},
-    {par_preFlt_A_hz, 1000, -1.0, 1.0, 0, false, 500},
-    {par_dry_wet, 0.5, -0.5, 1.0, 0, false, 0.0},
-    {par_dry_wet, 0.5, 0.5, 1.0, 1, false, 0.75},
-    {par_dry_wet, 0.5, 0.5, 0.0, 0, true, 0.0},
-    {par_main_gain, 10.0, 0.5, 1.0, 0, false, 24.0}, // 10 + 48 * 0.5, clamped
-    {par_main_gain, -6.0, 0.25, 0.5, 0, false, 0.0},
-    // Shaped, x = n^0.5 on 0..1: 0.25 is n = 0.0625; moved on n, then back through the shape.
-    {par_main_resonance, 0.25, 0.25, 1.0, 0, false, std::sqrt(0.3125)},
-    {par_main_resonance, 0.25, 1.0, 1.0, 1, false, std::sqrt(0.125)},
-    {par_main_resonance, 0.25, -1.0, 1.0, 0, false, 0.0},
+      {par_main_cutoff_hz, 1000, 1.0, 1.0, 0, false, 2000},
+      {par_main_cutoff_hz, 1000, 1.0, 0.0, 0, false, 1000},
+      {par_main_cutoff_hz, 1000, 1.0, 0.0, 0, true, 500},
+      {par_main_cutoff_hz, 1000, 1.0, 0.0, 1, true, 500}, // the scale does not apply to cutoffs
+      {par_main_cutoff_hz, 1000, 16.0, 1.0, 0, false, 20000},
+      {par_main_cutoff_hz, 1000, -16.0, 1.0, 0, false, 1},
+      {par_preFlt_A_hz, 1000, -1.0, 1.0, 0, false, 500},
+      {par_dry_wet, 0.5, -0.5, 1.0, 0, false, 0.0},
+      {par_dry_wet, 0.5, 0.5, 1.0, 1, false, 0.75},
+      {par_dry_wet, 0.5, 0.5, 0.0, 0, true, 0.0},
+      {par_main_gain, 10.0, 0.5, 1.0, 0, false, 24.0}, // 10 + 48 * 0.5, clamped
+      {par_main_gain, -6.0, 0.25, 0.5, 0, false, 0.0},
+      // Shaped, x = n^0.5 on 0..1: 0.25 is n = 0.0625; moved on n, then back through the shape.
+      {par_main_resonance, 0.25, 0.25, 1.0, 0, false, std::sqrt(0.3125)},
+      {par_main_resonance, 0.25, 1.0, 1.0, 1, false, std::sqrt(0.125)},
+      {par_main_resonance, 0.25, -1.0, 1.0, 0, false, 0.0},
   };
   for (const Case& c : cases)
   {
@@ -41,7 +41,7 @@ TEST_F(KorvelCc, ModulatedValuesFollowDepthScaleAndBipolar)
     plugin->setModBipolar(row, c.bipolar);
     plugin->setModAmount(row, c.amount);
     EXPECT_NEAR(plugin->ccModulatedValue(c.param, c.value), c.expected, 1e-9)
-      << plugin->GetParam(c.param)->GetName() << " depth " << c.depth << " amount " << c.amount;
+        << plugin->GetParam(c.param)->GetName() << " depth " << c.depth << " amount " << c.amount;
   }
 }
 

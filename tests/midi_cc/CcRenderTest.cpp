@@ -48,7 +48,7 @@ protected:
       std::vector<double> left(kBlock), right(kBlock), outL(kBlock), outR(kBlock);
       for (int i = 0; i < kBlock; ++i)
         left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] =
-          0.25 * std::sin(2.0 * std::numbers::pi * hz * (start + i) / kRate);
+            0.25 * std::sin(2.0 * std::numbers::pi * hz * (start + i) / kRate);
       double* inputs[2] = {left.data(), right.data()};
       double* outputs[2] = {outL.data(), outR.data()};
       const std::vector<double> x = left;

@@ -31,13 +31,14 @@ protected:
   {
     LearnableEditor::SetUp();
     const CCMediator<Korvel>& mediator = plugin.mCCMediator;
-    oversampling = mediator.createLearnable<IVSwitchControl>(IRECT(10, 10, 90, 60), par_oversampling, "", DEFAULT_STYLE);
+    oversampling =
+        mediator.createLearnable<IVSwitchControl>(IRECT(10, 10, 90, 60), par_oversampling, "", DEFAULT_STYLE);
     resonance = mediator.createLearnable<ControlValueKnobControl>(IRECT(100, 10, 180, 110), par_main_resonance, "res",
                                                                   DEFAULT_STYLE);
     cutoff = mediator.createLearnable<FreqKnobControl>(IRECT(200, 10, 280, 110), par_main_cutoff_hz,
                                                        par_main_cutoff_note_anchored, "cutoff", DEFAULT_STYLE);
-    for (IControl* c : {static_cast<IControl*>(oversampling), static_cast<IControl*>(resonance),
-                        static_cast<IControl*>(cutoff)})
+    for (IControl* c :
+         {static_cast<IControl*>(oversampling), static_cast<IControl*>(resonance), static_cast<IControl*>(cutoff)})
       graphics->AttachControl(c);
     plugin.mCCMediator.refreshUI();
   }
@@ -78,10 +79,10 @@ TEST_F(LearnableControls, SubmenuFollowsTheCcState)
   sub = (menu = contextMenu(oversampling))->GetItem(2)->GetSubmenu();
   const std::string lo = paramDisplay(*plugin.GetParam(par_oversampling), 0.0, true);
   const std::string hi = paramDisplay(*plugin.GetParam(par_oversampling), 1.0, true);
-  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled),
-            (std::vector<std::string>{"Learn", "Clear (7)", "-", "Invert", "Set Min (" + lo + ")",
-                                      "Set Max (" + hi + ")"}))
-    << "a parameter without a modulation row offers no depth or mode";
+  EXPECT_EQ(
+      texts(*sub, IPopupMenu::Item::kDisabled),
+      (std::vector<std::string>{"Learn", "Clear (7)", "-", "Invert", "Set Min (" + lo + ")", "Set Max (" + hi + ")"}))
+      << "a parameter without a modulation row offers no depth or mode";
 
   sub = (menu = contextMenu(resonance))->GetItem(2)->GetSubmenu();
   EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled).size(), 11u);
@@ -91,10 +92,11 @@ TEST_F(LearnableControls, SubmenuFollowsTheCcState)
   choose(resonance, kModulate);
   plugin.OnIdle();
   sub = (menu = contextMenu(resonance))->GetItem(2)->GetSubmenu();
-  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled),
-            (std::vector<std::string>{"Learn", "Clear (9)", "-", "Invert", "*Set Min (" + state(resonance).rangeMinText + ")",
-                                      "*Set Max (" + state(resonance).rangeMaxText + ")", "Set Depth", "Bipolar", "-",
-                                      "Absolute", "Modulate"}));
+  EXPECT_EQ(
+      texts(*sub, IPopupMenu::Item::kDisabled),
+      (std::vector<std::string>{"Learn", "Clear (9)", "-", "Invert", "*Set Min (" + state(resonance).rangeMinText + ")",
+                                "*Set Max (" + state(resonance).rangeMaxText + ")", "Set Depth", "Bipolar", "-",
+                                "Absolute", "Modulate"}));
   EXPECT_EQ(texts(*sub, IPopupMenu::Item::kChecked)[kModulate], "*Modulate");
 
   // A tracked cutoff holds its mode: "Absolute" is disabled.
@@ -216,10 +218,10 @@ TEST_F(LearnableControls, DepthDragPreviewsThenSendsTheDepth)
     double expected;
   };
   const Case cases[] = {
-    {40.f, false, 0.2},   // 200 px cover the whole range
-    {40.f, true, 0.02},   // ten times finer with shift
-    {300.f, false, 0.6},  // the preview stops at 1
-    {-20.f, false, -0.1}, // down lowers it
+      {40.f, false, 0.2}, // 200 px cover the whole range
+      {40.f, true, 0.02}, // ten times finer with shift
+      {300.f, false, 0.6}, // the preview stops at 1
+      {-20.f, false, -0.1}, // down lowers it
   };
   for (const Case& c : cases)
   {
@@ -283,8 +285,8 @@ TEST_F(LearnableControls, FrequencyDepthDragShowsOctavesTheCutoffWillGet)
 TEST_F(LearnableControls, FormatOctaves)
 {
   const std::pair<double, const char*> cases[] = {
-    {1.0, "+1oct 0st 0ct"}, {-0.5, "-6st 0ct"}, {0.01, "+12ct"}, {2.5, "+2oct 6st 0ct"},
-    {0.0004, "0"},          {-0.0004, "0"},     {-1.0 / 1200.0, "-1ct"},
+      {1.0, "+1oct 0st 0ct"}, {-0.5, "-6st 0ct"}, {0.01, "+12ct"},         {2.5, "+2oct 6st 0ct"},
+      {0.0004, "0"},          {-0.0004, "0"},     {-1.0 / 1200.0, "-1ct"},
   };
   for (const auto& [octaves, text] : cases)
     EXPECT_EQ(formatOctaves(octaves), text) << octaves;
@@ -347,9 +349,9 @@ TEST_F(LearnableControls, CreateLearnableSetsUpForTheParameterAndTheEditorColour
   plugin.mCCMediator.modulationColour = modulation;
   const CCMediator<Korvel>& mediator = plugin.mCCMediator;
   std::unique_ptr<IVSwitchControl> sw(
-    mediator.createLearnable<IVSwitchControl>(IRECT(0, 0, 50, 50), par_oversampling, "", DEFAULT_STYLE));
+      mediator.createLearnable<IVSwitchControl>(IRECT(0, 0, 50, 50), par_oversampling, "", DEFAULT_STYLE));
   std::unique_ptr<ControlValueKnobControl> knob(
-    mediator.createLearnable<ControlValueKnobControl>(IRECT(0, 0, 50, 50), par_main_drive, "", DEFAULT_STYLE));
+      mediator.createLearnable<ControlValueKnobControl>(IRECT(0, 0, 50, 50), par_main_drive, "", DEFAULT_STYLE));
   EXPECT_EQ(state(sw.get()).badgePressedColour, accent);
   EXPECT_EQ(state(sw.get()).overlayColour, IColor(220, 110, 170, 230)) << "no modulation row";
   EXPECT_EQ(state(knob.get()).badgePressedColour, accent);
@@ -370,7 +372,7 @@ bool overlayAt(const IGraphics& g, const IRECT& widget, float degrees, float rad
 TEST_F(LearnableControls, KnobOverlayDrawsOnTheSweepOnly)
 {
   auto* wrap = plugin.mCCMediator.createLearnable<yarvo::ui::WrapKnobControl>(
-    IRECT(300, 20, 380, 100), par_main_drive, "", DEFAULT_STYLE, std::vector<std::string>{});
+      IRECT(300, 20, 380, 100), par_main_drive, "", DEFAULT_STYLE, std::vector<std::string>{});
   graphics->AttachControl(wrap);
 
   struct Case
@@ -383,11 +385,11 @@ TEST_F(LearnableControls, KnobOverlayDrawsOnTheSweepOnly)
     std::vector<std::pair<double, bool>> inkAt; // normalised position on the modulation radius
   };
   const Case cases[] = {
-    {false, 1, 0.5, 0.3, false, 0, 1, {{0.65, true}, {0.35, false}}},
-    {false, 1, 0.5, -0.2, false, 0, 1, {{0.4, true}, {0.6, false}}},
-    {false, 1, 0.5, -0.2, true, 0, 1, {{0.35, true}, {0.65, true}}},
-    {false, 1, 0.5, 0.0, false, 0, 1, {{0.6, false}}},
-    {true, 1, 0.95, 0.1, false, 0, 1, {{0.98, true}, {0.02, false}}}, // stops at the wrap point
+      {false, 1, 0.5, 0.3, false, 0, 1, {{0.65, true}, {0.35, false}}},
+      {false, 1, 0.5, -0.2, false, 0, 1, {{0.4, true}, {0.6, false}}},
+      {false, 1, 0.5, -0.2, true, 0, 1, {{0.35, true}, {0.65, true}}},
+      {false, 1, 0.5, 0.0, false, 0, 1, {{0.6, false}}},
+      {true, 1, 0.95, 0.1, false, 0, 1, {{0.98, true}, {0.02, false}}}, // stops at the wrap point
   };
   for (const Case& c : cases)
   {
@@ -406,15 +408,15 @@ TEST_F(LearnableControls, KnobOverlayDrawsOnTheSweepOnly)
     const float a1 = c.wrapKnob ? -180.f : -135.f, a2 = -a1;
     for (const auto& [at, ink] : c.inkAt)
       EXPECT_EQ(overlayAt(*graphics, w, a1 + static_cast<float>(at) * (a2 - a1), rm), ink)
-        << "value " << c.value << " depth " << c.depth << " at " << at;
+          << "value " << c.value << " depth " << c.depth << " at " << at;
   }
 }
 
 TEST_F(LearnableControls, BarOverlayMarksTheRangeAndTheDepthAlongTheBottom)
 {
   // A switch of a modulatable parameter draws the bar form along its bottom edge.
-  auto* bar = plugin.mCCMediator.createLearnable<IVSwitchControl>(IRECT(20, 150, 220, 190), par_main_drive, "",
-                                                                  DEFAULT_STYLE);
+  auto* bar =
+      plugin.mCCMediator.createLearnable<IVSwitchControl>(IRECT(20, 150, 220, 190), par_main_drive, "", DEFAULT_STYLE);
   graphics->AttachControl(bar);
   auto& learnable = *dynamic_cast<IControllable*>(bar);
   learnable.setCC(5);
@@ -447,17 +449,18 @@ TEST_F(LearnableControls, EveryKindOffersTheLearnMenu)
   const CCMediator<Korvel>& m = plugin.mCCMediator;
   const IText text;
   const std::vector<IControl*> kinds = {
-    m.createLearnable<korvel::ui::ControlValueSwitchControl>(IRECT(400, 10, 460, 50), par_main_pass_type, "",
-                                                             DEFAULT_STYLE),
-    m.createLearnable<IVToggleControl>(IRECT(470, 10, 530, 50), par_main_midi_note_on, "", DEFAULT_STYLE, "off", "on"),
-    m.createLearnable<yarvo::ui::IntDragControl>(IRECT(540, 10, 600, 50), par_main_note_oct_shift, DEFAULT_STYLE),
-    m.createLearnable<yarvo::ui::FillSliderControl>(IRECT(610, 10, 700, 50), par_main_drive, COLOR_GRAY, COLOR_BLUE,
-                                                    COLOR_LIGHT_GRAY, text, ""),
-    m.createLearnable<yarvo::ui::SelectControl>(IRECT(400, 60, 600, 100), par_main_pass_type,
-                                                std::vector<std::string>{"a", "b", "c", "d", "e"}, "", DEFAULT_STYLE),
-    m.createLearnable<IVKnobControl>(IRECT(610, 60, 670, 130), par_main_glide_ms, "", DEFAULT_STYLE),
-    m.createLearnable<yarvo::ui::WrapKnobControl>(IRECT(700, 60, 760, 120), par_main_pt_variation, "", DEFAULT_STYLE,
-                                                  std::vector<std::string>{"a", "b"}, 10.f, -60.f, 300.f),
+      m.createLearnable<korvel::ui::ControlValueSwitchControl>(IRECT(400, 10, 460, 50), par_main_pass_type, "",
+                                                               DEFAULT_STYLE),
+      m.createLearnable<IVToggleControl>(IRECT(470, 10, 530, 50), par_main_midi_note_on, "", DEFAULT_STYLE, "off",
+                                         "on"),
+      m.createLearnable<yarvo::ui::IntDragControl>(IRECT(540, 10, 600, 50), par_main_note_oct_shift, DEFAULT_STYLE),
+      m.createLearnable<yarvo::ui::FillSliderControl>(IRECT(610, 10, 700, 50), par_main_drive, COLOR_GRAY, COLOR_BLUE,
+                                                      COLOR_LIGHT_GRAY, text, ""),
+      m.createLearnable<yarvo::ui::SelectControl>(IRECT(400, 60, 600, 100), par_main_pass_type,
+                                                  std::vector<std::string>{"a", "b", "c", "d", "e"}, "", DEFAULT_STYLE),
+      m.createLearnable<IVKnobControl>(IRECT(610, 60, 670, 130), par_main_glide_ms, "", DEFAULT_STYLE),
+      m.createLearnable<yarvo::ui::WrapKnobControl>(IRECT(700, 60, 760, 120), par_main_pt_variation, "", DEFAULT_STYLE,
+                                                    std::vector<std::string>{"a", "b"}, 10.f, -60.f, 300.f),
   };
   for (IControl* c : kinds)
     graphics->AttachControl(c);

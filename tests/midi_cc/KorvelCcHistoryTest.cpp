@@ -41,12 +41,12 @@ TEST_F(KorvelCcHistory, LearnAndClearUndoAndRedo)
     int driveCc, resonanceCc;
   };
   const Step steps[] = {
-    {true, 5, 6},    // the clear is undone
-    {true, 5, -1},   // the second learn is undone
-    {true, -1, -1},  // the first learn is undone
-    {false, 5, -1},  // redo the first learn
-    {false, 5, 6},   // redo the second
-    {false, -1, 6},  // redo the clear
+      {true, 5, 6}, // the clear is undone
+      {true, 5, -1}, // the second learn is undone
+      {true, -1, -1}, // the first learn is undone
+      {false, 5, -1}, // redo the first learn
+      {false, 5, 6}, // redo the second
+      {false, -1, 6}, // redo the clear
   };
   for (const Step& step : steps)
   {

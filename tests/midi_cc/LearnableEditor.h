@@ -65,9 +65,9 @@ protected:
   {
     std::vector<std::string> out;
     for (int i = 0; i < sub.NItems(); ++i)
-      out.push_back(sub.GetItem(i)->GetIsSeparator() ? "-"
-                                                       : std::string(sub.GetItem(i)->GetFlags() & flag ? "*" : "") +
-                                                           sub.GetItem(i)->GetText());
+      out.push_back(sub.GetItem(i)->GetIsSeparator()
+                        ? "-"
+                        : std::string(sub.GetItem(i)->GetFlags() & flag ? "*" : "") + sub.GetItem(i)->GetText());
     return out;
   }
 

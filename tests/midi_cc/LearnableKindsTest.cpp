@@ -101,10 +101,10 @@ TEST_F(LearnableKinds, BadgeSitsInTheCornerOfTheControlOrOfItsWidget)
   ASSERT_TRUE(intDrag->GetWidgetBounds().Empty()) << "the integer drag lays out no widget";
   ASSERT_LT(select->GetWidgetBounds().B, select->GetRECT().B - 2.f) << "the buttons lie inside the selector";
   const Case cases[] = {
-    {intDrag, state(intDrag), intDrag->GetRECT()},
-    {toggle, state(toggle), toggle->GetWidgetBounds()},
-    {slider, state(slider), slider->GetRECT()},
-    {select, state(select), select->GetWidgetBounds()},
+      {intDrag, state(intDrag), intDrag->GetRECT()},
+      {toggle, state(toggle), toggle->GetWidgetBounds()},
+      {slider, state(slider), slider->GetRECT()},
+      {select, state(select), select->GetWidgetBounds()},
   };
   graphics->EnableMouseOver(true);
   for (const Case& c : cases)
@@ -189,21 +189,21 @@ TEST_F(LearnableKinds, EventsThatAreNoCcGestureReachTheWrappedControl)
     float fx, fy; // where the gestures start, as fractions of the control
   };
   const Kind kinds[] = {
-    {par_main_note_semi_shift, 60, 30, maker<IntDragControl>(m, par_main_note_semi_shift, DEFAULT_STYLE), 0.5f, 0.5f},
-    {par_preA_midi_note_on, 80, 60,
-     maker<IVToggleControl>(m, par_preA_midi_note_on, "", DEFAULT_STYLE, "off", "on"), 0.5f, 0.5f},
-    {par_preFlt_A_detune, 200, 30,
-     maker<FillSliderControl>(m, par_preFlt_A_detune, COLOR_DARK_GRAY, COLOR_GRAY, COLOR_LIGHT_GRAY, kSliderText,
-                              std::string()),
-     0.3f, 0.5f},
-    {par_preFlt_B_pt, 300, 30,
-     maker<SelectControl>(m, par_preFlt_B_pt, kPassTypes, "", DEFAULT_STYLE, EDirection::Horizontal), 0.4f, 0.5f},
+      {par_main_note_semi_shift, 60, 30, maker<IntDragControl>(m, par_main_note_semi_shift, DEFAULT_STYLE), 0.5f, 0.5f},
+      {par_preA_midi_note_on, 80, 60, maker<IVToggleControl>(m, par_preA_midi_note_on, "", DEFAULT_STYLE, "off", "on"),
+       0.5f, 0.5f},
+      {par_preFlt_A_detune, 200, 30,
+       maker<FillSliderControl>(m, par_preFlt_A_detune, COLOR_DARK_GRAY, COLOR_GRAY, COLOR_LIGHT_GRAY, kSliderText,
+                                std::string()),
+       0.3f, 0.5f},
+      {par_preFlt_B_pt, 300, 30,
+       maker<SelectControl>(m, par_preFlt_B_pt, kPassTypes, "", DEFAULT_STYLE, EDirection::Horizontal), 0.4f, 0.5f},
   };
   const std::vector<std::pair<const char*, std::function<void(float, float)>>> gestures = {
-    {"click", [&](float x, float y) { input->Click(x, y); }},
-    {"drag", [&](float x, float y) { input->Drag(x, y, x + 20.f, y - 25.f); }},
-    {"double click", [&](float x, float y) { input->DoubleClick(x, y); }},
-    {"wheel", [&](float x, float y) { input->Wheel(x, y, 2.f); }},
+      {"click", [&](float x, float y) { input->Click(x, y); }},
+      {"drag", [&](float x, float y) { input->Drag(x, y, x + 20.f, y - 25.f); }},
+      {"double click", [&](float x, float y) { input->DoubleClick(x, y); }},
+      {"wheel", [&](float x, float y) { input->Wheel(x, y, 2.f); }},
   };
   for (const Kind& kind : kinds)
   {
@@ -233,7 +233,7 @@ TEST_F(LearnableKinds, EventsThatAreNoCcGestureReachTheWrappedControl)
 TEST_F(LearnableKinds, UnmodulatedKindsShowTheirBindingAsTheBadgeAlone)
 {
   const std::pair<IControl*, IRECT> cases[] = {
-    {intDrag, intDrag->GetRECT()}, {toggle, toggle->GetWidgetBounds()}, {select, select->GetWidgetBounds()}};
+      {intDrag, intDrag->GetRECT()}, {toggle, toggle->GetWidgetBounds()}, {select, select->GetWidgetBounds()}};
   for (const auto& [c, corner] : cases)
   {
     const IRECT strip = c->GetRECT().GetFromBottom(12.f);
@@ -280,7 +280,7 @@ TEST_F(LearnableKinds, FillSliderOverlayRunsAlongTheBottomEdge)
 TEST_F(LearnableKinds, ModulatedValueDotTakesTheColourOfTheControlsText)
 {
   auto* display = plugin.mCCMediator.createLearnable<CCDisplayControl>(IRECT(300, 10, 420, 40), par_main_cutoff_hz,
-                                                                        IText(14.f, COLOR_GREEN));
+                                                                       IText(14.f, COLOR_GREEN));
   graphics->AttachControl(display);
   const std::pair<IControl*, IColor> cases[] = {{slider, COLOR_RED}, {display, COLOR_GREEN}};
   for (const auto& [control, colour] : cases)
@@ -296,7 +296,7 @@ TEST_F(LearnableKinds, ModulatedValueDotTakesTheColourOfTheControlsText)
     const IColor dot = graphics->GetPixel(r.L + 2.f + 0.3f * (r.W() - 4.f), r.B - 4.f);
     EXPECT_EQ(std::tuple(dot.R > 200, dot.G > 200, dot.B > 200),
               std::tuple(colour.R > 200, colour.G > 200, colour.B > 200))
-      << control->GetParam()->GetName();
+        << control->GetParam()->GetName();
   }
 }
 

@@ -12,8 +12,7 @@
 using namespace yarvo;
 
 class AudioThreadThroughModule : public KorvelModuleTest
-{
-};
+{};
 
 TEST_F(AudioThreadThroughModule, TheProbeSeesTheModulesOwnAllocationsAndLocks)
 {

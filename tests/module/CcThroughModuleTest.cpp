@@ -12,8 +12,7 @@
 using namespace yarvo;
 
 class CcThroughModule : public KorvelModuleTest
-{
-};
+{};
 
 TEST_F(CcThroughModule, ABoundControllerSetsTheParameterAndTellsTheHost)
 {

@@ -76,7 +76,8 @@ TEST_F(ClapModuleTest, SeventyNineParametersUnderTheirStableIds)
   EXPECT_EQ(infos[11].id, kMainHzId);
   EXPECT_STREQ(infos[11].name, "main hz");
   EXPECT_EQ(infos[11].max_value, 20000.0);
-  EXPECT_EQ(infos[28].flags, static_cast<uint32_t>(CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_ENUM));
+  EXPECT_EQ(infos[28].flags,
+            static_cast<uint32_t>(CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_ENUM));
   EXPECT_EQ(plugin->ParamValue(kMainHzId), 20000.0);
   EXPECT_EQ(plugin->ParamValue(11), std::nullopt); // an index is not an id
 }

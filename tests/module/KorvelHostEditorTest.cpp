@@ -20,8 +20,7 @@ using yarvo::test::ScopedEnv;
 using yarvo::test::TempDataHome;
 
 class KorvelHostEditor : public TempDataHome
-{
-};
+{};
 
 TEST_F(KorvelHostEditor, ScreenshotRendersTheEditorWithoutADisplay)
 {
@@ -37,7 +36,9 @@ TEST_F(KorvelHostEditor, ScreenshotRendersTheEditorWithoutADisplay)
   EXPECT_EQ(cairo_image_surface_get_height(image), 620);
   const unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
-  const auto pixel = [&](int x, int y) { return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu; };
+  const auto pixel = [&](int x, int y) {
+    return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu;
+  };
   EXPECT_EQ(pixel(720, 9), 0x3C3C3Cu) << "the panel background {60, 60, 60}";
   EXPECT_EQ(pixel(79, 65), 0x5F37C8u) << "the selected tab (USER) in the accent colour";
   EXPECT_EQ(pixel(8, 400), 0x3A3A3Au) << "the morph region's panel darkens the margin beside the pad";

@@ -36,10 +36,11 @@ TEST(KorvelHostInfo, PrintsTheIdentityPortsAndEveryParameter)
 {
   const CommandResult info = run(std::string(KORVEL_HOST_PATH) + " info " + KORVEL_CLAP_PATH);
   ASSERT_EQ(info.status, 0) << info.output;
-  for (const char* expected : {"plug-in io.YarvoAudio.Korvel", "vendor       YarvoAudio", "version      1.3.0",
-                               "features     audio-effect", "CLAP version 1.2.7", "\"main in\" 2 channel(s) stereo main",
-                               "\"MIDI in\" dialects clap midi", "latency 0 samples", "parameters 79 (63 automatable)",
-                               "0xD5BA803F  main hz", "20.0 kHz", "sat type", "TASSYM", "pt tilt"})
+  for (const char* expected :
+       {"plug-in io.YarvoAudio.Korvel", "vendor       YarvoAudio", "version      1.3.0", "features     audio-effect",
+        "CLAP version 1.2.7", "\"main in\" 2 channel(s) stereo main", "\"MIDI in\" dialects clap midi",
+        "latency 0 samples", "parameters 79 (63 automatable)", "0xD5BA803F  main hz", "20.0 kHz", "sat type", "TASSYM",
+        "pt tilt"})
     EXPECT_NE(info.output.find(expected), std::string::npos) << expected;
 }
 
@@ -73,6 +74,7 @@ TEST(KorvelHostPresets, PrintsEveryEntryOnOneLine)
   ASSERT_EQ(presets.status, 0) << presets.output;
   EXPECT_EQ(std::count(presets.output.begin(), presets.output.end(), '\n'), 74) << presets.output;
   const std::string escaped = "two\\nlines\\x1B[2J\\\\\\t\\u0085";
-  EXPECT_NE(presets.output.find(" 73  " + escaped + "  (" + folder.string() + "/" + escaped + ".fxp)\n"), std::string::npos)
-    << presets.output;
+  EXPECT_NE(presets.output.find(" 73  " + escaped + "  (" + folder.string() + "/" + escaped + ".fxp)\n"),
+            std::string::npos)
+      << presets.output;
 }

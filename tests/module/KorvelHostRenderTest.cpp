@@ -40,10 +40,11 @@ TEST(KorvelHostRender, LowPassPatchAttenuatesASineAboveTheCutoff)
     EXPECT_EQ(run(kHost + " gen " + in + " --seconds 1 --sine " + std::to_string(hz)), 0);
     std::string log;
     EXPECT_EQ(run(kHost + " render " + in + " " + out + kModule + " --quiet --tail 0 --set par_morph_active=0" +
-                    " --set \"main hz=1000\" --set \"par_main_resonance=0\" --oversampling " + std::to_string(oversampling),
+                      " --set \"main hz=1000\" --set \"par_main_resonance=0\" --oversampling " +
+                      std::to_string(oversampling),
                   &log),
               0)
-      << log;
+        << log;
     const std::vector<float> x = readFloatWav(in), y = readFloatWav(out);
     EXPECT_EQ(x.size(), y.size()); // the latency is taken off: one output frame per input frame
     return 20.0 * std::log10(rmsAfter(y, 12000) / rmsAfter(x, 12000));
@@ -78,12 +79,13 @@ TEST(KorvelHostRender, PresetByNameShapesTheSound)
   ASSERT_EQ(run(kHost + " gen " + in + " --seconds 0.5 --sine 4000"), 0);
   const auto levelDb = [&](const std::string& preset) {
     std::string log;
-    EXPECT_EQ(run(kHost + " render " + in + " " + out + kModule + " --quiet --tail 0 --preset \"" + preset + "\"", &log), 0)
-      << log;
+    EXPECT_EQ(
+        run(kHost + " render " + in + " " + out + kModule + " --quiet --tail 0 --preset \"" + preset + "\"", &log), 0)
+        << log;
     return 20.0 * std::log10(rmsAfter(readFloatWav(out), 6000) / rmsAfter(readFloatWav(in), 6000));
   };
   const double open = levelDb("CLEAN MOOG"); // low-pass wide open
-  const double dark = levelDb("SLUDGE");     // low-pass at 180 Hz
+  const double dark = levelDb("SLUDGE"); // low-pass at 180 Hz
   EXPECT_GT(open, -6.0);
   EXPECT_LT(dark, open - 30.0);
 
@@ -100,12 +102,12 @@ TEST(KorvelHostRender, AStateSavedAfterARenderGivesTheSameRenderWhenLoaded)
   ASSERT_EQ(run(kHost + " gen " + in + " --seconds 0.5 --sine 3000"), 0);
   std::string log;
   ASSERT_EQ(run(kHost + " render " + in + " " + first + kModule + " --quiet --tail 0 --set par_morph_active=0" +
-                  " --set \"main hz=700\" --set par_main_resonance=0.6 --oversampling 2 --save-state " + state,
+                    " --set \"main hz=700\" --set par_main_resonance=0.6 --oversampling 2 --save-state " + state,
                 &log),
             0)
-    << log;
+      << log;
   ASSERT_EQ(run(kHost + " render " + in + " " + second + kModule + " --quiet --tail 0 --load-state " + state, &log), 0)
-    << log;
+      << log;
   const std::vector<float> a = readFloatWav(first), b = readFloatWav(second), x = readFloatWav(in);
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a, b);
@@ -113,7 +115,9 @@ TEST(KorvelHostRender, AStateSavedAfterARenderGivesTheSameRenderWhenLoaded)
 
   std::ofstream(folder.file("broken.bin"), std::ios::binary) << "not a state";
   log.clear();
-  EXPECT_NE(run(kHost + " render " + in + " " + second + kModule + " --quiet --load-state " + folder.file("broken.bin"), &log), 0);
+  EXPECT_NE(run(kHost + " render " + in + " " + second + kModule + " --quiet --load-state " + folder.file("broken.bin"),
+                &log),
+            0);
   EXPECT_NE(log.find("refused the state"), std::string::npos) << log;
 
   // A state cut short is refused too, not read as a state of defaults.
@@ -122,7 +126,9 @@ TEST(KorvelHostRender, AStateSavedAfterARenderGivesTheSameRenderWhenLoaded)
   ASSERT_TRUE(whole.read(head.data(), 28));
   std::ofstream(folder.file("cut.bin"), std::ios::binary) << head;
   log.clear();
-  EXPECT_NE(run(kHost + " render " + in + " " + second + kModule + " --quiet --load-state " + folder.file("cut.bin"), &log), 0);
+  EXPECT_NE(
+      run(kHost + " render " + in + " " + second + kModule + " --quiet --load-state " + folder.file("cut.bin"), &log),
+      0);
   EXPECT_NE(log.find("refused the state"), std::string::npos) << log;
 }
 
@@ -137,12 +143,14 @@ TEST(KorvelHostRender, AStoppedRenderLeavesTheOldOutputAndStateFilesWhole)
     const char* what;
     const char* input; // the WAV is over the limit at 0.5 s; at 0.01 s and 8 kHz only the state is
     bool wavOverLimit;
-  } cases[] = {{"output over the limit", "--seconds 0.5", true}, {"state over the limit", "--seconds 0.01 --rate 8000", false}};
+  } cases[] = {{"output over the limit", "--seconds 0.5", true},
+               {"state over the limit", "--seconds 0.01 --rate 8000", false}};
   for (const auto& c : cases)
   {
     const std::string in = folder.file("in.wav");
     ASSERT_EQ(run(kHost + " gen " + in + " " + c.input + " --sine 1000"), 0) << c.what;
-    const std::string render = kHost + " render " + in + " " + out + kModule + " --quiet --tail 0 --save-state " + state;
+    const std::string render =
+        kHost + " render " + in + " " + out + kModule + " --quiet --tail 0 --save-state " + state;
     std::string log;
     ASSERT_EQ(run(render, &log), 0) << log;
     const std::string goodWav = yarvo::test::readBytes(out), goodState = yarvo::test::readBytes(state);

@@ -30,8 +30,16 @@ inline std::vector<float> readFloatWav(const std::string& path)
 {
   std::ifstream file(path, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const auto u16 = [&](size_t at) { uint16_t v; std::memcpy(&v, bytes.data() + at, 2); return v; };
-  const auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, bytes.data() + at, 4); return v; };
+  const auto u16 = [&](size_t at) {
+    uint16_t v;
+    std::memcpy(&v, bytes.data() + at, 2);
+    return v;
+  };
+  const auto u32 = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return {};
   int channels = 0;
@@ -43,7 +51,8 @@ inline std::vector<float> readFloatWav(const std::string& path)
     if (std::memcmp(bytes.data() + pos, "data", 4) == 0 && channels > 0)
     {
       std::vector<float> samples;
-      for (size_t at = pos + 8; at + 4 * static_cast<size_t>(channels) <= std::min<size_t>(bytes.size(), pos + 8 + size);
+      for (size_t at = pos + 8;
+           at + 4 * static_cast<size_t>(channels) <= std::min<size_t>(bytes.size(), pos + 8 + size);
            at += 4 * static_cast<size_t>(channels))
       {
         float v;

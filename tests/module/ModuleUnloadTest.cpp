@@ -70,8 +70,8 @@ void useClapModule(const yarvo::test::TempFolder& folder)
 /// (the shell gives way to it).
 std::string runCycler(const char* module, int loads, const std::string& png, int& status)
 {
-  const std::string command = std::string("exec env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 ") + KORVEL_MODULE_CYCLER_PATH + " " +
-                              module + " " + std::to_string(loads) + " " + png + " 2>&1";
+  const std::string command = std::string("exec env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 ") +
+      KORVEL_MODULE_CYCLER_PATH + " " + module + " " + std::to_string(loads) + " " + png + " 2>&1";
   std::string output;
   status = -1;
   FILE* pipe = popen(command.c_str(), "r");
@@ -185,7 +185,8 @@ TEST(ModuleUnload, ModulesDrawTheirEditorsLoadAfterLoadInAHostWithoutLibrsvg)
     SCOPED_TRACE(module);
     int status = 0;
     const std::string output = runCycler(module, 4, folder.file("editor.png"), status);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the host ended with status " << status << ":\n" << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the host ended with status " << status << ":\n"
+                                                               << output;
     EXPECT_NE(output.find("loaded 4 times"), std::string::npos) << output;
   }
 }

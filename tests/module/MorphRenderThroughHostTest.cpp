@@ -57,15 +57,15 @@ TEST(MorphThroughHost, MovingTheMorphPositionMovesTheCutoffOfItsPoints)
   ASSERT_EQ(run(kHostPath + " gen " + in + " --seconds 2 --rate 48000"), 0);
   const auto position = [&](int point) {
     return std::to_string(rig.points[static_cast<size_t>(point)].x) + "," +
-           std::to_string(rig.points[static_cast<size_t>(point)].y);
+        std::to_string(rig.points[static_cast<size_t>(point)].y);
   };
   const auto render = [&](int point, const std::string& extra) {
     std::string log;
     EXPECT_EQ(run(kHostPath + " render " + in + " " + out + kModule + " --quiet --tail 0 --load-state " + state +
-                    " --morph " + position(point) + extra,
+                      " --morph " + position(point) + extra,
                   &log),
               0)
-      << log;
+        << log;
     return yarvo::test::readFloatWav(out);
   };
   const std::vector<float> atOne = render(1, ""), atTwo = render(2, "");

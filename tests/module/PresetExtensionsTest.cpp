@@ -67,7 +67,8 @@ TEST_F(PresetExtensions, ListsFactoryPresetsThenUserFiles)
   EXPECT_FALSE(list->get(p, 73, tiny, sizeof(tiny), nullptr, 0));
 
   // A user preset in the default folder appears after the factory presets and loads by its path.
-  const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Korvel" / "Presets" / "Bass";
+  const std::filesystem::path folder =
+      std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Korvel" / "Presets" / "Bass";
   std::filesystem::create_directories(folder);
   Korvel maker{InstanceInfo{}};
   maker.SetParameterValueFromHost(yarvo::par_morph_active, 0, -1);

@@ -103,7 +103,7 @@ struct Patch
   double resonance = 0.5;
   double cutoffHz = 1000.0;
   bool trackedNoteAndCc = false; ///< the main cutoff follows a held note; CC 20 sets the drive
-  double filterModel = 0.0;      ///< 1: the coupled ladder
+  double filterModel = 0.0; ///< 1: the coupled ladder
   double breakIntensity = 0.0;
   bool dampingOff = false; ///< damping would stop a ringing feedback once the input is silent
 };
@@ -151,8 +151,8 @@ TEST_P(SleepThroughModule, AHonouringHostSleepsThroughSilenceAndWakesToTheRightB
   ClapInputEventList first;
   if (patch.trackedNoteAndCc)
   {
-    first.AddNoteOn(0, 0, 57, 0.8);      // 220 Hz: the main cutoff follows it
-    first.AddMidi(0, 0xB0, 20, 90);       // the drive, through its binding
+    first.AddNoteOn(0, 0, 57, 0.8); // 220 Hz: the main cutoff follows it
+    first.AddMidi(0, 0xB0, 20, 90); // the drive, through its binding
   }
   // Sound, then silence long enough for any finite decay of these patches.
   for (uint32_t b = 0; b < blocksOf(0.5); ++b)
@@ -203,17 +203,16 @@ TEST_P(SleepThroughModule, AHonouringHostSleepsThroughSilenceAndWakesToTheRightB
   EXPECT_FALSE(sleeper.asleep);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  Patches, SleepThroughModule,
-  testing::Values(Patch{"Plain"}, Patch{"Oversampled4x", 2.0}, Patch{"ResonantLowCutoff", 0.0, 0.85, 120.0},
-                  Patch{"FullResonance", 0.0, 1.0, 2000.0},
-                  Patch{"UndampedResonance", 0.0, 0.85, 120.0, false, 0.0, 0.0, true},
-                  Patch{"TrackedNoteAndCc", 0.0, 0.6, 1000.0, true}),
-  [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Patches, SleepThroughModule,
+                         testing::Values(Patch{"Plain"}, Patch{"Oversampled4x", 2.0},
+                                         Patch{"ResonantLowCutoff", 0.0, 0.85, 120.0},
+                                         Patch{"FullResonance", 0.0, 1.0, 2000.0},
+                                         Patch{"UndampedResonance", 0.0, 0.85, 120.0, false, 0.0, 0.0, true},
+                                         Patch{"TrackedNoteAndCc", 0.0, 0.6, 1000.0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class RingingPatch : public SleepThroughModule
-{
-};
+{};
 
 TEST_P(RingingPatch, NeverSleepsAndHasAnInfiniteTail)
 {

@@ -99,12 +99,12 @@ public:
   {
     std::string error;
     hosted = ClapHostedPlugin::CreateWith(
-      [this](const clap_host_t* host) {
-        auto owned = std::make_unique<Korvel>(InstanceInfo{});
-        korvel = owned.get();
-        return (new ClapPluginWrapper(&kDescriptor, host, std::move(owned)))->GetClapPlugin();
-      },
-      error);
+        [this](const clap_host_t* host) {
+          auto owned = std::make_unique<Korvel>(InstanceInfo{});
+          korvel = owned.get();
+          return (new ClapPluginWrapper(&kDescriptor, host, std::move(owned)))->GetClapPlugin();
+        },
+        error);
     EXPECT_TRUE(hosted) << error;
     EXPECT_TRUE(hosted->Activate(48000.0, 1, kFrames));
     EXPECT_TRUE(hosted->StartProcessing());
@@ -130,7 +130,8 @@ public:
   int ValueReloads() const override { return -1; }
 
 private:
-  static constexpr clap_plugin_descriptor_t kDescriptor = {CLAP_VERSION_INIT, "test.korvel", "Korvel", "", "", "", "", "1", "", nullptr};
+  static constexpr clap_plugin_descriptor_t kDescriptor = {
+      CLAP_VERSION_INIT, "test.korvel", "Korvel", "", "", "", "", "1", "", nullptr};
   Korvel* korvel = nullptr;
   std::unique_ptr<ClapHostedPlugin> hosted;
   int baseline = 0;
@@ -155,30 +156,30 @@ void nothing(HostUnderTest&) {}
 const std::vector<Edit>& edits()
 {
   static const std::vector<Edit> all = {
-    {"CC learned", nothing,
-     [](HostUnderTest& host) {
-       learnCutoff(host);
-       host.SendCc(kLearnedCc, 64);
-     },
-     0},
-    {"morph point written", nothing,
-     [](HostUnderTest& host) {
-       morph::Values values{};
-       values.fill(0.25);
-       host.Plugin().mMorphController->writePoints(1u, values, std::nullopt, {});
-     },
-     0},
-    {"user tab rearranged", nothing,
-     [](HostUnderTest& host) {
-       std::vector<ui::UserTabSlot> slots = host.Plugin().mUserTabSlots;
-       ASSERT_FALSE(slots.empty());
-       slots.pop_back();
-       host.Plugin().editor().userTabChanged(slots, false);
-     },
-     0},
-    // A new instance plays the morph, which refuses presets: the user switches it off first.
-    {"preset loaded", [](HostUnderTest& host) { host.Plugin().SendParameterValueFromUI(par_morph_active, 0.0); },
-     [](HostUnderTest& host) { host.Plugin().presetManager()->loadIndex(2); }, 1},
+      {"CC learned", nothing,
+       [](HostUnderTest& host) {
+         learnCutoff(host);
+         host.SendCc(kLearnedCc, 64);
+       },
+       0},
+      {"morph point written", nothing,
+       [](HostUnderTest& host) {
+         morph::Values values{};
+         values.fill(0.25);
+         host.Plugin().mMorphController->writePoints(1u, values, std::nullopt, {});
+       },
+       0},
+      {"user tab rearranged", nothing,
+       [](HostUnderTest& host) {
+         std::vector<ui::UserTabSlot> slots = host.Plugin().mUserTabSlots;
+         ASSERT_FALSE(slots.empty());
+         slots.pop_back();
+         host.Plugin().editor().userTabChanged(slots, false);
+       },
+       0},
+      // A new instance plays the morph, which refuses presets: the user switches it off first.
+      {"preset loaded", [](HostUnderTest& host) { host.Plugin().SendParameterValueFromUI(par_morph_active, 0.0); },
+       [](HostUnderTest& host) { host.Plugin().presetManager()->loadIndex(2); }, 1},
   };
   return all;
 }

@@ -89,7 +89,8 @@ protected:
       const float* in[] = {l.data(), r.data()};
       float* out[] = {ol.data(), orr.data()};
       Changes outChanges;
-      EXPECT_EQ(instance.Process(in, out, kFrames, block == 0 ? changes : nullptr, block == 0 ? events : nullptr, &outChanges),
+      EXPECT_EQ(instance.Process(in, out, kFrames, block == 0 ? changes : nullptr, block == 0 ? events : nullptr,
+                                 &outChanges),
                 vst3::kOk);
       all.insert(all.end(), ol.begin(), ol.end());
       all.insert(all.end(), orr.begin(), orr.end());
@@ -145,10 +146,12 @@ TEST_F(Vst3Module, TheFactoryOffersOneClassWithItsComOrderedId)
   // Another class id, or an interface the object does not have, creates nothing.
   void* object = reinterpret_cast<void*>(1);
   uint8_t other[16] = {};
-  EXPECT_NE(factory.createInstance(reinterpret_cast<const char*>(other), reinterpret_cast<const char*>(vst3::Component::kIid.bytes), &object),
+  EXPECT_NE(factory.createInstance(reinterpret_cast<const char*>(other),
+                                   reinterpret_cast<const char*>(vst3::Component::kIid.bytes), &object),
             vst3::kOk);
   EXPECT_EQ(object, nullptr);
-  EXPECT_NE(factory.createInstance(reinterpret_cast<const char*>(expected), reinterpret_cast<const char*>(vst3::Stream::kIid.bytes), &object),
+  EXPECT_NE(factory.createInstance(reinterpret_cast<const char*>(expected),
+                                   reinterpret_cast<const char*>(vst3::Stream::kIid.bytes), &object),
             vst3::kOk);
   EXPECT_EQ(object, nullptr);
 }
@@ -412,7 +415,8 @@ TEST_F(Vst3Module, ASavedStateRestoresTheSameValuesAndTheSameSound)
   ASSERT_EQ(restored->component->setState(&pieces), vst3::kOk);
   EXPECT_EQ(restored->controller->setComponentState(&pieces), vst3::kOk);
   for (int i = 0; i < static_cast<int>(yarvo::kParamIds.size()); ++i)
-    EXPECT_EQ(restored->controller->getParamNormalized(idOf(i)), original->controller->getParamNormalized(idOf(i))) << i;
+    EXPECT_EQ(restored->controller->getParamNormalized(idOf(i)), original->controller->getParamNormalized(idOf(i)))
+        << i;
   EXPECT_EQ(render(*restored), before);
   EXPECT_EQ(restored->SaveState(), saved);
 
@@ -477,8 +481,9 @@ TEST_F(Vst3Module, AValueSetWhileActiveReadsBackIsSavedAndReachesTheProcessor)
     return instance;
   };
   // A cutoff, a resonance and a stepped list parameter.
-  const std::vector<std::pair<vst3::ParamId, double>> edits = {
-    {idOf(yarvo::par_main_cutoff_hz), 0.25}, {idOf(yarvo::par_main_resonance), 0.7}, {idOf(yarvo::par_main_pass_type), 0.4}};
+  const std::vector<std::pair<vst3::ParamId, double>> edits = {{idOf(yarvo::par_main_cutoff_hz), 0.25},
+                                                               {idOf(yarvo::par_main_resonance), 0.7},
+                                                               {idOf(yarvo::par_main_pass_type), 0.4}};
   const auto edit = [&](Instance& instance) {
     for (const auto& [id, value] : edits)
       ASSERT_EQ(instance.controller->setParamNormalized(id, value), vst3::kOk);
@@ -491,7 +496,8 @@ TEST_F(Vst3Module, AValueSetWhileActiveReadsBackIsSavedAndReachesTheProcessor)
   ASSERT_NE(editedState, start);
   const auto expectValuesAndState = [&](Instance& instance, const char* when) {
     for (const auto& [id, value] : edits)
-      EXPECT_EQ(instance.controller->getParamNormalized(id), inactive->controller->getParamNormalized(id)) << when << " " << id;
+      EXPECT_EQ(instance.controller->getParamNormalized(id), inactive->controller->getParamNormalized(id))
+          << when << " " << id;
     EXPECT_EQ(instance.SaveState(), editedState) << when;
   };
 
@@ -537,11 +543,12 @@ TEST_F(Vst3Module, ADamagedStateIsRefused)
     int64_t failAfter;
   };
   const std::vector<Case> cases = {
-    {"empty", {}, -1},
-    {"shorter than the bypass flag", {1, 2, 3}, -1},
-    {"cut in half", std::vector<uint8_t>(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(saved.size() / 2)), -1},
-    {"garbage", std::vector<uint8_t>(300, 0xEE), -1},
-    {"read error", saved, 100},
+      {"empty", {}, -1},
+      {"shorter than the bypass flag", {1, 2, 3}, -1},
+      {"cut in half",
+       std::vector<uint8_t>(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(saved.size() / 2)), -1},
+      {"garbage", std::vector<uint8_t>(300, 0xEE), -1},
+      {"read error", saved, 100},
   };
   for (const Case& c : cases)
   {
@@ -576,7 +583,8 @@ TEST_F(Vst3Module, EveryProperPrefixOfASavedStateIsRefusedAndChangesNothing)
   std::vector<size_t> accepted, changed;
   for (size_t size = 0; size < full.size(); ++size)
   {
-    if (instance->LoadState(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size))) == vst3::kOk)
+    if (instance->LoadState(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size))) ==
+        vst3::kOk)
       accepted.push_back(size);
     if (instance->SaveState() != before)
       changed.push_back(size);
@@ -723,8 +731,8 @@ TEST_F(Vst3Module, TheProcessContextRequirementsAnswerFromTheirSlotWithTheFields
   auto instance = makeInstance();
   ASSERT_TRUE(instance);
   void* object = nullptr;
-  ASSERT_EQ(instance->component->queryInterface(vst3::UidBytes::FromWords(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0).bytes,
-                                                &object),
+  ASSERT_EQ(instance->component->queryInterface(
+                vst3::UidBytes::FromWords(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0).bytes, &object),
             vst3::kOk);
   ASSERT_TRUE(object);
   void* const* slots = *static_cast<void* const* const*>(object);
@@ -771,10 +779,10 @@ struct RawHandler2
     return vst3::kOk;
   }
   static inline const void* const kSlots[] = {
-    reinterpret_cast<const void*>(&QueryInterface), reinterpret_cast<const void*>(&Reference),
-    reinterpret_cast<const void*>(&Reference),      reinterpret_cast<const void*>(&SetDirty),
-    reinterpret_cast<const void*>(&RequestOpenEditor), reinterpret_cast<const void*>(&StartGroupEdit),
-    reinterpret_cast<const void*>(&FinishGroupEdit)};
+      reinterpret_cast<const void*>(&QueryInterface),    reinterpret_cast<const void*>(&Reference),
+      reinterpret_cast<const void*>(&Reference),         reinterpret_cast<const void*>(&SetDirty),
+      reinterpret_cast<const void*>(&RequestOpenEditor), reinterpret_cast<const void*>(&StartGroupEdit),
+      reinterpret_cast<const void*>(&FinishGroupEdit)};
 };
 
 /// The first handler interface, which hands out the bare second one.

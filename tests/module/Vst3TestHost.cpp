@@ -80,7 +80,9 @@ vst3::Result MemoryStream::write(void* buffer, int32_t numBytes, int32_t* numByt
 
 vst3::Result MemoryStream::seek(int64_t pos, int32_t mode, int64_t* result)
 {
-  const int64_t base = mode == vst3::kSeekSet ? 0 : (mode == vst3::kSeekCurrent ? static_cast<int64_t>(position) : static_cast<int64_t>(bytes.size()));
+  const int64_t base = mode == vst3::kSeekSet
+      ? 0
+      : (mode == vst3::kSeekCurrent ? static_cast<int64_t>(position) : static_cast<int64_t>(bytes.size()));
   if (base + pos < 0)
     return vst3::kBadArgument;
   position = static_cast<size_t>(base + pos);
@@ -117,7 +119,10 @@ vst3::Result Queue::addPoint(int32_t offset, vst3::ParamNumber value, int32_t& i
   return vst3::kOk;
 }
 
-vst3::ParamQueue* Changes::getParameterData(int32_t index) { return index >= 0 && index < count ? &queues[index] : nullptr; }
+vst3::ParamQueue* Changes::getParameterData(int32_t index)
+{
+  return index >= 0 && index < count ? &queues[index] : nullptr;
+}
 
 vst3::ParamQueue* Changes::addParameterData(const vst3::ParamId& id, int32_t& index)
 {
@@ -227,7 +232,8 @@ vst3::Result Handler::finishGroupEdit()
 
 size_t Handler::Count(const std::string& word) const
 {
-  return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const std::string& call) { return call.rfind(word, 0) == 0; }));
+  return static_cast<size_t>(
+      std::count_if(calls.begin(), calls.end(), [&](const std::string& call) { return call.rfind(word, 0) == 0; }));
 }
 
 vst3::Result Handler::beginEdit(vst3::ParamId id)
@@ -312,8 +318,8 @@ std::unique_ptr<Instance> Instance::Create(vst3::PluginFactory2& factory, Contex
     return nullptr;
   }
   void* object = nullptr;
-  if (factory.createInstance(reinterpret_cast<const char*>(info.classId), reinterpret_cast<const char*>(vst3::Component::kIid.bytes),
-                             &object) != vst3::kOk ||
+  if (factory.createInstance(reinterpret_cast<const char*>(info.classId),
+                             reinterpret_cast<const char*>(vst3::Component::kIid.bytes), &object) != vst3::kOk ||
       !object)
   {
     error = "createInstance failed";
@@ -356,7 +362,7 @@ bool Instance::Start(double sampleRate, int32_t maxFrames, int32_t sampleSize)
 {
   vst3::ProcessSetup setup{0, sampleSize, maxFrames, sampleRate};
   return processor->setupProcessing(setup) == vst3::kOk && component->setActive(1) == vst3::kOk &&
-         processor->setProcessing(1) == vst3::kOk;
+      processor->setProcessing(1) == vst3::kOk;
 }
 
 void Instance::Stop()
@@ -368,8 +374,8 @@ void Instance::Stop()
 namespace
 {
 template <class T>
-vst3::Result processBlock(vst3::AudioProcessor& processor, const T* const* in, T** out, int32_t frames, Changes* changes,
-                          Events* events, Changes* outChanges, uint64_t& silenceFlags)
+vst3::Result processBlock(vst3::AudioProcessor& processor, const T* const* in, T** out, int32_t frames,
+                          Changes* changes, Events* events, Changes* outChanges, uint64_t& silenceFlags)
 {
   constexpr bool wide = sizeof(T) == sizeof(double);
   vst3::AudioBuffers inputs{};
@@ -439,7 +445,7 @@ bool ShowEditorOnce(const char* path, void* x11Display, std::string& error)
   Frame frame(&context);
   vst3::PlugView* view = instance->controller->createView("editor");
   bool shown = view && view->setFrame(&frame) == vst3::kOk &&
-               view->attached(reinterpret_cast<void*>(window), vst3::kPlatformX11) == vst3::kOk;
+      view->attached(reinterpret_cast<void*>(window), vst3::kPlatformX11) == vst3::kOk;
   for (int tick = 0; shown && tick < 3; ++tick)
     context.Fire();
   if (view)

@@ -55,7 +55,9 @@ class MemoryStream final : public Owned<vst3::Stream>
 {
 public:
   MemoryStream() = default;
-  explicit MemoryStream(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
+  explicit MemoryStream(std::vector<uint8_t> bytes)
+    : bytes(std::move(bytes))
+  {}
   vst3::Result read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override;
   vst3::Result write(void* buffer, int32_t numBytes, int32_t* numBytesWritten) override;
   vst3::Result seek(int64_t pos, int32_t mode, int64_t* result) override;
@@ -154,7 +156,9 @@ public:
 class Frame final : public vst3::PlugFrame
 {
 public:
-  explicit Frame(Context* runLoop) : mRunLoop(runLoop) {}
+  explicit Frame(Context* runLoop)
+    : mRunLoop(runLoop)
+  {}
   vst3::Result queryInterface(const vst3::Uid iid, void** object) override;
   uint32_t addRef() override { return 1; }
   uint32_t release() override { return 1; }

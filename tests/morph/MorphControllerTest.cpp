@@ -299,7 +299,7 @@ TEST_F(Morph, ARigWithoutActivePointsLeavesTheParametersPlaying)
   EXPECT_EQ(plugin.audio().mDspTargets.mainCutoff, 1234.0);
   EXPECT_EQ(plugin.audio().mDspTargets.drive, 0.3);
   EXPECT_FALSE(morph.blendMainFilterShape(0.001).userBlend); // the live shape, no point read
-  EXPECT_FALSE(morph.drivesParam(par_main_cutoff_hz));         // and the knobs stay live
+  EXPECT_FALSE(morph.drivesParam(par_main_cutoff_hz)); // and the knobs stay live
 
   // Nothing to bake either: switching off keeps the parameters.
   fromUI(par_morph_x, 0.2);
@@ -437,7 +437,9 @@ namespace
 class Knob : public IControl
 {
 public:
-  Knob(int param) : IControl(IRECT(0.f, 0.f, 10.f, 10.f), param) {}
+  Knob(int param)
+    : IControl(IRECT(0.f, 0.f, 10.f, 10.f), param)
+  {}
   void Draw(IGraphics&) override {}
 };
 } // namespace

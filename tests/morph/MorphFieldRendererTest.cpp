@@ -109,13 +109,17 @@ TEST(FieldContours, OneCellCases)
   };
   const float a = 3.f / 7.f, b = 4.f / 7.f;
   const std::vector<Case> cases = {
-    {"all low", 0.1, 0.2, 0.3, 0.4, {}},
-    {"all high", 0.6, 0.7, 0.8, 0.9, {}},
-    {"bottom left high", 0.0, 0.0, 1.0, 0.0, {{0.f, 0.5f, 0.5f, 0.f}}},
-    {"top row high", 1.0, 1.0, 0.0, 0.0, {{0.f, 0.5f, 1.f, 0.5f}}},
-    {"saddle, low centre: the high corners stay apart", 0.6, 0.2, 0.2, 0.6,
-     {{0.75f, 0.f, 1.f, 0.25f}, {0.25f, 1.f, 0.f, 0.75f}}},
-    {"saddle, high centre: the high corners join", 0.9, 0.2, 0.2, 0.9, {{0.f, a, a, 0.f}, {1.f, b, b, 1.f}}},
+      {"all low", 0.1, 0.2, 0.3, 0.4, {}},
+      {"all high", 0.6, 0.7, 0.8, 0.9, {}},
+      {"bottom left high", 0.0, 0.0, 1.0, 0.0, {{0.f, 0.5f, 0.5f, 0.f}}},
+      {"top row high", 1.0, 1.0, 0.0, 0.0, {{0.f, 0.5f, 1.f, 0.5f}}},
+      {"saddle, low centre: the high corners stay apart",
+       0.6,
+       0.2,
+       0.2,
+       0.6,
+       {{0.75f, 0.f, 1.f, 0.25f}, {0.25f, 1.f, 0.f, 0.75f}}},
+      {"saddle, high centre: the high corners join", 0.9, 0.2, 0.2, 0.9, {{0.f, a, a, 0.f}, {1.f, b, b, 1.f}}},
   };
   for (const Case& c : cases)
   {
@@ -231,7 +235,7 @@ TEST(FieldBorders, StrengthFollowsModelAndFieldWidth)
   {
     MorphFieldRenderer r;
     MorphState state;
-  setUp(state, {{1, 0.3, 0.5}, {2, 0.7, 0.5}}, c.model, c.sigma);
+    setUp(state, {{1, 0.3, 0.5}, {2, 0.7, 0.5}}, c.model, c.sigma);
     r.update(state, kRect);
     EXPECT_NEAR(r.borderStrength(), c.strength, 1e-6) << c.model << " " << c.sigma;
     EXPECT_EQ(r.ownerGrid().empty(), c.strength == 0.f) << c.model << " " << c.sigma;
@@ -329,49 +333,50 @@ TEST(FieldCache, RecomputesOnlyWhenAnInputChanges)
     bool recomputes;
   };
   const std::vector<Case> cases = {
-    {"nothing", [](MorphState&, MorphFieldRenderer&, IRECT&) {}, false},
-    {"rectangle moved by 20 px", [](MorphState&, MorphFieldRenderer&, IRECT& r) { r = r.GetTranslated(20.f, 20.f); }, false},
-    {"a point's sound", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.points[1].values[3] = 0.9; }, false},
-    {"edit point and selection",
-     [](MorphState& s, MorphFieldRenderer&, IRECT&) {
-       s.selection = 2;
-       s.rig.editPoint = 1;
-     },
-     false},
-    {"contrasts",
-     [](MorphState& s, MorphFieldRenderer&, IRECT&) {
-       s.rig.shapeContrast = 1.0;
-       s.rig.cutoffContrast = 1.0;
-     },
-     false},
-    {"brightness and grid step",
-     [](MorphState&, MorphFieldRenderer& r, IRECT&) {
-       r.lineBrightness = 0.9f;
-       r.gridStep = 0.2f;
-     },
-     false},
-    {"an inactive point moved", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.points[9].x = 0.1; }, false},
-    {"another model's neighbour rank", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.neighborIndex[3] = 3.0; },
-     false},
-    {"an active point's x", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.points[2].x += 1e-9; }, true},
-    {"a point switched on", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.points[9].active = true; }, true},
-    {"sigma", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.setSigma(0.5); }, true},
-    {"model", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.model = 3; }, true},
-    {"this model's neighbour rank", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.neighborIndex[1] = 3.0; },
-     true},
-    {"snap radius", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.snapRadius *= 2.0; }, true},
-    {"point scale", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.pointScale = 1.5; }, true},
-    {"rectangle resized, same aspect",
-     [](MorphState&, MorphFieldRenderer&, IRECT& r) { r = IRECT(r.L, r.T, r.L + 2 * r.W(), r.T + 2 * r.H()); }, true},
-    {"rectangle resized", [](MorphState&, MorphFieldRenderer&, IRECT& r) { r.R += 50.f; }, true},
-    {"contour setting, even the same", [](MorphState&, MorphFieldRenderer& r, IRECT&) { r.setIsoLevels(6); }, true},
-    {"sample spacing", [](MorphState&, MorphFieldRenderer& r, IRECT&) { r.sampleSpacing = 3.f; }, true},
-    {"a drag begins", [](MorphState&, MorphFieldRenderer& r, IRECT&) { r.dragging = true; }, true},
+      {"nothing", [](MorphState&, MorphFieldRenderer&, IRECT&) {}, false},
+      {"rectangle moved by 20 px", [](MorphState&, MorphFieldRenderer&, IRECT& r) { r = r.GetTranslated(20.f, 20.f); },
+       false},
+      {"a point's sound", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.points[1].values[3] = 0.9; }, false},
+      {"edit point and selection",
+       [](MorphState& s, MorphFieldRenderer&, IRECT&) {
+         s.selection = 2;
+         s.rig.editPoint = 1;
+       },
+       false},
+      {"contrasts",
+       [](MorphState& s, MorphFieldRenderer&, IRECT&) {
+         s.rig.shapeContrast = 1.0;
+         s.rig.cutoffContrast = 1.0;
+       },
+       false},
+      {"brightness and grid step",
+       [](MorphState&, MorphFieldRenderer& r, IRECT&) {
+         r.lineBrightness = 0.9f;
+         r.gridStep = 0.2f;
+       },
+       false},
+      {"an inactive point moved", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.points[9].x = 0.1; }, false},
+      {"another model's neighbour rank",
+       [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.neighborIndex[3] = 3.0; }, false},
+      {"an active point's x", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.points[2].x += 1e-9; }, true},
+      {"a point switched on", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.points[9].active = true; }, true},
+      {"sigma", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.setSigma(0.5); }, true},
+      {"model", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.model = 3; }, true},
+      {"this model's neighbour rank", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.neighborIndex[1] = 3.0; },
+       true},
+      {"snap radius", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.snapRadius *= 2.0; }, true},
+      {"point scale", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.pointScale = 1.5; }, true},
+      {"rectangle resized, same aspect",
+       [](MorphState&, MorphFieldRenderer&, IRECT& r) { r = IRECT(r.L, r.T, r.L + 2 * r.W(), r.T + 2 * r.H()); }, true},
+      {"rectangle resized", [](MorphState&, MorphFieldRenderer&, IRECT& r) { r.R += 50.f; }, true},
+      {"contour setting, even the same", [](MorphState&, MorphFieldRenderer& r, IRECT&) { r.setIsoLevels(6); }, true},
+      {"sample spacing", [](MorphState&, MorphFieldRenderer& r, IRECT&) { r.sampleSpacing = 3.f; }, true},
+      {"a drag begins", [](MorphState&, MorphFieldRenderer& r, IRECT&) { r.dragging = true; }, true},
   };
   for (const Case& c : cases)
   {
     MorphState state;
-  setUp(state, {{1, 0.3, 0.5}, {2, 0.7, 0.5}, {3, 0.5, 0.8}});
+    setUp(state, {{1, 0.3, 0.5}, {2, 0.7, 0.5}, {3, 0.5, 0.8}});
     MorphFieldRenderer r;
     IRECT rect = kRect;
     r.update(state, rect);
@@ -414,72 +419,77 @@ TEST(FieldDegenerate, InputsGiveFiniteBoundedPictures)
       p = MorphPoint{x, y, true};
   };
   const std::vector<Case> cases = {
-    {"no area", [](MorphState&, MorphFieldRenderer&, IRECT& r) { r = IRECT(10.f, 10.f, 10.f, 100.f); }, true},
-    {"upside down", [](MorphState&, MorphFieldRenderer&, IRECT& r) { r = IRECT(10.f, 100.f, 200.f, 10.f); }, true},
-    {"half a pixel wide", [](MorphState&, MorphFieldRenderer&, IRECT& r) { r = IRECT(10.f, 10.f, 10.5f, 100.f); }, true},
-    {"rectangle not a number",
-     [](MorphState&, MorphFieldRenderer&, IRECT& r) { r.R = std::numeric_limits<float>::quiet_NaN(); }, true},
-    {"rectangle infinite",
-     [](MorphState&, MorphFieldRenderer&, IRECT& r) { r.R = std::numeric_limits<float>::infinity(); }, true},
-    {"no active point",
-     [](MorphState& s, MorphFieldRenderer&, IRECT&) {
-       for (MorphPoint& p : s.rig.points)
-         p.active = false;
-     },
-     false},
-    {"one active point", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.points[2].active = s.rig.points[3].active = false; },
-     false},
-    {"all 17 points on one spot", [&](MorphState& s, MorphFieldRenderer&, IRECT&) { allAt(s, 0.4, 0.6); }, false},
-    {"all 17 on one spot, compact kernel",
-     [&](MorphState& s, MorphFieldRenderer&, IRECT&) {
-       allAt(s, 0.4, 0.6);
-       s.rig.model = 2;
-     },
-     false},
-    {"two points 1e-9 apart, narrowest field",
-     [](MorphState& s, MorphFieldRenderer&, IRECT&) {
-       s.rig.points[2] = MorphPoint{0.3 + 1e-9, 0.5, true};
-       s.rig.setSigma(0.0);
-     },
-     false},
-    {"three in a row", [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.points[3] = MorphPoint{0.5, 0.5, true}; },
-     false},
-    {"points off the field",
-     [](MorphState& s, MorphFieldRenderer&, IRECT&) {
-       s.rig.points[1] = MorphPoint{-3.0, 0.5, true};
-       s.rig.points[2] = MorphPoint{1e300, -1e300, true};
-     },
-     false},
-    {"settings not finite",
-     [](MorphState& s, MorphFieldRenderer&, IRECT&) {
-       s.rig.aspect = kNaN;
-       s.rig.snapRadius = std::numeric_limits<double>::infinity();
-       s.rig.kernelTail = kNaN;
-       s.rig.model = 3;
-     },
-     false},
-    {"zero widths and aspect",
-     [](MorphState& s, MorphFieldRenderer&, IRECT&) {
-       s.rig.neighborIndex[1] = 0.0;
-       s.rig.aspect = 0.0;
-     },
-     false},
-    {"sample spacing zero", [](MorphState&, MorphFieldRenderer& r, IRECT&) { r.sampleSpacing = 0.f; }, false},
-    {"sample spacing not a number",
-     [](MorphState&, MorphFieldRenderer& r, IRECT&) { r.sampleSpacing = std::numeric_limits<float>::quiet_NaN(); },
-     false},
-    {"huge rectangle", [](MorphState&, MorphFieldRenderer&, IRECT& r) { r = IRECT(0.f, 0.f, 1e7f, 1e7f); }, false},
-    {"model 4 with a huge sample grid",
-     [](MorphState& s, MorphFieldRenderer&, IRECT&) {
-       s.rig.model = 4;
-       s.rig.nnSamples = 1 << 30;
-     },
-     false},
+      {"no area", [](MorphState&, MorphFieldRenderer&, IRECT& r) { r = IRECT(10.f, 10.f, 10.f, 100.f); }, true},
+      {"upside down", [](MorphState&, MorphFieldRenderer&, IRECT& r) { r = IRECT(10.f, 100.f, 200.f, 10.f); }, true},
+      {"half a pixel wide", [](MorphState&, MorphFieldRenderer&, IRECT& r) { r = IRECT(10.f, 10.f, 10.5f, 100.f); },
+       true},
+      {"rectangle not a number",
+       [](MorphState&, MorphFieldRenderer&, IRECT& r) { r.R = std::numeric_limits<float>::quiet_NaN(); }, true},
+      {"rectangle infinite",
+       [](MorphState&, MorphFieldRenderer&, IRECT& r) { r.R = std::numeric_limits<float>::infinity(); }, true},
+      {"no active point",
+       [](MorphState& s, MorphFieldRenderer&, IRECT&) {
+         for (MorphPoint& p : s.rig.points)
+           p.active = false;
+       },
+       false},
+      {"one active point",
+       [](MorphState& s, MorphFieldRenderer&, IRECT&) { s.rig.points[2].active = s.rig.points[3].active = false; },
+       false},
+      {"all 17 points on one spot", [&](MorphState& s, MorphFieldRenderer&, IRECT&) { allAt(s, 0.4, 0.6); }, false},
+      {"all 17 on one spot, compact kernel",
+       [&](MorphState& s, MorphFieldRenderer&, IRECT&) {
+         allAt(s, 0.4, 0.6);
+         s.rig.model = 2;
+       },
+       false},
+      {"two points 1e-9 apart, narrowest field",
+       [](MorphState& s, MorphFieldRenderer&, IRECT&) {
+         s.rig.points[2] = MorphPoint{0.3 + 1e-9, 0.5, true};
+         s.rig.setSigma(0.0);
+       },
+       false},
+      {"three in a row",
+       [](MorphState& s, MorphFieldRenderer&, IRECT&) {
+         s.rig.points[3] = MorphPoint{0.5, 0.5, true};
+       },
+       false},
+      {"points off the field",
+       [](MorphState& s, MorphFieldRenderer&, IRECT&) {
+         s.rig.points[1] = MorphPoint{-3.0, 0.5, true};
+         s.rig.points[2] = MorphPoint{1e300, -1e300, true};
+       },
+       false},
+      {"settings not finite",
+       [](MorphState& s, MorphFieldRenderer&, IRECT&) {
+         s.rig.aspect = kNaN;
+         s.rig.snapRadius = std::numeric_limits<double>::infinity();
+         s.rig.kernelTail = kNaN;
+         s.rig.model = 3;
+       },
+       false},
+      {"zero widths and aspect",
+       [](MorphState& s, MorphFieldRenderer&, IRECT&) {
+         s.rig.neighborIndex[1] = 0.0;
+         s.rig.aspect = 0.0;
+       },
+       false},
+      {"sample spacing zero", [](MorphState&, MorphFieldRenderer& r, IRECT&) { r.sampleSpacing = 0.f; }, false},
+      {"sample spacing not a number",
+       [](MorphState&, MorphFieldRenderer& r, IRECT&) { r.sampleSpacing = std::numeric_limits<float>::quiet_NaN(); },
+       false},
+      {"huge rectangle", [](MorphState&, MorphFieldRenderer&, IRECT& r) { r = IRECT(0.f, 0.f, 1e7f, 1e7f); }, false},
+      {"model 4 with a huge sample grid",
+       [](MorphState& s, MorphFieldRenderer&, IRECT&) {
+         s.rig.model = 4;
+         s.rig.nnSamples = 1 << 30;
+       },
+       false},
   };
   for (const Case& c : cases)
   {
     MorphState state;
-  setUp(state, {{1, 0.3, 0.5}, {2, 0.7, 0.5}, {3, 0.5, 0.8}});
+    setUp(state, {{1, 0.3, 0.5}, {2, 0.7, 0.5}, {3, 0.5, 0.8}});
     MorphFieldRenderer r;
     const double* grid = r.peakGrid().data();
     IRECT rect = kRect;
@@ -537,7 +547,7 @@ TEST(FieldDraw, BrightnessHidesThePictureThenTheGrid)
 
     // The dotted link between two points along y = 0.5.
     MorphState state;
-  setUp(state, {{1, 0.3, 0.5}, {2, 0.7, 0.5}});
+    setUp(state, {{1, 0.3, 0.5}, {2, 0.7, 0.5}});
     const DrawnField field(state, c.brightness);
     bool lit = false;
     for (float px = kRect.L + 0.35f * kRect.W(); px < kRect.L + 0.45f * kRect.W(); px += 1.f)

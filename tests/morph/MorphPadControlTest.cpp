@@ -247,11 +247,11 @@ TEST_F(MorphPad, ToolbarActionsReachTheControllerAndTheFilePrompts)
     const char* asked; ///< what the file prompt was asked ("" none)
   };
   const Case cases[] = {
-    {LoadSound, "|open|fxp"},
-    {SavePoint, "|save|fxp"},
-    {SaveBlend, "|save|fxp"},
-    {ImportRig, "|open|yarvo"},
-    {ExportRig, "morph.yarvo|save|yarvo"},
+      {LoadSound, "|open|fxp"},
+      {SavePoint, "|save|fxp"},
+      {SaveBlend, "|save|fxp"},
+      {ImportRig, "|open|yarvo"},
+      {ExportRig, "morph.yarvo|save|yarvo"},
   };
   for (const Case& c : cases)
   {
@@ -314,7 +314,9 @@ TEST_F(MorphPad, BakingSeveralPointsWritesTheSoundHeardWithItsFilterShape)
   for (int point : {2, 4})
   {
     const Values& v = state().rig.points[static_cast<size_t>(point)].values;
-    const auto plain = [&](int p) { return plugin->GetParam(p)->FromNormalized(v[static_cast<size_t>(morphRowOf(p))]); };
+    const auto plain = [&](int p) {
+      return plugin->GetParam(p)->FromNormalized(v[static_cast<size_t>(morphRowOf(p))]);
+    };
     EXPECT_EQ(plain(par_main_ub_on) > 0.5, heard.userBlend) << point;
     if (heard.userBlend)
       for (size_t k = 0; k < heard.stage.size(); ++k)
@@ -442,9 +444,9 @@ TEST(MorphLookPreferences, ANewInstanceStartsWithTheStoredLookClamped)
     int wantIso;
     float wantGrid;
   } cases[] = {
-    {"0.75", "9", "0.25", 0.75f, 9, 0.25f},
-    {"-1", "99", "0.9", 0.f, 14, 0.5f},
-    {"x", "0", "0.001", 0.42f, 1, 0.02f},
+      {"0.75", "9", "0.25", 0.75f, 9, 0.25f},
+      {"-1", "99", "0.9", 0.f, 14, 0.5f},
+      {"x", "0", "0.001", 0.42f, 1, 0.02f},
   };
   Preferences& prefs = Preferences::instance();
   for (const auto& c : cases)

@@ -68,7 +68,8 @@ TEST(MorphPadMapping, FieldToScreenAndBackAtSeveralSizes)
 {
   MorphState state;
   MorphPadGeometry geo{state};
-  for (const IRECT pad : {kPad, IRECT{0.f, 0.f, 300.f, 150.f}, IRECT{5.f, 7.f, 1205.f, 807.f}, IRECT{-40.f, 3.f, 10.f, 43.f}})
+  for (const IRECT pad :
+       {kPad, IRECT{0.f, 0.f, 300.f, 150.f}, IRECT{5.f, 7.f, 1205.f, 807.f}, IRECT{-40.f, 3.f, 10.f, 43.f}})
   {
     geo.updateGeometry(pad);
     const std::string what = std::to_string(pad.W()) + " x " + std::to_string(pad.H());
@@ -124,10 +125,10 @@ TEST_F(PadFixture, SnapRadiiAndAspectFollowThePadAndThePointScale)
 
 TEST_F(PadFixture, PointsPinnedByTheBorderMoveOntoTheirDiscsSoTheySnapWhereTheyAreDrawn)
 {
-  state.rig.points[2] = {0.0, 1.0, true};   // drawn 18 px in from the corner
-  state.rig.points[4] = {0.5, 0.5, true};   // well inside
-  state.rig.points[9] = {0.0, 0.0, false};  // never drawn while inactive
-  state.rig.points[0] = {1.0, 0.0, false};  // point 0 is always drawn
+  state.rig.points[2] = {0.0, 1.0, true}; // drawn 18 px in from the corner
+  state.rig.points[4] = {0.5, 0.5, true}; // well inside
+  state.rig.points[9] = {0.0, 0.0, false}; // never drawn while inactive
+  state.rig.points[0] = {1.0, 0.0, false}; // point 0 is always drawn
   const MorphPoint inside = state.rig.points[4];
 
   const uint32_t moved = geo.updateGeometry(kPad);
@@ -166,15 +167,15 @@ TEST_F(PadFixture, HitTestsFindTheTopMostDiscAndBreakTiesToTheLowerNumber)
     int expected;
   };
   for (const Case c : {
-         Case{400.f, 400.f, 0},  // point 0 lies on top
-         Case{400.f, 416.f, 1},  // outside point 0's 15 px, inside point 1's 18 px
-         Case{615.f, 400.f, 2},  // as near to 2 as to 3: the lower number
-         Case{616.f, 400.f, 3},  // nearer to 3
-         Case{312.f, 300.f, -1}, // 12 px from inactive point 4: its hit radius is 9 px
-         Case{309.f, 300.f, 4},
-         Case{312.f, 500.f, 5},  // 12 px from an active point
-         Case{800.f, 300.f, -1},
-         Case{50.f, 50.f, -1},
+           Case{400.f, 400.f, 0}, // point 0 lies on top
+           Case{400.f, 416.f, 1}, // outside point 0's 15 px, inside point 1's 18 px
+           Case{615.f, 400.f, 2}, // as near to 2 as to 3: the lower number
+           Case{616.f, 400.f, 3}, // nearer to 3
+           Case{312.f, 300.f, -1}, // 12 px from inactive point 4: its hit radius is 9 px
+           Case{309.f, 300.f, 4},
+           Case{312.f, 500.f, 5}, // 12 px from an active point
+           Case{800.f, 300.f, -1},
+           Case{50.f, 50.f, -1},
        })
     EXPECT_EQ(geo.pointAt(c.x, c.y), c.expected) << c.x << ", " << c.y;
 
@@ -197,9 +198,9 @@ TEST_F(PadFixture, ASingleDragFollowsTheMouseAndStaysOnThePad)
     PadPos expected;
   };
   for (const Case c : {
-         Case{40.f, -25.f, {440.f, 375.f}},
-         Case{-1000.f, 0.f, {kPad.L + kD, 400.f}},
-         Case{1000.f, 1000.f, {kPad.R - kD, kPad.B - kD}},
+           Case{40.f, -25.f, {440.f, 375.f}},
+           Case{-1000.f, 0.f, {kPad.L + kD, 400.f}},
+           Case{1000.f, 1000.f, {kPad.R - kD, kPad.B - kD}},
        })
   {
     put(1, 400.f, 400.f, true);

@@ -22,8 +22,10 @@ const IRECT kPad{16.f, 200.f, 924.f, 604.f}; // the pad the editor builds at sca
 std::vector<std::pair<std::string, IRECT>> allZones(const MorphPadZones& z)
 {
   std::vector<std::pair<std::string, IRECT>> zones = {
-    {"settings", z.settingsButtonRect()}, {"lock 0", z.lockButtonRect(0)}, {"lock 1", z.lockButtonRect(1)},
-    {"contrast", z.contrastSliderRect()},
+      {"settings", z.settingsButtonRect()},
+      {"lock 0", z.lockButtonRect(0)},
+      {"lock 1", z.lockButtonRect(1)},
+      {"contrast", z.contrastSliderRect()},
   };
   for (int i = 0; i < MorphPadZones::kLookSliders; ++i)
     zones.push_back({"look " + std::to_string(i), z.lookSliderRect(i)});
@@ -52,8 +54,9 @@ TEST(MorphPadZones, TheEditorsPadHasEveryZoneInItsPlace)
     int row, k;
     float x0, w;
   };
-  for (const Case c : {Case{CopySound, 0, 0, 38, 29.5f}, Case{SavePoint, 0, 3, 38, 29.5f}, Case{SaveBlend, 1, 1, 38, 65},
-                       Case{ImportRig, 2, 0, 38, 65}, Case{ExportRig, 2, 1, 38, 65}, Case{Redo, 3, 1, 6, 81}})
+  for (const Case c :
+       {Case{CopySound, 0, 0, 38, 29.5f}, Case{SavePoint, 0, 3, 38, 29.5f}, Case{SaveBlend, 1, 1, 38, 65},
+        Case{ImportRig, 2, 0, 38, 65}, Case{ExportRig, 2, 1, 38, 65}, Case{Redo, 3, 1, 6, 81}})
   {
     const float top = t + 141.f + (static_cast<float>(c.row) + 2.f) * g + 20.f * static_cast<float>(c.row);
     const float x = l + c.x0 + static_cast<float>(c.k) * (c.w + 6.f);
@@ -78,16 +81,16 @@ TEST(MorphPadZones, ZonesNeverOverlapAndSettingsZonesStayOnThePad)
     std::vector<std::string> leftOut;
   };
   for (const Case& c : std::vector<Case>{
-         {kPad, {}},
-         {{0, 0, 2000, 1000}, {}},
-         {{10, 10, 610, 420}, {}},
-         {{0, 0, 400, 303}, {}},
-         // Lower, the smallest toolbar gap puts the undo row onto the brightness slider, which yields.
-         {{10, 10, 610, 310}, {"look 0"}},
-         {{0, 0, 400, 250}, {"action 10", "action 11", "look 0", "look 1", "look 2"}},
-         {{0, 0, 150, 404}, {"contrast", "look 0", "look 2", "label 0", "label 1", "label 2", "action 0",
-                             "action 1", "action 2", "action 3", "action 4", "action 5", "action 8", "action 9",
-                             "action 10", "action 11"}},
+           {kPad, {}},
+           {{0, 0, 2000, 1000}, {}},
+           {{10, 10, 610, 420}, {}},
+           {{0, 0, 400, 303}, {}},
+           // Lower, the smallest toolbar gap puts the undo row onto the brightness slider, which yields.
+           {{10, 10, 610, 310}, {"look 0"}},
+           {{0, 0, 400, 250}, {"action 10", "action 11", "look 0", "look 1", "look 2"}},
+           {{0, 0, 150, 404},
+            {"contrast", "look 0", "look 2", "label 0", "label 1", "label 2", "action 0", "action 1", "action 2",
+             "action 3", "action 4", "action 5", "action 8", "action 9", "action 10", "action 11"}},
        })
   {
     const MorphPadZones z(c.pad);
@@ -119,16 +122,16 @@ TEST(MorphPadZones, ZoneAtFindsButtonsAlwaysAndSettingsZonesOnlyInSettingsMode)
   };
   const PadZoneHit field{};
   for (const Case c : {
-         Case{l + 6, t + 6, {PadZone::SettingsButton, 0}, {PadZone::SettingsButton, 0}},
-         Case{l + 58, t + 6, field, field}, // right edges are outside
-         Case{l + 116, t + 25, {PadZone::LockButton, 1}, {PadZone::LockButton, 1}},
-         Case{l + 100, t + 40, {PadZone::ContrastSlider, 0}, field},
-         Case{l + 86, b - 10, {PadZone::LookSlider, 1}, field},
-         Case{l + 90, b - 10, field, field}, // between the two small look sliders
-         Case{l + 93, b - 10, {PadZone::LookSlider, 2}, field},
-         Case{undo.L + 1, undo.T + 1, {PadZone::ToolbarButton, Undo}, field},
-         Case{l + 20, z.toolbarRowRect(0).T + 5, field, field}, // a row label is no button
-         Case{l + 400, t + 200, field, field},
+           Case{l + 6, t + 6, {PadZone::SettingsButton, 0}, {PadZone::SettingsButton, 0}},
+           Case{l + 58, t + 6, field, field}, // right edges are outside
+           Case{l + 116, t + 25, {PadZone::LockButton, 1}, {PadZone::LockButton, 1}},
+           Case{l + 100, t + 40, {PadZone::ContrastSlider, 0}, field},
+           Case{l + 86, b - 10, {PadZone::LookSlider, 1}, field},
+           Case{l + 90, b - 10, field, field}, // between the two small look sliders
+           Case{l + 93, b - 10, {PadZone::LookSlider, 2}, field},
+           Case{undo.L + 1, undo.T + 1, {PadZone::ToolbarButton, Undo}, field},
+           Case{l + 20, z.toolbarRowRect(0).T + 5, field, field}, // a row label is no button
+           Case{l + 400, t + 200, field, field},
        })
   {
     EXPECT_EQ(z.zoneAt(c.x, c.y, true), c.settings) << c.x - l << ", " << c.y - t;
@@ -156,10 +159,10 @@ TEST(MorphPadZones, SliderPositions)
     float grid;
     float position;
   };
-  for (const Look c : {Look{0, 0.42f, 6, 1.f / 11.f, 0.42f}, Look{1, 0.42f, 6, 1.f / 11.f, 6.f / 14.f},
-                       Look{2, 0.42f, 6, 1.f / 11.f, 10.f / 49.f}, Look{2, 0.42f, 6, 1.f, 0.f},
-                       Look{2, 0.42f, 6, 0.02f, 1.f}, Look{2, 0.42f, 6, 0.f, 1.f}, Look{0, 3.f, 6, 1.f, 1.f},
-                       Look{3, 0.42f, 6, 1.f, 0.f}})
+  for (const Look c :
+       {Look{0, 0.42f, 6, 1.f / 11.f, 0.42f}, Look{1, 0.42f, 6, 1.f / 11.f, 6.f / 14.f},
+        Look{2, 0.42f, 6, 1.f / 11.f, 10.f / 49.f}, Look{2, 0.42f, 6, 1.f, 0.f}, Look{2, 0.42f, 6, 0.02f, 1.f},
+        Look{2, 0.42f, 6, 0.f, 1.f}, Look{0, 3.f, 6, 1.f, 1.f}, Look{3, 0.42f, 6, 1.f, 0.f}})
     EXPECT_NEAR(lookSliderPosition(c.slider, c.brightness, c.iso, c.grid), c.position, 1e-6f) << c.slider;
 }
 
@@ -181,7 +184,9 @@ TEST(MorphPadZones, SettingsBarsShowTheFieldContrastAndTheLook)
 class BarsControl : public IControl
 {
 public:
-  explicit BarsControl(const IRECT& r) : IControl(r) {}
+  explicit BarsControl(const IRECT& r)
+    : IControl(r)
+  {}
   void Draw(IGraphics& g) override
   {
     g.FillRect(COLOR_BLACK, GetRECT());

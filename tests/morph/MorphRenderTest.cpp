@@ -68,7 +68,8 @@ protected:
       for (int i = 0; i < kBlock; ++i)
       {
         noise = noise * 1664525u + 1013904223u;
-        left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] = 0.25 * (static_cast<double>(noise) / 4294967296.0 * 2.0 - 1.0);
+        left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] =
+            0.25 * (static_cast<double>(noise) / 4294967296.0 * 2.0 - 1.0);
       }
       double* in[2] = {left.data(), right.data()};
       double* out[2] = {outL.data(), outR.data()};

@@ -13,9 +13,9 @@ namespace
 {
 
 constexpr int kRowCutoff = morphRowOf(par_main_cutoff_hz); // a frequency row, linear
-constexpr int kRowDrive = morphRowOf(par_main_drive);      // linear
+constexpr int kRowDrive = morphRowOf(par_main_drive); // linear
 constexpr int kRowSaturation = morphRowOf(par_main_saturation_type); // circular
-constexpr int kRowModel = morphRowOf(par_preFlt_A_pt);              // nearest
+constexpr int kRowModel = morphRowOf(par_preFlt_A_pt); // nearest
 static_assert(kRowCutoff >= 0 && kRowDrive >= 0 && kRowSaturation >= 0 && kRowModel >= 0);
 
 struct Placed
@@ -118,8 +118,8 @@ TEST(MorphWeights, GaussianModelsFollowTheirKernels)
   Weights widths{};
   rig.pointWidths(widths);
   EXPECT_NEAR(widths[1], std::hypot(0.4, 0.4), 1e-12); // neighbours at 0.4 and 0.566: rank 2
-  EXPECT_NEAR(widths[2], 0.4, 1e-12);                   // neighbours at 0.4 and 0.4
-  EXPECT_EQ(widths[0], 1.0);                            // inactive
+  EXPECT_NEAR(widths[2], 0.4, 1e-12); // neighbours at 0.4 and 0.4
+  EXPECT_EQ(widths[0], 1.0); // inactive
 }
 
 TEST(MorphWeights, WidthsTakeTheFractionalNeighbourRankAndNeverFallBelowTheFloor)

@@ -60,7 +60,7 @@ TEST_F(MorphBlock, StoredFieldsAreClampedAndNotANumberKeepsTheCurrentValue)
   rig().model = 2;
   rig().nnSamples = 7;
   const IByteChunk chunk =
-    fields({kNaN, 9.0, -1.0, kNaN, kNaN, -5.0, 100.0, kNaN, 1e300, kNaN, 1e300, 0, 0, 0, 0, 0, kNaN}).get();
+      fields({kNaN, 9.0, -1.0, kNaN, kNaN, -5.0, 100.0, kNaN, 1e300, kNaN, 1e300, 0, 0, 0, 0, 0, kNaN}).get();
   EXPECT_EQ(read(chunk), -1); // the point count is missing
   EXPECT_EQ(rig().sigma, 0.3);
   EXPECT_EQ(state().pointScale, 2.0);
@@ -113,18 +113,18 @@ TEST_F(MorphBlock, CountsBeyondTheirLimitsRefuseTheRestOfTheBlock)
   };
   const IByteChunk identityCountOnly = fields({}).i32(0).i32(0).get();
   const std::vector<Case> cases = {
-    {Bytes().i32(2).i32(257).f64(0).get(), -1},
-    {Bytes().i32(2).i32(-1).get(), -1},
-    {fields({}).i32(18).get(), -1},
-    {fields({}).i32(1).i32(300).get(), -1},
-    {fields({}).i32(1).i32(0).i32(5000).get(), -1},
-    {fields({}).i32(1).i32(0).i32(-3).get(), -1},
-    {fields({}).i32(0).i32(18).get(), -1},
-    {fields({}).i32(0).i32(1).i32(3).i32(9).get(), -1}, // a damaged identity record
-    {identityCountOnly, identityCountOnly.Size()},
-    {fields({}).i32(0).get(), 12}, // no identities: no failure
-    {Bytes().i32(2).get(), -1},
-    {Bytes().byte(2).byte(0).get(), 0}, // fewer than 4 bytes: nothing read
+      {Bytes().i32(2).i32(257).f64(0).get(), -1},
+      {Bytes().i32(2).i32(-1).get(), -1},
+      {fields({}).i32(18).get(), -1},
+      {fields({}).i32(1).i32(300).get(), -1},
+      {fields({}).i32(1).i32(0).i32(5000).get(), -1},
+      {fields({}).i32(1).i32(0).i32(-3).get(), -1},
+      {fields({}).i32(0).i32(18).get(), -1},
+      {fields({}).i32(0).i32(1).i32(3).i32(9).get(), -1}, // a damaged identity record
+      {identityCountOnly, identityCountOnly.Size()},
+      {fields({}).i32(0).get(), 12}, // no identities: no failure
+      {Bytes().i32(2).get(), -1},
+      {Bytes().byte(2).byte(0).get(), 0}, // fewer than 4 bytes: nothing read
   };
   for (size_t i = 0; i < cases.size(); ++i)
     EXPECT_EQ(read(cases[i].chunk), cases[i].expected) << i;
@@ -137,8 +137,8 @@ TEST_F(MorphBlock, ABlockCutShortKeepsItsFieldsAndLeavesThePointsAlone)
   controller().pointIdentities[2] = {1, "Lead/Bright", 4, false};
   Bytes b = fields({0.25});
   b.i32(3).i32(4).f64(0.1).f64(0.2).f64(1.0).f64(0.0).i32(0); // point 0 whole
-  b.i32(4).f64(0.3).f64(0.4).f64(1.0).f64(0.0).i32(0);        // point 1 whole
-  b.i32(4).f64(0.9);                                           // point 2 cut short
+  b.i32(4).f64(0.3).f64(0.4).f64(1.0).f64(0.0).i32(0); // point 1 whole
+  b.i32(4).f64(0.9); // point 2 cut short
   EXPECT_EQ(read(b.get()), -1);
   EXPECT_EQ(rig().sigma, 0.25);
   EXPECT_EQ(rig().points[1].x, 0.3);

@@ -108,8 +108,8 @@ TEST_F(PointSounds, PresetsWithoutNewerParametersGetTheirFillIns)
   uint32_t anchors = ~0u;
   // No gain on dry, no depth: the legacy conversion from pass type and variation; a cut-off pair
   // list counts with the pairs read.
-  IByteChunk chunk = stateWith({{par_main_pass_type, lp}, {par_main_pt_variation, 0.3}, {par_main_resonance, 1e300}},
-                               10.0);
+  IByteChunk chunk =
+      stateWith({{par_main_pass_type, lp}, {par_main_pt_variation, 0.3}, {par_main_resonance, 1e300}}, 10.0);
   ASSERT_TRUE(readPresetChunk(*plugin, chunk, 0, values, anchors));
   EXPECT_EQ(values[rowOf(par_gain_on_dry)], normalized(par_gain_on_dry, 1.0));
   EXPECT_EQ(values[rowOf(par_main_pt_depth)], normalized(par_main_pt_depth, 0.7));
@@ -139,19 +139,19 @@ TEST_F(PointSounds, UnreadablePresetsAreRefusedAndChangeNothing)
   otherId[19] = static_cast<char>(otherId[19] + 1);
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
   const std::vector<std::string> files = {
-    folder.file("missing.fxp"),
-    writeBytes("empty.fxp", ""),
-    writeBytes("short.fxp", valid.substr(0, 59)),
-    writeBytes("header-only.fxp", valid.substr(0, 62)),
-    writeBytes("magic.fxp", wrongMagic),
-    writeBytes("kind.fxp", wrongKind),
-    writeBytes("id.fxp", otherId),
-    writeFxp("cc-cut", Bytes().i32(66304).u64(3).get()),
-    writeFxp("ccmod-huge", Bytes().i32(66304).u64(0).i32(0x7fffffff).get()),
-    writeFxp("count-high", stateWith({}, 4097.0)),
-    writeFxp("count-nan", stateWith({}, kNaN)),
-    writeFxp("count-negative", stateWith({}, -1.0)),
-    folder.path().string(),
+      folder.file("missing.fxp"),
+      writeBytes("empty.fxp", ""),
+      writeBytes("short.fxp", valid.substr(0, 59)),
+      writeBytes("header-only.fxp", valid.substr(0, 62)),
+      writeBytes("magic.fxp", wrongMagic),
+      writeBytes("kind.fxp", wrongKind),
+      writeBytes("id.fxp", otherId),
+      writeFxp("cc-cut", Bytes().i32(66304).u64(3).get()),
+      writeFxp("ccmod-huge", Bytes().i32(66304).u64(0).i32(0x7fffffff).get()),
+      writeFxp("count-high", stateWith({}, 4097.0)),
+      writeFxp("count-nan", stateWith({}, kNaN)),
+      writeFxp("count-negative", stateWith({}, -1.0)),
+      folder.path().string(),
   };
   for (const std::string& path : files)
   {
@@ -220,7 +220,7 @@ TEST_F(PointSounds, APresetWhoseStateTheLoadRefusesGivesNoPointItsSound)
     ASSERT_TRUE(router.loadPointsFromFile(kPoint2, writeFxp("whole", whole, frameworkHeader)));
     EXPECT_EQ(controller().state().rig.points[2].values, expected);
     EXPECT_EQ(expected[rowOf(par_main_drive)], normalized(par_main_drive, source.GetParam(par_main_drive)->Value()))
-      << "the source's drive, not the point's";
+        << "the source's drive, not the point's";
   }
 }
 
@@ -266,7 +266,7 @@ TEST_F(PointSounds, SeededPointsNameTheirFactoryPresetsByListEntry)
     const int slot = manager.factorySlots[static_cast<size_t>(identity.index)];
     EXPECT_NE(std::find(plugin->seedPresetIndices.begin(), plugin->seedPresetIndices.end(), slot),
               plugin->seedPresetIndices.end())
-      << identity.name << " is not a start candidate";
+        << identity.name << " is not a start candidate";
   }
   EXPECT_EQ(factoryPoints, 3);
   for (int i = 6; i < kNumPoints; ++i)

@@ -72,7 +72,7 @@ TEST_F(RigText, TheWriterPutsTheFieldTheLookThePositionAndPointsZeroToFive)
   fresh.pointScale = 1.5;
   fresh.rig.shapeContrast = 0.25;
   const std::vector<std::string> live =
-    writeRigText(fresh, 0.5, 0.5, RigLook{}, RigTextOptions{true, true, false, true}, 0);
+      writeRigText(fresh, 0.5, 0.5, RigLook{}, RigTextOptions{true, true, false, true}, 0);
   EXPECT_EQ(live[1], "field pointScale 1.500000");
   EXPECT_EQ(live[2], "field shapeContrast 0.250000");
   EXPECT_EQ(live[8], "field model 1");
@@ -81,18 +81,10 @@ TEST_F(RigText, TheWriterPutsTheFieldTheLookThePositionAndPointsZeroToFive)
 
 TEST_F(RigText, BadLinesAreSkippedOneByOne)
 {
-  const ParsedRig rig = parse({"point 17 x 0.1",
-                               "val 20 par_main_cutoff_hz 0.5",
-                               "val 2 par_unknown 0.5",
-                               "point 2 x 0.3",
-                               "point 3 x nan y 0.2",
-                               "point 4 active 1 colour red mask 2",
-                               "val 4 par_main_cutoff_hz 1.7",
-                               "user 0.1",
-                               "field sigma inf",
-                               "field neighborIndex7 1.0",
-                               "spline 1 2 3",
-                               ""});
+  const ParsedRig rig =
+      parse({"point 17 x 0.1", "val 20 par_main_cutoff_hz 0.5", "val 2 par_unknown 0.5", "point 2 x 0.3",
+             "point 3 x nan y 0.2", "point 4 active 1 colour red mask 2", "val 4 par_main_cutoff_hz 1.7", "user 0.1",
+             "field sigma inf", "field neighborIndex7 1.0", "spline 1 2 3", ""});
   EXPECT_FALSE(rig.pointPresent[16]);
   EXPECT_TRUE(rig.pointPresent[2]);
   EXPECT_EQ(rig.points[2].x, 0.3);
@@ -135,9 +127,9 @@ TEST_F(RigText, ImportedPositionsAndLookAreConstrainedAndThePositionIsOneValueEv
 {
   float heardBrightness = -1.0f;
   controller().setLookListener([&](float brightness, int, float) { heardBrightness = brightness; });
-  applyRig(controller(), parse({"field morphFieldLineBrightness 4", "field isoLevels 99", "field gridStep -3",
-                                "field sigma 50", "field pointScale 0.2", "user 3.0 -1e300",
-                                "point 1 x 7 y -2 active 1 mask 4294967295"}));
+  applyRig(controller(),
+           parse({"field morphFieldLineBrightness 4", "field isoLevels 99", "field gridStep -3", "field sigma 50",
+                  "field pointScale 0.2", "user 3.0 -1e300", "point 1 x 7 y -2 active 1 mask 4294967295"}));
   EXPECT_EQ(controller().lineBrightness, 1.0f);
   EXPECT_EQ(controller().isoLevels, 14);
   EXPECT_FLOAT_EQ(controller().gridStep, 0.02f);
@@ -146,8 +138,8 @@ TEST_F(RigText, ImportedPositionsAndLookAreConstrainedAndThePositionIsOneValueEv
   EXPECT_EQ(controller().state().pointScale, 1.0);
   EXPECT_EQ(rig().points[1].x, 1.0);
   EXPECT_EQ(rig().points[1].y, 0.0);
-  EXPECT_EQ(rig().points[1].anchorMask, anchorBit(par_main_cutoff_hz) | anchorBit(par_preFlt_A_hz) |
-                                          anchorBit(par_preFlt_B_hz));
+  EXPECT_EQ(rig().points[1].anchorMask,
+            anchorBit(par_main_cutoff_hz) | anchorBit(par_preFlt_A_hz) | anchorBit(par_preFlt_B_hz));
   const double x = plugin->GetParam(par_morph_x)->Value();
   const double y = plugin->GetParam(par_morph_y)->Value();
   EXPECT_EQ(x, plugin->GetParam(par_morph_x)->GetMax());

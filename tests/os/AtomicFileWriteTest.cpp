@@ -84,14 +84,11 @@ TEST(AtomicFileWrite, AWriteRemovesOnlyTheTemporaryFilesOfWritersThatAreGone)
     bool locked;
     bool stays;
   } cases[] = {
-    {".write-" + gone + "-0.tmp", false, false},
-    {".write-" + gone + "-17.tmp", false, false},
-    {".write-" + gone + "-1.tmp", true, true},   // a live writer in another process namespace
-    {".write-" + self + "-900.tmp", false, true}, // this process: its writers are alive
-    {".write-" + gone + ".tmp", false, true},
-    {".write-" + gone + "-x.tmp", false, true},
-    {"x.write-" + gone + "-2.tmp", false, true},
-    {".write-" + gone + "-3.tmp.keep", false, true},
+      {".write-" + gone + "-0.tmp", false, false},  {".write-" + gone + "-17.tmp", false, false},
+      {".write-" + gone + "-1.tmp", true, true}, // a live writer in another process namespace
+      {".write-" + self + "-900.tmp", false, true}, // this process: its writers are alive
+      {".write-" + gone + ".tmp", false, true},     {".write-" + gone + "-x.tmp", false, true},
+      {"x.write-" + gone + "-2.tmp", false, true},  {".write-" + gone + "-3.tmp.keep", false, true},
   };
   std::vector<int> locks;
   for (const auto& c : cases)

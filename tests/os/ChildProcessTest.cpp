@@ -90,9 +90,9 @@ TEST(ChildProcessTest, OpenWithDesktopHandsTheUrlToXdgOpenAlone)
   {
     std::string given, logged;
   } cases[] = {
-    {"https://example.org/a?b=1&c=$(x);d", "1|https://example.org/a?b=1&c=$(x);d|"},
-    {"/home/me/Körvel presets", "1|/home/me/Körvel presets|"},
-    {"-n", "1|./-n|"}, // never taken for an option
+      {"https://example.org/a?b=1&c=$(x);d", "1|https://example.org/a?b=1&c=$(x);d|"},
+      {"/home/me/Körvel presets", "1|/home/me/Körvel presets|"},
+      {"-n", "1|./-n|"}, // never taken for an option
   };
   for (const auto& c : cases)
   {

@@ -25,15 +25,20 @@ TEST(FilePromptTest, CommandsAskEachToolForTheRightThing)
     os::PromptRequest request;
     std::vector<std::string> argv;
   } cases[] = {
-    {EDialogTool::Zenity, {EPromptKind::OpenFile, "/p/ü", "", "fxp .txt", "Open"},
-     {"zenity", "--file-selection", "--title=Open", "--filename=/p/ü/", "--file-filter=*.fxp *.txt"}},
-    {EDialogTool::Zenity, {EPromptKind::SaveFile, "/p/", "my layout", "txt", ""},
-     {"zenity", "--file-selection", "--save", "--filename=/p/my layout", "--file-filter=*.txt"}},
-    {EDialogTool::Zenity, {EPromptKind::ChooseFolder, "", "", "fxp", ""}, {"zenity", "--file-selection", "--directory"}},
-    {EDialogTool::KDialog, {EPromptKind::OpenFile, "/p", "", "fxp", "Open"},
-     {"kdialog", "--title", "Open", "--getopenfilename", "/p/", "*.fxp"}},
-    {EDialogTool::KDialog, {EPromptKind::SaveFile, "/p", "a;b", "", ""}, {"kdialog", "--getsavefilename", "/p/a;b"}},
-    {EDialogTool::KDialog, {EPromptKind::ChooseFolder, "", "", "", ""}, {"kdialog", "--getexistingdirectory", "."}},
+      {EDialogTool::Zenity,
+       {EPromptKind::OpenFile, "/p/ü", "", "fxp .txt", "Open"},
+       {"zenity", "--file-selection", "--title=Open", "--filename=/p/ü/", "--file-filter=*.fxp *.txt"}},
+      {EDialogTool::Zenity,
+       {EPromptKind::SaveFile, "/p/", "my layout", "txt", ""},
+       {"zenity", "--file-selection", "--save", "--filename=/p/my layout", "--file-filter=*.txt"}},
+      {EDialogTool::Zenity,
+       {EPromptKind::ChooseFolder, "", "", "fxp", ""},
+       {"zenity", "--file-selection", "--directory"}},
+      {EDialogTool::KDialog,
+       {EPromptKind::OpenFile, "/p", "", "fxp", "Open"},
+       {"kdialog", "--title", "Open", "--getopenfilename", "/p/", "*.fxp"}},
+      {EDialogTool::KDialog, {EPromptKind::SaveFile, "/p", "a;b", "", ""}, {"kdialog", "--getsavefilename", "/p/a;b"}},
+      {EDialogTool::KDialog, {EPromptKind::ChooseFolder, "", "", "", ""}, {"kdialog", "--getexistingdirectory", "."}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(os::BuildDialogCommand(c.tool, c.request), c.argv) << c.argv[0] << " " << c.argv[1];

@@ -42,7 +42,8 @@ void serveInPieces(const std::string& text, size_t pieceSize, std::atomic<bool>&
         property = r.property;
         XSelectInput(d, requestor, PropertyChangeMask);
         const long size = static_cast<long>(text.size());
-        XChangeProperty(d, requestor, property, incr, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
+        XChangeProperty(d, requestor, property, incr, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
         XSelectionEvent reply{};
         reply.type = SelectionNotify;
         reply.requestor = requestor;

@@ -22,7 +22,7 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 constexpr int kFrames = 19200; // 0.4 s
-constexpr int kSkip = 7200;    // the first 0.15 s settle (smoothing, resonances building up)
+constexpr int kSkip = 7200; // the first 0.15 s settle (smoothing, resonances building up)
 
 /// Two sawtooth notes a fifth apart with a little noise: a bright, busy source like a synth part.
 std::vector<double> sourceSignal()

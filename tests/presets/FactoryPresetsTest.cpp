@@ -20,15 +20,79 @@ using namespace yarvo;
 namespace
 {
 
-const std::vector<std::string> kNames = {
-  "CLEAN MOOG", "SLAG", "ARK", "SERENDIPITY", "CLAWS", "STEEL", "HANDPAN", "LEMON", "SUNSET", "TRANSISTOR TEARS",
-  "TRIPOLAR", "RUBBER", "LOOSE", "MORDA", "DRIFT", "ASHEN", "FAT BEES", "RUST", "SODA", "GUILLOTINE", "ACID SPIT",
-  "ROSIN", "SPRING", "FUR", "CHUBAKA", "BOX", "PATINA ANTHROPICA", "ELECTROLYTE os4x", "IMP", "INTERFERENCE", "BELL",
-  "MEMBRANE", "EDGE", "TIN", "CRUNCHY", "TRY ME", "CAT", "PAPER", "CHEW", "SNOW", "BARREL", "LAUNCH",
-  "CARDBOARD os1x", "DESERT BEACON os1x", "LIPS", "TAPE", "BEADS", "VYNIL", "CRAYON", "ZIPPER", "ANTCORE", "BIRDS",
-  "COINS", "SINGAPORE os4x", "ERROR", "TRANSMISSION os4x", "PIPETTE os4x", "SLUDGE", "MATCHES", "SEA GLASS os1x",
-  "CRUST", "WARM", "STICKY TAPE", "RAINY", "ANGER MANAGEMENT", "TABLA", "PILLOW", "TOYS", "BROKEN TV", "FOIL",
-  "CELLOPHANE", "SONGLINE", "FLEX"};
+const std::vector<std::string> kNames = {"CLEAN MOOG",
+                                         "SLAG",
+                                         "ARK",
+                                         "SERENDIPITY",
+                                         "CLAWS",
+                                         "STEEL",
+                                         "HANDPAN",
+                                         "LEMON",
+                                         "SUNSET",
+                                         "TRANSISTOR TEARS",
+                                         "TRIPOLAR",
+                                         "RUBBER",
+                                         "LOOSE",
+                                         "MORDA",
+                                         "DRIFT",
+                                         "ASHEN",
+                                         "FAT BEES",
+                                         "RUST",
+                                         "SODA",
+                                         "GUILLOTINE",
+                                         "ACID SPIT",
+                                         "ROSIN",
+                                         "SPRING",
+                                         "FUR",
+                                         "CHUBAKA",
+                                         "BOX",
+                                         "PATINA ANTHROPICA",
+                                         "ELECTROLYTE os4x",
+                                         "IMP",
+                                         "INTERFERENCE",
+                                         "BELL",
+                                         "MEMBRANE",
+                                         "EDGE",
+                                         "TIN",
+                                         "CRUNCHY",
+                                         "TRY ME",
+                                         "CAT",
+                                         "PAPER",
+                                         "CHEW",
+                                         "SNOW",
+                                         "BARREL",
+                                         "LAUNCH",
+                                         "CARDBOARD os1x",
+                                         "DESERT BEACON os1x",
+                                         "LIPS",
+                                         "TAPE",
+                                         "BEADS",
+                                         "VYNIL",
+                                         "CRAYON",
+                                         "ZIPPER",
+                                         "ANTCORE",
+                                         "BIRDS",
+                                         "COINS",
+                                         "SINGAPORE os4x",
+                                         "ERROR",
+                                         "TRANSMISSION os4x",
+                                         "PIPETTE os4x",
+                                         "SLUDGE",
+                                         "MATCHES",
+                                         "SEA GLASS os1x",
+                                         "CRUST",
+                                         "WARM",
+                                         "STICKY TAPE",
+                                         "RAINY",
+                                         "ANGER MANAGEMENT",
+                                         "TABLA",
+                                         "PILLOW",
+                                         "TOYS",
+                                         "BROKEN TV",
+                                         "FOIL",
+                                         "CELLOPHANE",
+                                         "SONGLINE",
+                                         "FLEX"};
 
 const std::vector<int> kSeedIndices = {1,  3,  6,  9,  13, 15, 17, 19, 20, 22, 23, 25, 26, 28, 33, 35, 36, 38,
                                        39, 43, 44, 46, 51, 52, 58, 59, 60, 61, 62, 63, 65, 67, 68, 69, 70, 71};
@@ -36,7 +100,7 @@ const std::vector<int> kSeedIndices = {1,  3,  6,  9,  13, 15, 17, 19, 20, 22, 2
 bool settable(int param)
 {
   return (param >= 0 && param <= 16) || (param >= 20 && param <= 27) || param == 29 || param == 30 || param == 34 ||
-         param == 42 || param == 44 || param == 50 || param == 52 || (param >= 74 && param <= 78);
+      param == 42 || param == 44 || param == 50 || param == 52 || (param >= 74 && param <= 78);
 }
 
 } // namespace
@@ -51,11 +115,13 @@ TEST(FactoryPresets, DefinitionsFollowTheRules)
     const FactoryPresetDefinition& d = definitions[k];
     EXPECT_EQ(d.name, kNames[k]);
     EXPECT_EQ(d.startCandidate, std::count(kSeedIndices.begin(), kSeedIndices.end(), static_cast<int>(k)) == 1)
-      << d.name;
+        << d.name;
     EXPECT_EQ(d.name.find('/'), std::string_view::npos);
-    const std::string_view base = d.name.ends_with(" os1x") || d.name.ends_with(" os4x") ? d.name.substr(0, d.name.size() - 5) : d.name;
-    EXPECT_TRUE(std::none_of(base.begin(), base.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); }))
-      << d.name;
+    const std::string_view base =
+        d.name.ends_with(" os1x") || d.name.ends_with(" os4x") ? d.name.substr(0, d.name.size() - 5) : d.name;
+    EXPECT_TRUE(std::none_of(base.begin(), base.end(), [](char c) {
+      return std::islower(static_cast<unsigned char>(c));
+    })) << d.name;
     EXPECT_GE(d.entries.size(), 10u) << d.name;
     EXPECT_LE(d.entries.size(), 27u) << d.name;
 
@@ -74,9 +140,8 @@ TEST(FactoryPresets, DefinitionsFollowTheRules)
     }
     EXPECT_TRUE(distinct.insert(values).second) << d.name << " repeats another preset";
   }
-  EXPECT_EQ(std::count_if(definitions.begin(), definitions.end(), [](const auto& d) {
-              return d.name.ends_with(" os1x") || d.name.ends_with(" os4x");
-            }),
+  EXPECT_EQ(std::count_if(definitions.begin(), definitions.end(),
+                          [](const auto& d) { return d.name.ends_with(" os1x") || d.name.ends_with(" os4x"); }),
             7);
 }
 

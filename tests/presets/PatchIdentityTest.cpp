@@ -44,16 +44,16 @@ TEST(PatchIdentity, ReaderRulesAndRefusals)
     bool taken;
     PatchIdentity expected;
   } cases[] = {
-    {"five ints: the extra two are skipped", record({5, 1, 7, 0, 99, 98}, 4, "SLAG"), true, {1, "SLAG", 7, false}},
-    {"no ints: defaults", record({0}, 0, ""), true, {0, "", -1, false}},
-    {"name ends at its first zero", record({3, 1, 0, 1}, 5, std::string("AB\0CD", 5)), true, {1, "AB", 0, true}},
-    {"count 257", record({257, 1, 0, 0}, 0, ""), false, untouched},
-    {"negative count", record({-1, 1, 0, 0}, 0, ""), false, untouched},
-    {"kind 3", record({3, 3, 0, 0}, 0, ""), false, untouched},
-    {"negative name length", record({3, 1, 0, 0}, -8, ""), false, untouched},
-    {"name longer than the chunk", record({3, 1, 0, 0}, 50, "short"), false, untouched},
-    {"huge name length", record({3, 1, 0, 0}, 0x7FFFFFFF, "x"), false, untouched},
-    {"ints missing", record({3, 1}, 0, ""), false, untouched},
+      {"five ints: the extra two are skipped", record({5, 1, 7, 0, 99, 98}, 4, "SLAG"), true, {1, "SLAG", 7, false}},
+      {"no ints: defaults", record({0}, 0, ""), true, {0, "", -1, false}},
+      {"name ends at its first zero", record({3, 1, 0, 1}, 5, std::string("AB\0CD", 5)), true, {1, "AB", 0, true}},
+      {"count 257", record({257, 1, 0, 0}, 0, ""), false, untouched},
+      {"negative count", record({-1, 1, 0, 0}, 0, ""), false, untouched},
+      {"kind 3", record({3, 3, 0, 0}, 0, ""), false, untouched},
+      {"negative name length", record({3, 1, 0, 0}, -8, ""), false, untouched},
+      {"name longer than the chunk", record({3, 1, 0, 0}, 50, "short"), false, untouched},
+      {"huge name length", record({3, 1, 0, 0}, 0x7FFFFFFF, "x"), false, untouched},
+      {"ints missing", record({3, 1}, 0, ""), false, untouched},
   };
   for (const auto& c : cases)
   {

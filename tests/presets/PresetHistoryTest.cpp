@@ -90,33 +90,33 @@ TEST_F(PresetHistory, UndoRedoSequences)
     const char* ops;
     Expect expect;
   } cases[] = {
-    {"e50", {50, -1, true, false, 0, 0}},
-    {"e50 c", {50, -1, false, false, 1, 0}},
-    {"e50 c u", {0, -1, false, false, 0, 1}},
-    {"e50 c u r", {50, -1, false, false, 1, 0}},
-    {"e50 c u e70", {70, -1, true, false, 0, 0}},     // a new edit drops the redo steps
-    {"e50 u", {0, -1, false, false, 0, 1}},           // undo reverts the pending edit
-    {"e50 u r", {50, -1, true, false, 0, 0}},         // and redo makes it pending again
-    {"e50 u r u", {0, -1, false, false, 0, 1}},       // whose undo is the last step: none is dead
-    {"e50 c e60 u r u u", {0, -1, false, false, 0, 2}},
-    {"e50 e60 e70 c u", {0, -1, false, false, 0, 1}}, // edits before one commit are one step
-    {"l0", {10, 0, false, false, 1, 0}},
-    {"l0 l0", {10, 0, false, false, 1, 0}}, // loading the current preset again does nothing
-    {"l0 e50 l0", {10, 0, false, false, 2, 0}},   // unless it has edits: they become one step
-    {"l0 e50 l0 u", {50, 0, true, false, 1, 1}},
-    {"l0 e50 c l0", {10, 0, false, false, 3, 0}},
-    {"l0 e50 c l0 u", {50, 0, false, true, 2, 1}},
-    {"l0 e50 c", {50, 0, false, true, 2, 0}},
-    {"l0 e50 c u", {10, 0, false, false, 1, 1}},
-    {"l0 e50 c u r", {50, 0, false, true, 2, 0}},
-    {"l0 e50 l1", {20, 1, false, false, 2, 0}},
-    {"l0 e50 l1 u", {50, 0, true, false, 1, 1}}, // the step before the load keeps the pending edit
-    {"l0 e50 l1 u u", {10, 0, false, false, 1, 2}},
-    {"l0 l1 u u", {0, -1, false, false, 0, 2}},
-    {"l0 l1 u u r r", {20, 1, false, false, 2, 0}},
-    {"e50 c e60 c f1 u u", {50, -1, false, false, 1, 1}}, // the floor stops undo, not redo
-    {"e50 c e60 c f1 u r", {60, -1, false, false, 2, 0}},
-    {"u r", {0, -1, false, false, 0, 0}}, // nothing to undo or redo
+      {"e50", {50, -1, true, false, 0, 0}},
+      {"e50 c", {50, -1, false, false, 1, 0}},
+      {"e50 c u", {0, -1, false, false, 0, 1}},
+      {"e50 c u r", {50, -1, false, false, 1, 0}},
+      {"e50 c u e70", {70, -1, true, false, 0, 0}}, // a new edit drops the redo steps
+      {"e50 u", {0, -1, false, false, 0, 1}}, // undo reverts the pending edit
+      {"e50 u r", {50, -1, true, false, 0, 0}}, // and redo makes it pending again
+      {"e50 u r u", {0, -1, false, false, 0, 1}}, // whose undo is the last step: none is dead
+      {"e50 c e60 u r u u", {0, -1, false, false, 0, 2}},
+      {"e50 e60 e70 c u", {0, -1, false, false, 0, 1}}, // edits before one commit are one step
+      {"l0", {10, 0, false, false, 1, 0}},
+      {"l0 l0", {10, 0, false, false, 1, 0}}, // loading the current preset again does nothing
+      {"l0 e50 l0", {10, 0, false, false, 2, 0}}, // unless it has edits: they become one step
+      {"l0 e50 l0 u", {50, 0, true, false, 1, 1}},
+      {"l0 e50 c l0", {10, 0, false, false, 3, 0}},
+      {"l0 e50 c l0 u", {50, 0, false, true, 2, 1}},
+      {"l0 e50 c", {50, 0, false, true, 2, 0}},
+      {"l0 e50 c u", {10, 0, false, false, 1, 1}},
+      {"l0 e50 c u r", {50, 0, false, true, 2, 0}},
+      {"l0 e50 l1", {20, 1, false, false, 2, 0}},
+      {"l0 e50 l1 u", {50, 0, true, false, 1, 1}}, // the step before the load keeps the pending edit
+      {"l0 e50 l1 u u", {10, 0, false, false, 1, 2}},
+      {"l0 l1 u u", {0, -1, false, false, 0, 2}},
+      {"l0 l1 u u r r", {20, 1, false, false, 2, 0}},
+      {"e50 c e60 c f1 u u", {50, -1, false, false, 1, 1}}, // the floor stops undo, not redo
+      {"e50 c e60 c f1 u r", {60, -1, false, false, 2, 0}},
+      {"u r", {0, -1, false, false, 0, 0}}, // nothing to undo or redo
   };
   for (const auto& c : cases)
   {

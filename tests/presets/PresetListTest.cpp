@@ -52,19 +52,17 @@ TEST(PresetList, FactoryThenUserFilesSortedByCategoryAndName)
   writeFile(root / "Bass" / "Deep" / "beta.fxp", ours);
   writeFile(root / "bass" / "gamma.fxp", ours);
   writeFile(root / "foreign.fxp", programBytes(FourCharCode("Othr"))); // default folder: not checked
-  writeFile(root / "UPPER.FXP", ours);                                  // extension is case-sensitive
+  writeFile(root / "UPPER.FXP", ours); // extension is case-sensitive
   writeFile(root / "notes.txt", "text");
-  fs::create_symlink(root / "missing.fxp", root / "dangling.fxp");       // links are not followed
-  fs::create_directory_symlink(root, root / "Bass" / "loop");            // nor are directory links
+  fs::create_symlink(root / "missing.fxp", root / "dangling.fxp"); // links are not followed
+  fs::create_directory_symlink(root, root / "Bass" / "loop"); // nor are directory links
 
   PresetTestPlugin plugin;
   PresetManager manager(plugin, root.string(), 100);
   EXPECT_EQ(manager.factorySlots, (std::vector<int>{0, 2, 3}));
-  EXPECT_EQ(rows(manager), (std::vector<std::string>{
-                             "0 F |ONE", "1 F |TWO", "2 F Cat|THREE",
-                             "3 U |foreign", "4 U |zeta",
-                             "5 U Bass|Alpha2", "6 U Bass|alpha",
-                             "7 U Bass/Deep|beta", "8 U bass|gamma"}));
+  EXPECT_EQ(rows(manager),
+            (std::vector<std::string>{"0 F |ONE", "1 F |TWO", "2 F Cat|THREE", "3 U |foreign", "4 U |zeta",
+                                      "5 U Bass|Alpha2", "6 U Bass|alpha", "7 U Bass/Deep|beta", "8 U bass|gamma"}));
 }
 
 TEST(PresetList, AddedFoldersListOnlyThisPluginsPrograms)
@@ -87,8 +85,8 @@ TEST(PresetList, AddedFoldersListOnlyThisPluginsPrograms)
   EXPECT_EQ(manager.folders.size(), 2u);
   EXPECT_EQ(changedFolders.size(), 1u);
   manager.rescan();
-  EXPECT_EQ(rows(manager), (std::vector<std::string>{"0 F |ONE", "1 F |TWO", "2 F Cat|THREE", "3 U Mine|good",
-                                                      "4 U Mine/sub|deep"}));
+  EXPECT_EQ(rows(manager),
+            (std::vector<std::string>{"0 F |ONE", "1 F |TWO", "2 F Cat|THREE", "3 U Mine|good", "4 U Mine/sub|deep"}));
 
   EXPECT_EQ(manager.addFolder((mine / "good.fxp").string()), 0); // a file is not a folder
   EXPECT_EQ(manager.addFolder((extra.path() / "nothing").string()), 0);
@@ -109,8 +107,9 @@ TEST(PresetList, AddedFoldersAskOnlyWhoseProgramAFileIs)
   EXPECT_EQ(manager.addFolder(extra.path().string()), 2);
   manager.rescan(); // sorted
   const std::string folder = extra.path().filename().string();
-  EXPECT_EQ(rows(manager), (std::vector<std::string>{"0 F |ONE", "1 F |TWO", "2 F Cat|THREE", "3 U " + folder + "|cut",
-                                                      "4 U " + folder + "|head"}));
+  EXPECT_EQ(rows(manager),
+            (std::vector<std::string>{"0 F |ONE", "1 F |TWO", "2 F Cat|THREE", "3 U " + folder + "|cut",
+                                      "4 U " + folder + "|head"}));
 }
 
 TEST(PresetList, PathsThatCannotBeExaminedCountAsMissing)

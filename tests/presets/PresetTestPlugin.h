@@ -33,7 +33,8 @@ struct PresetTestPlugin : PluginBase
     return c;
   }
 
-  PresetTestPlugin() : PluginBase(config())
+  PresetTestPlugin()
+    : PluginBase(config())
   {
     GetParam(0)->InitDouble("cutoff", 0, 0, 100, 0.01);
     GetParam(1)->InitInt("session", 0, 0, 3);

@@ -116,7 +116,8 @@ TEST(TwoThreadHost, Clap)
       events.Clear();
       outEvents.Clear();
       const clap_param_info_t& param = params[rng() % params.size()];
-      events.AddParamValue(0, param.id, param.min_value + (param.max_value - param.min_value) * (rng() % 1001) / 1000.0);
+      events.AddParamValue(0, param.id,
+                           param.min_value + (param.max_value - param.min_value) * (rng() % 1001) / 1000.0);
       const auto key = static_cast<int16_t>(36 + rng() % 48);
       events.AddNoteOn(n / 4, 0, key, 0.8);
       events.AddMidi(n / 3, 0xB0, static_cast<uint8_t>(rng() % 128), static_cast<uint8_t>(rng() % 128));
@@ -134,8 +135,7 @@ TEST(TwoThreadHost, Clap)
           if (const auto value = plugin->ParamValue(param.id))
             (void)plugin->ValueToText(param.id, *value);
         break;
-      case 1:
-      {
+      case 1: {
         const auto saved = plugin->SaveState();
         ASSERT_TRUE(saved);
         EXPECT_TRUE(plugin->LoadState(*saved));

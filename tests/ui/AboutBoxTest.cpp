@@ -45,9 +45,9 @@ std::string git(const std::filesystem::path& tree, const std::string& args)
 std::pair<std::string, std::string> revisionOf(const std::filesystem::path& tree, const std::filesystem::path& header)
 {
   const std::string script = std::string(KORVEL_SOURCE_DIR) + "/cmake/SourceRevision.cmake";
-  EXPECT_EQ(std::system(("'" KORVEL_CMAKE_COMMAND "' -DSOURCE_DIR='" + tree.string() + "' -DOUTPUT='" + header.string() +
-                         "' -P '" + script + "' >/dev/null")
-                          .c_str()),
+  EXPECT_EQ(std::system(("'" KORVEL_CMAKE_COMMAND "' -DSOURCE_DIR='" + tree.string() + "' -DOUTPUT='" +
+                         header.string() + "' -P '" + script + "' >/dev/null")
+                            .c_str()),
             0);
   std::ifstream in(header);
   std::stringstream text;
@@ -120,13 +120,13 @@ TEST(SourceRevisionTest, TheBuildTakesRevisionAndDateFromTheCheckoutOrSaysUnknow
   const std::filesystem::path header = temp.path() / "SourceRevision.h";
   std::filesystem::create_directories(tree / "inner");
   EXPECT_EQ(revisionOf(tree, header), std::make_pair(std::string("unknown"), std::string("unknown")))
-    << "not a checkout";
+      << "not a checkout";
 
   const std::string quiet = " -c user.name=t -c user.email=t@t -c commit.gpgsign=false ";
   ASSERT_FALSE(output("git -C '" + tree.string() + "' init -q -b work && echo done").empty());
   ASSERT_FALSE(output("cd '" + tree.string() + "' && GIT_COMMITTER_DATE='2025-03-04T10:00:00' git" + quiet +
                       "commit -q --allow-empty -m one && echo done")
-                 .empty());
+                   .empty());
   const std::string first = git(tree, "rev-parse --short=7 HEAD");
   EXPECT_EQ(revisionOf(tree, header), std::make_pair("work " + first, std::string("2025.03.04")));
   EXPECT_EQ(revisionOf(tree / "inner", header).first, "unknown") << "a folder inside a checkout is none";
@@ -134,7 +134,7 @@ TEST(SourceRevisionTest, TheBuildTakesRevisionAndDateFromTheCheckoutOrSaysUnknow
   // A new HEAD: the next build's header follows it.
   ASSERT_FALSE(output("cd '" + tree.string() + "' && GIT_COMMITTER_DATE='2025-11-30T12:00:00' git" + quiet +
                       "commit -q --allow-empty -m two && echo done")
-                 .empty());
+                   .empty());
   const std::string second = git(tree, "rev-parse --short=7 HEAD");
   ASSERT_NE(first, second);
   EXPECT_EQ(revisionOf(tree, header), std::make_pair("work " + second, std::string("2025.11.30")));
@@ -151,7 +151,8 @@ TEST_F(AboutBoxTest, RowsFormACentredBlockAndLinksHugTheirText)
     if (dynamic_cast<IURLControl*>(mBox->GetChild(i)))
     {
       IRECT measured;
-      const float w = G().MeasureText(aboutLineText(), static_cast<ITextControl*>(mBox->GetChild(i))->GetStr(), measured);
+      const float w =
+          G().MeasureText(aboutLineText(), static_cast<ITextControl*>(mBox->GetChild(i))->GetStr(), measured);
       EXPECT_NEAR(r.W(), w + 8.f, 1e-3f) << i;
       EXPECT_NEAR(r.MW(), 470.f, 1e-3f) << i;
     }

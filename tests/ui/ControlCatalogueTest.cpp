@@ -189,87 +189,86 @@ std::vector<Row> catalogueRows()
   using namespace yarvo;
   using S = StageCoeffsReadout;
   return {
-    {par_main_cutoff_hz, "Main hz", 0.33f, freqKnob(par_main_cutoff_note_anchored)},
-    {par_main_resonance, "Main res", 0.33f, knob(20.0)},
-    {par_main_drive, "drive", 0.33f, knob(20.0)},
-    {par_main_detune, "detune", 0.125f, slider("dtn M", true, 0, 0.5f)},
-    {par_main_saturation_type, "drive var", 0.33f,
-     [](IControl* c) {
-       if (auto* k = as<WrapKnobControl>(c))
-       {
-         EXPECT_EQ(k->positionLabels, (std::vector<std::string>{"T", "A", "T/A"}));
-         EXPECT_EQ(k->rotation, 120.f);
-         EXPECT_EQ(k->startAngle(), -60.f);
-         EXPECT_EQ(k->endAngle(), 300.f);
-         EXPECT_TRUE(k->wrap);
-         EXPECT_EQ(k->compactLabel, "d var");
-       }
-     }},
-    {par_main_pass_type, "pass type", 0.33f, select(2, 3)},
-    {par_main_pt_depth, "pt depth", 0.25f, slider("", true, 2, 0.f, "pt depth")},
-    {par_main_pt_tilt, "pt tilt", 0.25f, slider("", true, 2, 0.5f, "pt tilt")},
-    {kAlt_MainStageCoeffs, "user blend", 0.67f, stageReadout(S::kMain)},
-    {par_break_intensity, "break", 0.33f, knob(20.0)},
-    {par_break_invert_fb, "feedback invertion", 0.125f, switchControl()},
-    {par_break_double, "break x2", 0.125f, slider("2x", false, 0, 0.f)},
-    {par_break_character, "b char", 0.33f,
-     [](IControl* c) {
-       if (auto* k = as<WrapKnobControl>(c))
-       {
-         ASSERT_EQ(k->positionLabels.size(), 11u);
-         EXPECT_EQ(k->positionLabels.front(), "1");
-         EXPECT_EQ(k->positionLabels.back(), "11");
-         EXPECT_FALSE(k->wrap);
-         EXPECT_EQ(k->snapDegrees, 5.f);
-         EXPECT_EQ(k->startAngle(), -156.f);
-         EXPECT_EQ(k->endAngle(), 156.f);
-         EXPECT_EQ(k->GetStyle().labelText.mSize, 13.f);
-         auto* d = dynamic_cast<yarvo::midi_cc::ControlDecorator<WrapKnobControl>*>(k);
-         ASSERT_NE(d, nullptr);
-         EXPECT_EQ(d->cc.badgeAnchorX, 1.5f) << "the badge sits clear of the position labels";
-         EXPECT_EQ(d->cc.badgeAnchorY, 0.f);
-       }
-     }},
-    {par_break_param, "b var", 0.33f, knob(20.0)},
-    {par_preFlt_processing_order, "A+B A*B", 0.33f, knob(20.0)},
-    {par_preFlt_band_mode, "band mode", 0.25f, slider("", true, 2, 0.f, "band mode")},
-    {par_neg_band_mix, "neg mix", 0.25f, slider("", true, 2, 0.f, "neg mix")},
-    {par_preFlt_A_pt, "A pt", 0.5f, select(3, 2)},
-    {par_preFlt_B_pt, "B pt", 0.5f, select(3, 2)},
-    {kAlt_PreAStageCoeffs, "A user blend", 0.5f, stageReadout(S::kPreA)},
-    {kAlt_PreBStageCoeffs, "B user blend", 0.5f, stageReadout(S::kPreB)},
-    {par_preFlt_A_hz, "A hz", 0.33f, freqKnob(par_preA_cutoff_note_anchored)},
-    {par_preFlt_B_hz, "B hz", 0.33f, freqKnob(par_preB_cutoff_note_anchored)},
-    {par_preFlt_A_detune, "A detune", 0.125f, slider("dtn A", true, 0, 0.5f)},
-    {par_preFlt_B_detune, "B detune", 0.125f, slider("dtn B", true, 0, 0.5f)},
-    {par_preFlt_A_res, "A res", 0.33f, knob(100.0)},
-    {par_preFlt_B_res, "B res", 0.33f, knob(100.0)},
-    {par_damping_hold, "damp hold", 0.125f, slider("", false, 0, 0.f, "", "", true)},
-    {par_damping_release, "damp release", 0.125f, slider("", false, 0, 0.f, "", "", true)},
-    {par_damping_thresh, "damp thresh", 0.125f, slider("", true, 1, 0.f, "", "dB")},
-    {kAlt_LabelMain, "MAIN", 1.f / 9.f, sectionLabel("MAIN")},
-    {kAlt_LabelPreA, "PRE A", 1.f / 9.f, sectionLabel("PRE A")},
-    {kAlt_LabelPreB, "PRE B", 1.f / 9.f, sectionLabel("PRE B")},
-    {kAlt_LabelRes, "RESONANCE", 1.f / 9.f, sectionLabel("RESONANCE")},
-    {kAlt_LabelFreq, "FREQUENCY", 1.f / 9.f, sectionLabel("FREQUENCY")},
-    {kAlt_LabelDamping, "DAMPING", 1.f / 9.f, sectionLabel("DAMPING")},
-    {kAlt_LabelMainFreq, "MAIN FREQ", 1.f / 9.f, sectionLabel("MAIN FREQ")},
-    {kAlt_LabelPreAFreq, "PRE A FREQ", 1.f / 9.f, sectionLabel("PRE A FREQ")},
-    {kAlt_LabelPreBFreq, "PRE B FREQ", 1.f / 9.f, sectionLabel("PRE B FREQ")},
-    {kAlt_BlockMainCutoffNotes, "main cutoff midi notes", 5.f / 9.f, block(10)},
-    {kAlt_BlockMainCutoffGlide, "main cutoff midi glide", 1.f / 3.f, block(3)},
-    {kAlt_BlockMainCutoffCC, "main cutoff cc", 2.f / 3.f, block(5)},
-    {kAlt_BlockPreACutoffNotes, "pre A cutoff midi notes", 5.f / 9.f, block(10)},
-    {kAlt_BlockPreACutoffGlide, "pre A cutoff midi glide", 1.f / 3.f, block(3)},
-    {kAlt_BlockPreACutoffCC, "pre A cutoff cc", 2.f / 3.f, block(5)},
-    {kAlt_BlockPreBCutoffNotes, "pre B cutoff midi notes", 5.f / 9.f, block(10)},
-    {kAlt_BlockPreBCutoffGlide, "pre B cutoff midi glide", 1.f / 3.f, block(3)},
-    {kAlt_BlockPreBCutoffCC, "pre B cutoff cc", 2.f / 3.f, block(5)},
-    {par_oversampling, "oversample", 0.125f, switchControl()},
-    {par_dry_wet, "mix", 0.33f, knob(20.0)},
-    {par_main_gain, "gain", 0.33f, knob(20.0)},
-    {par_gain_on_dry, "gain on dry", 0.125f,
-     slider("", false, 0, 0.f, "", "", false, EDirection::Vertical)},
+      {par_main_cutoff_hz, "Main hz", 0.33f, freqKnob(par_main_cutoff_note_anchored)},
+      {par_main_resonance, "Main res", 0.33f, knob(20.0)},
+      {par_main_drive, "drive", 0.33f, knob(20.0)},
+      {par_main_detune, "detune", 0.125f, slider("dtn M", true, 0, 0.5f)},
+      {par_main_saturation_type, "drive var", 0.33f,
+       [](IControl* c) {
+         if (auto* k = as<WrapKnobControl>(c))
+         {
+           EXPECT_EQ(k->positionLabels, (std::vector<std::string>{"T", "A", "T/A"}));
+           EXPECT_EQ(k->rotation, 120.f);
+           EXPECT_EQ(k->startAngle(), -60.f);
+           EXPECT_EQ(k->endAngle(), 300.f);
+           EXPECT_TRUE(k->wrap);
+           EXPECT_EQ(k->compactLabel, "d var");
+         }
+       }},
+      {par_main_pass_type, "pass type", 0.33f, select(2, 3)},
+      {par_main_pt_depth, "pt depth", 0.25f, slider("", true, 2, 0.f, "pt depth")},
+      {par_main_pt_tilt, "pt tilt", 0.25f, slider("", true, 2, 0.5f, "pt tilt")},
+      {kAlt_MainStageCoeffs, "user blend", 0.67f, stageReadout(S::kMain)},
+      {par_break_intensity, "break", 0.33f, knob(20.0)},
+      {par_break_invert_fb, "feedback invertion", 0.125f, switchControl()},
+      {par_break_double, "break x2", 0.125f, slider("2x", false, 0, 0.f)},
+      {par_break_character, "b char", 0.33f,
+       [](IControl* c) {
+         if (auto* k = as<WrapKnobControl>(c))
+         {
+           ASSERT_EQ(k->positionLabels.size(), 11u);
+           EXPECT_EQ(k->positionLabels.front(), "1");
+           EXPECT_EQ(k->positionLabels.back(), "11");
+           EXPECT_FALSE(k->wrap);
+           EXPECT_EQ(k->snapDegrees, 5.f);
+           EXPECT_EQ(k->startAngle(), -156.f);
+           EXPECT_EQ(k->endAngle(), 156.f);
+           EXPECT_EQ(k->GetStyle().labelText.mSize, 13.f);
+           auto* d = dynamic_cast<yarvo::midi_cc::ControlDecorator<WrapKnobControl>*>(k);
+           ASSERT_NE(d, nullptr);
+           EXPECT_EQ(d->cc.badgeAnchorX, 1.5f) << "the badge sits clear of the position labels";
+           EXPECT_EQ(d->cc.badgeAnchorY, 0.f);
+         }
+       }},
+      {par_break_param, "b var", 0.33f, knob(20.0)},
+      {par_preFlt_processing_order, "A+B A*B", 0.33f, knob(20.0)},
+      {par_preFlt_band_mode, "band mode", 0.25f, slider("", true, 2, 0.f, "band mode")},
+      {par_neg_band_mix, "neg mix", 0.25f, slider("", true, 2, 0.f, "neg mix")},
+      {par_preFlt_A_pt, "A pt", 0.5f, select(3, 2)},
+      {par_preFlt_B_pt, "B pt", 0.5f, select(3, 2)},
+      {kAlt_PreAStageCoeffs, "A user blend", 0.5f, stageReadout(S::kPreA)},
+      {kAlt_PreBStageCoeffs, "B user blend", 0.5f, stageReadout(S::kPreB)},
+      {par_preFlt_A_hz, "A hz", 0.33f, freqKnob(par_preA_cutoff_note_anchored)},
+      {par_preFlt_B_hz, "B hz", 0.33f, freqKnob(par_preB_cutoff_note_anchored)},
+      {par_preFlt_A_detune, "A detune", 0.125f, slider("dtn A", true, 0, 0.5f)},
+      {par_preFlt_B_detune, "B detune", 0.125f, slider("dtn B", true, 0, 0.5f)},
+      {par_preFlt_A_res, "A res", 0.33f, knob(100.0)},
+      {par_preFlt_B_res, "B res", 0.33f, knob(100.0)},
+      {par_damping_hold, "damp hold", 0.125f, slider("", false, 0, 0.f, "", "", true)},
+      {par_damping_release, "damp release", 0.125f, slider("", false, 0, 0.f, "", "", true)},
+      {par_damping_thresh, "damp thresh", 0.125f, slider("", true, 1, 0.f, "", "dB")},
+      {kAlt_LabelMain, "MAIN", 1.f / 9.f, sectionLabel("MAIN")},
+      {kAlt_LabelPreA, "PRE A", 1.f / 9.f, sectionLabel("PRE A")},
+      {kAlt_LabelPreB, "PRE B", 1.f / 9.f, sectionLabel("PRE B")},
+      {kAlt_LabelRes, "RESONANCE", 1.f / 9.f, sectionLabel("RESONANCE")},
+      {kAlt_LabelFreq, "FREQUENCY", 1.f / 9.f, sectionLabel("FREQUENCY")},
+      {kAlt_LabelDamping, "DAMPING", 1.f / 9.f, sectionLabel("DAMPING")},
+      {kAlt_LabelMainFreq, "MAIN FREQ", 1.f / 9.f, sectionLabel("MAIN FREQ")},
+      {kAlt_LabelPreAFreq, "PRE A FREQ", 1.f / 9.f, sectionLabel("PRE A FREQ")},
+      {kAlt_LabelPreBFreq, "PRE B FREQ", 1.f / 9.f, sectionLabel("PRE B FREQ")},
+      {kAlt_BlockMainCutoffNotes, "main cutoff midi notes", 5.f / 9.f, block(10)},
+      {kAlt_BlockMainCutoffGlide, "main cutoff midi glide", 1.f / 3.f, block(3)},
+      {kAlt_BlockMainCutoffCC, "main cutoff cc", 2.f / 3.f, block(5)},
+      {kAlt_BlockPreACutoffNotes, "pre A cutoff midi notes", 5.f / 9.f, block(10)},
+      {kAlt_BlockPreACutoffGlide, "pre A cutoff midi glide", 1.f / 3.f, block(3)},
+      {kAlt_BlockPreACutoffCC, "pre A cutoff cc", 2.f / 3.f, block(5)},
+      {kAlt_BlockPreBCutoffNotes, "pre B cutoff midi notes", 5.f / 9.f, block(10)},
+      {kAlt_BlockPreBCutoffGlide, "pre B cutoff midi glide", 1.f / 3.f, block(3)},
+      {kAlt_BlockPreBCutoffCC, "pre B cutoff cc", 2.f / 3.f, block(5)},
+      {par_oversampling, "oversample", 0.125f, switchControl()},
+      {par_dry_wet, "mix", 0.33f, knob(20.0)},
+      {par_main_gain, "gain", 0.33f, knob(20.0)},
+      {par_gain_on_dry, "gain on dry", 0.125f, slider("", false, 0, 0.f, "", "", false, EDirection::Vertical)},
   };
 }
 
@@ -290,7 +289,7 @@ TEST_F(Catalogue, EveryIdMakesItsControlOnItsParameterWithItsSettings)
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->GetParamIdx(), row.id < yarvo::kNumParams ? row.id : kNoParameter);
     EXPECT_EQ(dynamic_cast<yarvo::midi_cc::IControllable*>(control) != nullptr, row.id < yarvo::kNumParams)
-      << "parameter controls, and only they, are learnable";
+        << "parameter controls, and only they, are learnable";
     row.check(control);
     auto* knob = dynamic_cast<IVKnobControl*>(control);
     if (knob && !dynamic_cast<WrapKnobControl*>(control))
@@ -316,11 +315,11 @@ TEST_F(Catalogue, GroupsOrderTheMenu)
 {
   std::vector<std::string> top;
   for (const auto& child : registry.root().children)
-    top.push_back(child.kind == ControlRegistry::Node::Child::kGroup
-                    ? child.group->name
-                    : registry.find(child.id)->label);
-  EXPECT_EQ(top, (std::vector<std::string>{"main filter", "break", "pre-filters", "damping", "labels", "MIDI",
-                                           "oversample", "mix", "gain", "gain on dry"}));
+    top.push_back(child.kind == ControlRegistry::Node::Child::kGroup ? child.group->name
+                                                                     : registry.find(child.id)->label);
+  EXPECT_EQ(top,
+            (std::vector<std::string>{"main filter", "break", "pre-filters", "damping", "labels", "MIDI", "oversample",
+                                      "mix", "gain", "gain on dry"}));
   const auto& midi = *registry.root().children[5].group;
   ASSERT_EQ(midi.children.size(), 9u);
   for (size_t i = 0; i < 9; ++i)
@@ -343,7 +342,7 @@ TEST_F(Catalogue, IdsOutsideTheCatalogueMakeNothing)
 struct ChildSpec
 {
   const char* name; ///< a name text, or nullptr for a control
-  int param;        ///< the control's parameter (kNoParameter for a name or the depth readout)
+  int param; ///< the control's parameter (kNoParameter for a name or the depth readout)
   std::function<bool(IControl*)> isKind;
   bool learnable = false; ///< offers the MIDI CC menu
 };
@@ -359,19 +358,22 @@ std::vector<ChildSpec> blockChildren(NoteBlockKind k, const NoteModePIds& ids)
   const auto name = [](const char* text) { return ChildSpec{text, kNoParameter, kind<ITextControl>()}; };
   switch (k)
   {
-  case NoteBlockKind::kNotes:
-    return {name("NOTE"), {nullptr, ids.noteOn, kind<IVToggleControl>(), true},
-            name("ch"),   {nullptr, ids.noteChannel, kind<IntDragControl>()},
-            name("oct"),  {nullptr, ids.octShift, kind<IntDragControl>(), true},
-            name("semi"), {nullptr, ids.semiShift, kind<IntDragControl>(), true},
-            name("cent"), {nullptr, ids.centShift, kind<IntDragControl>(), true}};
-  case NoteBlockKind::kGlide:
-    return {name("glide"), {nullptr, ids.glideMs, kind<IVKnobControl>(), true},
-            {nullptr, ids.glideAlways, kind<IVToggleControl>(), true}};
-  case NoteBlockKind::kCC:
-    return {name("CC"), {nullptr, ids.cutoff, kind<yarvo::midi_cc::CCDisplayControl>(), true},
-            name("ch"), {nullptr, ids.ccChannel, kind<IntDragControl>()},
-            {nullptr, kNoParameter, kind<yarvo::ui::FreqModDepthReadout>()}};
+    case NoteBlockKind::kNotes:
+      return {name("NOTE"), {nullptr, ids.noteOn, kind<IVToggleControl>(), true},
+              name("ch"),   {nullptr, ids.noteChannel, kind<IntDragControl>()},
+              name("oct"),  {nullptr, ids.octShift, kind<IntDragControl>(), true},
+              name("semi"), {nullptr, ids.semiShift, kind<IntDragControl>(), true},
+              name("cent"), {nullptr, ids.centShift, kind<IntDragControl>(), true}};
+    case NoteBlockKind::kGlide:
+      return {name("glide"),
+              {nullptr, ids.glideMs, kind<IVKnobControl>(), true},
+              {nullptr, ids.glideAlways, kind<IVToggleControl>(), true}};
+    case NoteBlockKind::kCC:
+      return {name("CC"),
+              {nullptr, ids.cutoff, kind<yarvo::midi_cc::CCDisplayControl>(), true},
+              name("ch"),
+              {nullptr, ids.ccChannel, kind<IntDragControl>()},
+              {nullptr, kNoParameter, kind<yarvo::ui::FreqModDepthReadout>()}};
   }
   return {};
 }
@@ -400,7 +402,7 @@ TEST_F(Catalogue, BlocksBindTheirTrackersParameters)
         EXPECT_EQ(child->GetParamIdx(), specs[static_cast<size_t>(i)].param) << "child " << i;
         EXPECT_EQ(dynamic_cast<yarvo::midi_cc::IControllable*>(child) != nullptr,
                   specs[static_cast<size_t>(i)].learnable)
-          << "child " << i;
+            << "child " << i;
         EXPECT_EQ(child->GetParent(), b);
         EXPECT_EQ(child->GetUI(), graphics.get()) << "children are controls of the editor";
         EXPECT_EQ(child->GetRECT(), noteBlockChildRect(k, b->GetRECT(), i));

@@ -12,10 +12,7 @@ namespace
 
 /// Controls are opaque here: factories hand back distinct fake addresses and never dereference
 /// the rectangle, so the registry is tested without the graphics layer.
-IControl* fakeControl(int n)
-{
-  return reinterpret_cast<IControl*>(static_cast<std::uintptr_t>(0x1000 + 16 * n));
-}
+IControl* fakeControl(int n) { return reinterpret_cast<IControl*>(static_cast<std::uintptr_t>(0x1000 + 16 * n)); }
 
 ControlRegistry::Entry entry(int n, std::string label = {})
 {
@@ -105,7 +102,10 @@ TEST(ControlRegistry, UnknownIdsAndEmptyFactoriesAreSafe)
 TEST(ControlRegistry, EmptyFillerThrowsButTheTargetGroupIsRestored)
 {
   ControlRegistry r;
-  r.group("outer", [&] { EXPECT_THROW(r.group("broken", {}), std::bad_function_call); r.add(1, entry(1)); });
+  r.group("outer", [&] {
+    EXPECT_THROW(r.group("broken", {}), std::bad_function_call);
+    r.add(1, entry(1));
+  });
   r.add(2, entry(2));
   EXPECT_EQ(shape(r.root()), "outer{broken{} 1} 2");
 }

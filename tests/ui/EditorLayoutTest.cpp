@@ -92,7 +92,7 @@ protected:
   static bool isStageReadout(const IControl* c)
   {
     return c->GetTag() == kTagMainStageReadout || c->GetTag() == kTagPreAStageReadout ||
-           c->GetTag() == kTagPreBStageReadout;
+        c->GetTag() == kTagPreBStageReadout;
   }
   void pickTab(int tab)
   {
@@ -125,20 +125,22 @@ TEST_F(EditorLayout, EveryTaggedControlSitsOnceAtItsPlace)
     IRECT rect;
     bool hidden;
   } placed[] = {
-    {kTagRandomize, {77.f, 142.f, 107.f, 160.f}, false},
-    {kTagMutate, {102.f, 142.f, 132.f, 160.f}, false},
-    {kTagPresetStrip, {77.f, 0.f, 696.f, 18.f}, false},
-    {kTagCcFileLabel, {748.2f, 0.f, 773.4f, 18.f}, false},
-    {kTagSaveCcMap, {773.4f, 0.f, 807.6f, 18.f}, false},
-    {kTagLoadCcMap, {807.6f, 0.f, 841.8f, 18.f}, false},
-    {kTagClearCcMap, {841.8f, 0.f, 876.f, 18.f}, false},
-    {kTagHoverHelp, {920.f, 100.f, 940.f, 118.f}, false},
-    {kTagUserTabPanel, {152.f, 20.f, 910.f, 180.f}, false},
-    {kTagAboutBox, {0.f, 0.f, 940.f, 200.f}, true},
-    // 3 pixels short of the next column, whose values come close.
-    {kTagPreAStageReadout, geo.col(1).GetFromTop(80.f).SubRectVertical(4, 3).GetReducedFromRight(3.f), true},
-    {kTagPreBStageReadout, geo.col(1).GetFromBottom(80.f).SubRectVertical(4, 3).GetReducedFromRight(3.f), true},
-    {kTagMainStageReadout, {geo.col(9).L + 4.f, 20.f + 160.f / 3.f, geo.col(9).R, 20.f + 160.f / 3.f + 160.f / 9.f}, true},
+      {kTagRandomize, {77.f, 142.f, 107.f, 160.f}, false},
+      {kTagMutate, {102.f, 142.f, 132.f, 160.f}, false},
+      {kTagPresetStrip, {77.f, 0.f, 696.f, 18.f}, false},
+      {kTagCcFileLabel, {748.2f, 0.f, 773.4f, 18.f}, false},
+      {kTagSaveCcMap, {773.4f, 0.f, 807.6f, 18.f}, false},
+      {kTagLoadCcMap, {807.6f, 0.f, 841.8f, 18.f}, false},
+      {kTagClearCcMap, {841.8f, 0.f, 876.f, 18.f}, false},
+      {kTagHoverHelp, {920.f, 100.f, 940.f, 118.f}, false},
+      {kTagUserTabPanel, {152.f, 20.f, 910.f, 180.f}, false},
+      {kTagAboutBox, {0.f, 0.f, 940.f, 200.f}, true},
+      // 3 pixels short of the next column, whose values come close.
+      {kTagPreAStageReadout, geo.col(1).GetFromTop(80.f).SubRectVertical(4, 3).GetReducedFromRight(3.f), true},
+      {kTagPreBStageReadout, geo.col(1).GetFromBottom(80.f).SubRectVertical(4, 3).GetReducedFromRight(3.f), true},
+      {kTagMainStageReadout,
+       {geo.col(9).L + 4.f, 20.f + 160.f / 3.f, geo.col(9).R, 20.f + 160.f / 3.f + 160.f / 9.f},
+       true},
   };
   for (const auto& p : placed)
   {
@@ -226,7 +228,7 @@ TEST_F(EditorLayout, ACollapsedStripHidesItsButtonsThroughRebuildsAndTabs)
 TEST_F(EditorLayout, EditingTheUserTabCollapsesTheStripAndLeavingRestoresItAndSavesTheLayout)
 {
   const std::filesystem::path file =
-    std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Korvel" / yarvo::kDefaultLayoutFileName;
+      std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Korvel" / yarvo::kDefaultLayoutFileName;
   std::filesystem::remove(file);
   const std::vector<yarvo::ui::UserTabSlot> columns = plugin.mUserTabSlots;
   auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
@@ -250,7 +252,7 @@ TEST_F(EditorLayout, EditingTheUserTabCollapsesTheStripAndLeavingRestoresItAndSa
 TEST_F(EditorLayout, SwitchingAwayFromTheEditedUserTabLeavesEditModeFirst)
 {
   const std::filesystem::path file =
-    std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Korvel" / yarvo::kDefaultLayoutFileName;
+      std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Korvel" / yarvo::kDefaultLayoutFileName;
   std::filesystem::remove(file);
   auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(tagged(kTagUserTabPanel));
   ASSERT_NE(panel, nullptr);
@@ -324,8 +326,8 @@ TEST_F(EditorLayout, TrackedCutoffKnobsFollowTheirNoteSwitchAtTheNextTickWithout
     for (const auto& [noteOn, cutoff] : trackers)
       for (const bool tracked : {true, false, true, false})
       {
-        const std::string when = std::string(morph.what) + (tracked ? ", tracked " : ", untracked ") +
-                                 std::to_string(cutoff);
+        const std::string when =
+            std::string(morph.what) + (tracked ? ", tracked " : ", untracked ") + std::to_string(cutoff);
         // The editor's NOTE switch turns tracking on, the host turns it off.
         if (tracked)
           plugin.SendParameterValueFromUI(noteOn, 1.0);
@@ -385,60 +387,56 @@ TEST_F(EditorLayout, ButtonsActOnThePlugin)
     std::function<void()> act;
     std::function<void(const std::vector<double>& before)> check;
   } cases[] = {
-    {"randomize changes the sound",
-     [] {},
-     [&] { click(kTagRandomize); },
-     [&](const std::vector<double>& before) { EXPECT_NE(values(), before); }},
-    {"mutate changes the sound", [] {}, [&] { click(kTagMutate); },
-     [&](const std::vector<double>& before) { EXPECT_NE(values(), before); }},
-    {"clear-CC forgets every binding as one undo step",
-     [&] {
-       plugin.mCCMediator.map().startLearn(yarvo::par_main_resonance, 0);
-       plugin.mCCMediator.applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 30, 64));
-       plugin.OnIdle();
-       ASSERT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_resonance), 30);
-       plugin.mCCMediator.map().startLearn(yarvo::par_main_drive, 0); // a learn still armed
-       plugin.mMorphController->xyLearnState = 1;                       // the pad waits for a CC
-     },
-     [&] { click(kTagClearCcMap); },
-     [&](const std::vector<double>&) {
-       EXPECT_TRUE(plugin.mCCMediator.map().bindings().empty());
-       EXPECT_FALSE(plugin.mCCMediator.map().isLearnArmed());
-       EXPECT_TRUE(plugin.mEditorSyncRequest.load());
-       EXPECT_EQ(plugin.mMorphController->xyLearnState, 0) << "no learn is left to wait for";
-       plugin.presetManager()->undo();
-       EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_resonance), 30) << "undo brings it back";
-     }},
-    {"hover help off is stored at once",
-     [] { yarvo::hoverHelpEnabled = true; },
-     [&] { click(kTagHoverHelp); },
-     [&](const std::vector<double>&) {
-       EXPECT_FALSE(yarvo::hoverHelpEnabled);
-       EXPECT_EQ(yarvo::Preferences::instance().getString(yarvo::pref::kHoverHelp), "0");
-       click(kTagHoverHelp);
-       EXPECT_TRUE(yarvo::hoverHelpEnabled);
-     }},
-    {"the about button shows the about box", [] {},
-     [&] {
-       const IRECT r = EditorGeometry{940.f, 200.f}.aboutButton();
-       input->Click(r.MW(), r.MH());
-       input->RunFor(200.);
-     },
-     [&](const std::vector<double>&) { EXPECT_FALSE(tagged(kTagAboutBox)->IsHidden()); }},
-    {"a user blend's readout snaps the main filter to a pass type",
-     [&] {
-       plugin.SendParameterValueFromUI(yarvo::par_main_ub_on, 1.0);
-       plugin.OnIdle();
-       ASSERT_FALSE(tagged(kTagMainStageReadout)->IsHidden());
-     },
-     [&] { click(kTagMainStageReadout); },
-     [&](const std::vector<double>&) { EXPECT_EQ(value(yarvo::par_main_ub_on), 0.0); }},
-    {"the strip's name opens the browser", [] {},
-     [&] {
-       auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
-       input->Click(strip->zoneRect(yarvo::ui::PresetStripControl::kNameZone).MW(), 9.f);
-     },
-     [&](const std::vector<double>&) { EXPECT_FALSE(tagged(kTagPresetBrowser)->IsHidden()); }},
+      {"randomize changes the sound", [] {}, [&] { click(kTagRandomize); },
+       [&](const std::vector<double>& before) { EXPECT_NE(values(), before); }},
+      {"mutate changes the sound", [] {}, [&] { click(kTagMutate); },
+       [&](const std::vector<double>& before) { EXPECT_NE(values(), before); }},
+      {"clear-CC forgets every binding as one undo step",
+       [&] {
+         plugin.mCCMediator.map().startLearn(yarvo::par_main_resonance, 0);
+         plugin.mCCMediator.applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 30, 64));
+         plugin.OnIdle();
+         ASSERT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_resonance), 30);
+         plugin.mCCMediator.map().startLearn(yarvo::par_main_drive, 0); // a learn still armed
+         plugin.mMorphController->xyLearnState = 1; // the pad waits for a CC
+       },
+       [&] { click(kTagClearCcMap); },
+       [&](const std::vector<double>&) {
+         EXPECT_TRUE(plugin.mCCMediator.map().bindings().empty());
+         EXPECT_FALSE(plugin.mCCMediator.map().isLearnArmed());
+         EXPECT_TRUE(plugin.mEditorSyncRequest.load());
+         EXPECT_EQ(plugin.mMorphController->xyLearnState, 0) << "no learn is left to wait for";
+         plugin.presetManager()->undo();
+         EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_resonance), 30) << "undo brings it back";
+       }},
+      {"hover help off is stored at once", [] { yarvo::hoverHelpEnabled = true; }, [&] { click(kTagHoverHelp); },
+       [&](const std::vector<double>&) {
+         EXPECT_FALSE(yarvo::hoverHelpEnabled);
+         EXPECT_EQ(yarvo::Preferences::instance().getString(yarvo::pref::kHoverHelp), "0");
+         click(kTagHoverHelp);
+         EXPECT_TRUE(yarvo::hoverHelpEnabled);
+       }},
+      {"the about button shows the about box", [] {},
+       [&] {
+         const IRECT r = EditorGeometry{940.f, 200.f}.aboutButton();
+         input->Click(r.MW(), r.MH());
+         input->RunFor(200.);
+       },
+       [&](const std::vector<double>&) { EXPECT_FALSE(tagged(kTagAboutBox)->IsHidden()); }},
+      {"a user blend's readout snaps the main filter to a pass type",
+       [&] {
+         plugin.SendParameterValueFromUI(yarvo::par_main_ub_on, 1.0);
+         plugin.OnIdle();
+         ASSERT_FALSE(tagged(kTagMainStageReadout)->IsHidden());
+       },
+       [&] { click(kTagMainStageReadout); },
+       [&](const std::vector<double>&) { EXPECT_EQ(value(yarvo::par_main_ub_on), 0.0); }},
+      {"the strip's name opens the browser", [] {},
+       [&] {
+         auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
+         input->Click(strip->zoneRect(yarvo::ui::PresetStripControl::kNameZone).MW(), 9.f);
+       },
+       [&](const std::vector<double>&) { EXPECT_FALSE(tagged(kTagPresetBrowser)->IsHidden()); }},
   };
   for (const auto& c : cases)
   {
@@ -624,7 +622,7 @@ TEST_F(EditorLayout, ControlsTheMorphLocksSayWhatUnlocksThem)
     IRECT measured;
     EXPECT_LE(graphics->MeasureText(strip->GetStyle().valueText, notice, measured),
               strip->zoneRect(Strip::kNameZone).W() - 12.f)
-      << notice;
+        << notice;
   }
 
   // A turn of a locked knob: the value stays, the strip says why.
@@ -710,11 +708,11 @@ TEST_F(EditorLayout, AFailedOrTrimmedCcMapSaveOrLoadShowsANoticeForThreeSeconds)
     std::string answer;
     const char* notice;
   } cases[] = {
-    {kTagSaveCcMap, (home / "not-a-map").string(), "cc map not saved"},
-    {kTagSaveCcMap, (home / "no-folder" / "map.yarvo").string(), "cc map not saved"},
-    {kTagLoadCcMap, (home / "absent.yarvo").string(), "cannot load this file"},
-    {kTagLoadCcMap, (home / "not-a-map").string(), "cannot load this file"},
-    {kTagLoadCcMap, (home / "crowded.yarvo").string(), "cc map too big: trimmed"},
+      {kTagSaveCcMap, (home / "not-a-map").string(), "cc map not saved"},
+      {kTagSaveCcMap, (home / "no-folder" / "map.yarvo").string(), "cc map not saved"},
+      {kTagLoadCcMap, (home / "absent.yarvo").string(), "cannot load this file"},
+      {kTagLoadCcMap, (home / "not-a-map").string(), "cannot load this file"},
+      {kTagLoadCcMap, (home / "crowded.yarvo").string(), "cc map too big: trimmed"},
   };
   for (const auto& c : cases)
   {

@@ -21,7 +21,8 @@ protected:
   }
   GlyphButtonControl* AddButton(std::function<bool()> query = nullptr)
   {
-    auto* b = new GlyphButtonControl(kBounds, makeGlyphText("HH"), [this](IControl*) { ++mActions; }, mStyle);
+    auto* b = new GlyphButtonControl(
+        kBounds, makeGlyphText("HH"), [this](IControl*) { ++mActions; }, mStyle);
     b->enabledQuery = std::move(query);
     G().AttachControl(b);
     return b;
@@ -71,7 +72,10 @@ TEST_F(GlyphControlsTest, DisabledButtonIgnoresPressesAndDimsItsText)
 {
   bool enabled = true;
   int asked = 0;
-  GlyphButtonControl* b = AddButton([&] { ++asked; return enabled; });
+  GlyphButtonControl* b = AddButton([&] {
+    ++asked;
+    return enabled;
+  });
   G().OnFrame();
   const int bright = TextBrightness();
   EXPECT_GT(bright, 200);

@@ -45,7 +45,12 @@ namespace
 class GlyphProbe : public IControl
 {
 public:
-  GlyphProbe(GlyphText glyphs, const IRECT& at, float gap) : IControl({0, 0, 400, 300}), mGlyphs(std::move(glyphs)), mAt(at), mGap(gap) {}
+  GlyphProbe(GlyphText glyphs, const IRECT& at, float gap)
+    : IControl({0, 0, 400, 300}),
+      mGlyphs(std::move(glyphs)),
+      mAt(at),
+      mGap(gap)
+  {}
   void Draw(IGraphics& g) override { drawGlyphText(g, mGlyphs, mAt, mStyle, nullptr, mGap); }
   GlyphText mGlyphs;
   IRECT mAt;
@@ -98,12 +103,20 @@ TEST_F(GlyphTextDrawTest, GroupIsCentredAsOneWithGapsAndEmptyRuns)
     float expectedL, expectedR; // ink bounds, within the glyph's side bearings
   };
   const Case cases[] = {
-    {"single run ignores the gap", {h}, {100, 100, 300, 140}, 50.f, 200.f - w / 2, 200.f + w / 2},
-    {"two runs and a gap", {h, h}, {100, 100, 300, 140}, 30.f, 200.f - w - 15.f, 200.f + w + 15.f},
-    {"an empty run keeps its gaps", {h, GlyphRun{"", ""}, h}, {100, 100, 300, 140}, 30.f, 200.f - w - 30.f,
-     200.f + w + 30.f},
-    {"a wide group overflows both sides", {GlyphRun{"HHHHHH", ""}, GlyphRun{"HHHHHH", ""}}, {190, 100, 210, 140}, 0.f,
-     200.f - 6 * w, 200.f + 6 * w},
+      {"single run ignores the gap", {h}, {100, 100, 300, 140}, 50.f, 200.f - w / 2, 200.f + w / 2},
+      {"two runs and a gap", {h, h}, {100, 100, 300, 140}, 30.f, 200.f - w - 15.f, 200.f + w + 15.f},
+      {"an empty run keeps its gaps",
+       {h, GlyphRun{"", ""}, h},
+       {100, 100, 300, 140},
+       30.f,
+       200.f - w - 30.f,
+       200.f + w + 30.f},
+      {"a wide group overflows both sides",
+       {GlyphRun{"HHHHHH", ""}, GlyphRun{"HHHHHH", ""}},
+       {190, 100, 210, 140},
+       0.f,
+       200.f - 6 * w,
+       200.f + 6 * w},
   };
   for (const Case& c : cases)
   {

@@ -130,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(PagesAndMorph, IdleEditor,
                          ::testing::Values(IdleCase{"All", 0, false}, IdleCase{"Freqs", 1, false},
                                            IdleCase{"User", 2, false}, IdleCase{"UserEditing", 2, false, true},
                                            IdleCase{"UserEditingPointerOnSlot", 2, false, true, true},
-                                           IdleCase{"AllMorph", 0, true},
-                                           IdleCase{"UserMorph", 2, true}),
+                                           IdleCase{"AllMorph", 0, true}, IdleCase{"UserMorph", 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IdleEditor, AChangePaintsAndThenTheEditorRestsAgain)
@@ -208,28 +207,30 @@ TEST_F(IdleEditor, TheTicksPassesRunOnlyWhenSomethingTheyReadChanged)
   ASSERT_FALSE(randomize->IsDisabled());
 
   const InputChange changes[] = {
-    {"a parameter", [](Korvel& k) { k.SetParameterValueFromHost(yarvo::par_main_drive, 3.0, -1); }},
-    {"a CC binding",
-     [](Korvel& k) { k.mCCMediator.map().replace(yarvo::midi_cc::CCBindings{{7, {{yarvo::par_main_drive, 7}}}}); }},
-    {"a value stored on another thread (the audio thread's CC, morph or smoothing)",
-     [](Korvel& k) { std::thread([&k] { k.GetParam(yarvo::par_main_drive)->Set(0.5); }).join(); }},
-    {"a CC modulation depth", [](Korvel& k) { k.setModDepth(0, 0.25); }},
-    {"a CC modulation amount", [](Korvel& k) { std::thread([&k] { k.setModAmount(0, 0.75); }).join(); }},
-    {"a CC mode", [](Korvel& k) { k.setCcMode(yarvo::par_main_drive, 1); }},
-    {"a CC absolute flag", [](Korvel& k) { k.setCcAbsolute(yarvo::par_main_drive, true); }},
-    {"a preset load", [](Korvel& k) { ASSERT_TRUE(k.presetManager()->loadIndex(4)); }},
-    {"a state load",
-     [](Korvel& k) {
-       Korvel other{InstanceInfo{}};
-       other.GetParam(yarvo::par_main_drive)->Set(0.25);
-       IByteChunk chunk;
-       ASSERT_TRUE(other.SerializeState(chunk));
-       ASSERT_GT(k.UnserializeState(chunk, 0), 0);
-     }},
-    {"a tracked note's readout", [](Korvel& k) { k.noteModeController().tracker(0).readoutHz = 220.0; }},
-    {"the morph's selection", [](Korvel& k) { k.mMorphController->state().selection = 2; }},
-    {"a morph point", [](Korvel& k) { k.mMorphController->state().rig.points[3].x = 0.25; }},
-    {"the page", [](Korvel& k) { k.mCurrentTab = 1; }},
+      {"a parameter", [](Korvel& k) { k.SetParameterValueFromHost(yarvo::par_main_drive, 3.0, -1); }},
+      {"a CC binding",
+       [](Korvel& k) {
+         k.mCCMediator.map().replace(yarvo::midi_cc::CCBindings{{7, {{yarvo::par_main_drive, 7}}}});
+       }},
+      {"a value stored on another thread (the audio thread's CC, morph or smoothing)",
+       [](Korvel& k) { std::thread([&k] { k.GetParam(yarvo::par_main_drive)->Set(0.5); }).join(); }},
+      {"a CC modulation depth", [](Korvel& k) { k.setModDepth(0, 0.25); }},
+      {"a CC modulation amount", [](Korvel& k) { std::thread([&k] { k.setModAmount(0, 0.75); }).join(); }},
+      {"a CC mode", [](Korvel& k) { k.setCcMode(yarvo::par_main_drive, 1); }},
+      {"a CC absolute flag", [](Korvel& k) { k.setCcAbsolute(yarvo::par_main_drive, true); }},
+      {"a preset load", [](Korvel& k) { ASSERT_TRUE(k.presetManager()->loadIndex(4)); }},
+      {"a state load",
+       [](Korvel& k) {
+         Korvel other{InstanceInfo{}};
+         other.GetParam(yarvo::par_main_drive)->Set(0.25);
+         IByteChunk chunk;
+         ASSERT_TRUE(other.SerializeState(chunk));
+         ASSERT_GT(k.UnserializeState(chunk, 0), 0);
+       }},
+      {"a tracked note's readout", [](Korvel& k) { k.noteModeController().tracker(0).readoutHz = 220.0; }},
+      {"the morph's selection", [](Korvel& k) { k.mMorphController->state().selection = 2; }},
+      {"a morph point", [](Korvel& k) { k.mMorphController->state().rig.points[3].x = 0.25; }},
+      {"the page", [](Korvel& k) { k.mCurrentTab = 1; }},
   };
   for (const InputChange& change : changes)
   {

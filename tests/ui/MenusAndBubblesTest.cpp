@@ -117,9 +117,8 @@ TEST_F(MenusAndBubbles, AMenuOpenedUnderTheRestingPointerOpensASubmenuOnlyWhenOn
   EXPECT_EQ(menu.NPanels(), 1) << "nothing chosen, no submenu";
 
   // Moved onto an entry with a submenu, the pointer opens it.
-  const IPopupMenu& root = static_cast<yarvo::ui::UserTabPanel*>(
-                             graphics->GetControlWithTag(korvel::ui::kTagUserTabPanel))
-                             ->addMenu();
+  const IPopupMenu& root =
+      static_cast<yarvo::ui::UserTabPanel*>(graphics->GetControlWithTag(korvel::ui::kTagUserTabPanel))->addMenu();
   int entry = 0;
   while (entry < root.NItems() && !(root.GetItem(entry)->GetSubmenu() && menu.IsItemVisible(0, entry)))
     ++entry;
@@ -175,7 +174,7 @@ TEST(PresetBrowserBand, ShowsNoPartOfARowAtEitherScale)
     std::unique_ptr<IGraphics> graphics(plugin.mMakeGraphicsFunc());
     graphics->OpenEditor();
     auto* browser =
-      dynamic_cast<yarvo::ui::PresetBrowserControl*>(graphics->GetControlWithTag(korvel::ui::kTagPresetBrowser));
+        dynamic_cast<yarvo::ui::PresetBrowserControl*>(graphics->GetControlWithTag(korvel::ui::kTagPresetBrowser));
     ASSERT_NE(browser, nullptr);
     browser->refresh();
     graphics->SetTextInkRecording(true);
@@ -190,8 +189,8 @@ TEST(PresetBrowserBand, ShowsNoPartOfARowAtEitherScale)
         sawBand = true;
       else
         EXPECT_FALSE(t.ink.Intersects(band.GetPadded(0.f, 0.25f, 0.f, 0.f)))
-          << '"' << t.text << "\" ink [" << t.ink.T << ", " << t.ink.B << "] in the band [" << band.T << ", "
-          << band.B << "]";
+            << '"' << t.text << "\" ink [" << t.ink.T << ", " << t.ink.B << "] in the band [" << band.T << ", "
+            << band.B << "]";
     }
     EXPECT_TRUE(sawBand);
     graphics->CloseEditor();

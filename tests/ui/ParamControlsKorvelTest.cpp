@@ -21,8 +21,8 @@ protected:
     KorvelEditorTest::SetUp();
     drive = new ControlValueKnobControl({10, 10, 110, 150}, yarvo::par_main_drive, "drive", DEFAULT_STYLE, true);
     graphics->AttachControl(drive);
-    cutoff = new FreqKnobControl({120, 10, 220, 150}, yarvo::par_main_cutoff_hz,
-                                 yarvo::par_main_cutoff_note_anchored, "cutoff", DEFAULT_STYLE, true);
+    cutoff = new FreqKnobControl({120, 10, 220, 150}, yarvo::par_main_cutoff_hz, yarvo::par_main_cutoff_note_anchored,
+                                 "cutoff", DEFAULT_STYLE, true);
     graphics->AttachControl(cutoff);
   }
   size_t undoDepth() const { return plugin.presetManager()->undoSteps.size(); }
@@ -56,7 +56,7 @@ TEST_F(KorvelControls, EachDragIsOneUndoStep)
   plugin.presetManager()->undo();
   EXPECT_DOUBLE_EQ(value(yarvo::par_main_drive), first);
   EXPECT_DOUBLE_EQ(drive->GetValue(), plugin.GetParam(yarvo::par_main_drive)->GetNormalized())
-    << "the knob follows the undo";
+      << "the knob follows the undo";
 }
 
 TEST_F(KorvelControls, TypedValueIsOneUndoStepAndRefusedTextNone)
@@ -73,7 +73,8 @@ TEST_F(KorvelControls, TypedValueIsOneUndoStepAndRefusedTextNone)
 
 TEST_F(KorvelControls, SnapAndAnchorAreOneUndoStep)
 {
-  plugin.SendParameterValueFromUI(yarvo::par_main_cutoff_hz, plugin.GetParam(yarvo::par_main_cutoff_hz)->ToNormalized(1000.0));
+  plugin.SendParameterValueFromUI(yarvo::par_main_cutoff_hz,
+                                  plugin.GetParam(yarvo::par_main_cutoff_hz)->ToNormalized(1000.0));
   graphics->SetControlValuesFromDelegate(yarvo::par_main_cutoff_hz, 1000.0, false);
   plugin.presetManager()->commitPendingEdit();
   const size_t depth = undoDepth();

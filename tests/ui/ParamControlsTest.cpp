@@ -47,8 +47,14 @@ public:
     return control;
   }
 
-  ControlValueKnobControl* knob() { return attach(new ControlValueKnobControl({10, 10, 110, 130}, kGain, "Gain", DEFAULT_STYLE, true)); }
-  FreqKnobControl* freqKnob(int anchor = kSwitch) { return attach(new FreqKnobControl({120, 10, 220, 130}, kFreq, anchor, "Freq", DEFAULT_STYLE, true)); }
+  ControlValueKnobControl* knob()
+  {
+    return attach(new ControlValueKnobControl({10, 10, 110, 130}, kGain, "Gain", DEFAULT_STYLE, true));
+  }
+  FreqKnobControl* freqKnob(int anchor = kSwitch)
+  {
+    return attach(new FreqKnobControl({120, 10, 220, 130}, kFreq, anchor, "Freq", DEFAULT_STYLE, true));
+  }
   IntDragControl* intDrag() { return attach(new IntDragControl({230, 10, 280, 40}, kMode)); }
   FillSliderControl* slider(int param = kGain)
   {
@@ -113,17 +119,16 @@ struct Editable
 } // namespace
 
 class ParamControlsEach : public ParamControls, public ::testing::WithParamInterface<Editable>
-{
-};
+{};
 
 namespace
 {
 const Editable kEditables[] = {
-  {"ControlValueKnob", [](ParamControls& f) -> IControl* { return f.knob(); }, kGain},
-  {"FreqKnob", [](ParamControls& f) -> IControl* { return f.freqKnob(); }, kFreq},
-  {"IntDrag", [](ParamControls& f) -> IControl* { return f.intDrag(); }, kMode},
-  {"FillSlider", [](ParamControls& f) -> IControl* { return f.slider(); }, kGain},
-  {"WrapKnob", [](ParamControls& f) -> IControl* { return f.wrapKnob({}); }, kGain},
+    {"ControlValueKnob", [](ParamControls& f) -> IControl* { return f.knob(); }, kGain},
+    {"FreqKnob", [](ParamControls& f) -> IControl* { return f.freqKnob(); }, kFreq},
+    {"IntDrag", [](ParamControls& f) -> IControl* { return f.intDrag(); }, kMode},
+    {"FillSlider", [](ParamControls& f) -> IControl* { return f.slider(); }, kGain},
+    {"WrapKnob", [](ParamControls& f) -> IControl* { return f.wrapKnob({}); }, kGain},
 };
 } // namespace
 
@@ -197,9 +202,9 @@ TEST_F(ParamControls, ShiftOrControlDragsFinerByEachControlsFactor)
     double factor;
   };
   const Case cases[] = {
-    {"knob", [&] { return knob(); }, kGain, 20.0},
-    {"frequency knob", [&] { return freqKnob(-1); }, kFreq, 40.0},
-    {"slider", [&] { return slider(); }, kGain, 10.0},
+      {"knob", [&] { return knob(); }, kGain, 20.0},
+      {"frequency knob", [&] { return freqKnob(-1); }, kFreq, 40.0},
+      {"slider", [&] { return slider(); }, kGain, 10.0},
   };
   for (const Case& c : cases)
   {
@@ -335,8 +340,8 @@ TEST_F(ParamControls, SliderTextFollowsItsSettings)
     const char* expected;
   };
   const Case cases[] = {
-    {"", true, 2, "", 0.5, "0.50"},       {"", true, 1, "dB", 12.0, "12.0 dB"}, {"", true, 0, "", 2.5, "3"},
-    {"Gain", true, 0, "", 40.0, "Gain 40"}, {"Gain", false, 0, "", 40.0, "Gain"},
+      {"", true, 2, "", 0.5, "0.50"},         {"", true, 1, "dB", 12.0, "12.0 dB"}, {"", true, 0, "", 2.5, "3"},
+      {"Gain", true, 0, "", 40.0, "Gain 40"}, {"Gain", false, 0, "", 40.0, "Gain"},
   };
   for (const Case& c : cases)
   {
@@ -370,9 +375,9 @@ TEST_F(ParamControls, AltSnapsToANoteAndAnchorsAndPlainEditsUnanchor)
     std::function<void()> act;
   };
   const Edit edits[] = {
-    {"drag", [&] { Input().Drag(w.MW(), w.MH(), w.MW(), w.MH() - 10.f); }},
-    {"wheel", [&] { Input().Wheel(w.MW(), w.MH(), 1.f); }},
-    {"double click", [&] { Input().DoubleClick(w.MW(), w.MH()); }},
+      {"drag", [&] { Input().Drag(w.MW(), w.MH(), w.MW(), w.MH() - 10.f); }},
+      {"wheel", [&] { Input().Wheel(w.MW(), w.MH(), 1.f); }},
+      {"double click", [&] { Input().DoubleClick(w.MW(), w.MH()); }},
   };
   for (const Edit& e : edits)
   {
@@ -406,9 +411,9 @@ TEST(NoteNames, NearestNoteWithCentsMark)
     double hz, tolerance;
     const char* name;
   };
-  const Case cases[] = {{440.0, 1, "A4"},    {261.63, 1, "C4"}, {8.1758, 1, "C-1"}, {20.0, 1, "D#0+"},
-                        {20.0, 50, "D#0"},   {19.0, 1, "D#0-"},  {450.0, 1, "A4+"},  {430.0, 1, "A4-"},
-                        {0.0, 1, ""},        {-5.0, 1, ""},     {NAN, 1, ""}};
+  const Case cases[] = {{440.0, 1, "A4"},  {261.63, 1, "C4"}, {8.1758, 1, "C-1"}, {20.0, 1, "D#0+"},
+                        {20.0, 50, "D#0"}, {19.0, 1, "D#0-"}, {450.0, 1, "A4+"},  {430.0, 1, "A4-"},
+                        {0.0, 1, ""},      {-5.0, 1, ""},     {NAN, 1, ""}};
   for (const Case& c : cases)
     EXPECT_EQ(noteNameFromHz(c.hz, c.tolerance), c.name) << c.hz;
 }
@@ -502,10 +507,10 @@ TEST_F(ParamControls, SelectFillsAtFullOrDisabledAlphaWhateverTheColoursAlpha)
   {
     SCOPED_TRACE(alpha);
     const IVStyle style = DEFAULT_STYLE.WithDrawFrame(false)
-                            .WithShowLabel(false)
-                            .WithColor(kBG, COLOR_BLACK)
-                            .WithColor(kPR, IColor(alpha, 255, 0, 0))
-                            .WithColor(kX1, COLOR_TRANSPARENT);
+                              .WithShowLabel(false)
+                              .WithColor(kBG, COLOR_BLACK)
+                              .WithColor(kPR, IColor(alpha, 255, 0, 0))
+                              .WithColor(kX1, COLOR_TRANSPARENT);
     auto* s = attach(new SelectControl({10, 200, 160, 260}, kMode, {"", "", ""}, "", style));
     setFromPlugin(kMode, 0.0);
     s->SetDisabled(true);
@@ -612,7 +617,8 @@ TEST_F(ParamControls, GalleryDrawsEveryControl)
   w->setCompactLabel("type");
   attach(new IntDragControl({320, 10, 380, 35}, kMode, style));
   auto* sel = attach(new SelectControl({10, 130, 190, 160}, kMode, {}, "", style.WithShowLabel(false)));
-  auto* grid = attach(new SelectControl({200, 130, 300, 190}, kMode, {"1", "2", "3", "4", "5"}, "", style.WithShowLabel(false)));
+  auto* grid =
+      attach(new SelectControl({200, 130, 300, 190}, kMode, {"1", "2", "3", "4", "5"}, "", style.WithShowLabel(false)));
   grid->setGrid(2, 2);
   auto* s = attach(new FillSliderControl({10, 200, 190, 240}, kGain, IColor(255, 40, 40, 40), IColor(255, 0, 140, 200),
                                          IColor(255, 0, 180, 255), text, "gain"));

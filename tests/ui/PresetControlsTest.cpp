@@ -184,11 +184,11 @@ TEST_F(PresetControls, PreviousAndNextStepThroughTheListAndWrap)
     int from, zone, expected;
   };
   const Case cases[] = {
-    {-1, Strip::kPreviousZone, n - 1}, // no current preset: previous loads the last entry
-    {-1, Strip::kNextZone, 0},         // and next the first
-    {n - 1, Strip::kNextZone, 0},      // wraps forwards
-    {0, Strip::kPreviousZone, n - 1},  // and backwards
-    {4, Strip::kNextZone, 5},
+      {-1, Strip::kPreviousZone, n - 1}, // no current preset: previous loads the last entry
+      {-1, Strip::kNextZone, 0}, // and next the first
+      {n - 1, Strip::kNextZone, 0}, // wraps forwards
+      {0, Strip::kPreviousZone, n - 1}, // and backwards
+      {4, Strip::kNextZone, 5},
   };
   for (const Case& c : cases)
   {
@@ -243,12 +243,14 @@ TEST_F(PresetControls, TheStripDrawsAgainWhenWhatItShowsChangedAndOnlyThen)
     const char* label;
   };
   const Change changes[] = {
-    {"a preset load", [&] { manager().loadIndex(4); }, "CLAWS"},
-    {"a pending edit", [&] { editCutoff(600.0); }, "CLAWS *"},
-    {"a file load", [&] { ASSERT_TRUE(manager().loadFile(path)); }, "kicks/Big Kick"},
-    {"a rescan that finds the file's whole folder path", [&] { manager().rescan(); }, "drums/kicks/Big Kick"},
-    {"a name override", [&] { strip->setNameOverrideProvider([] { return Strip::NameOverride{"pad/Glass", false}; }); },
-     "pad/Glass"},
+      {"a preset load", [&] { manager().loadIndex(4); }, "CLAWS"},
+      {"a pending edit", [&] { editCutoff(600.0); }, "CLAWS *"},
+      {"a file load", [&] { ASSERT_TRUE(manager().loadFile(path)); }, "kicks/Big Kick"},
+      {"a rescan that finds the file's whole folder path", [&] { manager().rescan(); }, "drums/kicks/Big Kick"},
+      {"a name override",
+       [&] { strip->setNameOverrideProvider([] {
+               return Strip::NameOverride{"pad/Glass", false};
+             }); }, "pad/Glass"},
   };
   for (const Change& change : changes)
   {
@@ -271,12 +273,8 @@ TEST_F(PresetControls, ALongLabelLosesLeadingFoldersThenLeadingCharacters)
     const char* expected;
   };
   const Case cases[] = {
-    {22.f, "drums/kicks/Big Kick *"},
-    {21.f, ".../kicks/Big Kick *"},
-    {15.f, ".../Big Kick *"},
-    {13.f, "...ig Kick *"},
-    {11.f, "...g Kick *"},
-    {2.f, "..."},
+      {22.f, "drums/kicks/Big Kick *"}, {21.f, ".../kicks/Big Kick *"}, {15.f, ".../Big Kick *"},
+      {13.f, "...ig Kick *"},           {11.f, "...g Kick *"},          {2.f, "..."},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Strip::shortenLabel(label, c.width, bytes), c.expected) << c.width;
@@ -486,7 +484,8 @@ TEST_F(PresetControls, TheBrowserShowsFactoryAndUserFoldersAsATree)
       texts.push_back("[" + browser->nodes()[static_cast<size_t>(row.node)].name + "]");
     else if (!browser->entries()[static_cast<size_t>(row.entry)].isFactory)
       texts.push_back(browser->entries()[static_cast<size_t>(row.entry)].name);
-  EXPECT_EQ(texts, (std::vector<std::string>{"[FACTORY]", "[USER]", "Plain", "[drums]", "Snare", "[kicks]", "Big Kick"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"[FACTORY]", "[USER]", "Plain", "[drums]", "Snare", "[kicks]", "Big Kick"}));
   EXPECT_EQ(browser->rows().size(), 1u + 73u + 6u);
   EXPECT_EQ(browser->rowLabel(browser->entries()[0]), "1 : CLEAN MOOG");
   EXPECT_EQ(PresetBrowserControl::splitCategoryPath("a//b/"), (std::vector<std::string>{"a", "b"}));

@@ -29,7 +29,9 @@ namespace
 class FakePad : public IControl, public morph::IPadPulse
 {
 public:
-  FakePad() : IControl({0, 0, 10, 10}) {}
+  FakePad()
+    : IControl({0, 0, 10, 10})
+  {}
   void Draw(IGraphics&) override {}
   void startPulse(int kind, int durationMs) override { pulses.push_back({kind, durationMs}); }
   std::vector<std::pair<int, int>> pulses;
@@ -116,7 +118,7 @@ protected:
   void setPointValue(int point, int param, double plain)
   {
     rig().points[static_cast<size_t>(point)].values[static_cast<size_t>(morphRowOf(param))] =
-      plugin.GetParam(param)->ToNormalized(plain);
+        plugin.GetParam(param)->ToNormalized(plain);
   }
 
   Korvel plugin{InstanceInfo{}};

@@ -39,13 +39,13 @@ TEST_F(TooltipBubbleTest, WrapsAtBlanksWithinTheEditorAndAtMost360)
   const std::string words = "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd";
   const std::string longWord(50, 'x');
   const Case cases[] = {
-    {300, words, {"abcd abcd abcd abcd abcd", "abcd abcd abcd abcd abcd", "abcd abcd"}},
-    {500, words, {"abcd abcd abcd abcd abcd abcd abcd", "abcd abcd abcd abcd abcd"}},
-    {500, longWord, {longWord}},
-    {500, "first\n\nthird", {"first", "", "third"}},
-    {500, "a\n", {"a", ""}},
-    {500, "a  b", {"a  b"}},
-    {500, " lead", {"lead"}},
+      {300, words, {"abcd abcd abcd abcd abcd", "abcd abcd abcd abcd abcd", "abcd abcd"}},
+      {500, words, {"abcd abcd abcd abcd abcd abcd abcd", "abcd abcd abcd abcd abcd"}},
+      {500, longWord, {longWord}},
+      {500, "first\n\nthird", {"first", "", "third"}},
+      {500, "a\n", {"a", ""}},
+      {500, "a  b", {"a  b"}},
+      {500, " lead", {"lead"}},
   };
   for (const Case& c : cases)
   {
@@ -70,14 +70,14 @@ TEST_F(TooltipBubbleTest, SitsBesideItsAnchorAndInsideTheEditor)
   struct Case
   {
     IRECT anchor;
-    bool right;           // to the right of the anchor
-    float top, bottom;    // NAN: centred on the anchor
+    bool right; // to the right of the anchor
+    float top, bottom; // NAN: centred on the anchor
   };
   const Case cases[] = {
-    {{100, 100, 150, 120}, true, NAN, NAN},
-    {{330, 100, 390, 120}, false, NAN, NAN},
-    {{100, 0, 150, 8}, true, 0.f, NAN},
-    {{100, 290, 150, 300}, true, NAN, 300.f},
+      {{100, 100, 150, 120}, true, NAN, NAN},
+      {{330, 100, 390, 120}, false, NAN, NAN},
+      {{100, 0, 150, 8}, true, 0.f, NAN},
+      {{100, 290, 150, 300}, true, NAN, 300.f},
   };
   for (const Case& c : cases)
   {
@@ -86,9 +86,9 @@ TEST_F(TooltipBubbleTest, SitsBesideItsAnchorAndInsideTheEditor)
     const float h = 1.2f * 19.f; // about one line
     EXPECT_EQ(c.right ? r.L : r.R, c.right ? c.anchor.R : c.anchor.L);
     EXPECT_EQ(mBubble->GetArrowDir(), c.right ? IBubbleControl::EArrowDir::West : IBubbleControl::EArrowDir::East);
-    const float expectedMiddle = !std::isnan(c.top)      ? c.top + r.H() / 2.f
-                                 : !std::isnan(c.bottom) ? c.bottom - r.H() / 2.f
-                                                         : c.anchor.MH();
+    const float expectedMiddle = !std::isnan(c.top) ? c.top + r.H() / 2.f
+        : !std::isnan(c.bottom)                     ? c.bottom - r.H() / 2.f
+                                                    : c.anchor.MH();
     EXPECT_FLOAT_EQ(r.MH(), expectedMiddle);
     EXPECT_NEAR(r.H(), h + 2.f * 7.f + 20.f, 3.f);
     EXPECT_EQ(mBubble->GetRECT(), r);

@@ -41,9 +41,9 @@ protected:
     using namespace korvel::ui;
     auto registry = buildControlRegistry(plugin.mCCMediator, makeBaseStyle(), makeNoLabelStyle(), makeCentredStyle(),
                                          kAccentColor, kLightTextColor, kMidGreyColor, kMidGreyColor, kAccentColor);
-    panel = new UserTabPanel({152, 20, 910, 180}, std::move(registry), defaultUserTabSlots(), false,
-                             makeFramelessStyle(), kAccentColor, [this](const Slots&, bool) { ++changes; }, "Korvel",
-                             "1.3.0", "yarvo");
+    panel = new UserTabPanel(
+        {152, 20, 910, 180}, std::move(registry), defaultUserTabSlots(), false, makeFramelessStyle(), kAccentColor,
+        [this](const Slots&, bool) { ++changes; }, "Korvel", "1.3.0", "yarvo");
     panel->setKeyMapping(yarvo::controlIdOf, yarvo::controlKeyOf);
     graphics->AttachControl(panel);
     input->Frame();
@@ -117,7 +117,8 @@ TEST_F(UserTabPanelKorvel, EveryEntryOfTheAddMenuCanBeReachedWithTheMouseInTheSh
     }
     const IRECT item = menu.GetItemBounds(level, idx);
     EXPECT_TRUE(menu.IsItemVisible(level, idx)) << level << " " << idx;
-    EXPECT_TRUE(editor.Contains(item)) << level << " " << idx << ": " << item.L << " " << item.T << " " << item.R << " " << item.B;
+    EXPECT_TRUE(editor.Contains(item)) << level << " " << idx << ": " << item.L << " " << item.T << " " << item.R << " "
+                                       << item.B;
     return item;
   };
   const IPopupMenu& root = panel->addMenu();
@@ -157,5 +158,5 @@ TEST_F(UserTabPanelKorvel, EveryEntryOfTheAddMenuCanBeReachedWithTheMouseInTheSh
   input->Click(chosen.MW(), chosen.MH());
   EXPECT_FALSE(menu.IsOpen());
   EXPECT_EQ(panel->slots().back(), (UserTabPanel::Slot{sub.GetItem(pick)->GetTag() - UserTabPanel::kMenuTagOffset}))
-    << "a new column holds the spacer";
+      << "a new column holds the spacer";
 }

@@ -25,7 +25,9 @@ namespace
 class Box : public IControl
 {
 public:
-  Box(const IRECT& r, int param) : IControl(r, param) {}
+  Box(const IRECT& r, int param)
+    : IControl(r, param)
+  {}
   void Draw(IGraphics& g) override { g.FillRect(COLOR_GRAY, mRECT, &mBlend); }
 };
 
@@ -33,8 +35,8 @@ public:
 class PromptAnswers : public IGraphicsPlatform
 {
 public:
-  void PromptForFile(const std::string& fileName, const std::string&, EFileAction action,
-                     const std::string& extensions, FileCompletion completion) override
+  void PromptForFile(const std::string& fileName, const std::string&, EFileAction action, const std::string& extensions,
+                     FileCompletion completion) override
   {
     asked = std::string(action == EFileAction::Save ? "save " : "open ") + fileName + "|" + extensions;
     completion(answer, "");
@@ -80,22 +82,30 @@ protected:
     if (panel)
       G().RemoveControl(panel);
     changes.clear();
-    panel = new UserTabPanel({0, 40, 400, 240}, testRegistry(), std::move(slots), editing, DEFAULT_STYLE,
-                             COLOR_ORANGE, [this](const Slots& s, bool e) { changes.emplace_back(s, e); },
-                             "Korvel", "1.3.0", "yarvo");
+    panel = new UserTabPanel(
+        {0, 40, 400, 240}, testRegistry(), std::move(slots), editing, DEFAULT_STYLE, COLOR_ORANGE,
+        [this](const Slots& s, bool e) { changes.emplace_back(s, e); }, "Korvel", "1.3.0", "yarvo");
     panel->setKeyMapping(
-      [](std::string_view w) { const auto it = kKeys.find(w); return it == kKeys.end() ? -1 : it->second; },
-      [](int id) {
-        for (const auto& [word, key] : kKeys)
-          if (key == id)
-            return word;
-        return std::string();
-      });
-    for (auto [setter, text] : {std::pair{&UserTabPanel::setEditGlyph, "E"}, {&UserTabPanel::setLockGlyph, "L"},
-                                {&UserTabPanel::setPlusGlyph, "+"}, {&UserTabPanel::setSaveGlyph, "S"},
-                                {&UserTabPanel::setLoadGlyph, "O"}, {&UserTabPanel::setClearGlyph, "C"},
-                                {&UserTabPanel::setUndoGlyph, "U"}, {&UserTabPanel::setWidthGlyph, "W"},
-                                {&UserTabPanel::setRemoveGlyph, "X"}, {&UserTabPanel::setMoveGlyph, "M"}})
+        [](std::string_view w) {
+          const auto it = kKeys.find(w);
+          return it == kKeys.end() ? -1 : it->second;
+        },
+        [](int id) {
+          for (const auto& [word, key] : kKeys)
+            if (key == id)
+              return word;
+          return std::string();
+        });
+    for (auto [setter, text] : {std::pair{&UserTabPanel::setEditGlyph, "E"},
+                                {&UserTabPanel::setLockGlyph, "L"},
+                                {&UserTabPanel::setPlusGlyph, "+"},
+                                {&UserTabPanel::setSaveGlyph, "S"},
+                                {&UserTabPanel::setLoadGlyph, "O"},
+                                {&UserTabPanel::setClearGlyph, "C"},
+                                {&UserTabPanel::setUndoGlyph, "U"},
+                                {&UserTabPanel::setWidthGlyph, "W"},
+                                {&UserTabPanel::setRemoveGlyph, "X"},
+                                {&UserTabPanel::setMoveGlyph, "M"}})
       if (glyphs)
         (panel->*setter)(yarvo::ui::makeGlyphText(text));
     panel->setShiftHint("hold shift to move whole column");
@@ -210,16 +220,16 @@ TEST_F(UserTabPanelTest, CellsAndColumnsMoveByDragging)
     Slots expected;
   };
   const Case cases[] = {
-    {"into another column, below its cell", {{0, 1}, {2}}, 0, 0, 250, 230, false, {{1}, {2, 0}}},
-    {"into another column, above its cell", {{0, 1}, {2}}, 0, 1, 250, 45, false, {{0}, {1, 2}}},
-    {"within its column, below the next", {{0, 1}, {2}}, 0, 0, 80, 230, false, {{1, 0}, {2}}},
-    {"just below itself: no change", {{0, 1}, {2}}, 0, 0, 80, 100, false, {{0, 1}, {2}}},
-    {"out into a new last column", {{0, 1}, {2}}, 0, 1, 345, 100, false, {{0}, {2}, {1}}},
-    {"a lone cell beside its own column: no change", {{0, 1}, {2}}, 1, 0, 345, 100, false, {{0, 1}, {2}}},
-    {"a lone cell, column emptied, width kept with it", {{-8, 2}, {0}}, 0, 1, 345, 100, false, {{-8}, {0}, {2}}},
-    {"no room in the target column", {{0}, {2, 10000}}, 0, 0, 250, 230, false, {{0}, {2, 10000}}},
-    {"with shift the whole column moves", {{0, 1}, {2}}, 1, 0, 10, 100, true, {{2}, {0, 1}}},
-    {"with shift onto its own place: no change", {{0, 1}, {2}}, 0, 0, 100, 100, true, {{0, 1}, {2}}},
+      {"into another column, below its cell", {{0, 1}, {2}}, 0, 0, 250, 230, false, {{1}, {2, 0}}},
+      {"into another column, above its cell", {{0, 1}, {2}}, 0, 1, 250, 45, false, {{0}, {1, 2}}},
+      {"within its column, below the next", {{0, 1}, {2}}, 0, 0, 80, 230, false, {{1, 0}, {2}}},
+      {"just below itself: no change", {{0, 1}, {2}}, 0, 0, 80, 100, false, {{0, 1}, {2}}},
+      {"out into a new last column", {{0, 1}, {2}}, 0, 1, 345, 100, false, {{0}, {2}, {1}}},
+      {"a lone cell beside its own column: no change", {{0, 1}, {2}}, 1, 0, 345, 100, false, {{0, 1}, {2}}},
+      {"a lone cell, column emptied, width kept with it", {{-8, 2}, {0}}, 0, 1, 345, 100, false, {{-8}, {0}, {2}}},
+      {"no room in the target column", {{0}, {2, 10000}}, 0, 0, 250, 230, false, {{0}, {2, 10000}}},
+      {"with shift the whole column moves", {{0, 1}, {2}}, 1, 0, 10, 100, true, {{2}, {0, 1}}},
+      {"with shift onto its own place: no change", {{0, 1}, {2}}, 0, 0, 100, 100, true, {{0, 1}, {2}}},
   };
   for (const Case& c : cases)
   {
@@ -371,11 +381,11 @@ TEST_F(UserTabPanelTest, DamagedLayoutFilesAreRefusedAndChangeNothing)
   build(start, true);
   const std::string good = "# yarvo v1\n[user-tab]\nslot gain\n";
   const std::pair<const char*, std::string> files[] = {
-    {"empty", ""},
-    {"no header", "[user-tab]\nslot gain\n"},
-    {"other section only", "# yarvo v1\n[midi-cc]\nslot gain\n"},
-    {"binary", std::string("\x00\x01\xff\xfe# yarvo", 11)},
-    {"cut short", good.substr(0, 7)},
+      {"empty", ""},
+      {"no header", "[user-tab]\nslot gain\n"},
+      {"other section only", "# yarvo v1\n[midi-cc]\nslot gain\n"},
+      {"binary", std::string("\x00\x01\xff\xfe# yarvo", 11)},
+      {"cut short", good.substr(0, 7)},
   };
   for (const auto& [what, bytes] : files)
   {

@@ -9,7 +9,6 @@
 #include "tests/common/TempFolder.h"
 #include "tests/window/X11TestSupport.h"
 
-
 namespace
 {
 using yarvo::test::HostWindow;

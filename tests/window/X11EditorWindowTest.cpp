@@ -376,7 +376,7 @@ TEST_F(X11EditorWindowTest, WithoutADialogProgramThePathIsTypedInTheEditor)
   WDL_String dir("/home/me");
   g.PromptForDirectory(dir, [&](const WDL_String&, const WDL_String& chosen) { answers.push_back(chosen.Get()); });
   ASSERT_TRUE(g.IsTextEntryOpen());
-  g.OnKeyDown(0.f, 0.f, IKeyPress("/", '/' ));
+  g.OnKeyDown(0.f, 0.f, IKeyPress("/", '/'));
   g.OnKeyDown(0.f, 0.f, IKeyPress("x", kVK_A + ('x' - 'a')));
   g.OnKeyDown(0.f, 0.f, IKeyPress("", kVK_RETURN));
   Frames(2);
@@ -499,13 +499,15 @@ TEST_F(X11EditorWindowTest, DroppedFileReachesTheControlUnderThePointer)
 {
   XdndSource source;
   const Window target = mWindow->GetWindow();
-  const std::string list = "# dropped\r\nfile:///tmp/K%C3%B6rvel%20presets/bright%20lead.fxp\r\nfile:///tmp/second.fxp\r\n";
+  const std::string list =
+      "# dropped\r\nfile:///tmp/K%C3%B6rvel%20presets/bright%20lead.fxp\r\nfile:///tmp/second.fxp\r\n";
   auto step = [&] {
     mWindow->ProcessEvents();
     source.Serve(list);
   };
   source.Send(target, "XdndEnter", 5L << 24, static_cast<long>(source.mUriList), 0, 0);
-  source.Send(target, "XdndPosition", 0, (120L << 16) | 80L, CurrentTime, static_cast<long>(source.Intern("XdndActionCopy")));
+  source.Send(target, "XdndPosition", 0, (120L << 16) | 80L, CurrentTime,
+              static_cast<long>(source.Intern("XdndActionCopy")));
   ASSERT_TRUE(PumpUntil([&] { return source.mAccepted; }, step));
   source.Send(target, "XdndDrop", 0, CurrentTime, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return source.mFinished; }, step));
@@ -515,7 +517,8 @@ TEST_F(X11EditorWindowTest, DroppedFileReachesTheControlUnderThePointer)
   mControl->mEvents.clear();
   source.mAccepted = source.mFinished = false;
   source.Send(target, "XdndEnter", 5L << 24, static_cast<long>(source.mUriList), 0, 0);
-  source.Send(target, "XdndPosition", 0, (250L << 16) | 20L, CurrentTime, static_cast<long>(source.Intern("XdndActionCopy")));
+  source.Send(target, "XdndPosition", 0, (250L << 16) | 20L, CurrentTime,
+              static_cast<long>(source.Intern("XdndActionCopy")));
   ASSERT_TRUE(PumpUntil([&] { return source.mAccepted; }, step));
   source.Send(target, "XdndDrop", 0, CurrentTime, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return source.mFinished; }, step));
@@ -529,19 +532,20 @@ TEST_F(X11EditorWindowTest, OffersWithoutFilesAreRefused)
   source.Send(target, "XdndEnter", 5L << 24, static_cast<long>(source.Intern("text/plain")), 0, 0);
   source.Send(target, "XdndPosition", 0, (100L << 16) | 100L, CurrentTime, 0);
   bool replied = false;
-  PumpUntil([&] { return replied; }, [&] {
-    mWindow->ProcessEvents();
-    while (XPending(source.mDisplay) > 0)
-    {
-      XEvent e;
-      XNextEvent(source.mDisplay, &e);
-      if (e.type == ClientMessage && e.xclient.message_type == source.Intern("XdndStatus"))
-      {
-        replied = true;
-        source.mAccepted = e.xclient.data.l[1] & 1;
-      }
-    }
-  });
+  PumpUntil([&] { return replied; },
+            [&] {
+              mWindow->ProcessEvents();
+              while (XPending(source.mDisplay) > 0)
+              {
+                XEvent e;
+                XNextEvent(source.mDisplay, &e);
+                if (e.type == ClientMessage && e.xclient.message_type == source.Intern("XdndStatus"))
+                {
+                  replied = true;
+                  source.mAccepted = e.xclient.data.l[1] & 1;
+                }
+              }
+            });
   ASSERT_TRUE(replied);
   EXPECT_FALSE(source.mAccepted);
 }

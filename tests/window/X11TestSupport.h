@@ -16,12 +16,12 @@
 #include <functional>
 #include <thread>
 
-#define SKIP_WITHOUT_DISPLAY()                                                                                       \
-  do                                                                                                                 \
-  {                                                                                                                  \
-    const char* display = std::getenv("DISPLAY");                                                                   \
-    if (!display || !*display)                                                                                       \
-      GTEST_SKIP() << "no DISPLAY: this test needs an X server";                                                     \
+#define SKIP_WITHOUT_DISPLAY()                                                                                         \
+  do                                                                                                                   \
+  {                                                                                                                    \
+    const char* display = std::getenv("DISPLAY");                                                                      \
+    if (!display || !*display)                                                                                         \
+      GTEST_SKIP() << "no DISPLAY: this test needs an X server";                                                       \
   } while (0)
 
 namespace yarvo::test
@@ -73,7 +73,8 @@ public:
       return {};
     const unsigned long p = XGetPixel(image, 0, 0);
     XDestroyImage(image);
-    return IColor(255, static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF));
+    return IColor(255, static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                  static_cast<int>(p & 0xFF));
   }
 
 private:

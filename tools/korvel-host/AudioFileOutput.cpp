@@ -23,10 +23,10 @@ struct Extension
   int format;
 };
 constexpr Extension kExtensions[] = {
-  {"wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},   {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-  {"aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},  {"aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
-  {"aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT}, {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-  {"oga", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    {"wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},   {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+    {"aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},  {"aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+    {"aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT}, {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    {"oga", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
 };
 
 std::string folderOf(const std::string& path)
@@ -101,8 +101,10 @@ int AudioFileOutput::FormatForName(const std::string& path, std::string& error)
 {
   const size_t slash = path.rfind('/');
   const size_t dot = path.rfind('.');
-  std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string extension =
+      dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   for (const Extension& e : kExtensions)
     if (extension == e.name)
       return e.format;
@@ -112,7 +114,8 @@ int AudioFileOutput::FormatForName(const std::string& path, std::string& error)
 
 bool AudioFileOutput::CheckWritable(const std::string& path, std::string& error)
 {
-  struct stat st{};
+  struct stat st
+  {};
   int failure = 0;
   if (path.empty() || path.back() == '/')
     failure = EISDIR;

@@ -22,7 +22,8 @@ public:
   static bool CheckWritable(const std::string& path, std::string& error);
 
   /// An empty output file for path at the given rate and channels; null with a reason in error.
-  static std::unique_ptr<AudioFileOutput> Create(const std::string& path, int sampleRate, int channels, std::string& error);
+  static std::unique_ptr<AudioFileOutput> Create(const std::string& path, int sampleRate, int channels,
+                                                 std::string& error);
   /// Discards the file unless it was committed.
   ~AudioFileOutput();
   AudioFileOutput(const AudioFileOutput&) = delete;

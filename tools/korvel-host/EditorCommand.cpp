@@ -41,7 +41,8 @@ std::unique_ptr<ClapHostedPlugin> loadPlugin(const std::string& modulePath, std:
 class HostWindow
 {
 public:
-  explicit HostWindow(Display* display) : mDisplay(display)
+  explicit HostWindow(Display* display)
+    : mDisplay(display)
   {
     mWindow = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
     mDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);

@@ -17,10 +17,12 @@ namespace
 {
 /// Calls onLine with each line of the file at path (without its line break) until it answers
 /// false; false with the reason in error when the file cannot be read or a line is too long.
-bool forEachLine(const std::string& path, std::string& error, const std::function<bool(const std::string&, int)>& onLine)
+bool forEachLine(const std::string& path, std::string& error,
+                 const std::function<bool(const std::string&, int)>& onLine)
 {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st{};
+  struct stat st
+  {};
   int failure = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
   std::string line;
   int lineNo = 1;
@@ -143,7 +145,8 @@ std::optional<std::vector<RenderEvent>> readEventFile(const std::string& path, s
     {
       // The morph position: the two parameters at the same time.
       double x = 0.0, y = 0.0;
-      if (n != 4 || !parseWholeNumber(w[2], x) || !parseWholeNumber(w[3], y) || !(x >= 0.0 && x <= 1.0) || !(y >= 0.0 && y <= 1.0))
+      if (n != 4 || !parseWholeNumber(w[2], x) || !parseWholeNumber(w[3], y) || !(x >= 0.0 && x <= 1.0) ||
+          !(y >= 0.0 && y <= 1.0))
         return fail("morph X Y (each 0 to 1)");
       e.kind = RenderEvent::Kind::Param;
       e.param = "par_morph_x";
@@ -159,6 +162,7 @@ std::optional<std::vector<RenderEvent>> readEventFile(const std::string& path, s
   };
   if (!forEachLine(path, error, readLine))
     return std::nullopt;
-  std::stable_sort(events.begin(), events.end(), [](const RenderEvent& a, const RenderEvent& b) { return a.seconds < b.seconds; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const RenderEvent& a, const RenderEvent& b) { return a.seconds < b.seconds; });
   return events;
 }

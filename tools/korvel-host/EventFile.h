@@ -30,12 +30,12 @@ struct RenderEvent
   };
   double seconds = 0.0;
   Kind kind = Kind::NoteOn;
-  int number = 0;   ///< note or controller number
-  int value = 0;    ///< velocity or controller value
-  int channel = 1;  ///< 1..16
+  int number = 0; ///< note or controller number
+  int value = 0; ///< velocity or controller value
+  int channel = 1; ///< 1..16
   std::string param; ///< key or display name (Param)
-  std::string text;  ///< the value as written (Param)
-  int line = 0;      ///< the line of the file it was read from
+  std::string text; ///< the value as written (Param)
+  int line = 0; ///< the line of the file it was read from
 };
 
 /// The longest line an event file may hold, in bytes.

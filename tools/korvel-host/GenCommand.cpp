@@ -118,8 +118,8 @@ int runGenCommand(int argc, char** argv)
   if (o.sineHz > 0.0)
   {
     for (size_t i = 0; i < frames; ++i)
-      samples[2 * i] = samples[2 * i + 1] =
-        static_cast<float>(o.amplitude * std::sin(2.0 * std::numbers::pi * o.sineHz * static_cast<double>(i) / o.rate));
+      samples[2 * i] = samples[2 * i + 1] = static_cast<float>(
+          o.amplitude * std::sin(2.0 * std::numbers::pi * o.sineHz * static_cast<double>(i) / o.rate));
   }
   else
   {

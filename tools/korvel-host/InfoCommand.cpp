@@ -106,8 +106,8 @@ void printParams(std::FILE* out, const ClapHostedPlugin& plugin)
   for (const auto& info : infos)
     automatable += (info.flags & CLAP_PARAM_IS_AUTOMATABLE) ? 1 : 0;
   fmt::print(out, "parameters {} ({} automatable)\n", infos.size(), automatable);
-  fmt::print(out, "  {:>3}  {:<10}  {:<26}  {:<29}  {:>10}  {:>10}  {:>10}  {:<14}  {}\n", "#", "id", "name", "key", "min",
-             "max", "default", "default text", "flags");
+  fmt::print(out, "  {:>3}  {:<10}  {:<26}  {:<29}  {:>10}  {:>10}  {:>10}  {:<14}  {}\n", "#", "id", "name", "key",
+             "min", "max", "default", "default text", "flags");
   for (size_t i = 0; i < infos.size(); ++i)
   {
     const auto& info = infos[i];

@@ -32,8 +32,10 @@ bool findNumber(const std::string& text, size_t& from, size_t& to)
 {
   for (size_t p = 0; p < text.size(); ++p)
   {
-    const bool digitNext = p + 1 < text.size() && (std::isdigit(static_cast<unsigned char>(text[p + 1])) || text[p + 1] == '.');
-    if (!(std::isdigit(static_cast<unsigned char>(text[p])) || ((text[p] == '-' || text[p] == '.' || text[p] == '+') && digitNext)))
+    const bool digitNext =
+        p + 1 < text.size() && (std::isdigit(static_cast<unsigned char>(text[p + 1])) || text[p + 1] == '.');
+    if (!(std::isdigit(static_cast<unsigned char>(text[p])) ||
+          ((text[p] == '-' || text[p] == '.' || text[p] == '+') && digitNext)))
       continue;
     const size_t start = text[p] == '+' ? p + 1 : p;
     double value = 0.0;
@@ -48,7 +50,10 @@ bool findNumber(const std::string& text, size_t& from, size_t& to)
 }
 } // namespace
 
-ParamResolver::ParamResolver(const ClapHostedPlugin& plugin) : mPlugin(plugin), mInfos(plugin.ParamInfos()) {}
+ParamResolver::ParamResolver(const ClapHostedPlugin& plugin)
+  : mPlugin(plugin),
+    mInfos(plugin.ParamInfos())
+{}
 
 const clap_param_info_t* ParamResolver::find(const std::string& name, std::string& error) const
 {
@@ -107,7 +112,8 @@ bool ParamResolver::textBeyondRange(const clap_param_info_t& info, const std::st
   return true;
 }
 
-std::optional<double> ParamResolver::value(const clap_param_info_t& info, const std::string& given, std::string& error) const
+std::optional<double> ParamResolver::value(const clap_param_info_t& info, const std::string& given,
+                                           std::string& error) const
 {
   const std::vector<std::string> values = enumTexts(info);
   const std::string takes = values.empty() ? std::string() : fmt::format("; it takes {}", quotedList(values));
@@ -120,7 +126,8 @@ std::optional<double> ParamResolver::value(const clap_param_info_t& info, const 
   {
     if (!std::isfinite(number) || number < info.min_value || number > info.max_value)
     {
-      error = fmt::format("{} is outside {} .. {} ({}) of \"{}\"{}", given, info.min_value, info.max_value, range, info.name, takes);
+      error = fmt::format("{} is outside {} .. {} ({}) of \"{}\"{}", given, info.min_value, info.max_value, range,
+                          info.name, takes);
       return std::nullopt;
     }
     return number;

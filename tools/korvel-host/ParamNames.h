@@ -27,7 +27,8 @@ public:
   /// a reason in error (an enum's reason lists its values).
   std::optional<double> value(const clap_param_info_t& info, const std::string& text, std::string& error) const;
   /// find and value together.
-  std::optional<std::pair<clap_id, double>> resolve(const std::string& name, const std::string& text, std::string& error) const;
+  std::optional<std::pair<clap_id, double>> resolve(const std::string& name, const std::string& text,
+                                                    std::string& error) const;
   /// The display text of a value, or the number when the plug-in gives none.
   std::string text(const clap_param_info_t& info, double value) const;
 

@@ -28,7 +28,8 @@ std::vector<PresetEntry> listPresets(const ClapHostedPlugin& plugin)
 
 namespace
 {
-bool loadFile(const clap_plugin_t& p, const clap_plugin_preset_load_t& load, const std::string& file, std::string& error)
+bool loadFile(const clap_plugin_t& p, const clap_plugin_preset_load_t& load, const std::string& file,
+              std::string& error)
 {
   std::error_code ec;
   const std::string path = std::filesystem::absolute(file, ec).string();
@@ -65,7 +66,8 @@ bool loadPresetIntoPlugin(const ClapHostedPlugin& plugin, const std::string& nam
       found = &entry;
   if (found && !found->path.empty())
     return loadFile(p, *load, found->path, error);
-  if (!load->from_location(&p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, found ? found->name.c_str() : nameOrPath.c_str()))
+  if (!load->from_location(&p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr,
+                           found ? found->name.c_str() : nameOrPath.c_str()))
   {
     std::vector<std::string> names;
     for (const PresetEntry& entry : presets)

@@ -131,8 +131,8 @@ bool parse(int argc, char** argv, RenderOptions& o)
     else
     {
       const bool takesValue = a == "--module" || a == "--events" || a == "--preset" || a == "--load-state" ||
-                              a == "--save-state" || a == "--set" || a == "--morph" || a == "--oversampling" ||
-                              a == "--block" || a == "--tail";
+          a == "--save-state" || a == "--set" || a == "--morph" || a == "--oversampling" || a == "--block" ||
+          a == "--tail";
       fmt::print(stderr, "korvel-host render: {} {}\n", takesValue ? "no value after" : "unknown option", a);
       return false;
     }
@@ -176,9 +176,11 @@ struct Change
 /// drives while the morph stays on to the end, or a morph position while it stays off to the end.
 /// morphOn: the switch before the settings; morphPlays: whether the morph is on at any time of the
 /// render. presetGiven names --preset as the reason the morph is off.
-std::optional<std::string> morphConflict(const std::vector<Change>& changes, bool morphOn, bool presetGiven, bool& morphPlays)
+std::optional<std::string> morphConflict(const std::vector<Change>& changes, bool morphOn, bool presetGiven,
+                                         bool& morphPlays)
 {
-  const clap_id active = paramIdOfKey("par_morph_active"), x = paramIdOfKey("par_morph_x"), y = paramIdOfKey("par_morph_y");
+  const clap_id active = paramIdOfKey("par_morph_active"), x = paramIdOfKey("par_morph_x"),
+                y = paramIdOfKey("par_morph_y");
   // The switch in effect for each change. The settings apply at once, before the render: the
   // switch they leave behind counts for each of them.
   std::vector<char> on(changes.size());
@@ -213,7 +215,8 @@ std::optional<std::string> morphConflict(const std::vector<Change>& changes, boo
     if ((c.id == x || c.id == y) && !on[i] && !onLater[i])
       return fmt::format("{} changes nothing: the morph is off{} to the end of the render; switch it on with "
                          "--set \"morph active=on\"{}",
-                         c.origin, presetGiven ? " (--preset switches it off)" : "", presetGiven ? " or leave out --preset" : "");
+                         c.origin, presetGiven ? " (--preset switches it off)" : "",
+                         presetGiven ? " or leave out --preset" : "");
   }
   return std::nullopt;
 }
@@ -330,9 +333,12 @@ void applySettings(ClapHostedPlugin& plugin, const std::vector<Change>& changes,
 struct Buffers
 {
   explicit Buffers(uint32_t block)
-    : interleaved(static_cast<size_t>(block) * 2), inL(block), inR(block), outL(block), outR(block)
-  {
-  }
+    : interleaved(static_cast<size_t>(block) * 2),
+      inL(block),
+      inR(block),
+      outL(block),
+      outR(block)
+  {}
   Buffers(const Buffers&) = delete; // inputs and outputs point into this object's vectors
   Buffers& operator=(const Buffers&) = delete;
   std::vector<float> interleaved;
@@ -369,10 +375,13 @@ void addBlockEvents(const std::vector<Timed>& timed, size_t& next, int64_t start
     const auto channel = static_cast<int16_t>(e.channel - 1);
     switch (e.kind)
     {
-      case RenderEvent::Kind::NoteOn: list.AddNoteOn(time, channel, static_cast<int16_t>(e.number), e.value / 127.0); break;
+      case RenderEvent::Kind::NoteOn:
+        list.AddNoteOn(time, channel, static_cast<int16_t>(e.number), e.value / 127.0);
+        break;
       case RenderEvent::Kind::NoteOff: list.AddNoteOff(time, channel, static_cast<int16_t>(e.number)); break;
       case RenderEvent::Kind::ControlChange:
-        list.AddMidi(time, static_cast<uint8_t>(0xB0 | channel), static_cast<uint8_t>(e.number), static_cast<uint8_t>(e.value));
+        list.AddMidi(time, static_cast<uint8_t>(0xB0 | channel), static_cast<uint8_t>(e.number),
+                     static_cast<uint8_t>(e.value));
         break;
       case RenderEvent::Kind::Param: list.AddParamValue(time, t.id, t.value); break;
     }

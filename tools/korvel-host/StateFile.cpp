@@ -42,7 +42,8 @@ bool loadStateFile(const ClapHostedPlugin& plugin, const std::string& path, std:
   }
   if (!plugin.LoadState(bytes))
   {
-    error = fmt::format("the plug-in refused the state in {}: it is cut short, damaged or no state of this plug-in", path);
+    error =
+        fmt::format("the plug-in refused the state in {}: it is cut short, damaged or no state of this plug-in", path);
     return false;
   }
   return true;
@@ -62,7 +63,8 @@ bool saveStateFile(const ClapHostedPlugin& plugin, const std::string& path, std:
   if (!WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())))
   {
     const int failure = errno;
-    error = fmt::format("cannot write the state file {}{}{}", path, failure ? ": " : "", failure ? std::strerror(failure) : "");
+    error = fmt::format("cannot write the state file {}{}{}", path, failure ? ": " : "",
+                        failure ? std::strerror(failure) : "");
     return false;
   }
   return true;

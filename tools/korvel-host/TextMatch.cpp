@@ -38,7 +38,8 @@ size_t editDistance(const std::string& a, const std::string& b)
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() &&
+      std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::vector<std::string> nearestNames(std::string_view wanted, const std::vector<std::string>& candidates, size_t count)
@@ -47,7 +48,8 @@ std::vector<std::string> nearestNames(std::string_view wanted, const std::vector
   std::vector<std::pair<size_t, std::string>> scored;
   for (const std::string& candidate : candidates)
   {
-    if (candidate.empty() || std::any_of(scored.begin(), scored.end(), [&](const auto& s) { return s.second == candidate; }))
+    if (candidate.empty() ||
+        std::any_of(scored.begin(), scored.end(), [&](const auto& s) { return s.second == candidate; }))
       continue;
     const std::string c = lowered(candidate);
     // A name that holds the typed word ("cutoff" in "par_main_cutoff_hz") is as near as a typo.

@@ -35,8 +35,8 @@ struct Command
 };
 
 constexpr Command kCommands[] = {
-  {"info", infoUsage, 1},      {"presets", presetsUsage, 1},   {"render", renderUsage, -1},
-  {"gen", genUsage, -1},       {"editor", editorUsage, 1},     {"screenshot", screenshotUsage, 2},
+    {"info", infoUsage, 1}, {"presets", presetsUsage, 1}, {"render", renderUsage, -1},
+    {"gen", genUsage, -1},  {"editor", editorUsage, 1},   {"screenshot", screenshotUsage, 2},
 };
 
 void printUsage(std::FILE* out)
@@ -91,7 +91,8 @@ int main(int argc, char** argv)
       }
     if (words > found->maxWords || (command == "screenshot" && words < 1))
     {
-      fmt::print(stderr, "korvel-host {}: {} arguments\nusage:\n{}", command, words < 1 ? "too few" : "too many", found->usage());
+      fmt::print(stderr, "korvel-host {}: {} arguments\nusage:\n{}", command, words < 1 ? "too few" : "too many",
+                 found->usage());
       return 2;
     }
   }
