@@ -202,9 +202,11 @@ TEST_F(IdleEditor, TheTicksPassesRunOnlyWhenSomethingTheyReadChanged)
 {
   open(0, false);
   run(200.);
-  IControl* randomize = graphics->GetControlWithTag(korvel::ui::kTagRandomize);
-  ASSERT_NE(randomize, nullptr);
-  ASSERT_FALSE(randomize->IsDisabled());
+  // Fetched anew each time: a change that reshapes the editor (a state with the morph on) builds
+  // its controls again.
+  const auto randomize = [this] { return graphics->GetControlWithTag(korvel::ui::kTagRandomize); };
+  ASSERT_NE(randomize(), nullptr);
+  ASSERT_FALSE(randomize()->IsDisabled());
 
   const InputChange changes[] = {
       {"a parameter", [](Korvel& k) { k.SetParameterValueFromHost(yarvo::par_main_drive, 3.0, -1); }},
@@ -235,12 +237,13 @@ TEST_F(IdleEditor, TheTicksPassesRunOnlyWhenSomethingTheyReadChanged)
   for (const InputChange& change : changes)
   {
     SCOPED_TRACE(change.name);
-    randomize->SetDisabled(true);
+    randomize()->SetDisabled(true);
     plugin.OnIdle();
-    EXPECT_TRUE(randomize->IsDisabled()) << "nothing changed, yet the passes ran";
+    EXPECT_TRUE(randomize()->IsDisabled()) << "nothing changed, yet the passes ran";
     change.apply(plugin);
     plugin.OnIdle();
-    EXPECT_FALSE(randomize->IsDisabled()) << "the change did not bring the passes back";
+    ASSERT_NE(randomize(), nullptr);
+    EXPECT_FALSE(randomize()->IsDisabled()) << "the change did not bring the passes back";
     plugin.OnIdle(); // what the passes changed themselves settles
   }
 }
