@@ -417,10 +417,24 @@ ParamValueMap PatchRandomizer::mutatePatch(MutationHistory& history, const Param
     history.steps.assign(1, current);
   }
 
-  ParamValueMap result = history.base;
+  // A draw changes nothing only when each chosen parameter drew the value it had (switches and
+  // pass types with a few choices), about one press in a hundred; 32 draws in a row never do.
+  const auto changesTheSound = [&current](const ParamValueMap& result) {
+    return std::any_of(current.begin(), current.end(),
+                       [&result](const auto& entry) { return valueOr0(result, entry.first) != entry.second; });
+  };
+  ParamValueMap result = drawMutation(history.base);
+  for (int redraw = 0; redraw < 32 && !changesTheSound(result); ++redraw)
+    result = drawMutation(history.base);
+  return result;
+}
+
+ParamValueMap PatchRandomizer::drawMutation(const ParamValueMap& base)
+{
+  ParamValueMap result = base;
   if (uniform() < 1.0 / 3.0)
   {
-    const double old = valueOr0(history.base, par_break_character);
+    const double old = valueOr0(base, par_break_character);
     double character = randomBreakCharacter();
     while (std::abs(character - old) < 0.4)
       character = randomBreakCharacter();
@@ -440,9 +454,9 @@ ParamValueMap PatchRandomizer::mutatePatch(MutationHistory& history, const Param
       chosen.push_back(param);
   };
   for (int param : {int(par_main_resonance), int(par_preFlt_A_res), int(par_preFlt_B_res)})
-    if (valueOr0(history.base, param) > 0.999 && uniform() < 0.5)
+    if (valueOr0(base, param) > 0.999 && uniform() < 0.5)
       join(param);
-  if (valueOr0(history.base, par_main_cutoff_hz) > 4000.0 && uniform() < 0.5)
+  if (valueOr0(base, par_main_cutoff_hz) > 4000.0 && uniform() < 0.5)
     join(par_main_cutoff_hz);
 
   for (int param : chosen)

@@ -56,7 +56,9 @@ public:
   ParamValueMap randomPatch();
 
   /// A few parameters of the history's base changed (or only the break character). When the
-  /// current sound is none of the history's steps, the history restarts from it.
+  /// current sound is none of the history's steps, the history restarts from it. The result always
+  /// differs from the current sound: a draw that would leave it as it is (the chosen parameters
+  /// drew the values they had) is drawn again.
   ParamValueMap mutatePatch(MutationHistory& history, const ParamGetter& getter);
 
   // ---- building blocks (public so that the morph's point generator and tests can use them) ----
@@ -81,6 +83,7 @@ public:
 
 private:
   uint32_t next() { return static_cast<uint32_t>(mRng()); }
+  ParamValueMap drawMutation(const ParamValueMap& base);
   void randomBandPair(ParamValueMap& p);
   void randomParallelPair(ParamValueMap& p);
   void randomResonantPair(ParamValueMap& p);

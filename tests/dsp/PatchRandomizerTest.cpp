@@ -198,6 +198,22 @@ TEST(PatchRandomizer, MutationChangesAFewParametersOfTheBase)
   EXPECT_EQ(history.steps.size(), 301u);
 }
 
+TEST(PatchRandomizer, EveryMutationChangesTheSound)
+{
+  // About one draw in a hundred picks only switches that draw the values they had; over these
+  // seeds that happens dozens of times, and the press must still change something.
+  for (uint32_t seed = 0; seed < 3000; ++seed)
+  {
+    PatchRandomizer rng(seed);
+    Sound sound;
+    sound.apply(rng.randomPatch());
+    MutationHistory history;
+    resetMutationHistory(history, sound.getter());
+    const ParamValueMap result = rng.mutatePatch(history, sound.getter());
+    ASSERT_FALSE(changedParams(history.base, result).empty()) << "seed " << seed;
+  }
+}
+
 TEST(PatchRandomizer, AnEditBetweenMutationsRestartsTheHistory)
 {
   PatchRandomizer rng(5);
