@@ -60,6 +60,9 @@ struct MorphPoint
   /// (only rows 1, 11 and 13 are ever set).
   uint32_t anchorMask = 0;
   Values values{}; ///< normalised values in kMorphParams row order
+
+  /// Member by member: the padding after `active` takes no part.
+  bool operator==(const MorphPoint&) const = default;
 };
 
 /// Everything the weighting needs: a plain record, copied whole (the UI publishes it to the audio
@@ -90,6 +93,9 @@ struct MorphRig
   static constexpr int kMaxNnSamples = 21;
 
   MorphRig() { resetPoints(); }
+
+  /// Member by member (a byte compare would also compare the padding, which copies need not keep).
+  bool operator==(const MorphRig&) const = default;
 
   /// Every point to the middle, inactive, no anchors, all values 0; field settings untouched.
   void resetPoints();

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace yarvo::morph
 {
@@ -355,9 +354,9 @@ bool MorphController::isAnchoredInBlend(int cutoffParam) const
 
 uint64_t MorphController::rigGeneration() const
 {
-  if (std::memcmp(&mGenerationRig, &mState.rig, sizeof(MorphRig)) != 0)
+  if (mGenerationRig != mState.rig)
   {
-    std::memcpy(&mGenerationRig, &mState.rig, sizeof(MorphRig));
+    mGenerationRig = mState.rig;
     ++mRigGeneration;
   }
   return mRigGeneration;

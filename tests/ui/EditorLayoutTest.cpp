@@ -523,7 +523,12 @@ TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
 
   // The same start sounds on every run: the levels below are compared to a part in a thousand,
   // closer than two random patches' own drift over a few hundred blocks may stay.
+  // The point sounds draw on both the morph's generator and the plug-in's random patches, and a
+  // factory sound leaves the rows it does not hold as they were: seeded twice, the second seeding
+  // starts from the first one's sounds.
   plugin.mMorphController->rng.seed(7);
+  plugin.mPatchRandomizer = yarvo::PatchRandomizer(7);
+  plugin.mMorphController->seedInitialPoints();
   plugin.mMorphController->seedInitialPoints();
   plugin.SetParameterValueFromHost(yarvo::par_main_cutoff_hz, 20000.0, -1); // far from the blend
   plugin.SetParameterValueFromHost(yarvo::par_morph_active, 1.0, -1);
