@@ -219,6 +219,7 @@ private:
   IEditorView* editorView() const override;
   void sendValuesToEditor() override;
   void requestEditorSync() override;
+  void requestLookSave() override;
   bool saveState(IByteChunk& chunk) const override;
   int restoreState(const IByteChunk& chunk) override;
   int checkFullState(const IByteChunk& chunk) const override;

@@ -72,6 +72,7 @@ bool Korvel::cutoffNoteTracked(int paramIdx) const { return cutoffTracked(paramI
 IEditorView* Korvel::editorView() const { return GetEditorView(); }
 void Korvel::sendValuesToEditor() { SendCurrentParamValuesFromDelegate(); }
 void Korvel::requestEditorSync() { mEditorSyncRequest.store(true); }
+void Korvel::requestLookSave() { mEditor.mMorphLookSavePending = true; }
 bool Korvel::saveState(IByteChunk& chunk) const { return SerializeState(chunk); }
 int Korvel::restoreState(const IByteChunk& chunk) { return UnserializeState(chunk, 0); }
 int Korvel::checkFullState(const IByteChunk& chunk) const { return checkState(chunk, 0); }

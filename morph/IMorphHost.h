@@ -60,6 +60,9 @@ public:
   virtual void sendValuesToEditor() = 0;
   /// Asks the idle tick for a full editor sync.
   virtual void requestEditorSync() = 0;
+  /// Asks the idle tick to save the morph's look (line brightness, iso levels, grid step) as
+  /// preferences, once no control holds the mouse.
+  virtual void requestLookSave() = 0;
 
   // ---- state ----
   virtual bool saveState(IByteChunk& chunk) const = 0;

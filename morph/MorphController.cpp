@@ -3,7 +3,6 @@
 #include "morph/MorphController.h"
 
 #include "morph/IMorphHost.h"
-#include "files/Preferences.h"
 #include "presets/PresetManager.h"
 
 #include <algorithm>
@@ -438,13 +437,6 @@ void MorphController::onIdle()
   }
   else if (periodActive && !exitPending.load())
     endPeriod();
-
-  if (lookChanged)
-  {
-    // A slider drag changes the look on every event; the preferences file is written once a tick.
-    lookChanged = false;
-    Preferences::instance().storeMorphView({lineBrightness, isoLevels, gridStep});
-  }
 }
 
 void MorphController::endPeriod()

@@ -211,8 +211,6 @@ public:
   int32_t isoLevels = 6;
   float gridStep = 1.0f / 11.0f;
   float fieldContrast = 0.0f;
-  /// The pad changed the look: the idle routine saves the look preferences once and clears it.
-  bool lookChanged = false;
   std::function<void(float, int, float)> lookListener;
 
   /// Tolerance of the shape blends when they decide whether one pass type describes a blend.

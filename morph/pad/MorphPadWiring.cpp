@@ -140,12 +140,13 @@ void wireLook(MorphPadControl& pad, IMorphHost& plugin)
   pad.renderer.setIsoLevels(c->isoLevels);
   pad.setGridStep(c->gridStep);
   pad.setFieldContrast(c->fieldContrast);
-  // The look is saved with the session as well as in the preferences.
+  // The look is saved with the session as well as in the preferences (by the idle tick, once the
+  // slider is let go: a drag changes the look on every event).
   pad.setOnLookChanged([c, &plugin](float brightness, int iso, float grid) {
     c->lineBrightness = brightness;
     c->isoLevels = iso;
     c->gridStep = grid;
-    c->lookChanged = true;
+    plugin.requestLookSave();
     plugin.markStateChanged();
   });
   pad.setOnFieldContrastChanged([c, &plugin](float contrast) {

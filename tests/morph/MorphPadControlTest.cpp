@@ -394,8 +394,19 @@ TEST_F(MorphPad, TheLookSlidersSetTheControllersLookSavedAtTheNextIdleTick)
   EXPECT_NEAR(controller().lineBrightness, 0.75f, 1e-6);
   EXPECT_EQ(pad->renderer.lineBrightness, controller().lineBrightness);
   plugin->OnIdle();
-  EXPECT_FALSE(controller().lookChanged);
   EXPECT_NEAR(Preferences::instance().morphView().lineBrightness, 0.75f, 1e-5);
+
+  // While the slider is held the preferences are left alone; they are saved once it is let go.
+  input->Advance(1000.); // not a double click
+  input->Press(brightness.L + 0.75f * brightness.W(), brightness.MH());
+  graphics->OnMouseDrag(brightness.L + 0.5f * brightness.W(), brightness.MH(), -0.25f * brightness.W(), 0.f,
+                        IMouseMod(true));
+  EXPECT_NEAR(controller().lineBrightness, 0.5f, 1e-6);
+  plugin->OnIdle();
+  EXPECT_NEAR(Preferences::instance().morphView().lineBrightness, 0.75f, 1e-5) << "a drag is still going on";
+  input->Release(brightness.L + 0.5f * brightness.W(), brightness.MH());
+  plugin->OnIdle();
+  EXPECT_NEAR(Preferences::instance().morphView().lineBrightness, 0.5f, 1e-5);
 
   // A double click puts the default back, saved at the next tick as well.
   input->DoubleClick(brightness.L + 10.f, brightness.MH());
