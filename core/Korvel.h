@@ -40,7 +40,8 @@ double nowMs();
 class Korvel : public PluginBase,
                public yarvo::INoteTrackingHost,
                public yarvo::midi_cc::CcModState,
-               public yarvo::morph::IMorphHost
+               public yarvo::morph::IMorphHost,
+               public yarvo::editor::IEditorHost
 {
 public:
   explicit Korvel(const InstanceInfo& info);
@@ -278,6 +279,38 @@ public:
   void pulseMorphPadForParam(int param) { mEditor.pulseMorphPadForParam(param); }
   void initializeTooltips(IGraphics* graphics) { mEditor.initializeTooltips(graphics); }
 
+private:
+  // ---- the editor controller's host (yarvo::editor::IEditorHost, KorvelEditorHost.cpp; the rest of
+  // it is the morph's host above) ----
+  int& currentTab() override;
+  bool& userTabEditing() override;
+  bool& stripCollapsed() override;
+  std::vector<yarvo::ui::UserTabSlot>& userTabSlots() override;
+  float& uiScale() override;
+  yarvo::HostInfo& hostInfo() override;
+  std::function<void(IGraphics*)>& layoutFunction() override;
+  void sendValueToEditor(int paramIdx, double value, bool normalized) override;
+  uint64_t paramValuesGeneration() const override;
+  const yarvo::NoteModeController& noteTrackers() const override;
+  yarvo::midi_cc::ICCMediator& ccMediator() override;
+  const yarvo::midi_cc::CCMap& ccMap() const override;
+  const yarvo::midi_cc::CcModState& ccState() const override;
+  void syncCcState() override;
+  void refreshTrackerCcRecords() override;
+  void clearCcMapFromEditor() override;
+  bool ccFilesReady() const override;
+  std::string ccFileName() const override;
+  std::string ccFileFolder() const override;
+  bool saveCcFile(const std::string& path) override;
+  yarvo::midi_cc::CCFileLoadResult loadCcFile(const std::string& path) override;
+  yarvo::morph::MorphController* morph() override;
+  bool morphIsActive() const override;
+  bool morphDrives(int paramIdx) const override;
+  yarvo::morph::IMorphHost& morphHost() override;
+  void randomizeSound() override;
+  void mutateSound() override;
+
+public:
   /// Kept by the driver at every block (audio thread) and by OnReset; read at the idle tick.
   yarvo::HostInfo mHostInfo;
   /// Raised when the host information changed; taken by the idle tick.
@@ -308,7 +341,6 @@ public:
 private:
   friend class yarvo::audio::AudioDriver;
   friend class yarvo::state::StateCodec;
-  friend class yarvo::editor::EditorController;
   yarvo::state::StateCodec mStateCodec{*this};
   /// The editor's controller: layout, callbacks, idle sync, readouts and hover help.
   yarvo::editor::EditorController mEditor{*this};

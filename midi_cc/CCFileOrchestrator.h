@@ -20,18 +20,20 @@ namespace yarvo::midi_cc
 /// The name of the bindings section in CC map files.
 inline constexpr const char* kCcMapSection = "midi-cc";
 
+/// Result of a load (outside the template, so that callers may name it without the mediator).
+enum class CCFileLoadResult
+{
+  Applied, ///< the file's bindings (and extra sections) replaced the current ones
+  Trimmed, ///< applied, but bindings over the map's bounds (see boundBindings) were left out
+  Unreadable, ///< the file could not be read or is not a sectioned text file: nothing changed
+  NoCcSection ///< the file has no "midi-cc" section: nothing changed
+};
+
 template <class Mediator>
 class CCFileOrchestrator
 {
 public:
-  /// Result of a load.
-  enum class LoadResult
-  {
-    Applied, ///< the file's bindings (and extra sections) replaced the current ones
-    Trimmed, ///< applied, but bindings over the map's bounds (see boundBindings) were left out
-    Unreadable, ///< the file could not be read or is not a sectioned text file: nothing changed
-    NoCcSection ///< the file has no "midi-cc" section: nothing changed
-  };
+  using LoadResult = CCFileLoadResult;
 
   CCFileOrchestrator(Mediator* mediator, std::string pluginName, std::string version,
                      std::function<std::string()> folder, const std::function<void()>& afterApply)

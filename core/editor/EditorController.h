@@ -3,11 +3,13 @@
 // brings the controls in line with the plug-in at the idle tick (sync passes, readouts, host
 // information, enabled states, hover help) and saves the editor's preferences. UI thread only; what
 // the audio thread publishes for it (host information, tracked frequencies, CC amounts) it reads from
-// atomics. It reaches the plug-in through the Korvel it was made for: the editor shows and edits
-// nearly every part of it (parameters, CC mediator, morph, presets, the view the state carries).
+// atomics. It reaches the plug-in only through IEditorHost (core/editor/IEditorHost.h), which
+// names everything of it the editor shows and edits (the editor's state the plug-in keeps,
+// parameters, note trackers, CC mediator and CC files, morph, presets, random patches).
 #pragma once
 
 #include "core/HostInfo.h"
+#include "core/editor/IEditorHost.h"
 #include "morph/MorphShapes.h"
 #include "ui/EditorLook.h"
 #include "ui/ParamTooltips.h"
@@ -20,7 +22,6 @@
 #include <string>
 #include <vector>
 
-class Korvel;
 class IControl;
 class IGraphics;
 struct IVStyle;
@@ -37,8 +38,8 @@ namespace yarvo::editor
 class EditorController
 {
 public:
-  explicit EditorController(Korvel& plugin)
-    : mPlugin(plugin)
+  explicit EditorController(IEditorHost& host)
+    : mHost(host)
   {}
 
   // ---- layout and its callbacks (KorvelLayout.cpp) ----
@@ -200,7 +201,7 @@ private:
                      const IVStyle& framelessStyle);
   void attachMorphPad(IGraphics& g, const yarvo::ui::EditorGeometry& geo);
 
-  Korvel& mPlugin;
+  IEditorHost& mHost;
 };
 
 } // namespace yarvo::editor

@@ -58,9 +58,9 @@ void Korvel::OnIdle()
 
 void EditorController::syncEditorToState()
 {
-  mPlugin.ccIdle();
-  mPlugin.mMorphController->syncUI();
-  if (mPlugin.GetEditorView())
+  mHost.syncCcState();
+  mHost.morph()->syncUI();
+  if (mHost.editorView())
     syncNoteTrackerReadouts();
   syncFrequencyReadouts();
   syncMainStageReadouts();
@@ -72,7 +72,7 @@ void EditorController::syncEditorToState()
 uint64_t EditorController::editorSyncFingerprint() const
 {
   yarvo::StateFingerprint f;
-  const IEditorView* view = mPlugin.GetEditorView();
+  const IEditorView* view = mHost.editorView();
   f.add(view);
   if (const auto* g = dynamic_cast<const IGraphics*>(view))
   {
@@ -80,12 +80,12 @@ uint64_t EditorController::editorSyncFingerprint() const
     f.add(g->Width());
     f.add(g->Height());
   }
-  f.add(mPlugin.mCurrentTab);
-  f.add(mPlugin.mUserTabEditing);
-  f.add(mPlugin.mStripCollapsed);
-  f.add(mPlugin.ParamValuesGeneration()); // the values, the CC modes and modulation by their generations
-  f.add(mPlugin.ccStateGeneration());
-  for (const auto& [cc, bindings] : mPlugin.mCCMediator.map().bindings())
+  f.add(mHost.currentTab());
+  f.add(mHost.userTabEditing());
+  f.add(mHost.stripCollapsed());
+  f.add(mHost.paramValuesGeneration()); // the values, the CC modes and modulation by their generations
+  f.add(mHost.ccState().ccStateGeneration());
+  for (const auto& [cc, bindings] : mHost.ccMap().bindings())
     for (const yarvo::midi_cc::CCBinding& b : bindings)
     {
       f.add(cc);
@@ -97,12 +97,12 @@ uint64_t EditorController::editorSyncFingerprint() const
     }
   for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)
   {
-    const yarvo::NoteTracker& tracker = mPlugin.mNoteModeController.tracker(i);
+    const yarvo::NoteTracker& tracker = mHost.noteTrackers().tracker(i);
     f.add(tracker.settings.noteModeOn.load());
     f.add(tracker.sounding.load());
     f.add(tracker.readoutHz.load());
   }
-  const yarvo::morph::MorphController& morph = *mPlugin.mMorphController;
+  const yarvo::morph::MorphController& morph = *mHost.morph();
   const yarvo::morph::MorphState& state = morph.state();
   f.add(morph.rigGeneration());
   f.add(state.pointScale);
@@ -119,7 +119,7 @@ uint64_t EditorController::editorSyncFingerprint() const
 
 void EditorController::syncMorphToHost()
 {
-  mPlugin.mMorphController->finishPendingExit();
+  mHost.morph()->finishPendingExit();
   updateEditorSize();
   updateHostInfo();
 }
@@ -128,13 +128,13 @@ void EditorController::syncNoteTrackerReadouts()
 {
   for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)
   {
-    const yarvo::NoteTracker& tracker = mPlugin.mNoteModeController.tracker(i);
+    const yarvo::NoteTracker& tracker = mHost.noteTrackers().tracker(i);
     const double hz = tracker.readoutHz;
     if (!tracker.settings.noteModeOn || !(hz > 0.0))
       continue;
     const int cutoffParam = yarvo::NoteModeController::cutoffParam(i);
-    IParam* param = mPlugin.GetParam(cutoffParam);
+    IParam* param = mHost.param(cutoffParam);
     param->Set(hz);
-    mPlugin.SendParameterValueFromDelegate(cutoffParam, param->GetNormalized(), true);
+    mHost.sendValueToEditor(cutoffParam, param->GetNormalized(), true);
   }
 }

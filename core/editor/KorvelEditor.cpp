@@ -36,16 +36,16 @@ void Korvel::installEditor()
 
 void EditorController::updateEditorSize()
 {
-  auto* graphics = dynamic_cast<IGraphics*>(mPlugin.GetEditorView());
+  auto* graphics = dynamic_cast<IGraphics*>(mHost.editorView());
   if (!graphics)
     return;
-  const bool morphOn = mPlugin.morphActive();
+  const bool morphOn = mHost.morphIsActive();
   const int height = morphOn ? kEditorHeightMorph : kEditorHeight;
   if (graphics->Height() == height && mLayoutMorphActive == morphOn)
     return;
   graphics->Resize(kEditorWidth, height, graphics->GetDrawScale());
-  if (mPlugin.mLayoutFunc)
-    mPlugin.mLayoutFunc(graphics); // the controls are built again for the morph's state
-  mPlugin.SendCurrentParamValuesFromDelegate();
+  if (mHost.layoutFunction())
+    mHost.layoutFunction()(graphics); // the controls are built again for the morph's state
+  mHost.sendValuesToEditor();
   graphics->SetAllControlsDirty();
 }

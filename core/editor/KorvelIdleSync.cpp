@@ -2,12 +2,13 @@
 // tag and kind (host information, enabled states, the hover-help switch and bubble), and the
 // editor's own settings become preferences once the editor has settled on them. UI thread; every
 // step does nothing while no editor is open and skips controls that the editor does not carry.
-#include "core/Korvel.h"
+#include "core/editor/EditorController.h"
 
 #include "core/HoverHelp.h"
 #include "vocab/Params.h"
 #include "files/Preferences.h"
 #include "framework/graphics/IGraphics.h"
+#include "morph/MorphController.h"
 #include "ui/ControlState.h"
 #include "vocab/ControlTags.h"
 #include "ui/Readouts.h"
@@ -23,14 +24,17 @@ namespace
 {
 constexpr float kMaxUiScale = 20.f;
 
-IGraphics* editorGraphics(const Korvel& plugin) { return dynamic_cast<IGraphics*>(plugin.GetEditorView()); }
+IGraphics* editorGraphics(const yarvo::editor::IEditorHost& host)
+{
+  return dynamic_cast<IGraphics*>(host.editorView());
+}
 } // namespace
 
 void EditorController::onUIOpen()
 {
-  mPlugin.SendCurrentParamValuesFromDelegate();
+  mHost.sendValuesToEditor();
   updateEditorSize();
-  mPlugin.mEditorSyncRequest.store(true);
+  mHost.requestEditorSync();
 }
 
 // ---- preferences ----
@@ -39,12 +43,12 @@ void EditorController::editorScaleChanged(float scale)
 {
   if (!(scale > 0.f && scale <= kMaxUiScale))
     return; // no scale the editor could be opened with again
-  if (scale != mPlugin.mUiScale)
+  if (scale != mHost.uiScale())
   {
     mUiScaleSavePending = true;
-    mPlugin.InformHostOfStateChange(false); // the state keeps the scale too
+    mHost.markStateChanged(); // the state keeps the scale too
   }
-  mPlugin.mUiScale = scale;
+  mHost.uiScale() = scale;
 }
 
 void EditorController::setHoverHelp(bool enabled)
@@ -55,7 +59,7 @@ void EditorController::setHoverHelp(bool enabled)
 
 void EditorController::saveEditorPreferences()
 {
-  IGraphics* g = editorGraphics(mPlugin);
+  IGraphics* g = editorGraphics(mHost);
   if (!g)
     return; // the requests wait for the editor
   yarvo::Preferences& prefs = yarvo::Preferences::instance();
@@ -69,7 +73,7 @@ void EditorController::saveEditorPreferences()
   if (mMorphLookSavePending && !g->GetCapturedControl())
   {
     mMorphLookSavePending = false;
-    const yarvo::morph::MorphController& morph = *mPlugin.mMorphController;
+    const yarvo::morph::MorphController& morph = *mHost.morph();
     prefs.storeMorphView({morph.lineBrightness, morph.isoLevels, morph.gridStep});
   }
 }
@@ -78,10 +82,10 @@ void EditorController::saveEditorPreferences()
 
 bool EditorController::updateHostInfo()
 {
-  IGraphics* g = editorGraphics(mPlugin);
+  IGraphics* g = editorGraphics(mHost);
   if (!g)
     return false; // the changes stay raised until an editor shows them
-  mHostInfoLines.apply(mPlugin.mHostInfo.take());
+  mHostInfoLines.apply(mHost.hostInfo().take());
   // Written every time, so that an editor built again (a new opening, a morph switch) shows what
   // is known even when nothing changed since.
   mHostInfoLines.show(*g);
@@ -92,12 +96,12 @@ bool EditorController::updateHostInfo()
 
 void EditorController::syncMorphDrivenControls()
 {
-  IGraphics* g = editorGraphics(mPlugin);
+  IGraphics* g = editorGraphics(mHost);
   if (!g)
     return;
-  const yarvo::morph::MorphState& state = mPlugin.mMorphController->state();
+  const yarvo::morph::MorphState& state = mHost.morph()->state();
   // Randomize and mutate would change nothing while the morph plays locked sounds.
-  const bool soundLocked = mPlugin.morphActive() && !state.settingsMode && state.lockSound;
+  const bool soundLocked = mHost.morphIsActive() && !state.settingsMode && state.lockSound;
   for (const int tag : {korvel::ui::kTagRandomize, korvel::ui::kTagMutate})
     if (IControl* c = g->GetControlWithTag(tag))
       setDisabledIfChanged(*c, soundLocked);
@@ -110,7 +114,7 @@ void EditorController::syncMorphDrivenControls()
 
 void EditorController::updateTooltip()
 {
-  IGraphics* g = editorGraphics(mPlugin);
+  IGraphics* g = editorGraphics(mHost);
   if (!g)
     return;
   const bool enabled = yarvo::hoverHelpEnabled;
@@ -139,7 +143,7 @@ void EditorController::updateTooltip()
   IControl* hovered = g->GetMouseOver();
   yarvo::ui::TooltipChoice choice = yarvo::ui::chooseTooltip(hovered, mParamTooltips);
   // A knob the morph plays says what unlocks it.
-  if (!choice.text.empty() && hovered->GetParamIdx() >= 0 && mPlugin.morphDrivesParam(hovered->GetParamIdx()))
+  if (!choice.text.empty() && hovered->GetParamIdx() >= 0 && mHost.morphDrives(hovered->GetParamIdx()))
     choice.text += "\n\nlocked while the morph plays: " + morphLockedHint();
   if (choice.text.empty())
     bubble->hide();

@@ -3,7 +3,7 @@
 // then the tab switch, the user tab's change handler and the strip's collapse keep the pages in
 // step. UI thread only.
 #include "core/HoverHelp.h"
-#include "core/Korvel.h"
+#include "core/editor/EditorController.h"
 #include "core/editor/KorvelLogo.h"
 #include "vocab/Params.h"
 #include "files/ControlKeys.h"
@@ -14,7 +14,9 @@
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IPanelControl.h"
 #include "framework/graphics/IVButtonControls.h"
+#include "midi_cc/CCFileOrchestrator.h"
 #include "midi_cc/ControlDecorator.h"
+#include "morph/MorphController.h"
 #include "morph/pad/MorphPadControl.h"
 #include "morph/pad/MorphPadWiring.h"
 #include "presets/PresetManager.h"
@@ -47,9 +49,9 @@ namespace
 {
 constexpr float kStripCollapsedWidth = 55.f;
 
-IGraphics* openEditor(const Korvel& plugin)
+IGraphics* openEditor(const yarvo::editor::IEditorHost& host)
 {
-  auto* g = dynamic_cast<IGraphics*>(plugin.GetEditorView());
+  auto* g = dynamic_cast<IGraphics*>(host.editorView());
   return g && g->IsOpen() ? g : nullptr;
 }
 
@@ -100,14 +102,14 @@ void makeCompact(yarvo::ui::WrapKnobControl& knob, const IRECT& r)
 
 void EditorController::initializeLayout()
 {
-  mPlugin.mLayoutFunc = [this](IGraphics* g) { buildEditor(g); };
+  mHost.layoutFunction() = [this](IGraphics* g) { buildEditor(g); };
 }
 
 void EditorController::buildEditor(IGraphics* gp)
 {
   IGraphics& g = *gp;
   const EditorGeometry geo{static_cast<float>(g.Width()), static_cast<float>(g.Height())};
-  mPlugin.mCurrentTab = validTab(mPlugin.mCurrentTab);
+  mHost.currentTab() = validTab(mHost.currentTab());
 
   setUpGraphics(g);
   const IVStyle baseStyle = makeBaseStyle();
@@ -119,16 +121,16 @@ void EditorController::buildEditor(IGraphics* gp)
   attachHelpAndAbout(g, geo, framelessStyle);
 
   // Visibility, then the state every build starts from.
-  showTabGroups(g, mPlugin.mCurrentTab, mPlugin.mStripCollapsed);
+  showTabGroups(g, mHost.currentTab(), mHost.stripCollapsed());
   updateStripCollapsible();
   markAllDirty(&g);
 
-  if (mPlugin.mMorphController && mPlugin.mMorphController->isActive() && geo.hasMorphRegion())
+  if (mHost.morph() && mHost.morph()->isActive() && geo.hasMorphRegion())
   {
     g.AttachControl(new IPanelControl(geo.morphRegion()), kNoTag, kMorphGroup);
     attachMorphPad(g, geo);
   }
-  mLayoutMorphActive = mPlugin.morphActive();
+  mLayoutMorphActive = mHost.morphIsActive();
 
   attachPresetBrowser(g, baseStyle);
   syncFreshEditor(g);
@@ -141,8 +143,8 @@ void EditorController::setUpGraphics(IGraphics& g)
   g.RemoveAllControls();
   loadEditorFonts(g);
   g.AttachBubbleControl(makeTooltipBubble());
-  mPlugin.mCCMediator.accentColour = kAccentColor;
-  mPlugin.mCCMediator.modulationColour = kAccentLightColor;
+  mHost.ccMediator().accentColour = kAccentColor;
+  mHost.ccMediator().modulationColour = kAccentLightColor;
   g.AttachCornerResizer(30.f, EUIResizerMode::Scale, false);
   g.AttachPanelBackground(kPanelColor);
   g.EnableMouseOver(true);
@@ -167,21 +169,21 @@ void EditorController::attachLogoAndTabColumn(IGraphics& g, const EditorGeometry
   // The tab column.
   auto* tabs = makeEditorTabSwitch(geo.tabSwitch(), [this](IControl* c) { switchTab(c); });
   g.AttachControl(tabs);
-  if (mPlugin.mCurrentTab != 0)
+  if (mHost.currentTab() != 0)
   {
-    tabs->SetValue(static_cast<double>(mPlugin.mCurrentTab) / (kNumTabs - 1));
+    tabs->SetValue(static_cast<double>(mHost.currentTab()) / (kNumTabs - 1));
     tabs->SetDirty(false);
   }
   g.AttachControl(new IVToggleControl(geo.morphSwitch(), yarvo::par_morph_active, "", centredStyle, "MORPH", "MORPH"));
-  g.AttachControl(mPlugin.mCCMediator.createLearnable<IVSwitchControl>(geo.oversampling(), yarvo::par_oversampling, "",
-                                                                       centredStyle));
+  g.AttachControl(mHost.ccMediator().createLearnable<IVSwitchControl>(geo.oversampling(), yarvo::par_oversampling, "",
+                                                                      centredStyle));
   const IVStyle iconStyle = makeIconLabelStyle();
   auto* randomizeButton = new IVButtonControl(
-      geo.randomize(), [this](IControl*) { mPlugin.randomize(); }, "\U000F01CE", iconStyle, true);
+      geo.randomize(), [this](IControl*) { mHost.randomizeSound(); }, "\U000F01CE", iconStyle, true);
   randomizeButton->SetTooltip("randomize all\n\nNB: different patches can have vastly different perceived volume");
   g.AttachControl(randomizeButton, kTagRandomize, kRandMutGroup);
   auto* mutateButton = new IVButtonControl(
-      geo.mutate(), [this](IControl*) { mPlugin.mutate(); }, "\U000F0684", iconStyle, true);
+      geo.mutate(), [this](IControl*) { mHost.mutateSound(); }, "\U000F0684", iconStyle, true);
   mutateButton->SetTooltip(
       "mutate\n\nvaries a few parameters of the current patch;\nrepeated presses explore one baseline");
   g.AttachControl(mutateButton, kTagMutate, kRandMutGroup);
@@ -189,12 +191,12 @@ void EditorController::attachLogoAndTabColumn(IGraphics& g, const EditorGeometry
 
 void EditorController::startFromConsistentEditMode()
 {
-  if (mPlugin.mUserTabEditing && mPlugin.mCurrentTab != kUserTab)
-    mPlugin.mUserTabEditing = false;
-  if (mPlugin.mUserTabEditing && !mPlugin.mStripCollapsed)
+  if (mHost.userTabEditing() && mHost.currentTab() != kUserTab)
+    mHost.userTabEditing() = false;
+  if (mHost.userTabEditing() && !mHost.stripCollapsed())
   {
     mStripCollapsedBeforeEdit = false;
-    mPlugin.mStripCollapsed = true;
+    mHost.stripCollapsed() = true;
   }
 }
 
@@ -205,7 +207,7 @@ void EditorController::attachPages(IGraphics& g, const EditorGeometry& geo, cons
   const IVStyle noLabelStyle = makeNoLabelStyle();
   const IVStyle centredStyle = makeCentredStyle();
   yarvo::ui::ControlRegistry registry =
-      buildControlRegistry(mPlugin.mCCMediator, baseStyle, noLabelStyle, centredStyle, kAccentLightColor, kPanelColor,
+      buildControlRegistry(mHost.ccMediator(), baseStyle, noLabelStyle, centredStyle, kAccentLightColor, kPanelColor,
                            IColor{0, 0, 0, 0}, kMidGreyColor, kAccentColor);
   wrapStageReadouts(registry);
   attachAllPage(g, geo, registry);
@@ -240,7 +242,7 @@ void EditorController::attachHelpAndAbout(IGraphics& g, const EditorGeometry& ge
 /// The preset browser (hidden), which opens from the strip's name, below it.
 void EditorController::attachPresetBrowser(IGraphics& g, const IVStyle& baseStyle)
 {
-  auto* browser = new yarvo::ui::PresetBrowserControl(mPlugin.presetManager(), baseStyle);
+  auto* browser = new yarvo::ui::PresetBrowserControl(mHost.presets(), baseStyle);
   browser->backgroundColor = IColor{255, 45, 45, 45};
   browser->borderColor = kMidGreyColor;
   browser->folderRowColor = IColor{255, 58, 58, 58};
@@ -275,22 +277,21 @@ void EditorController::syncFreshEditor(IGraphics& g)
 {
   g.ForAllControls([](IControl& c) { c.SetMouseOverWhenDisabled(true); });
   initializeTooltips(&g);
-  mPlugin.mCCMediator.refreshUI();
-  mPlugin.updateTrackerCcRecords();
+  mHost.refreshCcDisplays();
+  mHost.refreshTrackerCcRecords();
   syncMainStageReadouts();
   syncPreFilterReadouts();
-  if (mPlugin.mMorphController)
-    mPlugin.mMorphController->syncUI(); // enabled states and shown values from the first frame on
+  if (mHost.morph())
+    mHost.morph()->syncUI(); // enabled states and shown values from the first frame on
 }
 
 void EditorController::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVStyle& framelessStyle)
 {
-  auto* strip =
-      new yarvo::ui::PresetStripControl(geo.presetStrip(mStripRightMargin), mPlugin.presetManager(), framelessStyle);
+  auto* strip = new yarvo::ui::PresetStripControl(geo.presetStrip(mStripRightMargin), mHost.presets(), framelessStyle);
   const float buttonWidth = 1.9f * geo.stripRow().H();
   strip->collapsedWidth = kStripCollapsedWidth;
-  strip->collapsed = mPlugin.mStripCollapsed;
-  strip->collapsible = !(mPlugin.mCurrentTab == kUserTab && mPlugin.mUserTabEditing);
+  strip->collapsed = mHost.stripCollapsed();
+  strip->collapsible = !(mHost.currentTab() == kUserTab && mHost.userTabEditing());
   strip->showRedo = true;
   strip->buttonWidth = buttonWidth;
   strip->showNumber = true;
@@ -338,7 +339,7 @@ void EditorController::attachStripRow(IGraphics& g, const EditorGeometry& geo, c
       framelessStyle);
   clear->gap = 3.f;
   for (IControl* c : std::array<IControl*, 4>{label, save, load, clear})
-    c->Hide(mPlugin.mStripCollapsed);
+    c->Hide(mHost.stripCollapsed());
 
   g.AttachControl(strip, kTagPresetStrip, kPresetGroup);
   g.AttachControl(label, kTagCcFileLabel, kPresetGroup);
@@ -414,7 +415,7 @@ void EditorController::attachUserTab(IGraphics& g, const EditorGeometry& geo,
         return c;
       });
   auto* panel = new UserTabPanel(
-      geo.page(), std::move(userRegistry), mPlugin.mUserTabSlots, mPlugin.mUserTabEditing, framelessStyle, kAccentColor,
+      geo.page(), std::move(userRegistry), mHost.userTabSlots(), mHost.userTabEditing(), framelessStyle, kAccentColor,
       [this](const UserTabPanel::Slots& slots, bool editing) { userTabChanged(slots, editing); }, "Korvel", "1.3.0",
       "yarvo");
   panel->setKeyMapping(yarvo::controlIdOf, yarvo::controlKeyOf);
@@ -432,8 +433,8 @@ void EditorController::attachUserTab(IGraphics& g, const EditorGeometry& geo,
   panel->setWidthGlyph(iconGlyph("\U000F0E5E"));
   panel->setShiftHint("hold shift to move whole column");
   panel->setAfterRebuild([this] {
-    if (mPlugin.mMorphController)
-      mPlugin.mMorphController->syncUI();
+    if (mHost.morph())
+      mHost.morph()->syncUI();
   });
   panel->setHoverTextColor(IColor{255, 200, 200, 200});
   panel->setUseHoverTextColor(true);
@@ -458,7 +459,7 @@ void EditorController::attachUserTab(IGraphics& g, const EditorGeometry& geo,
 
 void EditorController::attachMorphPad(IGraphics& g, const EditorGeometry& geo)
 {
-  g.AttachControl(yarvo::morph::makeMorphPad(mPlugin, geo.morphPad()), kTagMorphPad, kMorphGroup);
+  g.AttachControl(yarvo::morph::makeMorphPad(mHost.morphHost(), geo.morphPad()), kTagMorphPad, kMorphGroup);
 }
 
 void EditorController::switchTab(IControl* tabSwitch)
@@ -468,14 +469,14 @@ void EditorController::switchTab(IControl* tabSwitch)
     return;
   const double value = std::clamp(tabSwitch->GetValue(), 0.0, 1.0);
   const int tab = static_cast<int>((kNumTabs - 1) * value + 0.5);
-  if (tab != mPlugin.mCurrentTab)
-    mPlugin.InformHostOfStateChange(false); // the tab shown is saved with the session
-  if (mPlugin.mCurrentTab == kUserTab && tab != kUserTab)
+  if (tab != mHost.currentTab())
+    mHost.markStateChanged(); // the tab shown is saved with the session
+  if (mHost.currentTab() == kUserTab && tab != kUserTab)
     if (auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(g->GetControlWithTag(kTagUserTabPanel));
         panel && panel->editing())
       panel->setEditing(false);
-  mPlugin.mCurrentTab = tab;
-  showTabGroups(*g, tab, mPlugin.mStripCollapsed);
+  mHost.currentTab() = tab;
+  showTabGroups(*g, tab, mHost.stripCollapsed());
   syncMainStageReadouts(); // the page shown again brings the readouts of user blends only
   syncPreFilterReadouts();
   updateStripCollapsible();
@@ -484,30 +485,30 @@ void EditorController::switchTab(IControl* tabSwitch)
 
 void EditorController::userTabChanged(const std::vector<yarvo::ui::UserTabSlot>& slots, bool editing)
 {
-  if (slots != mPlugin.mUserTabSlots || editing != mPlugin.mUserTabEditing)
-    mPlugin.InformHostOfStateChange(false); // the layout and edit mode are saved with the session
-  mPlugin.mUserTabSlots.clear();
-  mPlugin.mUserTabSlots.shrink_to_fit();
-  mPlugin.mUserTabSlots.reserve(slots.size());
-  mPlugin.mUserTabSlots.assign(slots.begin(), slots.end());
-  if (editing == mPlugin.mUserTabEditing)
+  if (slots != mHost.userTabSlots() || editing != mHost.userTabEditing())
+    mHost.markStateChanged(); // the layout and edit mode are saved with the session
+  mHost.userTabSlots().clear();
+  mHost.userTabSlots().shrink_to_fit();
+  mHost.userTabSlots().reserve(slots.size());
+  mHost.userTabSlots().assign(slots.begin(), slots.end());
+  if (editing == mHost.userTabEditing())
     return;
-  const bool leftEditMode = mPlugin.mUserTabEditing && !editing;
-  mPlugin.mUserTabEditing = editing;
-  if (IGraphics* g = openEditor(mPlugin))
+  const bool leftEditMode = mHost.userTabEditing() && !editing;
+  mHost.userTabEditing() = editing;
+  if (IGraphics* g = openEditor(mHost))
   {
     if (editing)
-      mStripCollapsedBeforeEdit = mPlugin.mStripCollapsed;
+      mStripCollapsedBeforeEdit = mHost.stripCollapsed();
     const bool collapsed = editing ? true : mStripCollapsedBeforeEdit;
     if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(g->GetControlWithTag(kTagPresetStrip)))
       strip->collapsed = collapsed;
-    mPlugin.mStripCollapsed = collapsed;
+    mHost.stripCollapsed() = collapsed;
     hidePresetButtons(*g, collapsed);
     updateStripCollapsible();
     markAllDirty(g);
   }
   if (leftEditMode)
-    yarvo::saveDefaultLayout(mPlugin.mUserTabSlots);
+    yarvo::saveDefaultLayout(mHost.userTabSlots());
 }
 
 void EditorController::applyStateUserLayout()
@@ -515,56 +516,56 @@ void EditorController::applyStateUserLayout()
   std::optional<std::vector<yarvo::ui::UserTabSlot>> columns = std::exchange(mStateUserTabSlots, std::nullopt);
   if (!columns)
     return;
-  IGraphics* g = openEditor(mPlugin);
+  IGraphics* g = openEditor(mHost);
   if (auto* panel = g ? dynamic_cast<yarvo::ui::UserTabPanel*>(g->GetControlWithTag(kTagUserTabPanel)) : nullptr)
     panel->applySlots(yarvo::ui::serializeSlots(*columns, yarvo::controlKeyOf)); // reports back through userTabChanged
   else
-    mPlugin.mUserTabSlots = std::move(*columns);
+    mHost.userTabSlots() = std::move(*columns);
 }
 
 void EditorController::updateStripCollapsible()
 {
-  IGraphics* g = openEditor(mPlugin);
+  IGraphics* g = openEditor(mHost);
   if (!g)
     return;
   if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(g->GetControlWithTag(kTagPresetStrip)))
   {
-    strip->collapsible = !(mPlugin.mCurrentTab == kUserTab && mPlugin.mUserTabEditing);
+    strip->collapsible = !(mHost.currentTab() == kUserTab && mHost.userTabEditing());
     strip->SetDirty(false);
   }
 }
 
 void EditorController::stripCollapseChanged(bool collapsed)
 {
-  if (collapsed != mPlugin.mStripCollapsed)
-    mPlugin.InformHostOfStateChange(false);
-  mPlugin.mStripCollapsed = collapsed;
-  if (IGraphics* g = openEditor(mPlugin))
+  if (collapsed != mHost.stripCollapsed())
+    mHost.markStateChanged();
+  mHost.stripCollapsed() = collapsed;
+  if (IGraphics* g = openEditor(mHost))
     hidePresetButtons(*g, collapsed);
 }
 
 void EditorController::showStripNotice(const std::string& text) const
 {
-  if (IGraphics* ui = text.empty() ? nullptr : openEditor(mPlugin))
+  if (IGraphics* ui = text.empty() ? nullptr : openEditor(mHost))
     if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(ui->GetControlWithTag(kTagPresetStrip)))
       strip->showNotice(text);
 }
 
 std::string EditorController::morphLockedHint() const
 {
-  return mPlugin.mMorphController ? std::string(mPlugin.mMorphController->lockedHint()) : std::string();
+  return mHost.morph() ? std::string(mHost.morph()->lockedHint()) : std::string();
 }
 
 std::optional<yarvo::ui::PresetStripControl::NameOverride> EditorController::stripNameOverride() const
 {
-  if (!mPlugin.mMorphController || !mPlugin.mMorphController->isActive() || !mPlugin.mPresetManager)
+  if (!mHost.morph() || !mHost.morph()->isActive() || !mHost.presets())
     return std::nullopt;
-  const int editPoint = mPlugin.mMorphController->state().rig.editPoint;
+  const int editPoint = mHost.morph()->state().rig.editPoint;
   const yarvo::PresetManager::PatchIdentity identity =
-      editPoint >= 0 && editPoint < static_cast<int>(mPlugin.mMorphController->pointIdentities.size())
-      ? mPlugin.mMorphController->pointIdentities[static_cast<size_t>(editPoint)]
-      : mPlugin.mMorphController->nearestPointIdentity();
-  return yarvo::ui::PresetStripControl::NameOverride{mPlugin.mPresetManager->displayName(identity), identity.modified};
+      editPoint >= 0 && editPoint < static_cast<int>(mHost.morph()->pointIdentities.size())
+      ? mHost.morph()->pointIdentities[static_cast<size_t>(editPoint)]
+      : mHost.morph()->nearestPointIdentity();
+  return yarvo::ui::PresetStripControl::NameOverride{mHost.presets()->displayName(identity), identity.modified};
 }
 
 void EditorController::clearCcMapPressed(IControl* button)
@@ -574,29 +575,29 @@ void EditorController::clearCcMapPressed(IControl* button)
     button->SetValue(0.0);
     button->SetDirty(false);
   }
-  mPlugin.clearCcMap();
+  mHost.clearCcMapFromEditor();
   // The pad's X/Y learn waits for a binding that can no longer come.
-  if (mPlugin.mMorphController)
-    mPlugin.mMorphController->xyLearnState = 0;
-  mPlugin.mEditorSyncRequest.store(true);
+  if (mHost.morph())
+    mHost.morph()->xyLearnState = 0;
+  mHost.requestEditorSync();
 }
 
 void EditorController::promptCcMapFile(IGraphics* g, bool save)
 {
-  if (!g || !mPlugin.mCCFileOrchestrator)
+  if (!g || !mHost.ccFilesReady())
     return;
-  WDL_String file(mPlugin.mCCFileOrchestrator->defaultFileName().c_str());
-  WDL_String dir(mPlugin.mCCFileOrchestrator->folder ? mPlugin.mCCFileOrchestrator->folder().c_str() : "");
+  WDL_String file(mHost.ccFileName().c_str());
+  WDL_String dir(mHost.ccFileFolder().c_str());
   const EFileAction action = save ? EFileAction::Save : EFileAction::Open;
   g->PromptForFile(file, dir, action, "yarvo", [this, save](const WDL_String& fileName, const WDL_String&) {
-    if (fileName.GetLength() == 0 || !mPlugin.mCCFileOrchestrator)
+    if (fileName.GetLength() == 0 || !mHost.ccFilesReady())
       return;
-    using LoadResult = decltype(mPlugin.mCCFileOrchestrator->loadFromFile(""));
+    using LoadResult = yarvo::midi_cc::CCFileLoadResult;
     const char* notice = nullptr;
     if (save)
-      notice = mPlugin.mCCFileOrchestrator->saveToFile(fileName.Get()) ? nullptr : "cc map not saved";
+      notice = mHost.saveCcFile(fileName.Get()) ? nullptr : "cc map not saved";
     else
-      switch (mPlugin.mCCFileOrchestrator->loadFromFile(fileName.Get()))
+      switch (mHost.loadCcFile(fileName.Get()))
       {
         case LoadResult::Applied: break;
         case LoadResult::Trimmed: notice = "cc map too big: trimmed"; break;

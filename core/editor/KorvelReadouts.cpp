@@ -2,10 +2,14 @@
 // and selections that follow from them, the cutoff knobs' note texts, the CC modulation depths, and
 // the pass-type snaps behind a click on a user-blend readout. UI thread; what the audio thread
 // publishes for them (tracked frequencies, CC amounts) is read from relaxed atomics.
-#include "core/Korvel.h"
+#include "core/editor/EditorController.h"
 
 #include "dsp/StageCoeffs.h"
 #include "framework/graphics/IGraphics.h"
+#include "dsp/NoteModeController.h"
+#include "midi_cc/CCMap.h"
+#include "midi_cc/CcModState.h"
+#include "morph/MorphController.h"
 #include "morph/pad/PadPulse.h"
 #include "ui/ControlState.h"
 #include "vocab/ControlTags.h"
@@ -33,7 +37,7 @@ constexpr double kShapeTolerance = morph::MorphController::kShapeTolerance;
 /// How far (per weight) a morph mix may lie from a live user blend and still describe it.
 constexpr double kMixMatchTolerance = 0.01;
 
-IGraphics* editorOf(const Korvel& plugin) { return dynamic_cast<IGraphics*>(plugin.GetEditorView()); }
+IGraphics* editorOf(const editor::IEditorHost& host) { return dynamic_cast<IGraphics*>(host.editorView()); }
 
 const morph::PreFilterGroup* preGroupOf(int passTypeParam)
 {
@@ -90,22 +94,22 @@ void setMainRows(StageCoeffsReadout& readout, const std::array<double, 5>& weigh
 
 bool EditorController::morphDrivesSound() const
 {
-  if (!mPlugin.mMorphController || !mPlugin.mMorphController->playsRig())
+  if (!mHost.morph() || !mHost.morph()->playsRig())
     return false;
-  const morph::MorphState& state = mPlugin.mMorphController->state();
+  const morph::MorphState& state = mHost.morph()->state();
   return !state.soundsEditable() || state.selection == 0;
 }
 
 EditorController::MainShapeInfo EditorController::blendedMainStageCoeffs(PassTypeMix& entries) const
 {
   entries = {};
-  if (!mPlugin.mMorphController)
+  if (!mHost.morph())
   {
     MainShapeInfo live;
-    live.userBlend = mPlugin.GetParam(par_main_ub_on)->Value() > 0.5;
+    live.userBlend = mHost.param(par_main_ub_on)->Value() > 0.5;
     return live;
   }
-  const morph::MorphController& m = *mPlugin.mMorphController;
+  const morph::MorphController& m = *mHost.morph();
   std::array<morph::ClassMix, morph::kNumMainClasses> mix{};
   const auto takeMix = [&] {
     for (size_t c = 0; c < entries.size(); ++c)
@@ -131,9 +135,9 @@ EditorController::PreShapeInfo EditorController::blendedPreFilterShape(int passT
 {
   PreShapeInfo info;
   const morph::PreFilterGroup* group = preGroupOf(passTypeParam);
-  if (!group || !mPlugin.mMorphController)
+  if (!group || !mHost.morph())
     return info;
-  const morph::MorphController& m = *mPlugin.mMorphController;
+  const morph::MorphController& m = *mHost.morph();
   if (m.isActive() && m.state().rig.editPoint < 0)
   {
     info.shape = m.blendPreFilterShape(*group, kShapeTolerance, &info.passTypeWeights);
@@ -155,10 +159,10 @@ EditorController::PreShapeInfo EditorController::blendedPreFilterShape(int passT
 
 void EditorController::syncMainStageReadouts()
 {
-  IGraphics* g = editorOf(mPlugin);
+  IGraphics* g = editorOf(mHost);
   if (!g)
     return;
-  const MainShapeInfo s = mPlugin.mMorphController->mainFilterShape(kShapeTolerance);
+  const MainShapeInfo s = mHost.morph()->mainFilterShape(kShapeTolerance);
   g->ForMatchingControls<StageCoeffsReadout>([&](StageCoeffsReadout* readout) {
     if (readout->shapeKind == StageCoeffsReadout::kMain)
       setMainRows(*readout, s.stage);
@@ -171,17 +175,17 @@ void EditorController::syncMainStageReadouts()
   g->ForControlWithParam(par_main_pt_depth, [&](IControl* c) { setDisabledIfChanged(*c, !depthMatters); });
   g->ForControlWithParam(par_main_pt_tilt, [&](IControl* c) { setDisabledIfChanged(*c, !tiltMatters); });
   showPassTypeSelection(*g, par_main_pass_type, s.userBlend);
-  if (mPlugin.mCurrentTab == 0)
+  if (mHost.currentTab() == 0)
     showUserBlendReadout(*g, korvel::ui::kTagMainStageReadout, s.userBlend);
 }
 
 void EditorController::syncPreFilterReadouts()
 {
-  IGraphics* g = editorOf(mPlugin);
+  IGraphics* g = editorOf(mHost);
   if (!g)
     return;
-  const morph::PreFilterShape a = mPlugin.mMorphController->preFilterShape(morph::kPreFilterGroups[0], kShapeTolerance);
-  const morph::PreFilterShape b = mPlugin.mMorphController->preFilterShape(morph::kPreFilterGroups[1], kShapeTolerance);
+  const morph::PreFilterShape a = mHost.morph()->preFilterShape(morph::kPreFilterGroups[0], kShapeTolerance);
+  const morph::PreFilterShape b = mHost.morph()->preFilterShape(morph::kPreFilterGroups[1], kShapeTolerance);
   g->ForMatchingControls<StageCoeffsReadout>([&](StageCoeffsReadout* readout) {
     if (readout->shapeKind == StageCoeffsReadout::kPreA)
       readout->setCoefficients(a.lp, a.hp, a.bp);
@@ -190,7 +194,7 @@ void EditorController::syncPreFilterReadouts()
   });
   showPassTypeSelection(*g, par_preFlt_A_pt, a.userBlend);
   showPassTypeSelection(*g, par_preFlt_B_pt, b.userBlend);
-  if (mPlugin.mCurrentTab == 0)
+  if (mHost.currentTab() == 0)
   {
     showUserBlendReadout(*g, korvel::ui::kTagPreAStageReadout, a.userBlend);
     showUserBlendReadout(*g, korvel::ui::kTagPreBStageReadout, b.userBlend);
@@ -199,18 +203,18 @@ void EditorController::syncPreFilterReadouts()
 
 void EditorController::syncFrequencyReadouts()
 {
-  IGraphics* g = editorOf(mPlugin);
+  IGraphics* g = editorOf(mHost);
   if (!g)
     return;
-  const bool blendShown = mPlugin.mMorphController->playsRig() && mPlugin.mMorphController->state().rig.editPoint < 0;
+  const bool blendShown = mHost.morph()->playsRig() && mHost.morph()->state().rig.editPoint < 0;
   for (int i = 0; i < NoteModeController::kNumTrackers; ++i)
   {
-    const NoteTracker& tracker = mPlugin.mNoteModeController.tracker(i);
+    const NoteTracker& tracker = mHost.noteTrackers().tracker(i);
     const int cutoff = NoteModeController::cutoffParam(i);
     const bool noteMode = tracker.settings.noteModeOn;
     const double trackedHz = tracker.readoutHz;
     const bool noteSounds = noteMode && tracker.sounding && trackedHz > 0.0;
-    const bool anchoredInBlend = !noteMode && blendShown && mPlugin.mMorphController->isAnchoredInBlend(cutoff);
+    const bool anchoredInBlend = !noteMode && blendShown && mHost.morph()->isAnchoredInBlend(cutoff);
     g->ForControlWithParam(cutoff, [&](IControl* control) {
       auto* knob = dynamic_cast<korvel::ui::FreqKnobControl*>(control);
       if (!knob || knob->GetParamIdx() != cutoff)
@@ -221,7 +225,7 @@ void EditorController::syncFrequencyReadouts()
                              korvel::ui::noteNameFromHz(trackedHz, 20.0).c_str());
       else if (anchoredInBlend)
       {
-        const double hz = mPlugin.GetParam(cutoff)->FromNormalized(knob->GetValue());
+        const double hz = mHost.param(cutoff)->FromNormalized(knob->GetValue());
         knob->setDisplayMode(korvel::ui::FreqKnobControl::kCustomText, korvel::ui::noteNameFromHz(hz, 5.0).c_str());
       }
       else
@@ -233,14 +237,14 @@ void EditorController::syncFrequencyReadouts()
 
 void EditorController::syncFreqModDepthReadouts()
 {
-  IGraphics* g = editorOf(mPlugin);
+  IGraphics* g = editorOf(mHost);
   if (!g)
     return;
   g->ForMatchingControls<yarvo::ui::FreqModDepthReadout>([this](yarvo::ui::FreqModDepthReadout* readout) {
     const int param = readout->modParam;
     const int row = midi_cc::ccModRow(param);
-    const bool modulates = row >= 0 && mPlugin.mCCMediator.ccForParam(param) != -1 && mPlugin.ccMode(param) == 1;
-    readout->setDepth(modulates ? mPlugin.modDepth(row) : 0.0, modulates);
+    const bool modulates = row >= 0 && mHost.ccMap().ccForParam(param) != -1 && mHost.ccState().ccMode(param) == 1;
+    readout->setDepth(modulates ? mHost.ccState().modDepth(row) : 0.0, modulates);
   });
 }
 
@@ -296,12 +300,12 @@ void EditorController::pulseMorphPadForParam(int param)
 {
   if (!morphDrivesSound() || morphRowOf(param) < 0)
     return;
-  IGraphics* g = editorOf(mPlugin);
+  IGraphics* g = editorOf(mHost);
   if (!g)
     return;
   if (auto* pad = dynamic_cast<morph::IPadPulse*>(g->GetControlWithTag(korvel::ui::kTagMorphPad)))
   {
-    const bool locked = !mPlugin.mMorphController->state().soundsEditable();
+    const bool locked = !mHost.morph()->state().soundsEditable();
     pad->startPulse(locked ? morph::kPulseSoundLocked : morph::kPulseNoSelection, morph::kPadPulseMs);
   }
   // The strip says in words what the pulse points at.
@@ -312,8 +316,8 @@ void EditorController::sendParamValueFromUI(int param, int plainValue)
 {
   if (param < 0 || param >= kNumParams)
     return;
-  const IParam* p = mPlugin.GetParam(param);
+  const IParam* p = mHost.param(param);
   const double plain = p->Constrain(static_cast<double>(plainValue));
-  mPlugin.SendParameterValueFromUI(param, std::clamp(p->ToNormalized(plain), 0.0, 1.0));
-  mPlugin.SendParameterValueFromDelegate(param, plain, false);
+  mHost.sendEditorValue(param, std::clamp(p->ToNormalized(plain), 0.0, 1.0));
+  mHost.sendValueToEditor(param, plain, false);
 }

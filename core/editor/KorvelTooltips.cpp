@@ -1,6 +1,6 @@
 // The editor controller's hover help: the parameter tooltip table and the tooltips set by tag. UI
 // thread.
-#include "core/Korvel.h"
+#include "core/editor/EditorController.h"
 
 #include "framework/graphics/IGraphics.h"
 

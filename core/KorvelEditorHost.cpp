@@ -1,0 +1,53 @@
+// Korvel's side of the editor controller's host interface (core/editor/IEditorHost.h): one-line
+// forwards to the members and calls the controller may use. The calls that the morph's host shares
+// (param, sendEditorValue, markStateChanged, editorView, sendValuesToEditor, requestEditorSync,
+// presets, refreshCcDisplays) are answered in KorvelMorph.cpp. UI thread.
+#include "core/Korvel.h"
+
+// ---- the editor's state ----
+
+int& Korvel::currentTab() { return mCurrentTab; }
+bool& Korvel::userTabEditing() { return mUserTabEditing; }
+bool& Korvel::stripCollapsed() { return mStripCollapsed; }
+std::vector<yarvo::ui::UserTabSlot>& Korvel::userTabSlots() { return mUserTabSlots; }
+float& Korvel::uiScale() { return mUiScale; }
+yarvo::HostInfo& Korvel::hostInfo() { return mHostInfo; }
+
+// ---- the open editor, parameters, note trackers ----
+
+std::function<void(IGraphics*)>& Korvel::layoutFunction() { return mLayoutFunc; }
+void Korvel::sendValueToEditor(int paramIdx, double value, bool normalized)
+{
+  SendParameterValueFromDelegate(paramIdx, value, normalized);
+}
+uint64_t Korvel::paramValuesGeneration() const { return ParamValuesGeneration(); }
+const yarvo::NoteModeController& Korvel::noteTrackers() const { return mNoteModeController; }
+
+// ---- CC ----
+
+yarvo::midi_cc::ICCMediator& Korvel::ccMediator() { return mCCMediator; }
+const yarvo::midi_cc::CCMap& Korvel::ccMap() const { return mCCMediator.map(); }
+const yarvo::midi_cc::CcModState& Korvel::ccState() const { return *this; }
+void Korvel::syncCcState() { ccIdle(); }
+void Korvel::refreshTrackerCcRecords() { updateTrackerCcRecords(); }
+void Korvel::clearCcMapFromEditor() { clearCcMap(); }
+bool Korvel::ccFilesReady() const { return mCCFileOrchestrator != nullptr; }
+std::string Korvel::ccFileName() const { return mCCFileOrchestrator->defaultFileName(); }
+std::string Korvel::ccFileFolder() const
+{
+  return mCCFileOrchestrator->folder ? mCCFileOrchestrator->folder() : std::string();
+}
+bool Korvel::saveCcFile(const std::string& path) { return mCCFileOrchestrator->saveToFile(path); }
+yarvo::midi_cc::CCFileLoadResult Korvel::loadCcFile(const std::string& path)
+{
+  return mCCFileOrchestrator->loadFromFile(path);
+}
+
+// ---- the morph, random patches ----
+
+yarvo::morph::MorphController* Korvel::morph() { return mMorphController.get(); }
+bool Korvel::morphIsActive() const { return morphActive(); }
+bool Korvel::morphDrives(int paramIdx) const { return morphDrivesParam(paramIdx); }
+yarvo::morph::IMorphHost& Korvel::morphHost() { return *this; }
+void Korvel::randomizeSound() { randomize(); }
+void Korvel::mutateSound() { mutate(); }
