@@ -40,7 +40,8 @@ double nowMs();
 class Korvel : public PluginBase,
                public yarvo::INoteTrackingHost,
                public yarvo::midi_cc::CcModState,
-               public yarvo::morph::IMorphHost
+               public yarvo::morph::IMorphHost,
+               public yarvo::audio::IAudioHost
 {
 public:
   explicit Korvel(const InstanceInfo& info);
@@ -117,7 +118,7 @@ public:
   /// date (host information, tracked cutoffs, enabled states, hover help).
   void OnIdle() override;
   /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
-  yarvo::audio::AudioDriver mAudio{*this};
+  yarvo::audio::AudioDriver mAudio{*this, mNoteModeController, *this};
   yarvo::audio::AudioDriver& audio() { return mAudio; }
   /// A morph-blended value (normalised) into the driver's targets, the trackers or the block's
   /// outputs (audio thread).
@@ -201,8 +202,6 @@ private:
   void setCutoffCcChannel(int cutoffParam, int channel) override;
   /// A control change of the current span for the CC mediator (audio thread).
   void dispatchControlChange(const IMidiMsg& msg);
-  /// The CC modulation of a cutoff in octaves when its CC modulates, else NaN (audio thread).
-  double cutoffCcModOctaves(int cutoffParam) const;
 
   // ---- the morph's host (yarvo::morph::IMorphHost, KorvelMorph.cpp) ----
   IParam* param(int paramIdx) override;
@@ -237,6 +236,22 @@ private:
   const std::vector<std::map<int, double>>& seedSounds() const override;
   const std::vector<int>& seedSoundSlots() const override;
   yarvo::morph::MorphController& morphController() override;
+
+  // ---- the audio driver's host (yarvo::audio::IAudioHost, KorvelAudio.cpp; param above) ----
+  double sampleRate() const override;
+  int blockSize() const override;
+  int maxChannels(ERoute route) const override;
+  int channelsConnected(ERoute route) const override;
+  double samplePos() const override;
+  bool outputQuiet() const override;
+  void setOutputQuiet(bool quiet) override;
+  double oversamplingFactor() const override;
+  yarvo::HostInfo& hostInfo() override;
+  std::atomic<bool>& hostInfoChanged() override;
+  bool morphPlaying() const override;
+  void applyMorphBlock() override;
+  void controlChange(const IMidiMsg& msg) override;
+  double ccModulated(int param, double plainValue) const override;
 
   // ---- hooks into the morph controller (KorvelMorph.cpp) ----
   bool morphActive() const;
@@ -306,7 +321,6 @@ public:
   std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 
 private:
-  friend class yarvo::audio::AudioDriver;
   friend class yarvo::state::StateCodec;
   friend class yarvo::editor::EditorController;
   yarvo::state::StateCodec mStateCodec{*this};
