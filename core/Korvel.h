@@ -41,7 +41,8 @@ class Korvel : public PluginBase,
                public yarvo::INoteTrackingHost,
                public yarvo::midi_cc::CcModState,
                public yarvo::morph::IMorphHost,
-               public yarvo::audio::IAudioHost
+               public yarvo::audio::IAudioHost,
+               public yarvo::state::IStateHost
 {
 public:
   explicit Korvel(const InstanceInfo& info);
@@ -253,6 +254,15 @@ private:
   void controlChange(const IMidiMsg& msg) override;
   double ccModulated(int param, double plainValue) const override;
 
+  // ---- the state codec's host (yarvo::state::IStateHost, KorvelState.cpp; the parameters, the
+  // extras, the morph, the presets and the editor's view are the morph's host's above) ----
+  void paramChanged(int paramIdx, EParamSource source) override;
+  void paramChangedUI(int paramIdx, EParamSource source) override;
+  void setOversamplingFactor(double factor) override;
+  bool writeCcState(IByteChunk& chunk) const override;
+  int readCcState(const IByteChunk& chunk, int pos, int32_t version) override;
+  void afterCcStateApplied() override;
+
   // ---- hooks into the morph controller (KorvelMorph.cpp) ----
   bool morphActive() const;
   bool morphApplyingParams() const;
@@ -321,7 +331,6 @@ public:
   std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 
 private:
-  friend class yarvo::state::StateCodec;
   friend class yarvo::editor::EditorController;
   yarvo::state::StateCodec mStateCodec{*this};
   /// The editor's controller: layout, callbacks, idle sync, readouts and hover help.
