@@ -41,7 +41,9 @@ class Korvel : public PluginBase,
                public yarvo::INoteTrackingHost,
                public yarvo::midi_cc::CcModState,
                public yarvo::morph::IMorphHost,
-               public yarvo::editor::IEditorHost
+               public yarvo::editor::IEditorHost,
+               public yarvo::audio::IAudioHost,
+               public yarvo::state::IStateHost
 {
 public:
   explicit Korvel(const InstanceInfo& info);
@@ -118,7 +120,7 @@ public:
   /// date (host information, tracked cutoffs, enabled states, hover help).
   void OnIdle() override;
   /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
-  yarvo::audio::AudioDriver mAudio{*this};
+  yarvo::audio::AudioDriver mAudio{*this, mNoteModeController, *this};
   yarvo::audio::AudioDriver& audio() { return mAudio; }
   /// A morph-blended value (normalised) into the driver's targets, the trackers or the block's
   /// outputs (audio thread).
@@ -202,8 +204,6 @@ private:
   void setCutoffCcChannel(int cutoffParam, int channel) override;
   /// A control change of the current span for the CC mediator (audio thread).
   void dispatchControlChange(const IMidiMsg& msg);
-  /// The CC modulation of a cutoff in octaves when its CC modulates, else NaN (audio thread).
-  double cutoffCcModOctaves(int cutoffParam) const;
 
   // ---- the morph's host (yarvo::morph::IMorphHost, KorvelMorph.cpp) ----
   IParam* param(int paramIdx) override;
@@ -238,6 +238,30 @@ private:
   const std::vector<std::map<int, double>>& seedSounds() const override;
   const std::vector<int>& seedSoundSlots() const override;
   yarvo::morph::MorphController& morphController() override;
+
+  // ---- the audio driver's host (yarvo::audio::IAudioHost, KorvelAudio.cpp; param above) ----
+  double sampleRate() const override;
+  int blockSize() const override;
+  int maxChannels(ERoute route) const override;
+  int channelsConnected(ERoute route) const override;
+  double samplePos() const override;
+  bool outputQuiet() const override;
+  void setOutputQuiet(bool quiet) override;
+  double oversamplingFactor() const override;
+  std::atomic<bool>& hostInfoChanged() override;
+  bool morphPlaying() const override;
+  void applyMorphBlock() override;
+  void controlChange(const IMidiMsg& msg) override;
+  double ccModulated(int param, double plainValue) const override;
+
+  // ---- the state codec's host (yarvo::state::IStateHost, KorvelState.cpp; the parameters, the
+  // extras, the morph, the presets and the editor's view are the morph's host's above) ----
+  void paramChanged(int paramIdx, EParamSource source) override;
+  void paramChangedUI(int paramIdx, EParamSource source) override;
+  void setOversamplingFactor(double factor) override;
+  bool writeCcState(IByteChunk& chunk) const override;
+  int readCcState(const IByteChunk& chunk, int pos, int32_t version) override;
+  void afterCcStateApplied() override;
 
   // ---- hooks into the morph controller (KorvelMorph.cpp) ----
   bool morphActive() const;
@@ -287,6 +311,7 @@ private:
   bool& stripCollapsed() override;
   std::vector<yarvo::ui::UserTabSlot>& userTabSlots() override;
   float& uiScale() override;
+  /// Also the audio driver's (IAudioHost asks the same).
   yarvo::HostInfo& hostInfo() override;
   std::function<void(IGraphics*)>& layoutFunction() override;
   void sendValueToEditor(int paramIdx, double value, bool normalized) override;
@@ -339,8 +364,6 @@ public:
   std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 
 private:
-  friend class yarvo::audio::AudioDriver;
-  friend class yarvo::state::StateCodec;
   yarvo::state::StateCodec mStateCodec{*this};
   /// The editor's controller: layout, callbacks, idle sync, readouts and hover help.
   yarvo::editor::EditorController mEditor{*this};

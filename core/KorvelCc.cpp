@@ -110,8 +110,6 @@ void Korvel::dispatchControlChange(const IMidiMsg& msg)
     mCCMediator.applyMidiCC(msg);
 }
 
-double Korvel::cutoffCcModOctaves(int cutoffParam) const { return modulationOctaves(cutoffParam); }
-
 void Korvel::afterCcStateRead()
 {
   mCCMediator.refreshUI();

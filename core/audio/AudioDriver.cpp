@@ -4,7 +4,7 @@
 // constructor), and longer blocks run in chunks of that size.
 #include "core/audio/AudioDriver.h"
 
-#include "core/Korvel.h"
+#include "core/HostInfo.h"
 #include "core/audio/DenormalGuard.h"
 
 #include <algorithm>
@@ -53,7 +53,7 @@ void AudioDriver::prepareBuffers(int frames)
 {
   frames = std::max(frames, kDefaultPreparedFrames);
   const auto channels =
-      static_cast<size_t>(std::clamp(std::max(mPlugin.MaxNChannels(kInput), mPlugin.MaxNChannels(kOutput)), 2, 16));
+      static_cast<size_t>(std::clamp(std::max(mHost.maxChannels(kInput), mHost.maxChannels(kOutput)), 2, 16));
   const auto n = static_cast<size_t>(frames);
   mOversampledBuffer.reserve(channels, n * 8);
   mDryBuffer.reserve(channels, n);
@@ -81,29 +81,29 @@ void AudioDriver::reset()
   mDspCurrent.invalidate();
   mLastOutputGains.fill(kNaN);
   mOversampler.reset();
-  mOversampler.setFactor(static_cast<uint64_t>(mPlugin.mOversamplingFactor.load()));
-  mEngine.setSampleRate(static_cast<double>(mOversampler.factor()) * mPlugin.GetSampleRate());
+  mOversampler.setFactor(static_cast<uint64_t>(mHost.oversamplingFactor()));
+  mEngine.setSampleRate(static_cast<double>(mOversampler.factor()) * mHost.sampleRate());
   mEngine.reset();
   mDryDelay.reset();
   mMidiQueue.clear();
   mQuiet.reset();
-  prepareBuffers(mPlugin.GetBlockSize()); // allocates only when the host's block size grew
+  prepareBuffers(mHost.blockSize()); // allocates only when the host's block size grew
 }
 
 void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
 {
   const DenormalGuard denormals; // restores the caller's control word on every way out
-  const int nIn = mPlugin.NChannelsConnected(kInput);
-  const int nOut = mPlugin.NChannelsConnected(kOutput);
+  const int nIn = mHost.channelsConnected(kInput);
+  const int nOut = mHost.channelsConnected(kOutput);
   const int nCh = std::min({nIn, nOut, static_cast<int>(MultiChannelBuffer::kMaxChannels)});
-  if (mPlugin.mHostInfo.update(nFrames, mPlugin.GetSampleRate(), nIn, nOut, mPlugin.GetSamplePos()))
-    mPlugin.mHostInfoChanged.store(true, std::memory_order_relaxed);
+  if (mHost.hostInfo().update(nFrames, mHost.sampleRate(), nIn, nOut, mHost.samplePos()))
+    mHost.hostInfoChanged().store(true, std::memory_order_relaxed);
 
   // Rate or factor change.
-  const double sampleRate = mPlugin.GetSampleRate();
-  if (sampleRate != mLastSampleRate || mPlugin.mOversamplingFactor != static_cast<double>(mOversampler.factor()))
+  const double sampleRate = mHost.sampleRate();
+  if (sampleRate != mLastSampleRate || mHost.oversamplingFactor() != static_cast<double>(mOversampler.factor()))
   {
-    mOversampler.setFactor(static_cast<uint64_t>(mPlugin.mOversamplingFactor.load()));
+    mOversampler.setFactor(static_cast<uint64_t>(mHost.oversamplingFactor()));
     mEngine.setSampleRate(static_cast<double>(mOversampler.factor()) * sampleRate);
     if (sampleRate != mLastSampleRate)
     {
@@ -112,7 +112,7 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
       mLastOutputGains.fill(kNaN);
       mLastModValues.fill(kNaN);
       for (int i = 0; i < NoteModeController::kNumTrackers; ++i)
-        mPlugin.mNoteModeController.tracker(i).clearModulation();
+        mNotes.tracker(i).clearModulation();
     }
   }
 
@@ -121,7 +121,7 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
     for (int c = 0; c < nOut; ++c)
       std::fill_n(outputs[c], std::max(nFrames, 0), 0.0);
     mMidiQueue.clear();
-    mPlugin.SetOutputQuiet(false);
+    mHost.setOutputQuiet(false);
     return;
   }
   const bool inputSilent = yarvo::QuietDetector::below(inputs, nIn, nFrames); // processing works in place
@@ -136,12 +136,12 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
       mQuiet.update(inputSilent && yarvo::QuietDetector::below(outputs, nOut, nFrames), mayRingOn(), nFrames, hold);
   if (quiet)
   {
-    if (!mPlugin.OutputIsQuiet())
+    if (!mHost.outputQuiet())
       settleForSilence();
     for (int c = 0; c < nOut; ++c)
       std::fill_n(outputs[c], nFrames, 0.0);
   }
-  mPlugin.SetOutputQuiet(quiet);
+  mHost.setOutputQuiet(quiet);
   mTailSamples.store(computeTailSamples(), std::memory_order_relaxed);
 }
 
@@ -149,7 +149,7 @@ void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int n
 {
   const auto channels = static_cast<size_t>(nCh);
   const auto frames = static_cast<size_t>(n);
-  NoteModeController& notes = mPlugin.mNoteModeController;
+  NoteModeController& notes = mNotes;
   std::array<double*, MultiChannelBuffer::kMaxChannels> in{};
   for (size_t c = 0; c < channels; ++c)
     in[c] = inputs[c] + start;
@@ -168,11 +168,11 @@ void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int n
   for (int i = 0; i < NoteModeController::kNumTrackers; ++i)
   {
     const int glideParam = NoteModeController::glideParam(i);
-    notes.copySettings(i, mPlugin.ccModulatedValue(glideParam, notes.tracker(i).settings.glideMs));
+    notes.copySettings(i, mHost.ccModulated(glideParam, notes.tracker(i).settings.glideMs));
   }
   mBlockOutputs = {mDspSettings.dryWet, mDspSettings.outputGain, mDspSettings.gainOnDry};
-  if (mPlugin.morphActive())
-    mPlugin.applyMorphToBlock();
+  if (mHost.morphPlaying())
+    mHost.applyMorphBlock();
   if (std::isnan(mDspCurrent.mainCutoff))
     applyAllDspSettings();
   const double rate = static_cast<double>(factor) * mLastSampleRate;
@@ -234,10 +234,10 @@ void AudioDriver::dispatchSpanMidi(int first, int last, double oversampledRate)
       case IMidiMsg::kNoteOn:
       case IMidiMsg::kNoteOff: {
         const bool on = msg.StatusMsg() == IMidiMsg::kNoteOn && msg.mData2 > 0;
-        mPlugin.mNoteModeController.handleNote(msg.Channel() + 1, msg.mData1, on, oversampledRate);
+        mNotes.handleNote(msg.Channel() + 1, msg.mData1, on, oversampledRate);
         break;
       }
-      case IMidiMsg::kControlChange: mPlugin.dispatchControlChange(msg); break;
+      case IMidiMsg::kControlChange: mHost.controlChange(msg); break;
       default: break;
     }
   }
@@ -311,7 +311,7 @@ void AudioDriver::applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& 
   };
 
   // Dry/wet: the dry part follows 1 - the wet curve.
-  const double d = limitGain(mPlugin.ccModulatedValue(par_dry_wet, mBlockOutputs.dryWet), kDryWet, limit, nFrames);
+  const double d = limitGain(mHost.ccModulated(par_dry_wet, mBlockOutputs.dryWet), kDryWet, limit, nFrames);
   const double lastD = mLastOutputGains[kDryWet];
   if (!std::isnan(lastD) && lastD != d)
   {
@@ -331,7 +331,7 @@ void AudioDriver::applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& 
   mLastOutputGains[kDryWet] = d;
 
   // Output gain on the wet; gain on dry scales the same dB by k on the dry.
-  const double db = mPlugin.ccModulatedValue(par_main_gain, 20.0 * std::log10(std::fabs(mBlockOutputs.outputGain)));
+  const double db = mHost.ccModulated(par_main_gain, 20.0 * std::log10(std::fabs(mBlockOutputs.outputGain)));
   apply(kOutputGain, std::pow(10.0, db / 20.0), wet);
   const double k = std::clamp(mBlockOutputs.gainOnDry, 0.0, 1.0);
   apply(kDryGain, std::pow(10.0, db * k / 20.0), dry);

@@ -3,22 +3,27 @@
 // with the tail. Audio thread, except that the parameter handler writes DspSettings from its
 // caller's thread (relaxed atomics) and reset() runs on the host's setup thread. It never locks,
 // allocates or waits on the audio thread: prepareBuffers sizes every buffer beforehand.
+//
+// It reaches the plug-in only through what its constructor is handed: the plug-in's side
+// (IAudioHost, called per block, chunk or message), the note trackers and the CC state (read on
+// every span without a virtual call).
 #pragma once
 
 #include "core/audio/DryPathDelay.h"
 #include "core/audio/DspRecords.h"
+#include "core/audio/IAudioHost.h"
 #include "core/audio/MidiQueue.h"
 #include "core/audio/QuietDetector.h"
 #include "dsp/FilterEngine.h"
 #include "dsp/MultiChannelBuffer.h"
+#include "dsp/NoteModeController.h"
 #include "dsp/Oversampler.h"
 #include "framework/plugin/PluginBase.h"
+#include "midi_cc/CcModState.h"
 #include "vocab/ParamGroups.h"
 
 #include <array>
 #include <atomic>
-
-class Korvel;
 
 namespace yarvo::audio
 {
@@ -26,8 +31,11 @@ namespace yarvo::audio
 class AudioDriver
 {
 public:
-  explicit AudioDriver(Korvel& plugin)
-    : mPlugin(plugin)
+  /// The references are kept; none of them is used before the first call.
+  AudioDriver(IAudioHost& host, NoteModeController& notes, const midi_cc::CcModState& cc)
+    : mHost(host),
+      mNotes(notes),
+      mCc(cc)
   {}
 
   /// Processes in place in inputs (the framework's own copies) and writes every output channel.
@@ -118,7 +126,9 @@ private:
   template <size_t First, size_t Last>
   void applySmoothedFields();
 
-  Korvel& mPlugin;
+  IAudioHost& mHost;
+  NoteModeController& mNotes;
+  const midi_cc::CcModState& mCc;
   MidiQueue mMidiQueue;
   MultiChannelBuffer mOversampledBuffer;
   MultiChannelBuffer mDryBuffer;

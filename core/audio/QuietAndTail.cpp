@@ -11,8 +11,6 @@
 // to a power of two.
 #include "core/audio/AudioDriver.h"
 
-#include "core/Korvel.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -67,7 +65,7 @@ void yarvo::audio::AudioDriver::settleForSilence() noexcept
   mOversampler.reset();
   mDryDelay.reset();
   for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)
-    mPlugin.mNoteModeController.tracker(i).finishRamps();
+    mNotes.tracker(i).finishRamps();
 }
 
 uint32_t yarvo::audio::AudioDriver::computeTailSamples() const
@@ -81,7 +79,7 @@ uint32_t yarvo::audio::AudioDriver::computeTailSamples() const
        preFilterDecayRate(0.9 * cutoffOrLowest(mDspCurrent.preBCutoff), mDspCurrent.preBResonance)});
   if (!(rate > 0.0))
     return PluginBase::kInfiniteTail;
-  const double sampleRate = mPlugin.GetSampleRate();
+  const double sampleRate = mHost.sampleRate();
   const double samples = 2.0 * kDecayNepers / rate * sampleRate + yarvo::QuietDetector::kHoldSeconds * sampleRate +
       Oversampler::reportedLatency(mOversampler.factor());
   // Rounded up to a power of two, so that a gliding cutoff does not change it on every block.

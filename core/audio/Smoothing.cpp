@@ -4,7 +4,6 @@
 // filter engine.
 #include "core/audio/AudioDriver.h"
 
-#include "core/Korvel.h"
 #include "core/audio/DspFields.h"
 
 #include "dsp/StageCoeffs.h"
@@ -58,9 +57,9 @@ inline void forEachDspField(F&& f) noexcept
 
 /// param's value after CC modulation; parameters without it (the usual case) skip the lookup of
 /// the parameter's definition.
-double modulated(const Korvel& k, int param, double value) noexcept
+double modulated(const midi_cc::CcModState& cc, const IAudioHost& host, int param, double value) noexcept
 {
-  return k.ccMode(param) == 1 ? k.ccModulatedValue(param, value) : value;
+  return cc.ccMode(param) == 1 ? host.ccModulated(param, value) : value;
 }
 
 PreFilterShape shapeOf(const std::array<double, 3>& w) { return {w[0], w[1], w[2]}; }
@@ -96,8 +95,8 @@ void AudioDriver::fillTargets()
   }
   else
   {
-    const StageCoeffs c = computeStageCoeffs(t.mainPassType, mPlugin.ccModulatedValue(par_main_pt_depth, t.ptDepth),
-                                             mPlugin.ccModulatedValue(par_main_pt_tilt, t.ptTilt));
+    const StageCoeffs c = computeStageCoeffs(t.mainPassType, mHost.ccModulated(par_main_pt_depth, t.ptDepth),
+                                             mHost.ccModulated(par_main_pt_tilt, t.ptTilt));
     t.stageWeights = {c.u, c.y1, c.y2, c.y3, c.y4};
     t.feedbackWeight = mainFeedbackHighpass(t.mainPassType);
   }
@@ -163,8 +162,9 @@ namespace
 /// when it differs from the last one handed over. Expanded per field, so that every member access
 /// and engine call is direct.
 template <size_t Row>
-inline void applySmoothedField(const Korvel& plugin, const DspTargets& t, const DspSteps& d, DspCurrent& c,
-                               std::array<double, kNumCcModParams>& lastModValues, FilterEngine& engine) noexcept
+inline void applySmoothedField(const midi_cc::CcModState& cc, const IAudioHost& host, const DspTargets& t,
+                               const DspSteps& d, DspCurrent& c, std::array<double, kNumCcModParams>& lastModValues,
+                               FilterEngine& engine) noexcept
 {
   constexpr DspField F = kDspFields[Row];
   double& current = c.*F.current;
@@ -184,7 +184,7 @@ inline void applySmoothedField(const Korvel& plugin, const DspTargets& t, const 
   double value = current;
   if constexpr (F.offset != 0.0)
     value += F.offset;
-  const double v = modulated(plugin, F.param, value);
+  const double v = modulated(cc, host, F.param, value);
   double& last = lastModValues[static_cast<size_t>(midi_cc::ccModRow(F.param))];
   if (!(v == last))
   {
@@ -200,7 +200,7 @@ void AudioDriver::applySmoothedFields()
 {
   [this]<size_t... I>(std::index_sequence<I...>)
   {
-    (applySmoothedField<First + I>(mPlugin, mDspTargets, mDspSteps, mDspCurrent, mLastModValues, mEngine), ...);
+    (applySmoothedField<First + I>(mCc, mHost, mDspTargets, mDspSteps, mDspCurrent, mLastModValues, mEngine), ...);
   }
   (std::make_index_sequence<Last - First>{});
 }
@@ -222,7 +222,7 @@ inline void AudioDriver::applySmoothedCutoffs()
       {c.preACutoff, d.preACutoff, t.preACutoff, c.preADetune, d.preADetune, t.preADetune},
       {c.preBCutoff, d.preBCutoff, t.preBCutoff, c.preBDetune, d.preBDetune, t.preBDetune},
   };
-  NoteModeController& notes = mPlugin.mNoteModeController;
+  NoteModeController& notes = mNotes;
   for (int i = 0; i < 3; ++i)
   {
     CutoffSlot& slot = slots[i];
@@ -237,10 +237,10 @@ inline void AudioDriver::applySmoothedCutoffs()
       cutoff = slot.cutoff;
     }
     const int cutoffParam = NoteModeController::cutoffParam(i);
-    const double octaves = mPlugin.cutoffCcModOctaves(cutoffParam);
+    const double octaves = mCc.modulationOctaves(cutoffParam);
     if (!std::isnan(octaves))
       cutoff = tracker.modulateCutoff(cutoff, octaves, notes.modulationSteps());
-    const double detune = modulated(mPlugin, kDetuneParam[i], slot.detune);
+    const double detune = modulated(mCc, mHost, kDetuneParam[i], slot.detune);
     double& lastCutoff = mLastModValues[static_cast<size_t>(kCutoffRow[i])];
     double& lastDetune = mLastModValues[static_cast<size_t>(kDetuneRow[i])];
     if (!(cutoff == lastCutoff) || !(detune == lastDetune))
@@ -317,7 +317,7 @@ void AudioDriver::applyAllDspSettings()
   const double cutoffs[3] = {c.mainCutoff, c.preACutoff, c.preBCutoff};
   for (int i = 0; i < 3; ++i)
   {
-    NoteTracker& tracker = mPlugin.mNoteModeController.tracker(i);
+    NoteTracker& tracker = mNotes.tracker(i);
     if (tracker.audio.noteModeOn)
       tracker.startFrom(cutoffs[i]);
   }
@@ -390,7 +390,7 @@ void AudioDriver::writeSetting(int paramIdx, double v)
 
 void AudioDriver::applyMorphedParam(int param, double normalizedValue)
 {
-  const IParam* p = mPlugin.GetParam(param);
+  const IParam* p = mHost.param(param);
   if (!p)
     return;
   const double v = p->Constrain(p->FromNormalized(normalizedValue));
@@ -416,13 +416,13 @@ void AudioDriver::applyMorphedParam(int param, double normalizedValue)
   if (param < NoteModeController::kFirstParam || param >= par_morph_active)
     return;
   const int index = (param - NoteModeController::kFirstParam) / NoteModeController::kParamsPerTracker;
-  NoteTrackerAudioSettings& a = mPlugin.mNoteModeController.tracker(index).audio;
+  NoteTrackerAudioSettings& a = mNotes.tracker(index).audio;
   switch ((param - NoteModeController::kFirstParam) % NoteModeController::kParamsPerTracker)
   {
     case 2: a.octaveShift = static_cast<int32_t>(std::lround(v)); break;
     case 3: a.semitoneShift = static_cast<int32_t>(std::lround(v)); break;
     case 4: a.centShift = static_cast<int32_t>(std::lround(v)); break;
-    case 5: a.glideMs = mPlugin.ccModulatedValue(param, v); break;
+    case 5: a.glideMs = mHost.ccModulated(param, v); break;
     case 6: a.legato = std::lround(v) == 0; break;
     default: break; // note mode, note channel and CC channel are not morphed
   }

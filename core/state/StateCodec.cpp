@@ -4,12 +4,15 @@
 // framework when a failed read had applied pieces all the same. UI/main thread.
 #include "core/state/StateCodec.h"
 
-#include "core/Korvel.h"
+#include "core/state/StateExtras.h"
 
 #include "files/StateNumbers.h"
 #include "dsp/StageCoeffs.h"
 #include "presets/StatePieces.h"
+#include "midi_cc/CCMap.h"
 #include "midi_cc/CcModTable.h"
+#include "morph/MorphController.h"
+#include "vocab/Params.h"
 #include "morph/MorphPersistence.h"
 #include "presets/PresetManager.h"
 
@@ -47,19 +50,19 @@ bool StateCodec::write(IByteChunk& chunk) const
 {
   ChunkWriter out(chunk);
   out.i32(state::kStateVersion);
-  out.piece(mPlugin.writeCcPieces(chunk));
+  out.piece(mHost.writeCcState(chunk));
   out.f64(static_cast<double>(yarvo::kNumParams));
   for (int i = 0; i < yarvo::kNumParams; ++i)
   {
     out.u32(yarvo::kParamIds[static_cast<size_t>(i)]);
-    out.f64(mPlugin.GetParam(i)->Value());
+    out.f64(mHost.param(i)->Value());
   }
-  out.piece(mPlugin.mStateExtras->writeStateExtras(chunk));
-  out.piece(mPlugin.mMorphController->serializeMorph(chunk));
+  out.piece(mHost.writeStateExtras(chunk));
+  out.piece(mHost.morphController().serializeMorph(chunk));
   out.i32(1);
   // The current preset; while the factory presets are built there is no manager: no preset.
   out.piece(state::writePatchIdentity(
-      chunk, mPlugin.mPresetManager ? mPlugin.mPresetManager->currentIdentity() : state::PatchIdentityRecord{}));
+      chunk, mHost.presets() ? mHost.presets()->currentIdentity() : state::PatchIdentityRecord{}));
   return out.ok();
 }
 
@@ -79,7 +82,7 @@ int StateCodec::check(const IByteChunk& chunk, int startPos) const
     return -1;
   pos = skipParamValues(chunk, pos, count);
   pos = StateExtras::checkStateExtras(chunk, pos, ending);
-  pos = mPlugin.mMorphController->checkMorph(chunk, pos, ending);
+  pos = mHost.morphController().checkMorph(chunk, pos, ending);
   return checkPatchIdentityTail(chunk, pos, ending);
 }
 
@@ -120,7 +123,7 @@ int StateCodec::read(const IByteChunk& chunk, int startPos)
   // The two CC pieces are applied together or not at all. The CC locks follow once the
   // parameters are in: a tracked cutoff's forced CC mode depends on the state's own note switches,
   // not on those of the state it replaces.
-  pos = mPlugin.readCcPieces(chunk, pos, version);
+  pos = mHost.readCcState(chunk, pos, version);
   mReadApplied = pos >= 0;
 
   int count = 0;
@@ -131,19 +134,19 @@ int StateCodec::read(const IByteChunk& chunk, int startPos)
   pos = readParamValues(chunk, pos, count);
   for (int i = 0; i < yarvo::kNumParams; ++i)
   {
-    mPlugin.OnParamChange(i, kPresetRecall, -1);
-    mPlugin.OnParamChangeUI(i, kPresetRecall);
+    mHost.paramChanged(i, kPresetRecall);
+    mHost.paramChangedUI(i, kPresetRecall);
   }
-  mPlugin.afterCcStateRead();
+  mHost.afterCcStateApplied();
 
-  pos = mPlugin.mStateExtras->readStateExtras(chunk, pos);
+  pos = mHost.readStateExtras(chunk, pos);
   if (pos < 0)
     return -1;
 
-  yarvo::morph::MorphState& morph = mPlugin.mMorphController->state();
+  yarvo::morph::MorphState& morph = mHost.morphController().state();
   morph.selection = 0;
   morph.updateEditPoint();
-  pos = mPlugin.mMorphController->unserializeMorph(chunk, pos);
+  pos = mHost.morphController().unserializeMorph(chunk, pos);
   if (pos < 0)
     return -1;
 
@@ -156,7 +159,7 @@ int StateCodec::read(const IByteChunk& chunk, int startPos)
   if (afterRecord == afterMarker)
     return afterMarker; // refused
   // A state from the host names its preset; the manager's own loads and steps set their own.
-  if (yarvo::PresetManager* manager = mPlugin.mPresetManager.get(); manager && !manager->busy)
+  if (yarvo::PresetManager* manager = mHost.presets(); manager && !manager->busy)
   {
     manager->currentIndex = manager->indexOfIdentity(identity);
     manager->modified = manager->currentIndex >= 0 && identity.modified;
@@ -167,7 +170,7 @@ int StateCodec::read(const IByteChunk& chunk, int startPos)
 int StateCodec::readParamValues(const IByteChunk& chunk, int pos, int count)
 {
   for (int i = 0; i < yarvo::kNumParams; ++i)
-    mPlugin.GetParam(i)->SetToDefault();
+    mHost.param(i)->SetToDefault();
   bool hasGainOnDry = false;
   bool hasPtDepth = false;
   for (int k = 0; k < count && state::bytesLeft(chunk, pos) >= kParamPairBytes; ++k)
@@ -179,27 +182,27 @@ int StateCodec::readParamValues(const IByteChunk& chunk, int pos, int count)
     const int param = yarvo::paramIndexFromId(id);
     if (param < 0)
       continue;
-    mPlugin.GetParam(param)->Set(value); // constrained: not-a-number gives the default
+    mHost.param(param)->Set(value); // constrained: not-a-number gives the default
     hasGainOnDry = hasGainOnDry || param == yarvo::par_gain_on_dry;
     hasPtDepth = hasPtDepth || param == yarvo::par_main_pt_depth;
   }
   if (!hasGainOnDry)
-    mPlugin.GetParam(yarvo::par_gain_on_dry)->Set(1.0);
+    mHost.param(yarvo::par_gain_on_dry)->Set(1.0);
   if (!hasPtDepth)
   {
     double depth = 1.0;
     double tilt = 0.0;
-    ptVariationToDepthTilt(mPlugin.GetParam(yarvo::par_main_pass_type)->Int(),
-                           mPlugin.GetParam(yarvo::par_main_pt_variation)->Value(), depth, tilt);
-    mPlugin.GetParam(yarvo::par_main_pt_depth)->Set(depth);
-    mPlugin.GetParam(yarvo::par_main_pt_tilt)->Set(tilt);
+    ptVariationToDepthTilt(mHost.param(yarvo::par_main_pass_type)->Int(),
+                           mHost.param(yarvo::par_main_pt_variation)->Value(), depth, tilt);
+    mHost.param(yarvo::par_main_pt_depth)->Set(depth);
+    mHost.param(yarvo::par_main_pt_tilt)->Set(tilt);
   }
   return pos;
 }
 
 void StateCodec::afterRestore()
 {
-  yarvo::PresetManager* manager = mPlugin.mPresetManager.get();
+  yarvo::PresetManager* manager = mHost.presets();
   const bool restoredByManager = manager && manager->busy;
   if (manager && !restoredByManager)
   {
@@ -210,37 +213,37 @@ void StateCodec::afterRestore()
     manager->pending = false;
     manager->baseline = manager->snapshot();
   }
-  if (!restoredByManager && !mPlugin.mMorphController->state().settingsMode)
+  if (!restoredByManager && !mHost.morphController().state().settingsMode)
   {
-    mPlugin.mMorphController->state().selection = 0;
-    mPlugin.mMorphController->state().updateEditPoint();
+    mHost.morphController().state().selection = 0;
+    mHost.morphController().state().updateEditPoint();
   }
   if (!restoredByManager)
-    mPlugin.mMorphController->onStateRestored();
-  if (IEditorView* view = mPlugin.GetEditorView())
+    mHost.morphController().onStateRestored();
+  if (IEditorView* view = mHost.editorView())
     view->SetAllControlsDirty();
 }
 
 bool StateCodec::writeMappingPart(IByteChunk& chunk) const
 {
   ChunkWriter out(chunk);
-  out.piece(mPlugin.writeCcPieces(chunk));
+  out.piece(mHost.writeCcState(chunk));
   return out.ok();
 }
 
 bool StateCodec::readMappingPart(const IByteChunk& chunk)
 {
-  if (mPlugin.readCcPieces(chunk, 0, state::kStateVersion) < 0)
+  if (mHost.readCcState(chunk, 0, state::kStateVersion) < 0)
     return false;
-  mPlugin.afterCcStateRead();
+  mHost.afterCcStateApplied();
   return true;
 }
 
 bool StateCodec::writeMorphChunk(IByteChunk& chunk) const
 {
   ChunkWriter out(chunk);
-  out.f64(mPlugin.GetParam(yarvo::par_oversampling)->Value());
-  out.piece(yarvo::morph::serializeMorphSnapshot(*mPlugin.mMorphController, chunk));
+  out.f64(mHost.param(yarvo::par_oversampling)->Value());
+  out.piece(yarvo::morph::serializeMorphSnapshot(mHost.morphController(), chunk));
   return out.ok();
 }
 
@@ -251,19 +254,19 @@ void StateCodec::readMorphChunk(const IByteChunk& chunk)
     return;
   // The factor follows the constrained parameter, never the raw stored number; no parameter-change
   // handling runs for it.
-  IParam* param = mPlugin.GetParam(yarvo::par_oversampling);
+  IParam* param = mHost.param(yarvo::par_oversampling);
   param->Set(oversampling);
-  mPlugin.mOversamplingFactor = std::exp2(param->Value());
+  mHost.setOversamplingFactor(std::exp2(param->Value()));
 
   double morph[3] = {0.0, 0.0, 0.0};
   for (int i = 0; i < 3; ++i)
     if (chunk.Get(&morph[i], 8 + 8 * i) < 0)
       return;
-  int pos = mPlugin.mStateExtras->readStateExtras(chunk, 32);
+  int pos = mHost.readStateExtras(chunk, 32);
   if (morph[0] > 0.5 || pos < 0)
     return;
-  mPlugin.mMorphController->unserializeMorph(chunk, pos);
-  mPlugin.mMorphController->setMorphParams(morph[0], morph[1], morph[2]);
+  mHost.morphController().unserializeMorph(chunk, pos);
+  mHost.morphController().setMorphParams(morph[0], morph[1], morph[2]);
 }
 
 } // namespace yarvo::state

@@ -4,10 +4,9 @@
 // thread; the audio thread picks the new values up at its next block.
 #pragma once
 
+#include "core/state/IStateHost.h"
 #include "presets/StatePieces.h"
 #include "framework/plugin/IByteChunk.h"
-
-class Korvel;
 
 namespace yarvo::state
 {
@@ -15,8 +14,9 @@ namespace yarvo::state
 class StateCodec
 {
 public:
-  explicit StateCodec(Korvel& plugin)
-    : mPlugin(plugin)
+  /// The codec reaches the plug-in only through host.
+  explicit StateCodec(IStateHost& host)
+    : mHost(host)
   {}
 
   /// Appends the whole state; false when a piece could not be written.
@@ -52,7 +52,7 @@ public:
   void readMorphChunk(const IByteChunk& chunk);
 
 private:
-  Korvel& mPlugin;
+  IStateHost& mHost;
   bool mReadApplied = false;
 };
 

@@ -1,0 +1,18 @@
+// Korvel's side of the audio driver's host interface (yarvo::audio::IAudioHost): one-line forwards
+// to the framework's processing setup and to the plug-in's members. Audio thread (the setup calls
+// also on the host's setup thread).
+#include "core/Korvel.h"
+
+int Korvel::blockSize() const { return GetBlockSize(); }
+double Korvel::sampleRate() const { return GetSampleRate(); }
+int Korvel::maxChannels(ERoute route) const { return MaxNChannels(route); }
+int Korvel::channelsConnected(ERoute route) const { return NChannelsConnected(route); }
+double Korvel::samplePos() const { return GetSamplePos(); }
+bool Korvel::outputQuiet() const { return OutputIsQuiet(); }
+void Korvel::setOutputQuiet(bool quiet) { SetOutputQuiet(quiet); }
+double Korvel::oversamplingFactor() const { return mOversamplingFactor.load(); }
+std::atomic<bool>& Korvel::hostInfoChanged() { return mHostInfoChanged; }
+bool Korvel::morphPlaying() const { return morphActive(); }
+void Korvel::applyMorphBlock() { applyMorphToBlock(); }
+void Korvel::controlChange(const IMidiMsg& msg) { dispatchControlChange(msg); }
+double Korvel::ccModulated(int param, double plainValue) const { return ccModulatedValue(param, plainValue); }
