@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,7 +26,7 @@ public:
   void write(const T& value)
   {
     const uint32_t start = mSequence.load(std::memory_order_relaxed);
-    if (mWrittenOnce && std::memcmp(&value, mWritten, sizeof(T)) == 0)
+    if (mWrittenOnce && sameAsWritten(value))
       return;
     WordBuffer words{};
     std::memcpy(words, &value, sizeof(T));
@@ -65,6 +66,23 @@ public:
 
 private:
   static_assert(std::is_trivially_copyable_v<T>);
+
+  // Equal to the value written last: by T's own comparison where it has one (a byte compare would
+  // also compare padding, which copies need not keep), else byte by byte.
+  bool sameAsWritten(const T& value) const
+  {
+    if constexpr (std::equality_comparable<T> && std::is_default_constructible_v<T>)
+    {
+      T last;
+      std::memcpy(&last, mWritten, sizeof(T));
+      return value == last;
+    }
+    else
+    {
+      return std::memcmp(&value, mWritten, sizeof(T)) == 0;
+    }
+  }
+
   static constexpr size_t kWords = (sizeof(T) + sizeof(uint64_t) - 1) / sizeof(uint64_t);
   using WordBuffer = uint64_t[kWords];
 
