@@ -1,6 +1,7 @@
 // Korvel's side of the audio driver's host interface (yarvo::audio::IAudioHost): one-line forwards
 // to the framework's processing setup and to the plug-in's members. Audio thread (the setup calls
-// also on the host's setup thread).
+// also on the host's setup thread). hostInfo is answered once for both seams that ask it, in
+// KorvelEditorHost.cpp.
 #include "core/Korvel.h"
 
 int Korvel::blockSize() const { return GetBlockSize(); }
