@@ -30,7 +30,7 @@ public:
       return;
     WordBuffer words{};
     std::memcpy(words, &value, sizeof(T));
-    std::memcpy(mWritten, words, sizeof(WordBuffer));
+    mWritten = value;
     mWrittenOnce = true;
     mSequence.store(start + 1, std::memory_order_relaxed); // odd: a write is under way
     std::atomic_thread_fence(std::memory_order_release); // ...and is seen before any word changes
@@ -71,16 +71,10 @@ private:
   // also compare padding, which copies need not keep), else byte by byte.
   bool sameAsWritten(const T& value) const
   {
-    if constexpr (std::equality_comparable<T> && std::is_default_constructible_v<T>)
-    {
-      T last;
-      std::memcpy(&last, mWritten, sizeof(T));
-      return value == last;
-    }
+    if constexpr (std::equality_comparable<T>)
+      return value == mWritten;
     else
-    {
-      return std::memcmp(&value, mWritten, sizeof(T)) == 0;
-    }
+      return std::memcmp(&value, &mWritten, sizeof(T)) == 0;
   }
 
   static constexpr size_t kWords = (sizeof(T) + sizeof(uint64_t) - 1) / sizeof(uint64_t);
@@ -89,7 +83,7 @@ private:
   std::atomic<uint32_t> mSequence{0};
   std::atomic<uint64_t> mWords[kWords] = {};
   // The writer's own copy of what it wrote last (the writer alone reads it).
-  WordBuffer mWritten = {};
+  T mWritten{};
   bool mWrittenOnce = false;
 
   friend struct SeqLockSnapshotTestAccess;
