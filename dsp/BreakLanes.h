@@ -51,12 +51,16 @@ public:
   /// their gains).
   // The floor of the position as in SaturationCurve::at16; odd whole positions and the table's
   // ends take the scalar read.
-  KORVEL_LANE_INLINE V at16(V x16) const noexcept
+  KORVEL_LANE_INLINE V at16(V x16) const noexcept { return atPosition(add(x16, splat(kSaturationCentre))); }
+
+  /// The curve at table position p = 16 x + 2048, for callers that form the position in one step
+  /// from their own terms (a product and a sum fuse into one rounding where the processor can).
+  KORVEL_LANE_INLINE V atPosition(V p) const noexcept
   {
-    const V p = add(x16, splat(kSaturationCentre));
     const V shifted = add(p, splat(kSaturationFloorShift));
     const V f = sub(p, sub(shifted, splat(kSaturationFloorBase)));
-    const V inside = _mm_and_pd(_mm_cmplt_pd(abs(x16), splat(kSaturationFastRange)), _mm_cmplt_pd(f, splat(1.0)));
+    const V inside = _mm_and_pd(_mm_cmplt_pd(abs(sub(p, splat(kSaturationCentre))), splat(kSaturationFastRange)),
+                                _mm_cmplt_pd(f, splat(1.0)));
     if (_mm_movemask_pd(inside) != 3) [[unlikely]]
       return pair(mCurve.atPoint(lane0(p)), mCurve.atPoint(lane1(p)));
     const __m128i bits = _mm_castpd_si128(shifted);

@@ -60,22 +60,26 @@ public:
     mG3 = both(&LadderFilter::mG3);
     mInvDenom0 = pair(1.0 / a.mDenom0, 1.0 / b.mDenom0);
     mInvDenom1 = pair(1.0 / a.mDenom1, 1.0 / b.mDenom1);
+    mInvDenom0x16 = mul(mInvDenom0, splat(16.0));
     mSmoother = both(mMode == 2 ? &LadderFilter::mSmootherCoeff2 : &LadderFilter::mSmootherCoeff);
     mFbHighpass = both(&LadderFilter::mFbHighpass);
     // x * 1 is x: the multiplications by a weight of one can go.
     mKeepWholeLowpass = mMode == 2 || (a.mFbHighpass == 1.0 && b.mFbHighpass == 1.0);
+    // The highpass as f = A s + B (see tickSeparate): A and the factor of the smoothed sum in B.
+    const V weight = mKeepWholeLowpass ? splat(1.0) : mFbHighpass;
+    mHpScale = sub(splat(1.0), mul(weight, mSmoother));
+    mHpSmoothed = sub(mul(weight, mSmoother), weight);
+    mHpScaleG0 = mul(mHpScale, mG0);
     mSatShare = oneMinus(&LadderFilter::mInputLinearBlend);
     mSaturatedOnly = a.mInputLinearBlend == 0.0 && b.mInputLinearBlend == 0.0;
     mLinearShare = both(&LadderFilter::mInputLinearBlend);
     if (mTable != nullptr)
     {
-      mTableLow = splat(mTable->low());
-      mTableScale = splat(mTable->cellsPerUnit());
-      mTableCells = mTable->cells();
+      mTableScale = splat(mTable->positionScale());
+      mTableOffset = splat(mTable->positionOffset());
+      mTableRecords = mTable->records();
       mTableSplits = mTable->splits();
       mTableFineOf = mTable->fineOf();
-      mTableFine = mTable->fine();
-      mTableFineSplits = mTable->fineSplits();
     }
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
@@ -135,7 +139,9 @@ private:
   // One saturating integrator; the stage gain is held times 16 (see CurveLanes::at16).
   KORVEL_LANE_INLINE V integrate(V in, V& s) const noexcept
   {
-    const V t = mSat.at16(mul(sub(in, s), mGain16));
+    // 16 (in - s) + 2048 as in g16 + (2048 - s g16): the state's term is ready before the input,
+    // so the input reaches the table position through one fused step instead of three.
+    const V t = mSat.atPosition(add(mul(in, mGain16), sub(splat(kSaturationCentre), mul(s, mGain16))));
     const V y = add(s, t);
     s = add(y, t);
     return y;
@@ -156,56 +162,57 @@ private:
   {
     if (mTable != nullptr)
     {
-      // Cell position; a NaN or an input outside the table fails the test.
-      const V t = mul(sub(m, mTableLow), mTableScale);
-      const V inside = _mm_and_pd(_mm_cmpge_pd(t, _mm_setzero_pd()),
-                                  _mm_cmplt_pd(t, splat(static_cast<double>(BreakTable::kCells))));
+      // The position 16 (cell + 1) + w (BreakTable::positionScale); a NaN or an input outside
+      // the table fails the test.
+      const V t = add(mul(m, mTableScale), mTableOffset);
+      const V inside = _mm_and_pd(_mm_cmpge_pd(t, splat(static_cast<double>(BreakTable::kFineCells))),
+                                  _mm_cmplt_pd(t, splat(static_cast<double>(kTableEnd))));
       if (_mm_movemask_pd(inside) == 3) [[likely]]
       {
-        // t is at least 0, so the truncation is the floor; both cell numbers in one move. The
-        // position among a cell's finer cells beside it, for the cells that have them.
-        const __m128i cell = _mm_cvttpd_epi32(t);
-        const V f = sub(t, _mm_cvtepi32_pd(cell));
-        const V t16 = mul(f, splat(static_cast<double>(BreakTable::kFineCells)));
-        const __m128i sub16 = _mm_cvttpd_epi32(t16);
-        const V fine = sub(t16, _mm_cvtepi32_pd(sub16));
-        const auto cells = static_cast<std::uint64_t>(_mm_cvtsi128_si64(cell));
-        const auto subs = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sub16));
-        const std::size_t i0 = static_cast<std::uint32_t>(cells);
-        const std::size_t i1 = static_cast<std::uint32_t>(cells >> 32);
-        const std::size_t b0 = mTableFineOf[i0];
-        const std::size_t b1 = mTableFineOf[i1];
-        const bool fine0 = b0 != BreakTable::kNone;
-        const bool fine1 = b1 != BreakTable::kNone;
-        const std::size_t k0 = b0 * BreakTable::kFineCells + static_cast<std::uint32_t>(subs);
-        const std::size_t k1 = b1 * BreakTable::kFineCells + static_cast<std::uint32_t>(subs >> 32);
-        const BreakTable::Cell& c0 = fine0 ? mTableFine[k0] : mTableCells[i0];
-        const BreakTable::Cell& c1 = fine1 ? mTableFine[k1] : mTableCells[i1];
-        const double* split0 = fine0 ? mTableFineSplits + k0 : mTableSplits + i0;
-        const double* split1 = fine1 ? mTableFineSplits + k1 : mTableSplits + i1;
-        const V u = select(
-            _mm_castsi128_pd(_mm_set_epi64x(-static_cast<long long>(fine1), -static_cast<long long>(fine0))), f, fine);
-        const V low0 = _mm_load_pd(&c0.c0); // c0, c1 of the left lane's cell
-        const V low1 = _mm_load_pd(&c1.c0);
-        const V high0 = _mm_load_pd(&c0.c2); // c2, c3
-        const V high1 = _mm_load_pd(&c1.c2);
-        const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), u), _mm_unpacklo_pd(low0, low1)),
-                        mul(mul(u, u), add(mul(_mm_unpackhi_pd(high0, high1), u), _mm_unpacklo_pd(high0, high1))));
-        const V right = _mm_cmpge_pd(m, _mm_loadh_pd(_mm_load_sd(split0), split1));
+        // The floor of the position in the low bits of the shifted sum (Saturation.h); at an odd
+        // whole position it is one less, which keeps the cell and reads the finer cell before at
+        // its end. The same bits with the low four cleared give 16 (cell + 1), so w comes without
+        // a conversion, and a cell and its finer cells are read at the same w.
+        const V shifted = add(t, splat(kSaturationFloorShift));
+        const __m128i bits = _mm_castpd_si128(shifted);
+        const V cellStart = sub(
+            _mm_and_pd(shifted, _mm_castsi128_pd(_mm_set1_epi64x(~static_cast<long long>(BreakTable::kFineCells - 1)))),
+            splat(kSaturationFloorBase));
+        const V w = sub(t, cellStart);
+        const std::size_t n0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
+        const std::size_t n1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
+        const std::size_t i0 = n0 / BreakTable::kFineCells - 1;
+        const std::size_t i1 = n1 / BreakTable::kFineCells - 1;
+        const std::size_t r0 = record(i0, n0);
+        const std::size_t r1 = record(i1, n1);
+        const V low0 = _mm_load_pd(&mTableRecords[r0].c0); // c0, c1 of the left lane's cubic
+        const V low1 = _mm_load_pd(&mTableRecords[r1].c0);
+        const V high0 = _mm_load_pd(&mTableRecords[r0].c2); // c2, c3
+        const V high1 = _mm_load_pd(&mTableRecords[r1].c2);
+        const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), w), _mm_unpacklo_pd(low0, low1)),
+                        mul(mul(w, w), add(mul(_mm_unpackhi_pd(high0, high1), w), _mm_unpacklo_pd(high0, high1))));
+        const V right = _mm_cmpge_pd(m, _mm_loadh_pd(_mm_load_sd(mTableSplits + r0), mTableSplits + r1));
         if (_mm_movemask_pd(right) == 0) [[likely]]
           return q;
-        return pastSplit(m, q, right, f, i0, i1);
+        return pastSplit(m, q, right, w, i0, i1);
       }
     }
     return mBreak.stage(m);
   }
 
-  // The lanes at or beyond their cell's split: the cell's second piece, or the stage itself where
-  // the cell (or finer cell) has no cubic of its own (its split is minus infinity).
-  [[gnu::noinline]] V pastSplit(V m, V q, V right, V f, std::size_t i0, std::size_t i1) const noexcept
+  // The record read for cell i at floored position n: the cell, or its finer cell.
+  KORVEL_LANE_INLINE std::size_t record(std::size_t i, std::size_t n) const noexcept
+  {
+    const std::size_t block = mTableFineOf[i];
+    return block == BreakTable::kNone ? i : BreakTable::fineRecord(block, n % BreakTable::kFineCells);
+  }
+
+  // The lanes at or beyond their record's split: the cell's second piece, or the stage itself
+  // where the record has no cubic of its own (its split is minus infinity).
+  [[gnu::noinline]] V pastSplit(V m, V q, V right, V w, std::size_t i0, std::size_t i1) const noexcept
   {
     double out[2] = {lane0(q), lane1(q)};
-    const double fs[2] = {lane0(f), lane1(f)};
+    const double ws[2] = {lane0(w), lane1(w)};
     const std::size_t cells[2] = {i0, i1};
     const int mask = _mm_movemask_pd(right);
     bool direct = false;
@@ -213,7 +220,7 @@ private:
     for (int k = 0; k < 2; ++k)
       if ((mask >> k) & 1)
       {
-        if (!mTable->readBeyondSplit(cells[k], fs[k], out[k]))
+        if (!mTable->readBeyondSplit(cells[k], ws[k], out[k]))
           direct = lane[k] = true;
       }
     if (direct)
@@ -239,14 +246,31 @@ private:
     return sub(o, p);
   }
 
+  // The separate topology's recursion runs from the last stage's state to the first stage's
+  // input. Everything on that way is linear up to the saturation: the feedback sum, the highpass
+  // (f = A s + B, with A = 1 - h k and B = -h (1 - k) times the smoothed sum) and the feedback's
+  // subtraction and scaling. So the table position is formed as s4 times one factor plus a term
+  // made of what is ready before s4: one fused step from s4 instead of ten.
   KORVEL_LANE_INLINE V tickSeparate(V x, V d) noexcept
   {
     V xin = mul(x, mDrive);
     if (mMode == 1)
       xin = mul(xin, mOnePlusK);
-    const V s = mul(add(add(add(mul(mG3, mS1), mul(mG2, mS2)), mul(mG, mS3)), mS4), mG0);
-    const V f = feedbackHighpass(s);
-    const V m = breakStage(stageInput(sub(xin, mul(mul(mK, d), f)), mInvDenom0));
+    const V rest = mul(add(add(mul(mG3, mS1), mul(mG2, mS2)), mul(mG, mS3)), mG0);
+    const V kd = mul(mK, d);
+    const V early = sub(xin, mul(kd, add(mul(mHpScale, rest), mul(mHpSmoothed, mSmoothed))));
+    const V perS4 = mul(kd, mHpScaleG0); // the feedback sum's numerator is early - perS4 s4
+    const V s = add(rest, mul(mS4, mG0));
+    const V v = mul(sub(s, mSmoothed), mSmoother);
+    mSmoothed = add(add(mSmoothed, v), v);
+    const V position =
+        sub(add(mul(early, mInvDenom0x16), splat(kSaturationCentre)), mul(mul(perS4, mInvDenom0x16), mS4));
+    const V saturated = mSat.atPosition(position);
+    V m0 = saturated;
+    if (!mSaturatedOnly)
+      m0 = add(mul(saturated, mSatShare),
+               mul(sub(mul(early, mInvDenom0), mul(mul(perS4, mInvDenom0), mS4)), mLinearShare));
+    const V m = breakStage(m0);
     const V y1 = integrate(m, mS1);
     const V y2 = integrate(y1, mS2);
     const V y3 = integrate(y2, mS3);
@@ -284,16 +308,16 @@ private:
   CurveLanes mSat;
   BreakLanes mBreak;
   const BreakTable* mTable;
-  const BreakTable::Cell* mTableCells = nullptr;
+  static constexpr std::size_t kTableEnd = BreakTable::kFineCells * (BreakTable::kCells + 1);
+  const BreakTable::Cell* mTableRecords = nullptr;
   const double* mTableSplits = nullptr;
   const std::uint16_t* mTableFineOf = nullptr;
-  const BreakTable::Cell* mTableFine = nullptr;
-  const double* mTableFineSplits = nullptr;
-  V mTableLow{}, mTableScale{};
+  V mTableScale{}, mTableOffset{};
   bool mCoupled;
   int mMode;
   bool mKeepWholeLowpass = false, mSaturatedOnly = false;
   V mDrive, mK, mOnePlusK, mOnePlusK1, mG0, mG, mG2, mG3, mInvDenom0, mInvDenom1, mSmoother, mFbHighpass;
+  V mInvDenom0x16, mHpScale, mHpSmoothed, mHpScaleG0;
   V mSatShare, mLinearShare;
   V mMixU, mMix1, mMix2, mMix3, mMix4, mOutputNorm, mDcCoeff;
   V mK1Comp16, mInvOnePlusG2, mQ, mInvCoupledG, mC2, mC3, mC4, mC5, mC354, mC54, mGain16;
