@@ -141,9 +141,10 @@ private:
   {
     // 16 (in - s) + 2048 as in g16 + (2048 - s g16): the state's term is ready before the input,
     // so the input reaches the table position through one fused step instead of three.
-    const V t = mSat.atPosition(add(mul(in, mGain16), sub(splat(kSaturationCentre), mul(s, mGain16))));
-    const V y = add(s, t);
-    s = add(y, t);
+    // s + t as (base + curve f^2) + (s + slope f): the state waits for no product.
+    const CurveParts t = mSat.partsAt(add(mul(in, mGain16), sub(splat(kSaturationCentre), mul(s, mGain16))));
+    const V y = add(t.rest, add(mul(t.slope, t.f), s));
+    s = add(y, t.value());
     return y;
   }
 
@@ -161,41 +162,44 @@ private:
   KORVEL_LANE_INLINE V breakStage(V m) const noexcept
   {
     if (mTable != nullptr)
+      return tableStage(m, add(mul(m, mTableScale), mTableOffset));
+    return mBreak.stage(m);
+  }
+
+  // The break stage from the table at position t of m (BreakTable::positionScale: 16 (cell + 1)
+  // + w), or the stage itself where an input lies outside the table (a NaN fails the test too).
+  KORVEL_LANE_INLINE V tableStage(V m, V t) const noexcept
+  {
+    const V inside = _mm_and_pd(_mm_cmpge_pd(t, splat(static_cast<double>(BreakTable::kFineCells))),
+                                _mm_cmplt_pd(t, splat(static_cast<double>(kTableEnd))));
+    if (_mm_movemask_pd(inside) == 3) [[likely]]
     {
-      // The position 16 (cell + 1) + w (BreakTable::positionScale); a NaN or an input outside
-      // the table fails the test.
-      const V t = add(mul(m, mTableScale), mTableOffset);
-      const V inside = _mm_and_pd(_mm_cmpge_pd(t, splat(static_cast<double>(BreakTable::kFineCells))),
-                                  _mm_cmplt_pd(t, splat(static_cast<double>(kTableEnd))));
-      if (_mm_movemask_pd(inside) == 3) [[likely]]
-      {
-        // The floor of the position in the low bits of the shifted sum (Saturation.h); at an odd
-        // whole position it is one less, which keeps the cell and reads the finer cell before at
-        // its end. The same bits with the low four cleared give 16 (cell + 1), so w comes without
-        // a conversion, and a cell and its finer cells are read at the same w.
-        const V shifted = add(t, splat(kSaturationFloorShift));
-        const __m128i bits = _mm_castpd_si128(shifted);
-        const V cellStart = sub(
-            _mm_and_pd(shifted, _mm_castsi128_pd(_mm_set1_epi64x(~static_cast<long long>(BreakTable::kFineCells - 1)))),
-            splat(kSaturationFloorBase));
-        const V w = sub(t, cellStart);
-        const std::size_t n0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
-        const std::size_t n1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
-        const std::size_t i0 = n0 / BreakTable::kFineCells - 1;
-        const std::size_t i1 = n1 / BreakTable::kFineCells - 1;
-        const std::size_t r0 = record(i0, n0);
-        const std::size_t r1 = record(i1, n1);
-        const V low0 = _mm_load_pd(&mTableRecords[r0].c0); // c0, c1 of the left lane's cubic
-        const V low1 = _mm_load_pd(&mTableRecords[r1].c0);
-        const V high0 = _mm_load_pd(&mTableRecords[r0].c2); // c2, c3
-        const V high1 = _mm_load_pd(&mTableRecords[r1].c2);
-        const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), w), _mm_unpacklo_pd(low0, low1)),
-                        mul(mul(w, w), add(mul(_mm_unpackhi_pd(high0, high1), w), _mm_unpacklo_pd(high0, high1))));
-        const V right = _mm_cmpge_pd(m, _mm_loadh_pd(_mm_load_sd(mTableSplits + r0), mTableSplits + r1));
-        if (_mm_movemask_pd(right) == 0) [[likely]]
-          return q;
-        return pastSplit(m, q, right, w, i0, i1);
-      }
+      // The floor of the position in the low bits of the shifted sum (Saturation.h); at an odd
+      // whole position it is one less, which keeps the cell and reads the finer cell before at
+      // its end. The same bits with the low four cleared give 16 (cell + 1), so w comes without
+      // a conversion, and a cell and its finer cells are read at the same w.
+      const V shifted = add(t, splat(kSaturationFloorShift));
+      const __m128i bits = _mm_castpd_si128(shifted);
+      const V cellStart = sub(
+          _mm_and_pd(shifted, _mm_castsi128_pd(_mm_set1_epi64x(~static_cast<long long>(BreakTable::kFineCells - 1)))),
+          splat(kSaturationFloorBase));
+      const V w = sub(t, cellStart);
+      const std::size_t n0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
+      const std::size_t n1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
+      const std::size_t i0 = n0 / BreakTable::kFineCells - 1;
+      const std::size_t i1 = n1 / BreakTable::kFineCells - 1;
+      const std::size_t r0 = record(i0, n0);
+      const std::size_t r1 = record(i1, n1);
+      const V low0 = _mm_load_pd(&mTableRecords[r0].c0); // c0, c1 of the left lane's cubic
+      const V low1 = _mm_load_pd(&mTableRecords[r1].c0);
+      const V high0 = _mm_load_pd(&mTableRecords[r0].c2); // c2, c3
+      const V high1 = _mm_load_pd(&mTableRecords[r1].c2);
+      const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), w), _mm_unpacklo_pd(low0, low1)),
+                      mul(mul(w, w), add(mul(_mm_unpackhi_pd(high0, high1), w), _mm_unpacklo_pd(high0, high1))));
+      const V right = _mm_cmpge_pd(m, _mm_loadh_pd(_mm_load_sd(mTableSplits + r0), mTableSplits + r1));
+      if (_mm_movemask_pd(right) == 0) [[likely]]
+        return q;
+      return pastSplit(m, q, right, w, i0, i1);
     }
     return mBreak.stage(m);
   }
@@ -265,12 +269,26 @@ private:
     mSmoothed = add(add(mSmoothed, v), v);
     const V position =
         sub(add(mul(early, mInvDenom0x16), splat(kSaturationCentre)), mul(mul(perS4, mInvDenom0x16), mS4));
-    const V saturated = mSat.atPosition(position);
-    V m0 = saturated;
+    const CurveParts saturated = mSat.partsAt(position);
+    V m0 = saturated.value();
+    V linear = _mm_setzero_pd();
     if (!mSaturatedOnly)
-      m0 = add(mul(saturated, mSatShare),
-               mul(sub(mul(early, mInvDenom0), mul(mul(perS4, mInvDenom0), mS4)), mLinearShare));
-    const V m = breakStage(m0);
+    {
+      linear = mul(sub(mul(early, mInvDenom0), mul(mul(perS4, mInvDenom0), mS4)), mLinearShare);
+      m0 = add(mul(m0, mSatShare), linear);
+    }
+    if (mTable == nullptr)
+      return finishSeparate(breakStage(m0));
+    // The table position of m0, its sum formed as the curve's parts come (CurveParts): the
+    // product of rest beside that of slope f, the linear share and the offset added before.
+    const V share = mSaturatedOnly ? mTableScale : mul(mTableScale, mSatShare);
+    const V t = add(mul(saturated.rest, share),
+                    add(mul(saturated.slope, mul(saturated.f, share)), add(mul(linear, mTableScale), mTableOffset)));
+    return finishSeparate(tableStage(m0, t));
+  }
+
+  KORVEL_LANE_INLINE V finishSeparate(V m) noexcept
+  {
     const V y1 = integrate(m, mS1);
     const V y2 = integrate(y1, mS2);
     const V y3 = integrate(y2, mS3);
