@@ -16,6 +16,8 @@ namespace
 {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// A record whose read is NaN: the stage itself is taken there.
+constexpr BreakTable::Cell kStage{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 0.0};
 
 bool tabulatedShape(int shape) noexcept { return shape >= 2 && shape <= 9; }
 
@@ -45,8 +47,9 @@ double BreakTable::at(double x) const noexcept
   const double w = t - static_cast<double>((cell + 1) * kFineCells);
   const std::uint16_t fine = mFineOf[cell];
   const std::size_t record = fine == kNone ? cell : fineRecord(fine, whole % kFineCells);
-  if (x < mSplits[record])
-    return cubicAt(mRecords[record], w);
+  const double q = cubicAt(mRecords[record], w);
+  if (x < mSplits[cell] && !std::isnan(q))
+    return q;
   double v = 0.0;
   return readBeyondSplit(cell, w, v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
@@ -397,18 +400,15 @@ void BreakTable::buildCell(Probe& probe) noexcept
   }
 
   Cell& cell = mRecords[i];
-  cell = {0.0, 0.0, 0.0, 0.0};
-  mSplits[i] = -kInfinity; // the stage itself, unless a fit below follows it
+  cell = kStage; // the stage itself, unless a fit below follows it
+  mSplits[i] = kInfinity;
   if (all.overflow || all.count > 1)
     return;
   if (all.count == 0)
   {
     const Cubic c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]});
     if (c.follows(0.0, 1.0, {s[1], s[3], s[5]}))
-    {
       cell = c.inCellW();
-      mSplits[i] = kInfinity;
-    }
     else
     {
       buildFine(probe, i, x[0], s[0]);
@@ -462,8 +462,7 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0) no
     start = s[6];
     const Cubic c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]});
     const bool follows = c.follows(0.0, 1.0, {s[1], s[3], s[5]});
-    mRecords[fineRecord(block, j)] = follows ? c.inFineW(static_cast<double>(j)) : Cell{0.0, 0.0, 0.0, 0.0};
-    mSplits[fineRecord(block, j)] = follows ? kInfinity : -kInfinity;
+    mRecords[fineRecord(block, j)] = follows ? c.inFineW(static_cast<double>(j)) : kStage;
   }
   return true;
 }

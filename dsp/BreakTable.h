@@ -55,7 +55,8 @@ public:
   /// The stage over one cell at w = 16 f, f (0..1) the fraction of the cell: c0 + c1 w + c2 w^2 +
   /// c3 w^3, for inputs below the cell's split (splits()); from the split on, the cell's second
   /// piece. A finer cell holds its cubic in the w of its cell too. The split is +infinity in a
-  /// cell without a jump and -infinity in one that takes the stage.
+  /// cell without a jump. Where the stage itself is taken, c0 is NaN (and the others 0), so the
+  /// read gives NaN.
   struct alignas(32) Cell
   {
     double c0;
@@ -87,18 +88,17 @@ public:
   /// shifted floor of Saturation.h asks).
   double positionScale() const noexcept { return mPositionScale; }
   double positionOffset() const noexcept { return mPositionOffset; }
-  /// The cubics: the cells (kCells) and after them the finer cells (kFineCells per block), with
-  /// the split of each. A finer cell's split is +infinity, or -infinity where the stage itself
-  /// is taken.
+  /// The cubics: the cells (kCells) and after them the finer cells (kFineCells per block).
   const Cell* records() const noexcept { return mRecords.data(); }
+  /// Per cell, the input from which its second piece holds (+infinity where it has none).
   const double* splits() const noexcept { return mSplits.data(); }
   /// Per cell, the number of its block of finer cells, or kNone.
   const std::uint16_t* fineOf() const noexcept { return mFineOf.data(); }
   static constexpr std::uint16_t kNone = 0xFFFF;
   /// The record of finer cell j of block b.
   static constexpr std::size_t fineRecord(std::size_t b, std::size_t j) noexcept { return kCells + b * kFineCells + j; }
-  /// The stage in cell at w, for an input at or beyond the split of the record read there, into
-  /// out: the cell's second piece; false where the table has none (the stage is taken).
+  /// The stage in cell at w, for an input at or beyond the cell's split or on a record that takes
+  /// the stage, into out: the cell's second piece; false where it has none (the stage is taken).
   bool readBeyondSplit(std::size_t cell, double w, double& out) const noexcept
   {
     const std::uint16_t piece = mPieceOf[cell];
@@ -134,13 +134,13 @@ private:
   double mPositionOffset = 0.0;
   static constexpr std::size_t kRecords = kCells + kMaxFine * kFineCells;
   std::array<Cell, kRecords> mRecords{};
-  std::array<double, kRecords> mSplits{};
+  std::array<double, kCells> mSplits{};
   std::array<std::uint16_t, kCells> mPieceOf{};
   std::array<Cell, kMaxPieces> mPieces{};
   std::array<std::uint16_t, kCells> mFineOf{};
 };
 
-/// A break table on the heap, copied with its holder: at about 2.7 MB it would crowd the stack of
+/// A break table on the heap, copied with its holder: at about 2.3 MB it would crowd the stack of
 /// an engine (or plug-in) held by value. Made where its holder is (the UI thread); copies allocate,
 /// so they are made off the audio thread, while assigning one to another copies in place.
 class BreakTableStore

@@ -196,7 +196,9 @@ private:
       const V high1 = _mm_load_pd(&mTableRecords[r1].c2);
       const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), w), _mm_unpacklo_pd(low0, low1)),
                       mul(mul(w, w), add(mul(_mm_unpackhi_pd(high0, high1), w), _mm_unpacklo_pd(high0, high1))));
-      const V right = _mm_cmpge_pd(m, _mm_loadh_pd(_mm_load_sd(mTableSplits + r0), mTableSplits + r1));
+      // Beyond the cell's split, or on a record where the stage itself is taken (its read is NaN).
+      const V right = _mm_or_pd(_mm_cmpge_pd(m, _mm_loadh_pd(_mm_load_sd(mTableSplits + i0), mTableSplits + i1)),
+                                _mm_cmpunord_pd(q, q));
       if (_mm_movemask_pd(right) == 0) [[likely]]
         return q;
       return pastSplit(m, q, right, w, i0, i1);
@@ -211,8 +213,8 @@ private:
     return block == BreakTable::kNone ? i : BreakTable::fineRecord(block, n % BreakTable::kFineCells);
   }
 
-  // The lanes at or beyond their record's split: the cell's second piece, or the stage itself
-  // where the record has no cubic of its own (its split is minus infinity).
+  // The lanes at or beyond their cell's split, or on a record that takes the stage: the cell's
+  // second piece, or the stage itself where the cell has none.
   [[gnu::noinline]] V pastSplit(V m, V q, V right, V w, std::size_t i0, std::size_t i1) const noexcept
   {
     double out[2] = {lane0(q), lane1(q)};
