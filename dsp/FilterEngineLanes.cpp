@@ -1,7 +1,8 @@
-// Audio thread. The stereo pass of the filter engine in one loop over the samples, both channels
-// in the lanes of SSE2 registers: follower, pre-filters, band mode, ladder, negative band mix and
-// clipper per sample. The ladder's recursion is long and serial; the rest of the path runs in its
-// shadow instead of in passes of its own. The follower, pre-filters and clipper perform the
+// Audio thread. The stereo pass of the filter engine, both channels in the lanes of SSE2
+// registers: follower, pre-filters, band mode and the ladder's recursion sample by sample, then,
+// for each run of 32 samples, the ladder's output stage, negative band mix and clipper. The
+// ladder's recursion is long and serial; the front of the path runs in its shadow, and the work
+// that waits on the recursion's values follows it. The follower, pre-filters and clipper perform the
 // operations of the scalar passes (FilterEngine.cpp) in their order; the ladder takes the shorter
 // forms of LadderLanes.h, and the build for AVX and FMA fuses products into sums, each a few units
 // in the last place from the scalar passes.
@@ -197,16 +198,31 @@ void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, st
 
   // The front of sample i + 1 is issued before the ladder of sample i: its short recursions run
   // while the ladder's long one does, and its result is waiting when the ladder needs it.
+  // The outputs of a run of samples are formed after the run's recursions: their work waits on
+  // the recursion's values, and done beside it, it would crowd the processor's queues that the
+  // recursion's chain keeps full.
+  constexpr std::size_t kRun = 32;
+  LadderLanes::Taps taps[kRun];
+  V removed[kRun];
   Front next = front(0);
-  for (std::size_t i = 0; i < n; ++i)
+  for (std::size_t begin = 0; begin < n; begin += kRun)
   {
-    const Front now = next;
-    if (i + 1 < n)
-      next = front(i + 1);
-    V y = ladder.tick<Coupled>(now.p, now.damp);
-    if (e > 0.0)
-      y = add(y, mul(now.r, negMix));
-    store(clipper.process(y), left[i], right[i]);
+    const std::size_t count = std::min(kRun, n - begin);
+    for (std::size_t k = 0; k < count; ++k)
+    {
+      const Front now = next;
+      if (begin + k + 1 < n)
+        next = front(begin + k + 1);
+      taps[k] = ladder.step<Coupled>(now.p, now.damp);
+      removed[k] = now.r;
+    }
+    for (std::size_t k = 0; k < count; ++k)
+    {
+      V y = ladder.output(taps[k]);
+      if (e > 0.0)
+        y = add(y, mul(removed[k], negMix));
+      store(clipper.process(y), left[begin + k], right[begin + k]);
+    }
   }
 
   followers.store();

@@ -120,11 +120,40 @@ public:
 
   bool coupled() const noexcept { return mCoupled; }
 
+  /// What the output of a sample is made of: the first stage's input and the four stages'
+  /// outputs.
+  struct Taps
+  {
+    V m, y1, y2, y3, y4;
+  };
+
   /// One sample of both channels: input x, feedback multipliers d.
   template <bool Coupled>
   KORVEL_LANE_INLINE V tick(V x, V d) noexcept
   {
+    const Taps t = Coupled ? tickCoupled(x, d) : tickSeparate(x, d);
+    return output(t);
+  }
+
+  /// The recursion of one sample, without its output stage (output()): the caller may form the
+  /// outputs of a run of samples after their recursions, away from the recursion's chain.
+  template <bool Coupled>
+  KORVEL_LANE_INLINE Taps step(V x, V d) noexcept
+  {
     return Coupled ? tickCoupled(x, d) : tickSeparate(x, d);
+  }
+
+  /// Mix, saturation and normalisation (0.5 x 16 = 8 folds the half into the table position),
+  /// then the DC blocker; in the order of the samples.
+  KORVEL_LANE_INLINE V output(const Taps& t) noexcept
+  {
+    const V sum =
+        add(add(add(add(mul(mMixU, t.m), mul(mMix1, t.y1)), mul(mMix2, t.y2)), mul(mMix3, t.y3)), mul(mMix4, t.y4));
+    const V o = mul(mSat.at16(mul(sum, splat(8.0))), mOutputNorm);
+    const V r = mul(sub(o, mDc), mDcCoeff);
+    const V p = add(mDc, r);
+    mDc = add(p, r);
+    return sub(o, p);
   }
 
 private:
@@ -240,24 +269,12 @@ private:
     return pair(out[0], out[1]);
   }
 
-  // Mix, saturation and normalisation (0.5 x 16 = 8 folds the half into the table position),
-  // then the DC blocker.
-  KORVEL_LANE_INLINE V output(V mIn, V y1, V y2, V y3, V y4) noexcept
-  {
-    const V sum = add(add(add(add(mul(mMixU, mIn), mul(mMix1, y1)), mul(mMix2, y2)), mul(mMix3, y3)), mul(mMix4, y4));
-    const V o = mul(mSat.at16(mul(sum, splat(8.0))), mOutputNorm);
-    const V r = mul(sub(o, mDc), mDcCoeff);
-    const V p = add(mDc, r);
-    mDc = add(p, r);
-    return sub(o, p);
-  }
-
   // The separate topology's recursion runs from the last stage's state to the first stage's
   // input. Everything on that way is linear up to the saturation: the feedback sum, the highpass
   // (f = A s + B, with A = 1 - h k and B = -h (1 - k) times the smoothed sum) and the feedback's
   // subtraction and scaling. So the table position is formed as s4 times one factor plus a term
   // made of what is ready before s4: one fused step from s4 instead of ten.
-  KORVEL_LANE_INLINE V tickSeparate(V x, V d) noexcept
+  KORVEL_LANE_INLINE Taps tickSeparate(V x, V d) noexcept
   {
     V xin = mul(x, mDrive);
     if (mMode == 1)
@@ -289,16 +306,16 @@ private:
     return finishSeparate(tableStage(m0, t));
   }
 
-  KORVEL_LANE_INLINE V finishSeparate(V m) noexcept
+  KORVEL_LANE_INLINE Taps finishSeparate(V m) noexcept
   {
     const V y1 = integrate(m, mS1);
     const V y2 = integrate(y1, mS2);
     const V y3 = integrate(y2, mS3);
     const V y4 = integrate(y3, mS4);
-    return output(m, y1, y2, y3, y4);
+    return {m, y1, y2, y3, y4};
   }
 
-  KORVEL_LANE_INLINE V tickCoupled(V x, V d) noexcept
+  KORVEL_LANE_INLINE Taps tickCoupled(V x, V d) noexcept
   {
     V xin = mul(x, mDrive);
     if (mMode == 1)
@@ -320,7 +337,7 @@ private:
     const V y2 = integrate(mul(add(ee, y1), half), mS2);
     const V y3 = integrate(mul(add(hh, y2), half), mS3);
     const V y4 = integrate(mul(y3, half), mS4);
-    return output(m, y1, y2, y3, y4);
+    return {m, y1, y2, y3, y4};
   }
 
   LadderFilter& mA;
