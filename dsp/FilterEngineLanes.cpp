@@ -14,12 +14,13 @@
 
 #if defined(KORVEL_HAS_LANES)
 
+#include <algorithm>
 #include <atomic>
 
 namespace
 {
 
-std::atomic<bool> wideKernelAllowed{true};
+std::atomic<FilterEngine::LaneKernel> laneKernelLimit{FilterEngine::LaneKernel::Avx512};
 std::atomic<bool> breakTableAllowed{true};
 
 // Evaluations of the break stage (in pairs, as a stereo frame takes it) that building its table may
@@ -31,9 +32,17 @@ constexpr std::size_t kBreakTableWorkPerFrame = 2;
 
 } // namespace
 
-void FilterEngine::allowWideKernel(bool allowed) noexcept
+void FilterEngine::limitLaneKernel(LaneKernel widest) noexcept
 {
-  wideKernelAllowed.store(allowed, std::memory_order_relaxed);
+  laneKernelLimit.store(widest, std::memory_order_relaxed);
+}
+
+FilterEngine::LaneKernel FilterEngine::laneKernel() noexcept
+{
+  const LaneKernel has = processorHasAvx512Vl() ? LaneKernel::Avx512
+      : processorHasAvxFma()                    ? LaneKernel::AvxFma
+                                                : LaneKernel::Sse2;
+  return std::min(has, laneKernelLimit.load(std::memory_order_relaxed));
 }
 
 void FilterEngine::allowBreakTable(bool allowed) noexcept
@@ -48,9 +57,11 @@ bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x
   const SaturationSegment* blended = blendedCurve();
   const BreakTable* table = breakTable(n);
   const bool coupled = mLadders[0].topology1();
-  const bool wide = processorHasAvxFma() && wideKernelAllowed.load(std::memory_order_relaxed);
+  const LaneKernel kernel = laneKernel();
   const auto run = [&]<bool Coupled, bool Damping>() {
-    if (wide)
+    if (kernel == LaneKernel::Avx512)
+      runStereoLanesWide512<Coupled, Damping>(x, n, blended, table);
+    else if (kernel == LaneKernel::AvxFma)
       runStereoLanesWide<Coupled, Damping>(x, n, blended, table);
     else
       runStereoLanesBase<Coupled, Damping>(x, n, blended, table);
@@ -84,6 +95,13 @@ void FilterEngine::runStereoLanesBase(const std::array<double*, kMaxChannels>& x
 template <bool Coupled, bool Damping>
 void FilterEngine::runStereoLanesWide(const std::array<double*, kMaxChannels>& x, std::size_t n,
                                       const SaturationSegment* blended, const BreakTable* breakTable) noexcept
+{
+  runStereoLanes<Coupled, Damping>(x, n, blended, breakTable);
+}
+
+template <bool Coupled, bool Damping>
+void FilterEngine::runStereoLanesWide512(const std::array<double*, kMaxChannels>& x, std::size_t n,
+                                         const SaturationSegment* blended, const BreakTable* breakTable) noexcept
 {
   runStereoLanes<Coupled, Damping>(x, n, blended, breakTable);
 }
@@ -248,7 +266,9 @@ void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, st
 
 bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>&, std::size_t) noexcept { return false; }
 
-void FilterEngine::allowWideKernel(bool) noexcept {}
+void FilterEngine::limitLaneKernel(LaneKernel) noexcept {}
+
+FilterEngine::LaneKernel FilterEngine::laneKernel() noexcept { return LaneKernel::Sse2; }
 
 void FilterEngine::allowBreakTable(bool) noexcept {}
 
