@@ -45,8 +45,7 @@ double BreakTable::at(double x) const noexcept
   const auto whole = static_cast<std::size_t>(t);
   const std::size_t cell = whole / kFineCells - 1;
   const double w = t - static_cast<double>((cell + 1) * kFineCells);
-  const std::uint16_t fine = mFineOf[cell];
-  const std::size_t record = fine == kNone ? cell : fineRecord(fine, whole % kFineCells);
+  const std::size_t record = recordOffset(cell, whole) / sizeof(Cell);
   const double q = cubicAt(mRecords[record], w);
   if (x < mSplits[cell] && !std::isnan(q))
     return q;
@@ -306,7 +305,8 @@ void BreakTable::start(const LadderFilter& ladder) noexcept
   mPieceCount = 0;
   mFineCount = 0;
   mPieceOf.fill(kNone);
-  mFineOf.fill(kNone);
+  for (std::size_t i = 0; i < kCells; ++i)
+    mPlaces[i] = static_cast<std::uint32_t>(i * sizeof(Cell)) << kPlaceShift;
   // The saturated stage input spans the curve's end values (every curve rises); a small margin
   // keeps the quadratic reads between the last points inside.
   const SaturationCurve curve(mSettings.saturationType);
@@ -448,7 +448,7 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0) no
   if (mFineCount == kMaxFine)
     return false;
   const std::size_t block = mFineCount++;
-  mFineOf[i] = static_cast<std::uint16_t>(block);
+  mPlaces[i] = (static_cast<std::uint32_t>(fineRecord(block, 0) * sizeof(Cell)) << kPlaceShift) | kFinerMask;
   const double width = 1.0 / (mCellsPerUnit * static_cast<double>(kFineCells));
   double start = s0;
   for (std::size_t j = 0; j < kFineCells; ++j)

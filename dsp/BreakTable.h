@@ -92,8 +92,20 @@ public:
   const Cell* records() const noexcept { return mRecords.data(); }
   /// Per cell, the input from which its second piece holds (+infinity where it has none).
   const double* splits() const noexcept { return mSplits.data(); }
-  /// Per cell, the number of its block of finer cells, or kNone.
-  const std::uint16_t* fineOf() const noexcept { return mFineOf.data(); }
+  /// Per cell, where its records lie: the byte offset in records() of the cell's own record, or
+  /// of the first of its finer cells, shifted up by kPlaceShift, over kFinerMask in the low bits
+  /// where the cell has finer cells. The record read at floored position n (16 (cell + 1) +
+  /// floor(w)) is then at offset (place >> kPlaceShift) + (((n % 16) * 32) & place): one load,
+  /// one mask and one sum, without a branch.
+  const std::uint32_t* places() const noexcept { return mPlaces.data(); }
+  static constexpr unsigned kPlaceShift = 9;
+  static constexpr std::uint32_t kFinerMask = (kFineCells - 1) * sizeof(Cell);
+  /// The byte offset in records() of the record read in cell i at floored position n.
+  std::size_t recordOffset(std::size_t i, std::size_t n) const noexcept
+  {
+    const std::uint32_t place = mPlaces[i];
+    return (place >> kPlaceShift) + (((n % kFineCells) * sizeof(Cell)) & place);
+  }
   static constexpr std::uint16_t kNone = 0xFFFF;
   /// The record of finer cell j of block b.
   static constexpr std::size_t fineRecord(std::size_t b, std::size_t j) noexcept { return kCells + b * kFineCells + j; }
@@ -137,7 +149,7 @@ private:
   std::array<double, kCells> mSplits{};
   std::array<std::uint16_t, kCells> mPieceOf{};
   std::array<Cell, kMaxPieces> mPieces{};
-  std::array<std::uint16_t, kCells> mFineOf{};
+  std::array<std::uint32_t, kCells> mPlaces{};
 };
 
 /// A break table on the heap, copied with its holder: at about 2.3 MB it would crowd the stack of

@@ -79,7 +79,7 @@ public:
       mTableOffset = splat(mTable->positionOffset());
       mTableRecords = mTable->records();
       mTableSplits = mTable->splits();
-      mTableFineOf = mTable->fineOf();
+      mTablePlaces = mTable->places();
     }
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
@@ -217,12 +217,12 @@ private:
       const std::size_t n1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
       const std::size_t i0 = n0 / BreakTable::kFineCells - 1;
       const std::size_t i1 = n1 / BreakTable::kFineCells - 1;
-      const std::size_t r0 = record(i0, n0);
-      const std::size_t r1 = record(i1, n1);
-      const V low0 = _mm_load_pd(&mTableRecords[r0].c0); // c0, c1 of the left lane's cubic
-      const V low1 = _mm_load_pd(&mTableRecords[r1].c0);
-      const V high0 = _mm_load_pd(&mTableRecords[r0].c2); // c2, c3
-      const V high1 = _mm_load_pd(&mTableRecords[r1].c2);
+      const BreakTable::Cell& r0 = record(i0, n0);
+      const BreakTable::Cell& r1 = record(i1, n1);
+      const V low0 = _mm_load_pd(&r0.c0); // c0, c1 of the left lane's cubic
+      const V low1 = _mm_load_pd(&r1.c0);
+      const V high0 = _mm_load_pd(&r0.c2); // c2, c3
+      const V high1 = _mm_load_pd(&r1.c2);
       const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), w), _mm_unpacklo_pd(low0, low1)),
                       mul(mul(w, w), add(mul(_mm_unpackhi_pd(high0, high1), w), _mm_unpacklo_pd(high0, high1))));
       // Beyond the cell's split, or on a record where the stage itself is taken (its read is NaN).
@@ -235,11 +235,14 @@ private:
     return mBreak.stage(m);
   }
 
-  // The record read for cell i at floored position n: the cell, or its finer cell.
-  KORVEL_LANE_INLINE std::size_t record(std::size_t i, std::size_t n) const noexcept
+  // The record read for cell i at floored position n: the cell, or its finer cell
+  // (BreakTable::places).
+  KORVEL_LANE_INLINE const BreakTable::Cell& record(std::size_t i, std::size_t n) const noexcept
   {
-    const std::size_t block = mTableFineOf[i];
-    return block == BreakTable::kNone ? i : BreakTable::fineRecord(block, n % BreakTable::kFineCells);
+    const std::uint32_t place = mTablePlaces[i];
+    const std::size_t offset =
+        (place >> BreakTable::kPlaceShift) + (((n % BreakTable::kFineCells) * sizeof(BreakTable::Cell)) & place);
+    return *reinterpret_cast<const BreakTable::Cell*>(reinterpret_cast<const char*>(mTableRecords) + offset);
   }
 
   // The lanes at or beyond their cell's split, or on a record that takes the stage: the cell's
@@ -348,7 +351,7 @@ private:
   static constexpr std::size_t kTableEnd = BreakTable::kFineCells * (BreakTable::kCells + 1);
   const BreakTable::Cell* mTableRecords = nullptr;
   const double* mTableSplits = nullptr;
-  const std::uint16_t* mTableFineOf = nullptr;
+  const std::uint32_t* mTablePlaces = nullptr;
   V mTableScale{}, mTableOffset{};
   bool mCoupled;
   int mMode;
