@@ -16,6 +16,9 @@
 //   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
 //                          each factory preset at factor F, 512-frame blocks (slow: 73 presets)
 //
+// KORVEL_BENCH_KERNEL=sse2 or avx keeps the stereo pass (and the floor) to a narrower build than the
+// widest the processor has, to compare the builds on one machine.
+//
 // Every patch is pinned: a preset is loaded with the morph off, so each run measures the same
 // sound, and its break settings hold still (where its break stage is worth a table, the stereo
 // pass reads it from the table the warm-up built). The engine runs with flush-to-zero set, as the driver runs it. After the run the ratios whole/engine, engine/floor, costliest/cheapest preset and 8x/1x
@@ -425,6 +428,13 @@ int main(int argc, char** argv)
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
+  if (const char* kernel = std::getenv("KORVEL_BENCH_KERNEL"))
+  {
+    const std::string k = kernel;
+    FilterEngine::limitLaneKernel(k == "sse2"      ? FilterEngine::LaneKernel::Sse2
+                                      : k == "avx" ? FilterEngine::LaneKernel::AvxFma
+                                                   : FilterEngine::LaneKernel::Avx512);
+  }
   registerAll();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
