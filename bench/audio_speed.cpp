@@ -5,7 +5,8 @@
 //
 //   Floor                  the reference floor: four one-pole stages with one rational tanh each,
 //                          two chains side by side in the lanes of one register, built as the
-//                          engine's stereo pass is (its AVX and FMA build where the engine runs it)
+//                          engine's stereo pass is (its AVX and FMA, or AVX-512, build where the
+//                          engine runs it)
 //   Engine/P/xF            the engine alone (oversampler and engine over 16-frame spans) on the
 //                          patch of factory preset P at oversampling factor F
 //   ProcessBlock/P/N/xF    the whole driver (smoothing, MIDI, oversampling, engine, dry path and
@@ -14,6 +15,9 @@
 //   BreakShape/K           the engine at 1x with break character K at full intensity
 //   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
 //                          each factory preset at factor F, 512-frame blocks (slow: 73 presets)
+//
+// KORVEL_BENCH_KERNEL=sse2 or avx keeps the stereo pass (and the floor) to a narrower build than the
+// widest the processor has, to compare the builds on one machine.
 //
 // Every patch is pinned: a preset is loaded with the morph off, so each run measures the same
 // sound, and its break settings hold still (where its break stage is worth a table, the stereo
@@ -29,7 +33,6 @@
 #include "dsp/FilterEngine.h"
 #include "dsp/MultiChannelBuffer.h"
 #include "dsp/Oversampler.h"
-#include "dsp/ProcessorFeatures.h"
 #include "bench/EngineRig.h"
 
 #include <benchmark/benchmark.h>
@@ -236,8 +239,9 @@ struct FloorState
   state = {{s0, s1, s2, s3}, y4};
 }
 
-// The floor built as the engine's stereo pass is: for SSE2, and for processors with AVX and FMA
-// with products and sums fused (this file is compiled with -ffp-contract=fast, as the engine's is).
+// The floor built as the engine's stereo pass is: for SSE2, for processors with AVX and FMA with
+// products and sums fused (this file is compiled with -ffp-contract=fast, as the engine's is), and
+// for those with AVX-512 F and VL as well.
 [[gnu::noinline]] void floorBlockBase(double* left, double* right, int n, FloorState& state)
 {
   floorBlock(left, right, n, state);
@@ -246,12 +250,20 @@ struct FloorState
 {
   floorBlock(left, right, n, state);
 }
+[[gnu::noinline, gnu::target("avx,fma,avx512f,avx512vl")]] void floorBlockWide512(double* left, double* right, int n,
+                                                                                  FloorState& state)
+{
+  floorBlock(left, right, n, state);
+}
 
 void floorChains(benchmark::State& state)
 {
   MultiChannelBuffer io(2, kEngineFrames);
   FloorState chains{{_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()}, _mm_setzero_pd()};
-  const auto block = processorHasAvxFma() ? &floorBlockWide : &floorBlockBase;
+  const FilterEngine::LaneKernel kernel = FilterEngine::laneKernel();
+  const auto block = kernel == FilterEngine::LaneKernel::Avx512 ? &floorBlockWide512
+      : kernel == FilterEngine::LaneKernel::AvxFma              ? &floorBlockWide
+                                                                : &floorBlockBase;
   long offset = 0;
   for (auto _ : state)
   {
@@ -354,7 +366,12 @@ public:
       fastest = std::min(fastest, v);
       slowest = std::max(slowest, v);
     }
-    std::printf("  break shapes: costliest/cheapest %5.3f\n  floor %.1f ns per frame\n", slowest / fastest, floor);
+    const FilterEngine::LaneKernel kernel = FilterEngine::laneKernel();
+    std::printf("  break shapes: costliest/cheapest %5.3f\n  floor %.1f ns per frame (engine and floor built for %s)\n",
+                slowest / fastest, floor,
+                kernel == FilterEngine::LaneKernel::Avx512       ? "AVX-512 F and VL"
+                    : kernel == FilterEngine::LaneKernel::AvxFma ? "AVX and FMA"
+                                                                 : "SSE2");
     double cheapest = 1e300, costliest = 0.0;
     std::string cheapName, costName;
     for (const auto& [name, v] : mPerFrame)
@@ -411,6 +428,13 @@ int main(int argc, char** argv)
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
+  if (const char* kernel = std::getenv("KORVEL_BENCH_KERNEL"))
+  {
+    const std::string k = kernel;
+    FilterEngine::limitLaneKernel(k == "sse2"      ? FilterEngine::LaneKernel::Sse2
+                                      : k == "avx" ? FilterEngine::LaneKernel::AvxFma
+                                                   : FilterEngine::LaneKernel::Avx512);
+  }
   registerAll();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

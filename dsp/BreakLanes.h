@@ -18,12 +18,33 @@
 namespace lanes
 {
 
+/// A curve read in two parts: the value is rest + slope f, with rest = base + curve f^2 of the
+/// segment. A caller that adds the value to something of its own adds that to slope f beside
+/// rest, so that the sum waits for one product after the table's load instead of two.
+struct CurveParts
+{
+  V rest;
+  V slope;
+  V f;
+
+  KORVEL_LANE_INLINE V value() const noexcept { return add(mul(slope, f), rest); }
+};
+
+// Two table segments (one per lane) at the fractions f.
+KORVEL_LANE_INLINE CurveParts readSegmentParts(const SaturationSegment* t, std::size_t i0, std::size_t i1, V f) noexcept
+{
+  const V lo = _mm_load_pd(&t[i0].base); // base, slope of the left lane
+  const V hi = _mm_load_pd(&t[i1].base); // base, slope of the right lane
+  const V curve = _mm_loadh_pd(_mm_load_sd(&t[i0].curve), &t[i1].curve);
+  return {add(mul(mul(f, f), curve), _mm_unpacklo_pd(lo, hi)), _mm_unpackhi_pd(lo, hi), f};
+}
+
 // The quadratic of two table segments (one per lane) at the fractions f, as base + slope f +
 // curve f^2 (f^2 and slope f side by side; the scalar read nests them).
 KORVEL_LANE_INLINE V readSegmentPair(const SaturationSegment* t, std::size_t i0, std::size_t i1, V f) noexcept
 {
-  const V lo = _mm_loadu_pd(&t[i0].base); // base, slope of the left lane
-  const V hi = _mm_loadu_pd(&t[i1].base); // base, slope of the right lane
+  const V lo = _mm_load_pd(&t[i0].base); // base, slope of the left lane
+  const V hi = _mm_load_pd(&t[i1].base); // base, slope of the right lane
   const V base = _mm_unpacklo_pd(lo, hi);
   const V slope = _mm_unpackhi_pd(lo, hi);
   const V curve = _mm_loadh_pd(_mm_load_sd(&t[i0].curve), &t[i1].curve);
@@ -51,25 +72,50 @@ public:
   /// their gains).
   // The floor of the position as in SaturationCurve::at16; odd whole positions and the table's
   // ends take the scalar read.
-  KORVEL_LANE_INLINE V at16(V x16) const noexcept
+  KORVEL_LANE_INLINE V at16(V x16) const noexcept { return atPosition(add(x16, splat(kSaturationCentre))); }
+
+  /// The curve at table position p = 16 x + 2048, for callers that form the position in one step
+  /// from their own terms (a product and a sum fuse into one rounding where the processor can).
+  KORVEL_LANE_INLINE V atPosition(V p) const noexcept
   {
-    const V p = add(x16, splat(kSaturationCentre));
-    const V shifted = add(p, splat(kSaturationFloorShift));
-    const V f = sub(p, sub(shifted, splat(kSaturationFloorBase)));
-    const V inside = _mm_and_pd(_mm_cmplt_pd(abs(x16), splat(kSaturationFastRange)), _mm_cmplt_pd(f, splat(1.0)));
-    if (_mm_movemask_pd(inside) != 3) [[unlikely]]
+    V f;
+    std::size_t i0, i1;
+    if (!locate(p, f, i0, i1)) [[unlikely]]
       return pair(mCurve.atPoint(lane0(p)), mCurve.atPoint(lane1(p)));
-    const __m128i bits = _mm_castpd_si128(shifted);
-    // The low 32 bits of the sum are r (below 4095); unsigned, so no sign extension.
-    const std::size_t i0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
-    const std::size_t i1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
     const V a = readSegmentPair(mCurve.first, i0, i1, f);
     if (!mCurve.blends)
       return a;
     return add(a, mul(sub(readSegmentPair(mCurve.second, i0, i1, f), a), mWeight));
   }
 
+  /// The curve at table position p in two parts (CurveParts). Outside the fast range, and
+  /// where the curve blends two tables that are not blended into one, the whole value comes as
+  /// rest (slope 0).
+  KORVEL_LANE_INLINE CurveParts partsAt(V p) const noexcept
+  {
+    V f;
+    std::size_t i0, i1;
+    if (!locate(p, f, i0, i1) || mCurve.blends) [[unlikely]]
+      return {atPosition(p), _mm_setzero_pd(), _mm_setzero_pd()};
+    return readSegmentParts(mCurve.first, i0, i1, f);
+  }
+
 private:
+  // The segments and fractions of position p; false where a lane lies outside the fast range or
+  // on an odd whole position.
+  KORVEL_LANE_INLINE bool locate(V p, V& f, std::size_t& i0, std::size_t& i1) const noexcept
+  {
+    const V shifted = add(p, splat(kSaturationFloorShift));
+    f = sub(p, sub(shifted, splat(kSaturationFloorBase)));
+    const V inside = _mm_and_pd(_mm_cmplt_pd(abs(sub(p, splat(kSaturationCentre))), splat(kSaturationFastRange)),
+                                _mm_cmplt_pd(f, splat(1.0)));
+    const __m128i bits = _mm_castpd_si128(shifted);
+    // The low 32 bits of the sum are r (below 4095); unsigned, so no sign extension.
+    i0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
+    i1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
+    return _mm_movemask_pd(inside) == 3;
+  }
+
   SaturationCurve mCurve;
   V mWeight;
 };

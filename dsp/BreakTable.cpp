@@ -16,6 +16,8 @@ namespace
 {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// A record whose read is NaN: the stage itself is taken there.
+constexpr BreakTable::Cell kStage{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 0.0};
 
 bool tabulatedShape(int shape) noexcept { return shape >= 2 && shape <= 9; }
 
@@ -37,15 +39,18 @@ bool BreakTable::worthTabulating(const BreakSettings& s) noexcept
 
 double BreakTable::at(double x) const noexcept
 {
-  const double t = (x - mLow) * mCellsPerUnit;
-  if (!(t >= 0.0 && t < static_cast<double>(kCells)))
+  const double t = x * mPositionScale + mPositionOffset;
+  if (!(t >= static_cast<double>(kFineCells) && t < static_cast<double>(kFineCells * (kCells + 1))))
     return std::numeric_limits<double>::quiet_NaN();
-  const auto i = static_cast<std::size_t>(t);
-  const double f = t - static_cast<double>(i);
-  if (x < mSplits[i])
-    return cubicAt(mCells[i], f);
+  const auto whole = static_cast<std::size_t>(t);
+  const std::size_t cell = whole / kFineCells - 1;
+  const double w = t - static_cast<double>((cell + 1) * kFineCells);
+  const std::size_t record = recordOffset(cell, whole) / sizeof(Cell);
+  const double q = cubicAt(mRecords[record], w);
+  if (x < mSplits[cell] && !std::isnan(q))
+    return q;
   double v = 0.0;
-  return readBeyondSplit(i, f, v) ? v : std::numeric_limits<double>::quiet_NaN();
+  return readBeyondSplit(cell, w, v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
 #if defined(KORVEL_HAS_LANES)
@@ -174,6 +179,15 @@ struct Cubic
         return false;
     return true;
   }
+
+  /// As a cubic in w = 16 f (exact: the factors are powers of two).
+  BreakTable::Cell inCellW() const noexcept { return {c0, c1 / 16.0, c2 / 256.0, c3 / 4096.0}; }
+
+  /// The cubic of finer cell j (in its own fraction u = w - j) as a cubic in w.
+  BreakTable::Cell inFineW(double j) const noexcept
+  {
+    return {((-c3 * j + c2) * j - c1) * j + c0, (3.0 * c3 * j - 2.0 * c2) * j + c1, c2 - 3.0 * c3 * j, c3};
+  }
 };
 
 } // namespace
@@ -291,7 +305,8 @@ void BreakTable::start(const LadderFilter& ladder) noexcept
   mPieceCount = 0;
   mFineCount = 0;
   mPieceOf.fill(kNone);
-  mFineOf.fill(kNone);
+  for (std::size_t i = 0; i < kCells; ++i)
+    mPlaces[i] = static_cast<std::uint32_t>(i * sizeof(Cell)) << kPlaceShift;
   // The saturated stage input spans the curve's end values (every curve rises); a small margin
   // keeps the quadratic reads between the last points inside.
   const SaturationCurve curve(mSettings.saturationType);
@@ -302,6 +317,8 @@ void BreakTable::start(const LadderFilter& ladder) noexcept
   high += margin;
   mLow = low;
   mCellsPerUnit = static_cast<double>(kCells) / (high - low);
+  mPositionScale = static_cast<double>(kFineCells) * mCellsPerUnit;
+  mPositionOffset = static_cast<double>(kFineCells) * (1.0 - low * mCellsPerUnit);
   Probe probe(ladder);
   double unusedStage = 0.0, unusedFirst = 0.0;
   probe.at(low, low, mStartStage, unusedStage, mStartFirst, unusedFirst);
@@ -382,19 +399,16 @@ void BreakTable::buildCell(Probe& probe) noexcept
     }
   }
 
-  Cell& cell = mCells[i];
-  cell = {0.0, 0.0, 0.0, 0.0};
-  mSplits[i] = -kInfinity; // the stage itself, unless a fit below follows it
+  Cell& cell = mRecords[i];
+  cell = kStage; // the stage itself, unless a fit below follows it
+  mSplits[i] = kInfinity;
   if (all.overflow || all.count > 1)
     return;
   if (all.count == 0)
   {
     const Cubic c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]});
     if (c.follows(0.0, 1.0, {s[1], s[3], s[5]}))
-    {
-      cell = {c.c0, c.c1, c.c2, c.c3};
-      mSplits[i] = kInfinity;
-    }
+      cell = c.inCellW();
     else
     {
       buildFine(probe, i, x[0], s[0]);
@@ -423,9 +437,9 @@ void BreakTable::buildCell(Probe& probe) noexcept
   const Cubic b = Cubic::through(ur, 1.0, {j.stageRight, right[1], right[3], s[6]});
   if (!(a.follows(0.0, ul, {left[0], left[2], left[4]}) && b.follows(ur, 1.0, {right[0], right[2], right[4]})))
     return;
-  cell = {a.c0, a.c1, a.c2, a.c3};
+  cell = a.inCellW();
   mSplits[i] = j.right;
-  mPieces[mPieceCount] = {b.c0, b.c1, b.c2, b.c3};
+  mPieces[mPieceCount] = b.inCellW();
   mPieceOf[i] = static_cast<std::uint16_t>(mPieceCount++);
 }
 
@@ -434,7 +448,7 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0) no
   if (mFineCount == kMaxFine)
     return false;
   const std::size_t block = mFineCount++;
-  mFineOf[i] = static_cast<std::uint16_t>(block);
+  mPlaces[i] = (static_cast<std::uint32_t>(fineRecord(block, 0) * sizeof(Cell)) << kPlaceShift) | kFinerMask;
   const double width = 1.0 / (mCellsPerUnit * static_cast<double>(kFineCells));
   double start = s0;
   for (std::size_t j = 0; j < kFineCells; ++j)
@@ -448,9 +462,7 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0) no
     start = s[6];
     const Cubic c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]});
     const bool follows = c.follows(0.0, 1.0, {s[1], s[3], s[5]});
-    mFine[block * kFineCells + j] =
-        follows ? Cell{c.c0, c.c1, c.c2, c.c3} : Cell{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 0.0};
-    mFineSplits[block * kFineCells + j] = follows ? kInfinity : -kInfinity;
+    mRecords[fineRecord(block, j)] = follows ? c.inFineW(static_cast<double>(j)) : kStage;
   }
   return true;
 }

@@ -1,6 +1,8 @@
 // The break stage of a patch whose break settings hold still, as one table: 4096 cells over the
 // range of the stage's saturated input, each holding the stage (both passes, blend, doubling,
-// inversion and dry/wet) as a cubic in the input. The stereo ladder kernel reads it instead
+// inversion and dry/wet) as a cubic in the input. The kernel reads a cell at w, sixteen times the
+// fraction of the cell, so that a cell and its finer cells (below) take the same position: each
+// stored cubic is in w. The stereo ladder kernel reads it instead
 // of evaluating the shapes. A cell in which the stage jumps is split at the jump (the jumps of
 // the first pass are known from the shapes; those of the second pass lie where the first pass
 // crosses one of them and are searched for while the cell is built) and holds a second cubic
@@ -50,9 +52,11 @@ public:
   /// four points each cubic goes through); a cell that misses it takes the stage.
   static constexpr double kTolerance = 1.0 / 262144.0;
 
-  /// The stage over one cell at fraction f (0..1) of it: c0 + c1 f + c2 f^2 + c3 f^3, for inputs
-  /// below the cell's split (splits()); from the split on, the cell's second piece. The split is
-  /// +infinity in a cell without a jump and -infinity in one that takes the stage.
+  /// The stage over one cell at w = 16 f, f (0..1) the fraction of the cell: c0 + c1 w + c2 w^2 +
+  /// c3 w^3, for inputs below the cell's split (splits()); from the split on, the cell's second
+  /// piece. A finer cell holds its cubic in the w of its cell too. The split is +infinity in a
+  /// cell without a jump. Where the stage itself is taken, c0 is NaN (and the others 0), so the
+  /// read gives NaN.
   struct alignas(32) Cell
   {
     double c0;
@@ -79,35 +83,40 @@ public:
 
   double low() const noexcept { return mLow; }
   double cellsPerUnit() const noexcept { return mCellsPerUnit; }
-  const Cell* cells() const noexcept { return mCells.data(); }
+  /// The kernel's position of input x: x positionScale() + positionOffset() = 16 (cell + 1) + w,
+  /// so that the positions inside the table lie in [16, 16 (kCells + 1)) (at least 1, as the
+  /// shifted floor of Saturation.h asks).
+  double positionScale() const noexcept { return mPositionScale; }
+  double positionOffset() const noexcept { return mPositionOffset; }
+  /// The cubics: the cells (kCells) and after them the finer cells (kFineCells per block).
+  const Cell* records() const noexcept { return mRecords.data(); }
+  /// Per cell, the input from which its second piece holds (+infinity where it has none).
   const double* splits() const noexcept { return mSplits.data(); }
-  /// Per cell, the number of its block of finer cells, or kNone.
-  const std::uint16_t* fineOf() const noexcept { return mFineOf.data(); }
-  /// The finer cells, kFineCells per block, and the split of each: +infinity, or -infinity where
-  /// the stage itself is taken.
-  const Cell* fine() const noexcept { return mFine.data(); }
-  const double* fineSplits() const noexcept { return mFineSplits.data(); }
+  /// Per cell, where its records lie: the byte offset in records() of the cell's own record, or
+  /// of the first of its finer cells, shifted up by kPlaceShift, over kFinerMask in the low bits
+  /// where the cell has finer cells. The record read at floored position n (16 (cell + 1) +
+  /// floor(w)) is then at offset (place >> kPlaceShift) + (((n % 16) * 32) & place): one load,
+  /// one mask and one sum, without a branch.
+  const std::uint32_t* places() const noexcept { return mPlaces.data(); }
+  static constexpr unsigned kPlaceShift = 9;
+  static constexpr std::uint32_t kFinerMask = (kFineCells - 1) * sizeof(Cell);
+  /// The byte offset in records() of the record read in cell i at floored position n.
+  std::size_t recordOffset(std::size_t i, std::size_t n) const noexcept
+  {
+    const std::uint32_t place = mPlaces[i];
+    return (place >> kPlaceShift) + (((n % kFineCells) * sizeof(Cell)) & place);
+  }
   static constexpr std::uint16_t kNone = 0xFFFF;
-  /// The stage in cell at fraction f, for an input at or beyond the cell's split, into out: the
-  /// cell's second piece, or its finer cell; false where the table has neither (the stage is
-  /// taken).
-  bool readBeyondSplit(std::size_t cell, double f, double& out) const noexcept
+  /// The record of finer cell j of block b.
+  static constexpr std::size_t fineRecord(std::size_t b, std::size_t j) noexcept { return kCells + b * kFineCells + j; }
+  /// The stage in cell at w, for an input at or beyond the cell's split or on a record that takes
+  /// the stage, into out: the cell's second piece; false where it has none (the stage is taken).
+  bool readBeyondSplit(std::size_t cell, double w, double& out) const noexcept
   {
     const std::uint16_t piece = mPieceOf[cell];
-    if (piece != kNone)
-    {
-      out = cubicAt(mPieces[piece], f);
-      return true;
-    }
-    const std::uint16_t fine = mFineOf[cell];
-    if (fine == kNone)
+    if (piece == kNone)
       return false;
-    const double t = f * static_cast<double>(kFineCells);
-    const auto j = std::min(static_cast<std::size_t>(t), kFineCells - 1);
-    const Cell& c = mFine[fine * kFineCells + j];
-    if (std::isnan(c.c0))
-      return false;
-    out = cubicAt(c, t - static_cast<double>(j));
+    out = cubicAt(mPieces[piece], w);
     return true;
   }
   /// The table's value at x as the kernel reads it, or NaN where the stage itself is taken.
@@ -133,16 +142,17 @@ private:
   double mStartFirst = 0.0;
   std::size_t mPieceCount = 0;
   std::size_t mFineCount = 0;
-  std::array<Cell, kCells> mCells{};
+  double mPositionScale = 0.0;
+  double mPositionOffset = 0.0;
+  static constexpr std::size_t kRecords = kCells + kMaxFine * kFineCells;
+  std::array<Cell, kRecords> mRecords{};
   std::array<double, kCells> mSplits{};
   std::array<std::uint16_t, kCells> mPieceOf{};
   std::array<Cell, kMaxPieces> mPieces{};
-  std::array<std::uint16_t, kCells> mFineOf{};
-  std::array<Cell, kMaxFine * kFineCells> mFine{}; // a finer cell the stage itself takes: c0 NaN
-  std::array<double, kMaxFine * kFineCells> mFineSplits{};
+  std::array<std::uint32_t, kCells> mPlaces{};
 };
 
-/// A break table on the heap, copied with its holder: at about 2.7 MB it would crowd the stack of
+/// A break table on the heap, copied with its holder: at about 2.3 MB it would crowd the stack of
 /// an engine (or plug-in) held by value. Made where its holder is (the UI thread); copies allocate,
 /// so they are made off the audio thread, while assigning one to another copies in place.
 class BreakTableStore

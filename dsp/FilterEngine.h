@@ -112,9 +112,20 @@ public:
   double dampingThreshold() const noexcept { return mDampingThreshold; }
   const DampingFollower& follower(std::size_t channel) const noexcept { return mFollowers[channel]; }
 
-  /// For tests and benchmarks: whether the stereo pass takes its kernel built for AVX and FMA
-  /// where the processor has them (the default); false keeps it to the SSE2 kernel. Any thread.
-  static void allowWideKernel(bool allowed) noexcept;
+  /// The builds of the stereo pass: for SSE2; for AVX and FMA (products and sums fused); and the
+  /// same where AVX-512 F and VL give 32 vector registers (the lanes stay 128 bits wide; more of
+  /// the pass's values stay in registers instead of going through memory).
+  enum class LaneKernel
+  {
+    Sse2,
+    AvxFma,
+    Avx512
+  };
+  /// For tests and benchmarks: the widest build the stereo pass may take (by default the widest
+  /// the processor has). Any thread.
+  static void limitLaneKernel(LaneKernel widest) noexcept;
+  /// The build the stereo pass takes: the widest the processor has, within the limit.
+  static LaneKernel laneKernel() noexcept;
   /// For tests and benchmarks: whether the stereo pass reads the break stage from its table once
   /// the break settings hold still (the default); false keeps it to the stage itself. Any thread.
   static void allowBreakTable(bool allowed) noexcept;
@@ -161,6 +172,15 @@ private:
   void
   runStereoLanesWide(const std::array<double*, kMaxChannels>& x, std::size_t n, const SaturationSegment* blended,
                      const BreakTable* breakTable) noexcept;
+  // And for those that also have AVX-512 F and VL: the same operations on the same lanes, with
+  // 32 registers.
+  template <bool Coupled, bool Damping>
+#if defined(__x86_64__) && defined(__GNUC__)
+  [[gnu::target("avx,fma,avx512f,avx512vl")]]
+#endif
+  void
+  runStereoLanesWide512(const std::array<double*, kMaxChannels>& x, std::size_t n, const SaturationSegment* blended,
+                        const BreakTable* breakTable) noexcept;
   // The blended segments of the ladders' saturation type, or null: built when a type between
   // two curves is the same as in the pass before (it holds still), kept while it stays.
   const SaturationSegment* blendedCurve() noexcept;

@@ -1,7 +1,8 @@
-// Audio thread. The stereo pass of the filter engine in one loop over the samples, both channels
-// in the lanes of SSE2 registers: follower, pre-filters, band mode, ladder, negative band mix and
-// clipper per sample. The ladder's recursion is long and serial; the rest of the path runs in its
-// shadow instead of in passes of its own. The follower, pre-filters and clipper perform the
+// Audio thread. The stereo pass of the filter engine, both channels in the lanes of SSE2
+// registers: follower, pre-filters, band mode and the ladder's recursion sample by sample, then,
+// for each run of 32 samples, the ladder's output stage, negative band mix and clipper. The
+// ladder's recursion is long and serial; the front of the path runs in its shadow, and the work
+// that waits on the recursion's values follows it. The follower, pre-filters and clipper perform the
 // operations of the scalar passes (FilterEngine.cpp) in their order; the ladder takes the shorter
 // forms of LadderLanes.h, and the build for AVX and FMA fuses products into sums, each a few units
 // in the last place from the scalar passes.
@@ -13,12 +14,13 @@
 
 #if defined(KORVEL_HAS_LANES)
 
+#include <algorithm>
 #include <atomic>
 
 namespace
 {
 
-std::atomic<bool> wideKernelAllowed{true};
+std::atomic<FilterEngine::LaneKernel> laneKernelLimit{FilterEngine::LaneKernel::Avx512};
 std::atomic<bool> breakTableAllowed{true};
 
 // Evaluations of the break stage (in pairs, as a stereo frame takes it) that building its table may
@@ -30,9 +32,17 @@ constexpr std::size_t kBreakTableWorkPerFrame = 2;
 
 } // namespace
 
-void FilterEngine::allowWideKernel(bool allowed) noexcept
+void FilterEngine::limitLaneKernel(LaneKernel widest) noexcept
 {
-  wideKernelAllowed.store(allowed, std::memory_order_relaxed);
+  laneKernelLimit.store(widest, std::memory_order_relaxed);
+}
+
+FilterEngine::LaneKernel FilterEngine::laneKernel() noexcept
+{
+  const LaneKernel has = processorHasAvx512Vl() ? LaneKernel::Avx512
+      : processorHasAvxFma()                    ? LaneKernel::AvxFma
+                                                : LaneKernel::Sse2;
+  return std::min(has, laneKernelLimit.load(std::memory_order_relaxed));
 }
 
 void FilterEngine::allowBreakTable(bool allowed) noexcept
@@ -47,9 +57,11 @@ bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x
   const SaturationSegment* blended = blendedCurve();
   const BreakTable* table = breakTable(n);
   const bool coupled = mLadders[0].topology1();
-  const bool wide = processorHasAvxFma() && wideKernelAllowed.load(std::memory_order_relaxed);
+  const LaneKernel kernel = laneKernel();
   const auto run = [&]<bool Coupled, bool Damping>() {
-    if (wide)
+    if (kernel == LaneKernel::Avx512)
+      runStereoLanesWide512<Coupled, Damping>(x, n, blended, table);
+    else if (kernel == LaneKernel::AvxFma)
       runStereoLanesWide<Coupled, Damping>(x, n, blended, table);
     else
       runStereoLanesBase<Coupled, Damping>(x, n, blended, table);
@@ -83,6 +95,13 @@ void FilterEngine::runStereoLanesBase(const std::array<double*, kMaxChannels>& x
 template <bool Coupled, bool Damping>
 void FilterEngine::runStereoLanesWide(const std::array<double*, kMaxChannels>& x, std::size_t n,
                                       const SaturationSegment* blended, const BreakTable* breakTable) noexcept
+{
+  runStereoLanes<Coupled, Damping>(x, n, blended, breakTable);
+}
+
+template <bool Coupled, bool Damping>
+void FilterEngine::runStereoLanesWide512(const std::array<double*, kMaxChannels>& x, std::size_t n,
+                                         const SaturationSegment* blended, const BreakTable* breakTable) noexcept
 {
   runStereoLanes<Coupled, Damping>(x, n, blended, breakTable);
 }
@@ -197,16 +216,31 @@ void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, st
 
   // The front of sample i + 1 is issued before the ladder of sample i: its short recursions run
   // while the ladder's long one does, and its result is waiting when the ladder needs it.
+  // The outputs of a run of samples are formed after the run's recursions: their work waits on
+  // the recursion's values, and done beside it, it would crowd the processor's queues that the
+  // recursion's chain keeps full.
+  constexpr std::size_t kRun = 32;
+  LadderLanes::Taps taps[kRun];
+  V removed[kRun];
   Front next = front(0);
-  for (std::size_t i = 0; i < n; ++i)
+  for (std::size_t begin = 0; begin < n; begin += kRun)
   {
-    const Front now = next;
-    if (i + 1 < n)
-      next = front(i + 1);
-    V y = ladder.tick<Coupled>(now.p, now.damp);
-    if (e > 0.0)
-      y = add(y, mul(now.r, negMix));
-    store(clipper.process(y), left[i], right[i]);
+    const std::size_t count = std::min(kRun, n - begin);
+    for (std::size_t k = 0; k < count; ++k)
+    {
+      const Front now = next;
+      if (begin + k + 1 < n)
+        next = front(begin + k + 1);
+      taps[k] = ladder.step<Coupled>(now.p, now.damp);
+      removed[k] = now.r;
+    }
+    for (std::size_t k = 0; k < count; ++k)
+    {
+      V y = ladder.output(taps[k]);
+      if (e > 0.0)
+        y = add(y, mul(removed[k], negMix));
+      store(clipper.process(y), left[begin + k], right[begin + k]);
+    }
   }
 
   followers.store();
@@ -232,7 +266,9 @@ void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, st
 
 bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>&, std::size_t) noexcept { return false; }
 
-void FilterEngine::allowWideKernel(bool) noexcept {}
+void FilterEngine::limitLaneKernel(LaneKernel) noexcept {}
+
+FilterEngine::LaneKernel FilterEngine::laneKernel() noexcept { return LaneKernel::Sse2; }
 
 void FilterEngine::allowBreakTable(bool) noexcept {}
 

@@ -60,22 +60,26 @@ public:
     mG3 = both(&LadderFilter::mG3);
     mInvDenom0 = pair(1.0 / a.mDenom0, 1.0 / b.mDenom0);
     mInvDenom1 = pair(1.0 / a.mDenom1, 1.0 / b.mDenom1);
+    mInvDenom0x16 = mul(mInvDenom0, splat(16.0));
     mSmoother = both(mMode == 2 ? &LadderFilter::mSmootherCoeff2 : &LadderFilter::mSmootherCoeff);
     mFbHighpass = both(&LadderFilter::mFbHighpass);
     // x * 1 is x: the multiplications by a weight of one can go.
     mKeepWholeLowpass = mMode == 2 || (a.mFbHighpass == 1.0 && b.mFbHighpass == 1.0);
+    // The highpass as f = A s + B (see tickSeparate): A and the factor of the smoothed sum in B.
+    const V weight = mKeepWholeLowpass ? splat(1.0) : mFbHighpass;
+    mHpScale = sub(splat(1.0), mul(weight, mSmoother));
+    mHpSmoothed = sub(mul(weight, mSmoother), weight);
+    mHpScaleG0 = mul(mHpScale, mG0);
     mSatShare = oneMinus(&LadderFilter::mInputLinearBlend);
     mSaturatedOnly = a.mInputLinearBlend == 0.0 && b.mInputLinearBlend == 0.0;
     mLinearShare = both(&LadderFilter::mInputLinearBlend);
     if (mTable != nullptr)
     {
-      mTableLow = splat(mTable->low());
-      mTableScale = splat(mTable->cellsPerUnit());
-      mTableCells = mTable->cells();
+      mTableScale = splat(mTable->positionScale());
+      mTableOffset = splat(mTable->positionOffset());
+      mTableRecords = mTable->records();
       mTableSplits = mTable->splits();
-      mTableFineOf = mTable->fineOf();
-      mTableFine = mTable->fine();
-      mTableFineSplits = mTable->fineSplits();
+      mTablePlaces = mTable->places();
     }
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
@@ -116,11 +120,40 @@ public:
 
   bool coupled() const noexcept { return mCoupled; }
 
+  /// What the output of a sample is made of: the first stage's input and the four stages'
+  /// outputs.
+  struct Taps
+  {
+    V m, y1, y2, y3, y4;
+  };
+
   /// One sample of both channels: input x, feedback multipliers d.
   template <bool Coupled>
   KORVEL_LANE_INLINE V tick(V x, V d) noexcept
   {
+    const Taps t = Coupled ? tickCoupled(x, d) : tickSeparate(x, d);
+    return output(t);
+  }
+
+  /// The recursion of one sample, without its output stage (output()): the caller may form the
+  /// outputs of a run of samples after their recursions, away from the recursion's chain.
+  template <bool Coupled>
+  KORVEL_LANE_INLINE Taps step(V x, V d) noexcept
+  {
     return Coupled ? tickCoupled(x, d) : tickSeparate(x, d);
+  }
+
+  /// Mix, saturation and normalisation (0.5 x 16 = 8 folds the half into the table position),
+  /// then the DC blocker; in the order of the samples.
+  KORVEL_LANE_INLINE V output(const Taps& t) noexcept
+  {
+    const V sum =
+        add(add(add(add(mul(mMixU, t.m), mul(mMix1, t.y1)), mul(mMix2, t.y2)), mul(mMix3, t.y3)), mul(mMix4, t.y4));
+    const V o = mul(mSat.at16(mul(sum, splat(8.0))), mOutputNorm);
+    const V r = mul(sub(o, mDc), mDcCoeff);
+    const V p = add(mDc, r);
+    mDc = add(p, r);
+    return sub(o, p);
   }
 
 private:
@@ -135,9 +168,12 @@ private:
   // One saturating integrator; the stage gain is held times 16 (see CurveLanes::at16).
   KORVEL_LANE_INLINE V integrate(V in, V& s) const noexcept
   {
-    const V t = mSat.at16(mul(sub(in, s), mGain16));
-    const V y = add(s, t);
-    s = add(y, t);
+    // 16 (in - s) + 2048 as in g16 + (2048 - s g16): the state's term is ready before the input,
+    // so the input reaches the table position through one fused step instead of three.
+    // s + t as (base + curve f^2) + (s + slope f): the state waits for no product.
+    const CurveParts t = mSat.partsAt(add(mul(in, mGain16), sub(splat(kSaturationCentre), mul(s, mGain16))));
+    const V y = add(t.rest, add(mul(t.slope, t.f), s));
+    s = add(y, t.value());
     return y;
   }
 
@@ -155,57 +191,66 @@ private:
   KORVEL_LANE_INLINE V breakStage(V m) const noexcept
   {
     if (mTable != nullptr)
+      return tableStage(m, add(mul(m, mTableScale), mTableOffset));
+    return mBreak.stage(m);
+  }
+
+  // The break stage from the table at position t of m (BreakTable::positionScale: 16 (cell + 1)
+  // + w), or the stage itself where an input lies outside the table (a NaN fails the test too).
+  KORVEL_LANE_INLINE V tableStage(V m, V t) const noexcept
+  {
+    const V inside = _mm_and_pd(_mm_cmpge_pd(t, splat(static_cast<double>(BreakTable::kFineCells))),
+                                _mm_cmplt_pd(t, splat(static_cast<double>(kTableEnd))));
+    if (_mm_movemask_pd(inside) == 3) [[likely]]
     {
-      // Cell position; a NaN or an input outside the table fails the test.
-      const V t = mul(sub(m, mTableLow), mTableScale);
-      const V inside = _mm_and_pd(_mm_cmpge_pd(t, _mm_setzero_pd()),
-                                  _mm_cmplt_pd(t, splat(static_cast<double>(BreakTable::kCells))));
-      if (_mm_movemask_pd(inside) == 3) [[likely]]
-      {
-        // t is at least 0, so the truncation is the floor; both cell numbers in one move. The
-        // position among a cell's finer cells beside it, for the cells that have them.
-        const __m128i cell = _mm_cvttpd_epi32(t);
-        const V f = sub(t, _mm_cvtepi32_pd(cell));
-        const V t16 = mul(f, splat(static_cast<double>(BreakTable::kFineCells)));
-        const __m128i sub16 = _mm_cvttpd_epi32(t16);
-        const V fine = sub(t16, _mm_cvtepi32_pd(sub16));
-        const auto cells = static_cast<std::uint64_t>(_mm_cvtsi128_si64(cell));
-        const auto subs = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sub16));
-        const std::size_t i0 = static_cast<std::uint32_t>(cells);
-        const std::size_t i1 = static_cast<std::uint32_t>(cells >> 32);
-        const std::size_t b0 = mTableFineOf[i0];
-        const std::size_t b1 = mTableFineOf[i1];
-        const bool fine0 = b0 != BreakTable::kNone;
-        const bool fine1 = b1 != BreakTable::kNone;
-        const std::size_t k0 = b0 * BreakTable::kFineCells + static_cast<std::uint32_t>(subs);
-        const std::size_t k1 = b1 * BreakTable::kFineCells + static_cast<std::uint32_t>(subs >> 32);
-        const BreakTable::Cell& c0 = fine0 ? mTableFine[k0] : mTableCells[i0];
-        const BreakTable::Cell& c1 = fine1 ? mTableFine[k1] : mTableCells[i1];
-        const double* split0 = fine0 ? mTableFineSplits + k0 : mTableSplits + i0;
-        const double* split1 = fine1 ? mTableFineSplits + k1 : mTableSplits + i1;
-        const V u = select(
-            _mm_castsi128_pd(_mm_set_epi64x(-static_cast<long long>(fine1), -static_cast<long long>(fine0))), f, fine);
-        const V low0 = _mm_load_pd(&c0.c0); // c0, c1 of the left lane's cell
-        const V low1 = _mm_load_pd(&c1.c0);
-        const V high0 = _mm_load_pd(&c0.c2); // c2, c3
-        const V high1 = _mm_load_pd(&c1.c2);
-        const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), u), _mm_unpacklo_pd(low0, low1)),
-                        mul(mul(u, u), add(mul(_mm_unpackhi_pd(high0, high1), u), _mm_unpacklo_pd(high0, high1))));
-        const V right = _mm_cmpge_pd(m, _mm_loadh_pd(_mm_load_sd(split0), split1));
-        if (_mm_movemask_pd(right) == 0) [[likely]]
-          return q;
-        return pastSplit(m, q, right, f, i0, i1);
-      }
+      // The floor of the position in the low bits of the shifted sum (Saturation.h); at an odd
+      // whole position it is one less, which keeps the cell and reads the finer cell before at
+      // its end. The same bits with the low four cleared give 16 (cell + 1), so w comes without
+      // a conversion, and a cell and its finer cells are read at the same w.
+      const V shifted = add(t, splat(kSaturationFloorShift));
+      const __m128i bits = _mm_castpd_si128(shifted);
+      const V cellStart = sub(
+          _mm_and_pd(shifted, _mm_castsi128_pd(_mm_set1_epi64x(~static_cast<long long>(BreakTable::kFineCells - 1)))),
+          splat(kSaturationFloorBase));
+      const V w = sub(t, cellStart);
+      const std::size_t n0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
+      const std::size_t n1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
+      const std::size_t i0 = n0 / BreakTable::kFineCells - 1;
+      const std::size_t i1 = n1 / BreakTable::kFineCells - 1;
+      const BreakTable::Cell& r0 = record(i0, n0);
+      const BreakTable::Cell& r1 = record(i1, n1);
+      const V low0 = _mm_load_pd(&r0.c0); // c0, c1 of the left lane's cubic
+      const V low1 = _mm_load_pd(&r1.c0);
+      const V high0 = _mm_load_pd(&r0.c2); // c2, c3
+      const V high1 = _mm_load_pd(&r1.c2);
+      const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), w), _mm_unpacklo_pd(low0, low1)),
+                      mul(mul(w, w), add(mul(_mm_unpackhi_pd(high0, high1), w), _mm_unpacklo_pd(high0, high1))));
+      // Beyond the cell's split, or on a record where the stage itself is taken (its read is NaN).
+      const V right = _mm_or_pd(_mm_cmpge_pd(m, _mm_loadh_pd(_mm_load_sd(mTableSplits + i0), mTableSplits + i1)),
+                                _mm_cmpunord_pd(q, q));
+      if (_mm_movemask_pd(right) == 0) [[likely]]
+        return q;
+      return pastSplit(m, q, right, w, i0, i1);
     }
     return mBreak.stage(m);
   }
 
-  // The lanes at or beyond their cell's split: the cell's second piece, or the stage itself where
-  // the cell (or finer cell) has no cubic of its own (its split is minus infinity).
-  [[gnu::noinline]] V pastSplit(V m, V q, V right, V f, std::size_t i0, std::size_t i1) const noexcept
+  // The record read for cell i at floored position n: the cell, or its finer cell
+  // (BreakTable::places).
+  KORVEL_LANE_INLINE const BreakTable::Cell& record(std::size_t i, std::size_t n) const noexcept
+  {
+    const std::uint32_t place = mTablePlaces[i];
+    const std::size_t offset =
+        (place >> BreakTable::kPlaceShift) + (((n % BreakTable::kFineCells) * sizeof(BreakTable::Cell)) & place);
+    return *reinterpret_cast<const BreakTable::Cell*>(reinterpret_cast<const char*>(mTableRecords) + offset);
+  }
+
+  // The lanes at or beyond their cell's split, or on a record that takes the stage: the cell's
+  // second piece, or the stage itself where the cell has none.
+  [[gnu::noinline]] V pastSplit(V m, V q, V right, V w, std::size_t i0, std::size_t i1) const noexcept
   {
     double out[2] = {lane0(q), lane1(q)};
-    const double fs[2] = {lane0(f), lane1(f)};
+    const double ws[2] = {lane0(w), lane1(w)};
     const std::size_t cells[2] = {i0, i1};
     const int mask = _mm_movemask_pd(right);
     bool direct = false;
@@ -213,7 +258,7 @@ private:
     for (int k = 0; k < 2; ++k)
       if ((mask >> k) & 1)
       {
-        if (!mTable->readBeyondSplit(cells[k], fs[k], out[k]))
+        if (!mTable->readBeyondSplit(cells[k], ws[k], out[k]))
           direct = lane[k] = true;
       }
     if (direct)
@@ -227,34 +272,53 @@ private:
     return pair(out[0], out[1]);
   }
 
-  // Mix, saturation and normalisation (0.5 x 16 = 8 folds the half into the table position),
-  // then the DC blocker.
-  KORVEL_LANE_INLINE V output(V mIn, V y1, V y2, V y3, V y4) noexcept
-  {
-    const V sum = add(add(add(add(mul(mMixU, mIn), mul(mMix1, y1)), mul(mMix2, y2)), mul(mMix3, y3)), mul(mMix4, y4));
-    const V o = mul(mSat.at16(mul(sum, splat(8.0))), mOutputNorm);
-    const V r = mul(sub(o, mDc), mDcCoeff);
-    const V p = add(mDc, r);
-    mDc = add(p, r);
-    return sub(o, p);
-  }
-
-  KORVEL_LANE_INLINE V tickSeparate(V x, V d) noexcept
+  // The separate topology's recursion runs from the last stage's state to the first stage's
+  // input. Everything on that way is linear up to the saturation: the feedback sum, the highpass
+  // (f = A s + B, with A = 1 - h k and B = -h (1 - k) times the smoothed sum) and the feedback's
+  // subtraction and scaling. So the table position is formed as s4 times one factor plus a term
+  // made of what is ready before s4: one fused step from s4 instead of ten.
+  KORVEL_LANE_INLINE Taps tickSeparate(V x, V d) noexcept
   {
     V xin = mul(x, mDrive);
     if (mMode == 1)
       xin = mul(xin, mOnePlusK);
-    const V s = mul(add(add(add(mul(mG3, mS1), mul(mG2, mS2)), mul(mG, mS3)), mS4), mG0);
-    const V f = feedbackHighpass(s);
-    const V m = breakStage(stageInput(sub(xin, mul(mul(mK, d), f)), mInvDenom0));
+    const V rest = mul(add(add(mul(mG3, mS1), mul(mG2, mS2)), mul(mG, mS3)), mG0);
+    const V kd = mul(mK, d);
+    const V early = sub(xin, mul(kd, add(mul(mHpScale, rest), mul(mHpSmoothed, mSmoothed))));
+    const V perS4 = mul(kd, mHpScaleG0); // the feedback sum's numerator is early - perS4 s4
+    const V s = add(rest, mul(mS4, mG0));
+    const V v = mul(sub(s, mSmoothed), mSmoother);
+    mSmoothed = add(add(mSmoothed, v), v);
+    const V position =
+        sub(add(mul(early, mInvDenom0x16), splat(kSaturationCentre)), mul(mul(perS4, mInvDenom0x16), mS4));
+    const CurveParts saturated = mSat.partsAt(position);
+    V m0 = saturated.value();
+    V linear = _mm_setzero_pd();
+    if (!mSaturatedOnly)
+    {
+      linear = mul(sub(mul(early, mInvDenom0), mul(mul(perS4, mInvDenom0), mS4)), mLinearShare);
+      m0 = add(mul(m0, mSatShare), linear);
+    }
+    if (mTable == nullptr)
+      return finishSeparate(breakStage(m0));
+    // The table position of m0, its sum formed as the curve's parts come (CurveParts): the
+    // product of rest beside that of slope f, the linear share and the offset added before.
+    const V share = mSaturatedOnly ? mTableScale : mul(mTableScale, mSatShare);
+    const V t = add(mul(saturated.rest, share),
+                    add(mul(saturated.slope, mul(saturated.f, share)), add(mul(linear, mTableScale), mTableOffset)));
+    return finishSeparate(tableStage(m0, t));
+  }
+
+  KORVEL_LANE_INLINE Taps finishSeparate(V m) noexcept
+  {
     const V y1 = integrate(m, mS1);
     const V y2 = integrate(y1, mS2);
     const V y3 = integrate(y2, mS3);
     const V y4 = integrate(y3, mS4);
-    return output(m, y1, y2, y3, y4);
+    return {m, y1, y2, y3, y4};
   }
 
-  KORVEL_LANE_INLINE V tickCoupled(V x, V d) noexcept
+  KORVEL_LANE_INLINE Taps tickCoupled(V x, V d) noexcept
   {
     V xin = mul(x, mDrive);
     if (mMode == 1)
@@ -276,7 +340,7 @@ private:
     const V y2 = integrate(mul(add(ee, y1), half), mS2);
     const V y3 = integrate(mul(add(hh, y2), half), mS3);
     const V y4 = integrate(mul(y3, half), mS4);
-    return output(m, y1, y2, y3, y4);
+    return {m, y1, y2, y3, y4};
   }
 
   LadderFilter& mA;
@@ -284,16 +348,16 @@ private:
   CurveLanes mSat;
   BreakLanes mBreak;
   const BreakTable* mTable;
-  const BreakTable::Cell* mTableCells = nullptr;
+  static constexpr std::size_t kTableEnd = BreakTable::kFineCells * (BreakTable::kCells + 1);
+  const BreakTable::Cell* mTableRecords = nullptr;
   const double* mTableSplits = nullptr;
-  const std::uint16_t* mTableFineOf = nullptr;
-  const BreakTable::Cell* mTableFine = nullptr;
-  const double* mTableFineSplits = nullptr;
-  V mTableLow{}, mTableScale{};
+  const std::uint32_t* mTablePlaces = nullptr;
+  V mTableScale{}, mTableOffset{};
   bool mCoupled;
   int mMode;
   bool mKeepWholeLowpass = false, mSaturatedOnly = false;
   V mDrive, mK, mOnePlusK, mOnePlusK1, mG0, mG, mG2, mG3, mInvDenom0, mInvDenom1, mSmoother, mFbHighpass;
+  V mInvDenom0x16, mHpScale, mHpSmoothed, mHpScaleG0;
   V mSatShare, mLinearShare;
   V mMixU, mMix1, mMix2, mMix3, mMix4, mOutputNorm, mDcCoeff;
   V mK1Comp16, mInvOnePlusG2, mQ, mInvCoupledG, mC2, mC3, mC4, mC5, mC354, mC54, mGain16;

@@ -13,6 +13,17 @@ const bool kHasAvxFma = [] {
 #endif
 }();
 
+const bool kHasAvx512Vl = [] {
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();
+  return kHasAvxFma && __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+#else
+  return false;
+#endif
+}();
+
 } // namespace
 
 bool processorHasAvxFma() noexcept { return kHasAvxFma; }
+
+bool processorHasAvx512Vl() noexcept { return kHasAvx512Vl; }

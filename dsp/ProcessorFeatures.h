@@ -4,3 +4,6 @@
 
 /// True where the processor (and the system) has AVX and FMA.
 bool processorHasAvxFma() noexcept;
+/// True where it also has AVX-512 F and VL (and the system keeps their registers): 32 vector
+/// registers for 128-bit lanes.
+bool processorHasAvx512Vl() noexcept;

@@ -20,8 +20,10 @@ void initSaturationTables();
 
 /// The quadratic through the neighbours of each table point, prepared at load so that a read
 /// is one load and two multiply-adds: value = (curve f + slope) f + base for the fraction f.
-/// Gives exactly the values of yarvo::LUT::lookup on saturationTables.
-struct SaturationSegment
+/// Gives exactly the values of yarvo::LUT::lookup on saturationTables. 32 bytes apart: a segment
+/// never straddles two cache lines, and its address is the index shifted, one step on the
+/// stereo ladder's recursion instead of three.
+struct alignas(32) SaturationSegment
 {
   double base;
   double slope;

@@ -354,7 +354,8 @@ bool tabulated(const Patch& p)
 }
 
 // Each channel rendered alone gives the recorded samples. The stereo render, through the SSE2
-// kernel and (where the processor has AVX and FMA) the fused one, stays within -120 dB of them with
+// kernel and (where the processor has them) the fused ones for AVX and FMA and for AVX-512,
+// stays within -120 dB of them with
 // the break stage as it stands, and within -100 dB where it reads the stage from its table (patches
 // whose break settings hold still and are worth one). The chaotic ones are held to level (1 dB) and
 // octave spectrum (3 dB); with the table, to the spread that a change of the input by 1e-9 gives.
@@ -364,7 +365,7 @@ TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
   {
     ~KernelsBack()
     {
-      FilterEngine::allowWideKernel(true);
+      FilterEngine::limitLaneKernel(FilterEngine::LaneKernel::Avx512);
       FilterEngine::allowBreakTable(true);
     }
   } back;
@@ -389,14 +390,19 @@ TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
       if (table && !withTable)
         continue;
       FilterEngine::allowBreakTable(table);
-      for (const bool wide : {false, true})
+      using Kernel = FilterEngine::LaneKernel;
+      for (const Kernel k : {Kernel::Sse2, Kernel::AvxFma, Kernel::Avx512})
       {
-        FilterEngine::allowWideKernel(wide);
+        FilterEngine::limitLaneKernel(k);
+        if (FilterEngine::laneKernel() != k)
+          continue; // the processor lacks it
         const auto out = render(p, 2);
         for (std::size_t c = 0; c < 2; ++c)
         {
-          const std::string kernel =
-              std::string(wide ? " (fused kernel" : " (SSE2 kernel") + (table ? ", table)" : ")");
+          const char* name = k == Kernel::Sse2 ? " (SSE2 kernel"
+              : k == Kernel::AvxFma            ? " (fused kernel"
+                                               : " (AVX-512 kernel";
+          const std::string kernel = std::string(name) + (table ? ", table)" : ")");
           const std::string where = "case " + std::to_string(i) + " channel " + std::to_string(c) + kernel;
           const Spectrum d = spectrumAgainst(out[c], reference[c]);
           const double db = differenceDb(out[c], reference[c]);
