@@ -1,17 +1,16 @@
 // The break stage of a patch whose break settings hold still, as one table: 4096 cells over the
 // range of the stage's saturated input, each holding the stage (both passes, blend, doubling,
-// inversion and dry/wet) as a cubic in the input. The kernel reads a cell at w, sixteen times the
-// fraction of the cell, so that a cell and its finer cells (below) take the same position: each
-// stored cubic is in w. The stereo ladder kernel reads it instead
-// of evaluating the shapes. A cell in which the stage jumps is split at the jump (the jumps of
-// the first pass are known from the shapes; those of the second pass lie where the first pass
-// crosses one of them and are searched for while the cell is built) and holds a second cubic
-// from there on. A cell the cubics cannot follow within kTolerance, and every input outside
-// the range (the stage input is unbounded where the resonance adds a linear share), take the
-// stage itself; a cell without a jump that no cubic follows is first cut into sixteen finer ones.
-// The filter engine builds the table on the audio thread in bounded steps, into storage this
-// object holds (nothing is allocated; the engine keeps the object on the heap, BreakTableStore),
-// and reads it on the same thread.
+// inversion and dry/wet) as a cubic in the input; the stereo ladder kernel reads it instead of
+// evaluating the shapes. It reads a cell at w, sixteen times the fraction of the cell, so that a
+// cell and its finer cells (below) take the same position: each stored cubic is in w. A cell in
+// which the stage jumps is split at the jump (the jumps of the first pass are known from the
+// shapes; those of the second pass lie where the first pass crosses one of them and are searched
+// for while the cell is built) and holds a second cubic from there on. A cell the cubics cannot
+// follow within kTolerance, and every input outside the range (the stage input is unbounded where
+// the resonance adds a linear share), take the stage itself; a cell without a jump that no cubic
+// follows is first cut into sixteen finer ones. The filter engine builds the table on the audio
+// thread in bounded steps, into storage this object holds (nothing is allocated; the engine keeps
+// the object on the heap, BreakTableStore), and reads it on the same thread.
 #pragma once
 
 #include <algorithm>

@@ -1,11 +1,13 @@
 // The stereo ladder kernel: both channels' recursions in the two lanes of SSE2 registers, one
 // instruction stream for the two. Every lane follows the scalar tick (LadderFilter.cpp) with a
 // shorter chain of dependent operations: it multiplies by reciprocals (of the feedback
-// denominator, and in the coupled topology of 1 + g2 and g2) instead of dividing, the curve reads form their quadratic from two
-// products side by side, and the break stage comes from BreakLanes.h, or from the stage's table
-// (BreakTable.h) where the engine holds one for the settings. Each
-// differs from the scalar tick by a few units in the last place; the scalar tick stays the
-// reference the render tests measure against. Audio thread.
+// denominator, and in the coupled topology of 1 + g2 and g2) instead of dividing, forms each table
+// position in one fused step from the value the recursion waits for (the separate topology's
+// first stage from the last stage's state), lets the sums after a curve read take its parts
+// (CurveParts) as they come, and takes the break stage from BreakLanes.h, or from the stage's
+// table (BreakTable.h) where the engine holds one for the settings. Each differs from the scalar
+// tick by a few units in the last place; the scalar tick stays the reference the render tests
+// measure against. Audio thread.
 #pragma once
 
 #include "dsp/Lanes.h"
