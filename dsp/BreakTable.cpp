@@ -167,9 +167,14 @@ struct Cubic
     const double g2 = 0.5 * (d2 - d3);
     const double g3 = d3 / 6.0;
     const double a = 3.0 / (u1 - u0);
-    const double b = -u0 * a;
-    return {((g3 * b + g2) * b + g1) * b + g0, ((3.0 * g3 * b + 2.0 * g2) * b + g1) * a, (3.0 * g3 * b + g2) * a * a,
-            g3 * a * a * a};
+    return Cubic{g0, g1, g2, g3}.in(a, -u0 * a);
+  }
+
+  /// The same cubic in a variable x where its own variable is a x + b.
+  Cubic in(double a, double b) const noexcept
+  {
+    return {((c3 * b + c2) * b + c1) * b + c0, ((3.0 * c3 * b + 2.0 * c2) * b + c1) * a, (3.0 * c3 * b + c2) * a * a,
+            c3 * a * a * a};
   }
 
   bool follows(double u0, double u1, const double (&mid)[3]) const noexcept
@@ -180,14 +185,14 @@ struct Cubic
     return true;
   }
 
+  BreakTable::Cell cell() const noexcept { return {c0, c1, c2, c3}; }
   /// As a cubic in w = 16 f (exact: the factors are powers of two).
-  BreakTable::Cell inCellW() const noexcept { return {c0, c1 / 16.0, c2 / 256.0, c3 / 4096.0}; }
-
-  /// The cubic of finer cell j (in its own fraction u = w - j) as a cubic in w.
-  BreakTable::Cell inFineW(double j) const noexcept
+  BreakTable::Cell inCellW() const noexcept
   {
-    return {((-c3 * j + c2) * j - c1) * j + c0, (3.0 * c3 * j - 2.0 * c2) * j + c1, c2 - 3.0 * c3 * j, c3};
+    return in(1.0 / static_cast<double>(BreakTable::kFineCells), 0.0).cell();
   }
+  /// The cubic of finer cell j (in its own fraction u = w - j) as a cubic in w.
+  BreakTable::Cell inFineW(double j) const noexcept { return in(1.0, -j).cell(); }
 };
 
 } // namespace

@@ -91,12 +91,11 @@ public:
   const Cell* records() const noexcept { return mRecords.data(); }
   /// Per cell, the input from which its second piece holds (+infinity where it has none).
   const double* splits() const noexcept { return mSplits.data(); }
-  /// Per cell, where its records lie: the byte offset in records() of the cell's own record, or
-  /// of the first of its finer cells, shifted up by kPlaceShift, over kFinerMask in the low bits
-  /// where the cell has finer cells. The record read at floored position n (16 (cell + 1) +
-  /// floor(w)) is then at offset (place >> kPlaceShift) + (((n % 16) * 32) & place): one load,
-  /// one mask and one sum, without a branch.
-  const std::uint32_t* places() const noexcept { return mPlaces.data(); }
+  /// Each cell has a place word: the byte offset in records() of the cell's own record, or of the
+  /// first of its finer cells, shifted up by kPlaceShift, over kFinerMask in the low bits where
+  /// the cell has finer cells. The record read at floored position n (16 (cell + 1) + floor(w)) is
+  /// then at offset (place >> kPlaceShift) + (((n % 16) * 32) & place): one load, one mask and one
+  /// sum, without a branch (recordOffset).
   static constexpr unsigned kPlaceShift = 9;
   static constexpr std::uint32_t kFinerMask = (kFineCells - 1) * sizeof(Cell);
   /// The byte offset in records() of the record read in cell i at floored position n.

@@ -81,7 +81,6 @@ public:
       mTableOffset = splat(mTable->positionOffset());
       mTableRecords = mTable->records();
       mTableSplits = mTable->splits();
-      mTablePlaces = mTable->places();
     }
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
@@ -241,10 +240,8 @@ private:
   // (BreakTable::places).
   KORVEL_LANE_INLINE const BreakTable::Cell& record(std::size_t i, std::size_t n) const noexcept
   {
-    const std::uint32_t place = mTablePlaces[i];
-    const std::size_t offset =
-        (place >> BreakTable::kPlaceShift) + (((n % BreakTable::kFineCells) * sizeof(BreakTable::Cell)) & place);
-    return *reinterpret_cast<const BreakTable::Cell*>(reinterpret_cast<const char*>(mTableRecords) + offset);
+    return *reinterpret_cast<const BreakTable::Cell*>(reinterpret_cast<const char*>(mTableRecords) +
+                                                      mTable->recordOffset(i, n));
   }
 
   // The lanes at or beyond their cell's split, or on a record that takes the stage: the cell's
@@ -353,7 +350,6 @@ private:
   static constexpr std::size_t kTableEnd = BreakTable::kFineCells * (BreakTable::kCells + 1);
   const BreakTable::Cell* mTableRecords = nullptr;
   const double* mTableSplits = nullptr;
-  const std::uint32_t* mTablePlaces = nullptr;
   V mTableScale{}, mTableOffset{};
   bool mCoupled;
   int mMode;
