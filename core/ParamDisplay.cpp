@@ -52,10 +52,11 @@ std::string saturationText(double v)
   const double whole = std::trunc(v);
   const long long a = static_cast<long long>(whole);
   const double t = v - whole;
-  if (t < 0.005)
+  const std::string percent = formatFixed(t * 100.0, 0);
+  if (t < 0.005 || percent == "0") // a share that rounds to none (0.005 exactly) shows the curve alone
     return kSaturationNames[saturationCurve(a)];
   return fmt::format("{}>{} {}%", kSaturationNames[saturationCurve(a)], kSaturationNames[saturationCurve(a + 1)],
-                     formatFixed(t * 100.0, 0));
+                     percent);
 }
 
 std::string segmentedText(const std::vector<DisplaySegment>& segments, double v)

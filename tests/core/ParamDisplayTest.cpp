@@ -35,6 +35,7 @@ TEST(ParamDisplay, ShowsTheTextsOfTheTable)
       {par_main_saturation_type, 2.0, "TASSYM"},
       {par_main_saturation_type, 2.5, "TASSYM>TANH 50%"},
       {par_main_saturation_type, 0.004, "TANH"},
+      {par_main_saturation_type, 0.005, "TANH"}, // not "TANH>ASINH 0%", which reads back as TANH
       {par_main_saturation_type, 1.999, "ASINH>TASSYM 100%"},
       {par_main_saturation_type, 3.0, "TANH"},
       {par_damping_release, 2000, "R inf"},

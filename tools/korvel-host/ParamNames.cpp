@@ -115,10 +115,10 @@ std::optional<double> ParamResolver::value(const clap_param_info_t& info, const 
   if (!read)
   {
     // An enum names its values; any other parameter takes a number, plain or typed with a unit.
-    const std::string numbers = fmt::format(
-        "; it takes a plain number {} .. {} or a text as a host's value entry reads it, e.g. {} (korvel-host "
-        "render --help says which)",
-        info.min_value, info.max_value, range);
+    const std::string numbers =
+        fmt::format("; it takes a plain number {} .. {} or a text as a host's value entry reads it, such as \"{}\" "
+                    "(korvel-host render --help says which)",
+                    info.min_value, info.max_value, text(info, (info.min_value + info.max_value) / 2));
     error = fmt::format("\"{}\" is no value of \"{}\"{}", given, info.name, values.empty() ? numbers : takes);
     return std::nullopt;
   }
