@@ -1,6 +1,7 @@
 // See ParamDisplay.h.
 #include "core/ParamDisplay.h"
 
+#include "dsp/NoteTracker.h"
 #include "framework/plugin/NumberText.h"
 
 #include <fmt/format.h>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 namespace yarvo::params
@@ -52,10 +52,11 @@ std::string saturationText(double v)
   const double whole = std::trunc(v);
   const long long a = static_cast<long long>(whole);
   const double t = v - whole;
-  if (t < 0.005)
+  const std::string percent = formatFixed(t * 100.0, 0);
+  if (t < 0.005 || percent == "0") // a share that rounds to none (0.005 exactly) shows the curve alone
     return kSaturationNames[saturationCurve(a)];
   return fmt::format("{}>{} {}%", kSaturationNames[saturationCurve(a)], kSaturationNames[saturationCurve(a + 1)],
-                     formatFixed(t * 100.0, 0));
+                     percent);
 }
 
 std::string segmentedText(const std::vector<DisplaySegment>& segments, double v)
@@ -75,79 +76,115 @@ std::string segmentedText(const std::vector<DisplaySegment>& segments, double v)
 }
 
 // ---- readers ----
+// Each reads a whole text as a person types it, units in any case and with or without a space, a
+// comma or a point as the decimal point; anything else in the text refuses it.
 
-/// The number in text and the word after it ("2.50 kHz" -> 2.5, "kHz").
-bool numberAndUnit(const char* text, double& value, std::string_view& unit)
-{
-  const char* end = nullptr;
-  if (!parseLeadingNumber(text, value, &end))
-    return false;
-  while (*end == ' ')
-    ++end;
-  unit = std::string_view(end, std::strcspn(end, " "));
-  return true;
-}
+constexpr TextUnit kPlainUnits[] = {{"", 1.0}};
+constexpr TextUnit kFrequencyUnits[] = {{"", 1.0}, {"hz", 1.0}, {"k", 1000.0}, {"khz", 1000.0}};
+constexpr TextUnit kTimeUnits[] = {{"", 1.0}, {"ms", 1.0}, {"s", 1000.0}};
+constexpr TextUnit kDecibelUnits[] = {{"", 1.0}, {"db", 1.0}};
+constexpr TextUnit kPercentUnits[] = {{"", 0.01}, {"%", 0.01}};
+constexpr TextUnit kPercentNumberUnits[] = {{"", 1.0}, {"%", 1.0}};
 
-bool parseScaled(const char* text, double& value, std::string_view scaledUnit, double scale)
+char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/// A note name ("A4", "c#3", "Eb2", "C-1") as its frequency: the octaves are numbered as the note
+/// display numbers them, C4 is note 60 and A4 440 Hz.
+bool readNoteName(std::string_view text, double& hz)
 {
-  std::string_view unit;
-  if (!numberAndUnit(text, value, unit))
+  static constexpr int kPitchClasses[] = {9, 11, 0, 2, 4, 5, 7}; // A to G
+  text = trimSpaces(text);
+  if (text.empty() || lowerCase(text[0]) < 'a' || lowerCase(text[0]) > 'g')
     return false;
-  if (unit == scaledUnit)
-    value *= scale;
+  int note = kPitchClasses[lowerCase(text[0]) - 'a'];
+  size_t p = 1;
+  if (p < text.size() && (text[p] == '#' || lowerCase(text[p]) == 'b'))
+    note += text[p++] == '#' ? 1 : -1;
+  const bool below = p < text.size() && text[p] == '-';
+  p += below ? 1 : 0;
+  // One or two digits and nothing after them ("A4+" shows a note's neighbourhood, not a value).
+  const std::string_view digits = text.substr(p);
+  if (digits.empty() || digits.size() > 2)
+    return false;
+  int octave = 0;
+  for (const char c : digits)
+  {
+    if (c < '0' || c > '9')
+      return false;
+    octave = octave * 10 + (c - '0');
+  }
+  octave = below ? -octave : octave;
+  hz = NoteTracker::pitchToHz(12.0 * (octave + 1) + note);
   return true;
 }
 
 bool parseFrequency(const char* text, double& value)
 {
-  std::string_view unit;
-  if (!numberAndUnit(text, value, unit))
-    return false;
-  for (const DisplaySegment& segment : frequencySegments())
-  {
-    if (unit == segment.unit)
-    {
-      value *= segment.divisor;
-      break;
-    }
-  }
-  return true;
+  return readNoteName(text, value) || readNumberWithUnit(text, kFrequencyUnits, value);
 }
 
-bool parsePercent(const char* text, double& value)
+/// text without the letter a display text puts before the value ("H 2.0 ms", "R 1.50 s").
+std::string_view withoutMark(std::string_view text, char mark)
 {
-  if (!parseLeadingNumber(text, value))
-    return false;
-  value /= 100.0;
-  return true;
+  text = trimSpaces(text);
+  if (!text.empty() && lowerCase(text[0]) == mark)
+    text.remove_prefix(1);
+  return text;
+}
+
+bool parseHold(const char* text, double& value)
+{
+  return readNumberWithUnit(withoutMark(text, 'h'), kTimeUnits, value);
 }
 
 bool parseRelease(const char* text, double& value)
 {
-  if (std::strstr(text, "inf"))
+  const std::string_view rest = withoutMark(text, 'r');
+  if (sameWords(rest, "inf") || sameWords(rest, "infinite"))
   {
     value = kReleaseInfinite;
     return true;
   }
-  return parseScaled(text, value, "s", 1000.0);
+  return readNumberWithUnit(rest, kTimeUnits, value);
+}
+
+/// The curve of a saturation name in any case, or -1.
+int saturationNamed(std::string_view word)
+{
+  for (int curve = 0; curve < 3; ++curve)
+    if (sameWords(word, kSaturationNames[curve]))
+      return curve;
+  return -1;
 }
 
 bool parseSaturation(const char* text, double& value)
 {
-  // "TASSYM" or "TASSYM>TANH 50%": the first curve's number plus the share of the way to the next.
-  for (int curve = 0; curve < 3; ++curve)
+  // "TASSYM", or "TASSYM>TANH 50%": the first curve's number plus the share of the way to the next.
+  const std::string_view whole = trimSpaces(text);
+  const size_t arrow = whole.find('>');
+  const int curve = saturationNamed(whole.substr(0, arrow));
+  if (curve < 0)
+    return readNumberWithUnit(whole, kPlainUnits, value);
+  if (arrow == std::string_view::npos)
   {
-    const size_t length = std::strlen(kSaturationNames[curve]);
-    if (std::strncmp(text, kSaturationNames[curve], length) != 0 || (text[length] != 0 && text[length] != '>'))
-      continue;
-    double percent = 0.0;
-    const char* share = std::strchr(text + length, ' ');
-    if (text[length] == '>' && !(share && parseLeadingNumber(share, percent)))
-      return false;
-    value = curve + percent / 100.0;
+    value = curve;
     return true;
   }
-  return parseLeadingNumber(text, value);
+  const std::string_view rest = trimSpaces(whole.substr(arrow + 1));
+  const size_t nameEnd = std::min(rest.find_first_of(" \t0123456789.,"), rest.size());
+  double percent = 0.0;
+  if (saturationNamed(rest.substr(0, nameEnd)) != saturationCurve(curve + 1) ||
+      !readNumberWithUnit(rest.substr(nameEnd), kPercentNumberUnits, percent) || percent < 0.0 || percent > 100.0)
+    return false;
+  value = curve + percent / 100.0;
+  return true;
+}
+
+/// A reader of a number with one of units.
+template <const auto& units>
+bool parseWithUnits(const char* text, double& value)
+{
+  return readNumberWithUnit(text, units, value);
 }
 } // namespace
 
@@ -200,13 +237,13 @@ IParam::ParseFunc parseFuncFor(ParamDisplay display)
   switch (display)
   {
     case ParamDisplay::Frequency: return parseFrequency;
-    case ParamDisplay::Percent: return parsePercent;
-    case ParamDisplay::Release: return parseRelease;
-    case ParamDisplay::Glide: return [](const char* text, double& v) { return parseScaled(text, v, "s", 1000.0); };
-    case ParamDisplay::Saturation: return parseSaturation;
     case ParamDisplay::Gain:
-    case ParamDisplay::Hold:
-    case ParamDisplay::Threshold:
+    case ParamDisplay::Threshold: return parseWithUnits<kDecibelUnits>;
+    case ParamDisplay::Percent: return parseWithUnits<kPercentUnits>;
+    case ParamDisplay::Hold: return parseHold;
+    case ParamDisplay::Release: return parseRelease;
+    case ParamDisplay::Glide: return parseWithUnits<kTimeUnits>;
+    case ParamDisplay::Saturation: return parseSaturation;
     case ParamDisplay::Default: break;
   }
   return {};

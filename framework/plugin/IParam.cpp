@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstring>
 
 void IParam::InitCommon(EParamType type, const char* name, double defaultVal, double minVal, double maxVal, double step,
                         const char* label, int flags, const char* group, Shape shape)
@@ -116,12 +115,17 @@ bool IParam::MapDisplayText(const char* text, double& value) const
 {
   if (!text)
     return false;
-  for (int i = 0; i < NDisplayTexts(); ++i)
+  // The exact text first, so that a looser match can never take another value's text.
+  for (const bool exact : {true, false})
   {
-    if (mDisplayTexts[static_cast<size_t>(i)] == text)
+    for (int i = 0; i < NDisplayTexts(); ++i)
     {
-      value = i;
-      return true;
+      const std::string& shown = mDisplayTexts[static_cast<size_t>(i)];
+      if (exact ? shown == text : sameWords(shown, text))
+      {
+        value = i;
+        return true;
+      }
     }
   }
   return false;
@@ -155,17 +159,67 @@ void IParam::DefaultDisplay(double value, WDL_String& display) const
   display.Set(formatFixed(value, decimalsForStep(mStep)).c_str());
 }
 
+bool IParam::DefaultParse(const char* text, double& value) const
+{
+  static constexpr TextUnit kPlain[] = {{"", 1.0}};
+  static constexpr TextUnit kPlainOrPercent[] = {{"", 1.0}, {"%", 0.01}};
+  switch (mType)
+  {
+    case kTypeEnum: return false; // only its texts
+    case kTypeBool:
+    case kTypeInt:
+      // A whole number only: a fraction of a step is no value of it.
+      return readNumberWithUnit(text, kPlain, value) && value == std::round(value);
+    case kTypeDouble:
+    case kTypeNone: break;
+  }
+  // A value of a fraction's range (0..1, -1..1) may be typed as a percentage.
+  const bool fraction = mMin >= -1.0 && mMax <= 1.0;
+  if (readNumberWithUnit(text, fraction ? std::span<const TextUnit>(kPlainOrPercent) : kPlain, value))
+    return true;
+  // A display function's text: a number with the words that function shows around it ("-6.5 dB").
+  const std::string_view typed = trimSpaces(text);
+  const auto number = findTypedNumber(typed);
+  if (!mDisplayFunc || !number)
+    return false;
+  WDL_String shown;
+  mDisplayFunc(number->value, shown);
+  const std::string_view display = shown.Get();
+  const auto shownNumber = findTypedNumber(display);
+  if (!shownNumber || !sameWords(typed.substr(0, number->from), display.substr(0, shownNumber->from)) ||
+      !sameWords(typed.substr(number->to), display.substr(shownNumber->to)))
+    return false;
+  value = number->value;
+  return true;
+}
+
 bool IParam::StringToValue(const char* text, double& value) const
 {
   if (!text)
     return false;
   double parsed = 0.0;
-  if (MapDisplayText(text, parsed) || (mParseFunc && mParseFunc(text, parsed)) || parseLeadingNumber(text, parsed))
+  const bool read =
+      MapDisplayText(text, parsed) || (mParseFunc ? mParseFunc(text, parsed) : DefaultParse(text, parsed));
+  if (!read || !std::isfinite(parsed)) // "nan" or an overflow names no value: not the default, not a bound
+    return false;
+  value = Constrain(parsed);
+  // A display text at the edge of a rounding ("1000 ms", shown just below the 1.00 s that 1000
+  // shows) names the value next to the one it reads as: take that one, so that every display
+  // text reads back to a value with the same text.
+  WDL_String shown;
+  GetDisplay(value, false, shown);
+  if (!sameWords(shown.Get(), text))
   {
-    if (!std::isfinite(parsed)) // "nan" or an overflow names no value: not the default, not a bound
-      return false;
-    value = Constrain(parsed);
-    return true;
+    for (const double toward : {-HUGE_VAL, HUGE_VAL})
+    {
+      const double next = Constrain(std::nextafter(value, toward));
+      GetDisplay(next, false, shown);
+      if (sameWords(shown.Get(), text))
+      {
+        value = next;
+        break;
+      }
+    }
   }
-  return false;
+  return true;
 }

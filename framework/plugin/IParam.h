@@ -129,7 +129,8 @@ public:
   int NDisplayTexts() const { return static_cast<int>(mDisplayTexts.size()); }
   /// The display text of an enum or bool value, or null when it has none.
   const char* GetDisplayText(int value) const;
-  /// Finds an enum or bool value by its display text (exact match).
+  /// Finds an enum or bool value by its display text (the exact text, else without regard to case or
+  /// spaces).
   bool MapDisplayText(const char* text, double& value) const;
 
   // ---- text ----
@@ -138,13 +139,18 @@ public:
   /// The text of a value: the display function when one is set, else the default text of the kind
   /// (enum and bool: the display text; int: the whole number; double: decimals from the step).
   void GetDisplay(double value, bool normalized, WDL_String& display) const;
-  /// Reads a plain, constrained value from a text shown by GetDisplay (or a plain number).
+  /// Reads a plain, constrained value from a text as a person types it: a display text (an enum's
+  /// in any case), else what the parse function reads when one is set, else a plain number (a whole
+  /// one for int and bool; for a double of a range within -1..1 also a percentage, "50%"). False
+  /// for any other text; nothing is read from the front of a text whose rest names nothing.
   bool StringToValue(const char* text, double& value) const;
 
 private:
   void InitCommon(EParamType type, const char* name, double defaultVal, double minVal, double maxVal, double step,
                   const char* label, int flags, const char* group, Shape shape);
   void DefaultDisplay(double value, WDL_String& display) const;
+  /// The reader of a parameter without a parse function (see StringToValue).
+  bool DefaultParse(const char* text, double& value) const;
 
   EParamType mType = kTypeNone;
   std::string mName, mLabel, mGroup;

@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 std::string formatFixed(double value, int decimals)
 {
@@ -28,26 +27,113 @@ int decimalsForStep(double step)
   return 8;
 }
 
-bool parseLeadingNumber(const char* text, double& value, const char** end)
+namespace
 {
-  if (!text)
-    return false;
-  const char* last = text + std::strlen(text);
-  for (const char* p = text; p < last; ++p)
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c) { return c == ' ' || c == '\t'; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+size_t digitsFrom(std::string_view text, size_t p)
+{
+  while (p < text.size() && isDigit(text[p]))
+    ++p;
+  return p;
+}
+
+/// text in lower case without spaces.
+std::string folded(std::string_view text)
+{
+  std::string out;
+  for (const char c : text)
+    if (!isSpace(c))
+      out += lower(c);
+  return out;
+}
+} // namespace
+
+std::optional<TypedNumber> readTypedNumber(std::string_view text, size_t from)
+{
+  // The number is copied in the form from_chars reads (no '+', '.' as the point).
+  std::string number;
+  size_t p = from;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-'))
   {
-    const bool digitNext = (p + 1 < last) && ((p[1] >= '0' && p[1] <= '9') || p[1] == '.');
-    const bool starts = (*p >= '0' && *p <= '9') || ((*p == '-' || *p == '.') && digitNext) || (*p == '+' && digitNext);
-    if (!starts)
-      continue;
-    const char* from = (*p == '+') ? p + 1 : p;
-    double parsed = 0.0;
-    const auto result = std::from_chars(from, last, parsed);
-    if (result.ec != std::errc{} || !std::isfinite(parsed))
-      return false;
-    value = parsed;
-    if (end)
-      *end = result.ptr;
-    return true;
+    if (text[p] == '-')
+      number += '-';
+    ++p;
+  }
+  const size_t whole = p;
+  p = digitsFrom(text, p);
+  number.append(text.substr(whole, p - whole));
+  bool digits = p > whole;
+  if (p < text.size() && (text[p] == '.' || text[p] == ','))
+  {
+    const size_t fraction = p + 1;
+    const size_t end = digitsFrom(text, fraction);
+    if (text[p] == ',' && end - fraction == 3)
+      return std::nullopt; // "1,500": a thousand and a half, or one and a half
+    if (end > fraction || digits)
+    {
+      number += '.';
+      number.append(text.substr(fraction, end - fraction));
+      digits = digits || end > fraction;
+      p = end;
+    }
+  }
+  if (!digits)
+    return std::nullopt;
+  if (p < text.size() && (text[p] == 'e' || text[p] == 'E'))
+  {
+    size_t q = p + 1;
+    if (q < text.size() && (text[q] == '+' || text[q] == '-'))
+      ++q;
+    const size_t end = digitsFrom(text, q);
+    if (end > q)
+    {
+      number.append(text.substr(p, end - p));
+      p = end;
+    }
+  }
+  double value = 0.0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec != std::errc{} || result.ptr != number.data() + number.size() || !std::isfinite(value))
+    return std::nullopt;
+  return TypedNumber{from, p, value};
+}
+
+std::optional<TypedNumber> findTypedNumber(std::string_view text)
+{
+  for (size_t p = 0; p < text.size(); ++p)
+    if (const auto number = readTypedNumber(text, p))
+      return number;
+  return std::nullopt;
+}
+
+bool readNumberWithUnit(std::string_view text, std::span<const TextUnit> units, double& value)
+{
+  text = trimSpaces(text);
+  const auto number = readTypedNumber(text);
+  if (!number)
+    return false;
+  const std::string unit = folded(text.substr(number->to));
+  for (const TextUnit& u : units)
+  {
+    if (u.name == unit)
+    {
+      value = number->value * u.scale;
+      return std::isfinite(value);
+    }
   }
   return false;
 }
+
+std::string_view trimSpaces(std::string_view text)
+{
+  while (!text.empty() && isSpace(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool sameWords(std::string_view a, std::string_view b) { return folded(a) == folded(b); }

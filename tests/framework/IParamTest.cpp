@@ -151,9 +151,16 @@ TEST(IParam, DisplayFunctionAndParsingRoundTrip)
   ASSERT_TRUE(p.StringToValue("99", value));
   EXPECT_DOUBLE_EQ(value, 24.0); // parsed values are constrained
   EXPECT_FALSE(p.StringToValue("loud", value));
+  // without a parse function: the number with the words the display shows around it, nothing else
+  ASSERT_TRUE(p.StringToValue("-6,5DB", value));
+  EXPECT_DOUBLE_EQ(value, -6.5);
+  for (const char* other : {"-6.5 Hz", "-6.5 dB!", "x-6.5 dB", "512abc"})
+    EXPECT_FALSE(p.StringToValue(other, value)) << other;
 
   IParam e;
   e.InitEnum("pt", 0, {"LP", "HP"});
   ASSERT_TRUE(e.StringToValue("HP", value));
   EXPECT_EQ(value, 1.0);
+  ASSERT_TRUE(e.StringToValue("lp", value));
+  EXPECT_EQ(value, 0.0);
 }

@@ -89,6 +89,11 @@ TEST_F(ClapModuleTest, ValueToTextAndBack)
   EXPECT_EQ(plugin->TextToValue(kMainHzId, "2.50 kHz"), 2500.0);
   EXPECT_EQ(plugin->TextToValue(kMainHzId, "440 Hz"), 440.0);
   EXPECT_EQ(plugin->TextToValue(kMainHzId, "nonsense"), std::nullopt);
+  // a text entry reads what a person types, through the plug-in's own reader, or refuses it
+  EXPECT_EQ(plugin->TextToValue(kMainHzId, "1,5 khz"), 1500.0);
+  EXPECT_EQ(plugin->TextToValue(kMainHzId, "A4"), 440.0);
+  for (const char* bad : {"512abc", "0x10", "A4+"})
+    EXPECT_EQ(plugin->TextToValue(kMainHzId, bad), std::nullopt) << bad;
   EXPECT_EQ(plugin->ValueToText(12345, 0.0), std::nullopt);
   for (const auto& info : plugin->ParamInfos())
   {

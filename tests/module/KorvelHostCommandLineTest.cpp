@@ -98,8 +98,14 @@ TEST(KorvelHostCommandLine, EachCommandAnswersWithItsExitCodeAndMessage)
       {render + " --set \"main hz=300\" --events off-later.events", 0, "", "", nullptr, ""},
       // A render of the random start sounds says so.
       {render, 0, "", "differs from run to run; --preset NAME, --load-state FILE", nullptr, ""},
-      // Text values outside the range are refused like numbers.
-      {render + morphOff + " --set \"mix=50%\"", 1, "", "\"50%\" is outside", nullptr, ""},
+      // Text values are read as a host's value entry reads them; outside the range they are refused
+      // like numbers, and a text that names no value says what the parameter takes.
+      {render + morphOff + " --set \"mix=50%\" --set \"main hz=1,5 khz\" --set \"preFlt B hz=A4\"" +
+           " --set \"gain=-24,0 dB\"",
+       0, "", "", nullptr, ""},
+      {render + morphOff + " --set \"mix=150%\"", 1, "", "\"150%\" is outside 0.000 .. 1.000", nullptr, ""},
+      {render + morphOff + " --set \"main hz=512abc\"", 1, "",
+       "\"512abc\" is no value of \"main hz\"; it takes a plain number 1 .. 20000 or a text", nullptr, ""},
       {render + morphOff + " --set \"main hz=50000 Hz\"", 1, "", "\"50000 Hz\" is outside 1.0 Hz .. 20.0 kHz", nullptr,
        ""},
       {render + morphOff + " --set \"main hz=20 kHz\" --set \"gain=-24 dB\"", 0, "", "", nullptr, ""},

@@ -245,12 +245,15 @@ TEST_F(Vst3Module, ParametersCarryTheStableIdsBelowTheHostRangeAndConvertTextsBo
   for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL})
     EXPECT_EQ(controller.getParamStringByValue(cutoff, bad, text), vst3::kFalse);
   double value = 0.5;
-  for (const char* bad : {"", "abc", "nan", "inf"})
+  for (const char* bad : {"", "abc", "nan", "inf", "512abc", "0x10", "A4+"})
   {
     std::u16string t = text16(bad);
     EXPECT_EQ(controller.getParamValueByString(cutoff, t.data(), value), vst3::kFalse) << bad;
   }
   EXPECT_EQ(value, 0.5);
+  std::u16string typed = text16("1 khz");
+  ASSERT_EQ(controller.getParamValueByString(cutoff, typed.data(), value), vst3::kOk);
+  EXPECT_NEAR(controller.normalizedParamToPlain(cutoff, value), 1000.0, 1e-6);
   EXPECT_EQ(controller.getParamStringByValue(0x12345678, 0.5, text), vst3::kFalse);
 
   // Ids already below the host's range are the stable ids unchanged; an id with the top bit set

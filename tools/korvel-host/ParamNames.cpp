@@ -3,11 +3,13 @@
 
 #include "Numbers.h"
 #include "TextMatch.h"
+#include "framework/plugin/NumberText.h"
 #include "vocab/ParamGroups.h"
 #include "vocab/Params.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -24,31 +26,6 @@ bool morphDrivesParam(clap_id id)
   const int index = yarvo::paramIndexFromId(id);
   return index >= 0 && yarvo::morphRowOf(index) >= 0;
 }
-
-namespace
-{
-/// Where the first number in text starts and ends (the plug-in reads the first number it finds).
-bool findNumber(const std::string& text, size_t& from, size_t& to)
-{
-  for (size_t p = 0; p < text.size(); ++p)
-  {
-    const bool digitNext =
-        p + 1 < text.size() && (std::isdigit(static_cast<unsigned char>(text[p + 1])) || text[p + 1] == '.');
-    if (!(std::isdigit(static_cast<unsigned char>(text[p])) ||
-          ((text[p] == '-' || text[p] == '.' || text[p] == '+') && digitNext)))
-      continue;
-    const size_t start = text[p] == '+' ? p + 1 : p;
-    double value = 0.0;
-    const auto result = std::from_chars(text.data() + start, text.data() + text.size(), value);
-    if (result.ec != std::errc())
-      return false;
-    from = start;
-    to = static_cast<size_t>(result.ptr - text.data());
-    return true;
-  }
-  return false;
-}
-} // namespace
 
 ParamResolver::ParamResolver(const ClapHostedPlugin& plugin)
   : mPlugin(plugin),
@@ -94,17 +71,19 @@ std::string ParamResolver::text(const clap_param_info_t& info, double value) con
 bool ParamResolver::textBeyondRange(const clap_param_info_t& info, const std::string& text, double value) const
 {
   // Only a bound can be a clamped value; a text without a number is one of the plug-in's own.
-  size_t from = 0, to = 0;
-  if ((value > info.min_value && value < info.max_value) || !findNumber(text, from, to))
+  const auto number = findTypedNumber(text);
+  if ((value > info.min_value && value < info.max_value) || !number)
     return false;
-  // Nudge the number both ways: a text at the bound reads as a value inside the range on one
-  // side; a text beyond it stays clamped on both.
-  double number = 0.0;
-  std::from_chars(text.data() + from, text.data() + to, number);
-  const double step = (info.flags & CLAP_PARAM_IS_STEPPED) ? 1.0 : std::max(std::abs(number), 1e-3) * 1e-6;
-  for (const double nudged : {number - step, number + step})
+  // Nudge the number both ways, written with the text's own decimal point: a text at the bound
+  // reads as a value inside the range on one side; a text beyond it stays clamped on both.
+  const bool decimalComma = text.substr(number->from, number->to - number->from).find(',') != std::string::npos;
+  const double step = (info.flags & CLAP_PARAM_IS_STEPPED) ? 1.0 : std::max(std::abs(number->value), 1e-3) * 1e-6;
+  for (const double nudged : {number->value - step, number->value + step})
   {
-    const std::string probe = text.substr(0, from) + fmt::format("{:.12f}", nudged) + text.substr(to);
+    std::string written = fmt::format("{:.12f}", nudged);
+    if (decimalComma)
+      std::replace(written.begin(), written.end(), '.', ',');
+    const std::string probe = text.substr(0, number->from) + written + text.substr(number->to);
     const auto read = mPlugin.TextToValue(info.id, probe);
     if (read && *read > info.min_value && *read < info.max_value)
       return false;
@@ -135,7 +114,12 @@ std::optional<double> ParamResolver::value(const clap_param_info_t& info, const 
   const std::optional<double> read = mPlugin.TextToValue(info.id, given);
   if (!read)
   {
-    error = fmt::format("\"{}\" is no value of \"{}\"{}", given, info.name, takes);
+    // An enum names its values; any other parameter takes a number, plain or typed with a unit.
+    const std::string numbers =
+        fmt::format("; it takes a plain number {} .. {} or a text as a host's value entry reads it, such as \"{}\" "
+                    "(korvel-host render --help says which)",
+                    info.min_value, info.max_value, text(info, (info.min_value + info.max_value) / 2));
+    error = fmt::format("\"{}\" is no value of \"{}\"{}", given, info.name, values.empty() ? numbers : takes);
     return std::nullopt;
   }
   if (textBeyondRange(info, given, *read))
