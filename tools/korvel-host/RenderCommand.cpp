@@ -508,7 +508,7 @@ const char* renderUsage()
          "         the result at that rate in the format of OUT's extension: .wav and .aiff (32-bit\n"
          "         float), .flac (24-bit) or .ogg (Vorbis). NAME is a parameter key (par_main_cutoff_hz)\n"
          "         or display name (\"main hz\"), in any case (korvel-host info lists both); VALUE a plain\n"
-         "         number or a display text, within the parameter's range. The event file\n"
+         "         number or a display text, within the parameter's range. The event file (up to 4 MiB)\n"
          "         holds timed lines \"SECONDS note-on NOTE [VEL] [CH]\", \"SECONDS note-off NOTE [CH]\",\n"
          "         \"SECONDS cc NUMBER VALUE [CH]\", \"SECONDS param NAME VALUE\" and \"SECONDS morph X Y\" (the\n"
          "         morph position, 0 to 1 each; '#' starts a comment). --morph X,Y sets the position at the start.\n"
@@ -550,9 +550,10 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   }
 
   Hosted hosted;
-  if (o.module.empty() && defaultModulePath.empty())
+  const std::string& modulePath = o.module.empty() ? defaultModulePath : o.module;
+  if (modulePath.empty())
     error = moduleNotFoundMessage("--module PATH");
-  if (!error.empty() || !loadPlugin(o.module.empty() ? defaultModulePath : o.module, hosted, error))
+  if (modulePath.empty() || !loadPlugin(modulePath, hosted, error))
     return fail();
   ClapHostedPlugin& plugin = *hosted.plugin;
   const ParamResolver params(plugin);
