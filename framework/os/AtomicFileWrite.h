@@ -1,5 +1,5 @@
-// Crash-safe whole-file writes of the framework and the product's data files. Any thread but the
-// audio thread; nothing here throws.
+// Crash-safe whole-file writes of the framework, the product's data files and korvel-host's
+// outputs. Any thread but the audio thread; nothing here throws.
 #pragma once
 
 #include <filesystem>

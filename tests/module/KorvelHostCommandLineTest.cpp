@@ -441,10 +441,15 @@ TEST(KorvelHostCommandLine, AKilledRenderLeavesNoTemporaryFileThatTheNextRunKeep
     for (std::string& w : words)
       argv.push_back(w.data());
     argv.push_back(nullptr);
-    std::string preload = noUnnamedFiles;
+    // A sanitizer build's runtime would refuse to come after the preloaded library.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    std::string preload = noUnnamedFiles,
+                asan = std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") + ":verify_asan_link_order=0";
     for (char** e = environ; *e; ++e)
-      envp.push_back(*e);
+      if (std::string_view(*e).substr(0, 13) != "ASAN_OPTIONS=")
+        envp.push_back(*e);
     envp.push_back(preload.data());
+    envp.push_back(asan.data());
     envp.push_back(nullptr);
     // The signals act as from a terminal even where this test runs with them ignored.
     posix_spawnattr_t attributes;
