@@ -1,12 +1,13 @@
 // Crash-safe whole-file writes: the bytes go to a temporary file beside the target, which is
 // flushed to the disk and then renamed over it. Any thread but the audio thread; nothing throws.
 //
-// On Linux the temporary file has no name while it is written (O_TMPFILE): a writer killed part way
-// leaves nothing on the disk. It is linked in under a temporary name only when complete, just
-// before the rename. Where the folder cannot hold unnamed files, the temporary file is named from
-// the start. Either way a writer holds a lock on its named temporary file for as long as it lives,
-// and every write first removes the temporary files of writers that are gone: their process no
-// longer exists and nobody holds the lock.
+// On Linux every writer goes through AtomicFileWriter: the temporary file has no name while it is
+// written (O_TMPFILE), so a writer killed part way leaves nothing on the disk. It is linked in under
+// a temporary name only when complete, just before the rename. Where the folder cannot hold
+// unnamed files, the temporary file is named from the start. Either way a writer holds a lock on
+// its temporary file for as long as it lives, and every writer first removes the temporary files
+// of its prefix that writers that are gone left (killed with a named file, or between the link
+// and the rename): their process no longer exists and nobody holds the lock.
 #include "framework/os/AtomicFileWrite.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -73,7 +75,7 @@ std::string folderOf(const std::string& path)
 /// A temporary name in the folder of `path` that no other writer in this or another process
 /// picks. Its length does not depend on the target's name, so any name the file system accepts
 /// for the target can be written.
-std::string temporaryNameFor(const std::string& path)
+std::string temporaryNameFor(const std::string& path, std::string_view prefix)
 {
   static std::atomic<unsigned> counter{0};
 #ifdef _WIN32
@@ -81,8 +83,11 @@ std::string temporaryNameFor(const std::string& path)
 #else
   const unsigned long pid = static_cast<unsigned long>(getpid());
 #endif
-  return folderOf(path) + ".write-" + std::to_string(pid) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+  return folderOf(path) + std::string(prefix) + std::to_string(pid) + "-" + std::to_string(counter.fetch_add(1)) +
+      ".tmp";
 }
+
+constexpr std::string_view kWritePrefix = ".write-";
 
 #ifdef _WIN32
 
@@ -114,16 +119,15 @@ bool replaceWith(const std::string& tmp, const std::string& path)
 
 #else
 
-/// The process id in a temporary name of ours (".write-PID-N.tmp"), or nothing for any other name.
-std::optional<pid_t> writerOf(const char* name)
+/// The process id in a temporary name "PREFIX" "PID-N.tmp", or nothing for any other name.
+std::optional<pid_t> writerOf(const char* name, std::string_view prefix)
 {
-  static constexpr std::string_view kPrefix = ".write-";
   static constexpr std::string_view kSuffix = ".tmp";
   const std::string_view text(name);
-  if (text.size() <= kPrefix.size() + kSuffix.size() || text.substr(0, kPrefix.size()) != kPrefix ||
+  if (text.size() <= prefix.size() + kSuffix.size() || text.substr(0, prefix.size()) != prefix ||
       text.substr(text.size() - kSuffix.size()) != kSuffix)
     return std::nullopt;
-  const std::string_view middle = text.substr(kPrefix.size(), text.size() - kPrefix.size() - kSuffix.size());
+  const std::string_view middle = text.substr(prefix.size(), text.size() - prefix.size() - kSuffix.size());
   const std::size_t dash = middle.find('-');
   const auto digits = [](std::string_view part) {
     return !part.empty() && part.size() <= 12 &&
@@ -137,11 +141,28 @@ std::optional<pid_t> writerOf(const char* name)
   return static_cast<pid_t>(pid);
 }
 
-/// Removes the temporary files that writers killed part way left in folder (with its trailing
-/// slash, or empty for the working folder). One is removed only when its process is gone and
-/// nobody holds its lock: a writer of another process namespace, whose process id means nothing
-/// here, still holds the lock on its own.
-void removeStaleTemporaries(const std::string& folder)
+bool writeAll(int fd, std::string_view text)
+{
+  std::size_t done = 0;
+  while (done < text.size())
+  {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+#endif
+
+} // namespace
+
+#ifndef _WIN32
+
+void RemoveStaleTemporaries(const std::string& folder, std::string_view prefix)
 {
   const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0)
@@ -154,7 +175,7 @@ void removeStaleTemporaries(const std::string& folder)
   }
   while (const dirent* entry = ::readdir(dir))
   {
-    const std::optional<pid_t> pid = writerOf(entry->d_name);
+    const std::optional<pid_t> pid = writerOf(entry->d_name, prefix);
     if (!pid || *pid == getpid() || ::kill(*pid, 0) == 0 || errno != ESRCH)
       continue;
     const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -171,97 +192,113 @@ void removeStaleTemporaries(const std::string& folder)
   ::closedir(dir);
 }
 
-bool writeAll(int fd, std::string_view text)
+AtomicFileWriter::AtomicFileWriter(std::string prefix)
+  : mPrefix(std::move(prefix))
+{}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+bool AtomicFileWriter::Open(const std::string& path, bool named)
 {
-  std::size_t done = 0;
-  while (done < text.size())
+  Discard();
+  mLinkFailed = false;
+  if (path.empty())
   {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += static_cast<std::size_t>(n);
+    errno = ENOENT;
+    return false;
   }
-  return ::fsync(fd) == 0;
+  const std::string folder = folderOf(path);
+  RemoveStaleTemporaries(folder, mPrefix);
+  mPath = path;
+  mTemporary = temporaryNameFor(path, mPrefix);
+  mFd = named ? -1 : ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (mFd < 0)
+  {
+    mFd = ::open(mTemporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    mHasName = mFd >= 0;
+  }
+  // Locked before the file has a name, or at once: no other writer's sweep takes it for a stale one.
+  if (mFd >= 0 && ::flock(mFd, LOCK_EX) == 0)
+    return true;
+  Discard();
+  return false;
 }
 
-bool replaceWith(const std::string& tmp, const std::string& path)
+bool AtomicFileWriter::Commit()
 {
-  if (::rename(tmp.c_str(), path.c_str()) != 0)
+  const auto fail = [this] {
+    Discard();
     return false;
+  };
+  if (mFd < 0)
+  {
+    errno = EBADF;
+    return false;
+  }
+  if (::fsync(mFd) != 0)
+    return fail();
+  if (!mHasName)
+  {
+    const std::string self = "/proc/self/fd/" + std::to_string(mFd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, mTemporary.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+        ::linkat(mFd, "", AT_FDCWD, mTemporary.c_str(), AT_EMPTY_PATH) != 0)
+    {
+      mLinkFailed = true;
+      return fail();
+    }
+    mHasName = true;
+  }
+  if (::rename(mTemporary.c_str(), mPath.c_str()) != 0)
+    return fail();
+  mHasName = false; // the name is the target's now
   // Make the rename itself durable; a failure here does not undo a completed replace.
-  const fs::path folder = fs::path(path).parent_path();
+  const std::string folder = folderOf(mPath);
   const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0)
   {
     ::fsync(dirFd);
     ::close(dirFd);
   }
+  Discard();
   return true;
 }
 
-/// Writes the bytes into a temporary file named from the start and renames it over path. The file is
-/// locked from its creation until it is renamed or removed (by the process ending at the latest),
-/// so that no other writer takes it for a stale one.
-bool writeNamed(const std::string& path, std::string_view text)
+void AtomicFileWriter::Discard()
 {
-  const std::string tmp = temporaryNameFor(path);
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return false;
-  const bool ok = ::flock(fd, LOCK_EX) == 0 && writeAll(fd, text) && replaceWith(tmp, path);
-  if (!ok)
-    ::unlink(tmp.c_str());
-  ::close(fd); // the bytes are already on the disk
-  return ok;
-}
-
-/// Writes the bytes into an unnamed file in the folder of path, then links it in under a temporary
-/// name and renames that over path. Nothing when the folder cannot hold an unnamed file or it
-/// cannot be linked in (the caller then writes a named temporary file); else whether it succeeded.
-std::optional<bool> writeUnnamed(const std::string& path, std::string_view text)
-{
-  const std::string folder = folderOf(path);
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return std::nullopt;
-  std::optional<bool> result = false;
-  // The lock is taken before the file has a name, so the name is never seen unlocked while we live.
-  if (::flock(fd, LOCK_EX) == 0 && writeAll(fd, text))
-  {
-    const std::string tmp = temporaryNameFor(path);
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) != 0)
-      result = std::nullopt;
-    else if (replaceWith(tmp, path))
-      result = true;
-    else
-      ::unlink(tmp.c_str());
-  }
-  ::close(fd);
-  return result;
+  const int failure = errno; // a caller may still report the reason of what failed before
+  // Removed while still locked, so that no sweep sees it unlocked under its name.
+  if (mHasName)
+    ::unlink(mTemporary.c_str());
+  mHasName = false;
+  if (mFd >= 0)
+    ::close(mFd);
+  mFd = -1;
+  mTemporary.clear();
+  errno = failure;
 }
 
 #endif
-
-} // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
   if (path.empty())
     return false;
 #ifdef _WIN32
-  const std::string tmp = temporaryNameFor(path);
+  const std::string tmp = temporaryNameFor(path, kWritePrefix);
   if (writeAndFlush(tmp, bytes) && replaceWith(tmp, path))
     return true;
   std::error_code ec;
   fs::remove(PathFromUtf8(tmp), ec);
   return false;
 #else
-  removeStaleTemporaries(folderOf(path));
-  if (const std::optional<bool> written = writeUnnamed(path, bytes))
-    return *written;
-  return writeNamed(path, bytes);
+  AtomicFileWriter writer{std::string(kWritePrefix)};
+  for (const bool named : {false, true})
+  {
+    if (writer.Open(path, named) && writeAll(writer.Fd(), bytes) && writer.Commit())
+      return true;
+    if (!writer.LinkFailed())
+      return false;
+  }
+  return false;
 #endif
 }

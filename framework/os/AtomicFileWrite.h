@@ -1,5 +1,5 @@
-// Crash-safe whole-file writes of the framework and the product's data files. Any thread but the
-// audio thread; nothing here throws.
+// Crash-safe whole-file writes of the framework, the product's data files and korvel-host's
+// outputs. Any thread but the audio thread; nothing here throws.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +17,58 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 /// whole new content, never a part: a temporary file in the same folder is written, flushed to the
 /// disk and renamed over `path`. True only when all of that succeeded; on failure the temporary
 /// file is removed and the old file is untouched. The folder must exist. Bytes are stored as given.
-/// On Linux the temporary file has no name until it is complete, and the write first removes the
-/// temporary files that killed writers left in the folder (".write-PID-N.tmp" of a process that is
-/// gone, unlocked).
+/// On Linux this is an AtomicFileWriter with the prefix ".write-".
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+#ifndef _WIN32
+/// Removes the temporary files that writers killed part way left in folder (with its trailing
+/// slash, or empty for the working folder): "PREFIX" "PID-N.tmp" files whose process is gone and
+/// whose lock nobody holds (a writer of another process namespace, whose process id means nothing
+/// here, still holds its lock).
+void RemoveStaleTemporaries(const std::string& folder, std::string_view prefix);
+
+/// A whole file written through a descriptor, for writers that stream what they write: the bytes
+/// go to a temporary file beside the target that takes the target's place in one step once
+/// complete (flushed, then renamed over it). The temporary file has no name while it is written
+/// where the folder allows (O_TMPFILE), so a writer killed part way leaves nothing; it is linked in
+/// under its temporary name just before the rename. Where the folder cannot hold unnamed files, it
+/// is named from the start. Either way it is locked as long as it lives, and opening first removes
+/// the temporaries of writers that are gone (RemoveStaleTemporaries): whatever a killed writer
+/// leaves, the next writer in that folder removes. Any thread but the audio thread; one thread at
+/// a time.
+class AtomicFileWriter
+{
+public:
+  /// prefix starts the temporary file's name, "PREFIX" "PID-N.tmp".
+  explicit AtomicFileWriter(std::string prefix);
+  /// Discards the temporary file unless it was committed.
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  /// Opens an empty temporary file for path (UTF-8; its folder must exist) for reading and
+  /// writing; named: named from the start. False with errno set.
+  bool Open(const std::string& path, bool named = false);
+  /// The temporary file's descriptor, -1 when none is open.
+  int Fd() const { return mFd; }
+  /// The temporary file's name while it may have one (from Open until it is committed or
+  /// discarded), for a signal handler that removes it; an unnamed file gets it only when linked.
+  const std::string& TemporaryName() const { return mTemporary; }
+  /// True when the last Commit failed at linking the unnamed file in (no /proc, say): a write
+  /// named from the start may succeed.
+  bool LinkFailed() const { return mLinkFailed; }
+  /// Flushes the file to the disk and renames it over the path. False with errno set, the
+  /// temporary file removed and the old file at the path untouched.
+  bool Commit();
+  /// Closes and removes the temporary file.
+  void Discard();
+
+private:
+  std::string mPrefix;
+  std::string mPath;
+  std::string mTemporary;
+  int mFd = -1;
+  bool mHasName = false; ///< the temporary file is in the folder under mTemporary
+  bool mLinkFailed = false;
+};
+#endif

@@ -1,6 +1,6 @@
 // Test helpers: a temporary folder removed at the end of its scope, a scoped environment
-// variable, and a fixture whose data home is a fresh temporary folder, so that no test ever reads
-// or writes the real user's files.
+// variable, the id of an ended process, and a fixture whose data home is a fresh temporary folder,
+// so that no test ever reads or writes the real user's files.
 #pragma once
 
 #include <cstdlib>
@@ -12,6 +12,9 @@
 #include <system_error>
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace yarvo::test
 {
@@ -78,6 +81,17 @@ inline std::string readBytes(const std::string& path)
 inline void writeBytes(const std::string& path, const std::string& bytes)
 {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+/// The id of a process that has ended (and been reaped), as a killed writer's leaves behind.
+inline pid_t endedProcess()
+{
+  const pid_t child = fork();
+  if (child == 0)
+    _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
 }
 
 /// A fixture whose XDG_DATA_HOME is a fresh temporary folder (HOME points there too).

@@ -2,6 +2,7 @@
 // and values, output formats and paths, bad event files, and outputs written as they are rendered.
 #include "../common/TempFolder.h"
 #include "KorvelHostSupport.h"
+#include "tools/korvel-host/EventFile.h"
 #include "core/Korvel.h"
 #include "files/AppDataFolder.h"
 #include "presets/PresetManager.h"
@@ -9,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,22 @@ TEST(KorvelHostCommandLine, EachCommandAnswersWithItsExitCodeAndMessage)
   std::ofstream(folder.file("off-later.events")) << "0.05 param \"morph active\" off\n";
   std::filesystem::create_directory(folder.path() / "afolder");
   saveUserPreset("My Lemon");
+  // Files that are no preset, event or state file, and special files that must never block a read.
+  std::ofstream(folder.file("empty.fxp"));
+  std::filesystem::create_directory(folder.path() / "afolder.fxp");
+  std::filesystem::create_symlink("loop.fxp", folder.path() / "loop.fxp");
+  std::filesystem::create_symlink("/dev/zero", folder.path() / "zero.fxp");
+  ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("fifo", folder.path() / "fifo.fxp");
+  yarvo::test::writeBytes(folder.file("cut.fxp"),
+                          yarvo::test::readBytes(yarvo::appDataPath("Presets") + "/My Lemon.fxp").substr(0, 100));
+  yarvo::test::writeBytes(folder.file("long.events"), std::string(kMaxEventLineBytes + 1, ' '));
+  std::string big;
+  while (big.size() <= static_cast<size_t>(kMaxEventFileBytes))
+    big += "0.000 cc 74 64\n";
+  yarvo::test::writeBytes(folder.file("big.events"), big);
+  // A FIFO with no writer would block a reader that waits on it: the time limit ends such a run.
+  const std::string noHang = "timeout 60 ";
 
   const std::string render = "render in.wav out.wav" + kModule + " --quiet";
   const std::string morphOff = " --set \"morph active=off\"";
@@ -97,7 +116,7 @@ TEST(KorvelHostCommandLine, EachCommandAnswersWithItsExitCodeAndMessage)
        "morph.events:1 (par_morph_x 0.2) changes nothing: the morph is off (--preset", nullptr, ""},
       {render + " --set \"main hz=300\" --events off-later.events", 0, "", "", nullptr, ""},
       // A render of the random start sounds says so.
-      {render, 0, "", "differs from run to run; --preset NAME, --load-state FILE", nullptr, ""},
+      {render, 0, "", "differs from run to run; to repeat it", nullptr, ""},
       // Text values are read as a host's value entry reads them; outside the range they are refused
       // like numbers, and a text that names no value says what the parameter takes.
       {render + morphOff + " --set \"mix=50%\" --set \"main hz=1,5 khz\" --set \"preFlt B hz=A4\"" +
@@ -117,6 +136,22 @@ TEST(KorvelHostCommandLine, EachCommandAnswersWithItsExitCodeAndMessage)
       {render + " --preset \"acid spit\"", 0, "", "", nullptr, ""},
       {render + " --preset \"acid spt\"", 1, "", "nearest: \"ACID SPIT\"", nullptr, ""},
       {render + " --preset \"my lemon\"", 0, "", "", nullptr, ""},
+      // The index korvel-host presets lists is a handle too.
+      {render + " --preset 20", 0, "", "", nullptr, ""},
+      {render + " --preset 999", 1, "", "no preset named \"999\"", nullptr, ""},
+      // A preset, state or input file refused says why, and a special file never blocks.
+      {render + " --preset empty.fxp", 1, "", "cannot load the preset file empty.fxp: the file is empty", nullptr, ""},
+      {render + " --preset cut.fxp", 1, "", "cannot load the preset file cut.fxp: it is cut short", nullptr, ""},
+      {render + " --preset afolder.fxp", 1, "", "afolder.fxp: Is a directory", nullptr, ""},
+      {render + " --preset loop.fxp", 1, "", "loop.fxp: Too many levels of symbolic links", nullptr, ""},
+      {render + " --preset zero.fxp", 1, "", "zero.fxp: not a regular file", nullptr, ""},
+      {render + " --preset fifo.fxp", 1, "", "fifo.fxp: not a regular file", nullptr, noHang},
+      {render + " --preset nothing.fxp", 1, "", "nothing.fxp: No such file or directory", nullptr, ""},
+      {render + " --load-state nothing.state", 1, "", "cannot read the state file nothing.state: No such file", nullptr,
+       ""},
+      {render + " --load-state fifo", 1, "", "cannot read the state file fifo: not a regular file", nullptr, noHang},
+      {"render fifo out.wav" + kModule, 1, "", "cannot read fifo: not a regular file", nullptr, noHang},
+      {render + " --events fifo", 1, "", "cannot read the event file fifo: not a regular file", nullptr, noHang},
       // The output format follows the name.
       {"render in.wav out.mp3" + kModule + morphOff, 2, "", "cannot write out.mp3: korvel-host writes .wav, .flac",
        "out.mp3", ""},
@@ -124,11 +159,22 @@ TEST(KorvelHostCommandLine, EachCommandAnswersWithItsExitCodeAndMessage)
       // Bad event files, numbers with junk, and outputs that cannot be written, with the reason,
       // found before the render.
       {render + " --events afolder", 1, "", "cannot read the event file afolder: Is a directory", nullptr, ""},
-      {render + " --events /dev/zero", 1, "", "/dev/zero:1: the line is longer than 4096 bytes", nullptr, ""},
+      {render + " --events /dev/zero", 1, "", "cannot read the event file /dev/zero: not a regular file", nullptr,
+       noHang},
+      {render + " --events long.events", 1, "", "long.events:1: the line is longer than 4096 bytes", nullptr, ""},
+      {render + " --events big.events", 1, "", "the event file big.events is larger than 4 MiB", nullptr, ""},
       {render + " --block 512abc", 2, "", "--block takes 1 to 65536 frames, got 512abc", nullptr, ""},
       {render + " --tail 1x", 2, "", "--tail takes 0 to 600 seconds", nullptr, ""},
       {render + " --morph 0.5x,0.5", 2, "", "--morph wants X,Y", nullptr, ""},
-      {"gen g.wav --seconds 1s", 2, "", "bad argument --seconds", "g.wav", ""},
+      // Every number gen takes is refused with its range.
+      {"gen g.wav --seconds 1s", 2, "", "--seconds takes 0.01 to 3600 seconds, got 1s", "g.wav", ""},
+      {"gen g.wav --rate 4000", 2, "", "--rate takes 8000 to 384000 Hz, got 4000", "g.wav", ""},
+      {"gen g.wav --bpm 0", 2, "", "--bpm takes 20 to 400, got 0", "g.wav", ""},
+      {"gen g.wav --sine -1", 2, "", "--sine takes 1 to 100000 Hz, got -1", "g.wav", ""},
+      {"gen g.wav --amplitude 2", 2, "", "--amplitude takes 0 to 1, got 2", "g.wav", ""},
+      {"gen g.wav --amplitude", 2, "", "--amplitude takes 0 to 1, got no value", "g.wav", ""},
+      // The editor is written as a PNG file: no other name is taken.
+      {std::string("screenshot shot.jpg ") + KORVEL_CLAP_PATH, 2, "", "shot.jpg does not end in .png", "shot.jpg", ""},
       {"render in.wav nofolder/out.wav" + kModule + morphOff, 1, "",
        "cannot write nofolder/out.wav: No such file or directory", nullptr, ""},
       {"render in.wav unwritten.wav" + kModule + morphOff + " --save-state nofolder/s.state", 1, "",
@@ -223,4 +269,225 @@ TEST(KorvelHostCommandLine, MemoryStaysBoundedAsTheOutputGrows)
   ASSERT_GT(shortPeak, 0);
   ASSERT_GT(longPeak, 0);
   EXPECT_LT(longPeak - shortPeak, 16 * 1024) << shortPeak << " kB against " << longPeak << " kB";
+}
+
+namespace
+{
+/// Every name in the folder with what it holds (a link's target), to show that nothing changed.
+std::map<std::string, std::string> folderContents(const yarvo::test::TempFolder& folder)
+{
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+  {
+    const std::string name = entry.path().filename().string();
+    if (name == "stderr.txt")
+      continue;
+    contents[name] = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry.path()).string()
+        : entry.is_directory()          ? "folder"
+                                        : yarvo::test::readBytes(entry.path().string());
+  }
+  return contents;
+}
+} // namespace
+
+TEST(KorvelHostCommandLine, RefusesToNameOneFileForTwoRolesAndLeavesEveryFileAsItWas)
+{
+  yarvo::test::TempFolder folder;
+  ASSERT_EQ(runHost(folder, "gen dry.wav --seconds 0.1 --events notes.events").code, 0);
+  ASSERT_EQ(
+      runHost(folder, "render dry.wav o.wav --quiet --set \"morph active=off\" --save-state s.state" + kModule).code,
+      0);
+  std::filesystem::create_hard_link(folder.path() / "dry.wav", folder.path() / "hard.wav");
+  std::filesystem::create_symlink("dry.wav", folder.path() / "sym.wav");
+  std::filesystem::create_directory(folder.path() / "sub");
+  const std::map<std::string, std::string> before = folderContents(folder);
+  const std::string render = " --quiet --set \"morph active=off\"" + kModule;
+  const struct
+  {
+    std::string args;
+    const char* err;
+  } cases[] = {
+      {"render dry.wav dry.wav --preset \"ACID SPIT\"" + kModule, "the input dry.wav and the output dry.wav"},
+      {"render dry.wav ./hard.wav" + render, "the input dry.wav and the output ./hard.wav"},
+      {"render sym.wav dry.wav" + render, "the input sym.wav and the output dry.wav"},
+      {"render dry.wav o.wav --save-state ./o.wav" + render, "the output o.wav and --save-state ./o.wav"},
+      {"render dry.wav new.wav --save-state sub/../new.wav" + render,
+       "the output new.wav and --save-state sub/../new.wav"},
+      {"render dry.wav new.wav --events ./dry.wav" + render, "the input dry.wav and --events ./dry.wav"},
+      {"render dry.wav new.wav --load-state s.state --save-state sub/../s.state" + render,
+       "--load-state s.state and --save-state sub/../s.state"},
+      {"render dry.wav new.wav --save-state notes.events --events notes.events" + render,
+       "--events notes.events and --save-state notes.events"},
+      {"gen new.wav --events ./new.wav", "the output new.wav and --events ./new.wav"},
+  };
+  for (const auto& c : cases)
+  {
+    const Outcome o = runHost(folder, c.args);
+    EXPECT_EQ(o.code, 2) << c.args << "\n" << o.err;
+    EXPECT_NE(o.err.find(std::string(c.err) + " are one file"), std::string::npos) << c.args << "\n" << o.err;
+    EXPECT_TRUE(folderContents(folder) == before) << c.args;
+  }
+}
+
+TEST(KorvelHostCommandLine, ARenderWarnsOfRandomSoundsExactlyWhenTwoRunsDiffer)
+{
+  yarvo::test::TempFolder folder;
+  const yarvo::test::ScopedEnv dataHome{"XDG_DATA_HOME", (folder.path() / "data").string()};
+  ASSERT_EQ(runHost(folder, "gen in.wav --seconds 0.2").code, 0);
+  saveUserPreset("Morph On"); // a new instance's: the morph on, with the points' sounds in the file
+  ASSERT_EQ(runHost(folder, "render in.wav s.wav --quiet --save-state saved.state" + kModule).code, 0);
+  std::ofstream(folder.file("on-later.events")) << "0.1 param \"morph active\" on\n";
+  const char* warning = "differs from run to run";
+  const char* switchOff = "--set \"morph active=off\"";
+  const struct
+  {
+    const char* args;
+    bool random;
+    const char* advice; ///< the note holds this
+    const char* notAdvice; ///< the note does not hold this: it would not make the render repeatable
+  } cases[] = {
+      {"", true, switchOff, ""},
+      {" --set \"morph active=off\"", false, "", ""},
+      {" --preset \"acid spit\"", false, "", ""},
+      {" --preset \"acid spit\" --set \"morph active=on\"", true, "--load-state FILE", switchOff},
+      {" --preset \"acid spit\" --events on-later.events", true, "--load-state FILE", switchOff},
+      {" --preset \"morph on\"", false, "", ""},
+      {" --load-state saved.state", false, "", ""},
+      {" --load-state saved.state --preset \"acid spit\" --set \"morph active=on\"", false, "", ""},
+  };
+  for (const auto& c : cases)
+  {
+    std::string bytes[2], err;
+    for (int run = 0; run < 2; ++run)
+    {
+      const Outcome o = runHost(folder, std::string("render in.wav out.wav --quiet") + c.args + kModule);
+      ASSERT_EQ(o.code, 0) << c.args << "\n" << o.err;
+      bytes[run] = yarvo::test::readBytes(folder.file("out.wav"));
+      err = o.err;
+    }
+    const bool warned = err.find(warning) != std::string::npos;
+    EXPECT_EQ(warned, bytes[0] != bytes[1]) << c.args << "\n" << err;
+    EXPECT_EQ(warned, c.random) << c.args << "\n" << err;
+    EXPECT_NE(err.find(c.advice), std::string::npos) << c.args << "\n" << err;
+    if (*c.notAdvice)
+    {
+      EXPECT_EQ(err.find(c.notAdvice), std::string::npos) << c.args << "\n" << err;
+    }
+  }
+}
+
+TEST(KorvelHostCommandLine, AMissingModuleNamesEveryPlaceSearched)
+{
+  yarvo::test::TempFolder folder;
+  // A korvel-host with no module beside it, none in ../lib/clap and none in $HOME/.clap.
+  std::filesystem::create_directory(folder.path() / "bin");
+  std::filesystem::copy_file(kHostPath, folder.path() / "bin" / "korvel-host");
+  const std::string host = folder.file("bin/korvel-host");
+  const std::string places[] = {folder.file("bin/Korvel.clap"), folder.file("lib/clap/Korvel.clap"),
+                                folder.file(".clap/Korvel.clap")};
+  const struct
+  {
+    std::string args;
+    const char* way; ///< how to name the module
+  } cases[] = {{"info", "PATH after the command"},
+               {"render " + folder.file("in.wav") + " " + folder.file("out.wav"), "--module PATH"}};
+  ASSERT_EQ(yarvo::test::run(host + " gen " + folder.file("in.wav") + " --seconds 0.1"), 0);
+  for (const auto& c : cases)
+  {
+    std::string output;
+    EXPECT_NE(yarvo::test::run("HOME=" + folder.path().string() + " " + host + " " + c.args, &output), 0) << c.args;
+    for (const std::string& place : places)
+      EXPECT_NE(output.find(place), std::string::npos) << c.args << "\n" << output;
+    EXPECT_NE(output.find(c.way), std::string::npos) << c.args << "\n" << output;
+  }
+}
+
+namespace
+{
+/// The names in the folder that end in ".tmp".
+std::vector<std::string> temporaries(const yarvo::test::TempFolder& folder)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    if (entry.path().extension() == ".tmp")
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+} // namespace
+
+// A render killed while its output is written: SIGINT and SIGTERM remove its temporary file; what a
+// SIGKILL leaves where the folder holds no unnamed files (a preloaded stand-in for FUSE, NFS or SMB),
+// or a kill between linking the unnamed file in and renaming it (the temporary files of a process
+// that is gone), the next write to that folder removes, the output's and the state file's.
+TEST(KorvelHostCommandLine, AKilledRenderLeavesNoTemporaryFileThatTheNextRunKeeps)
+{
+  yarvo::test::TempFolder folder;
+  ASSERT_EQ(runHost(folder, "gen in.wav --seconds 0.1 --sine 440").code, 0);
+  const std::string noUnnamedFiles = std::string("LD_PRELOAD=") + KORVEL_NO_TMPFILE_SHIM;
+  const struct
+  {
+    int signal;
+    bool left; ///< the kill leaves the temporary file
+  } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGKILL, true}};
+  for (const auto& c : cases)
+  {
+    // Ten minutes of output: the render is still writing when the signal comes.
+    std::vector<std::string> words = {kHostPath,
+                                      "render",
+                                      folder.file("in.wav"),
+                                      folder.file("out.wav"),
+                                      "--module",
+                                      KORVEL_CLAP_PATH,
+                                      "--quiet",
+                                      "--preset",
+                                      "SLUDGE",
+                                      "--tail",
+                                      "600"};
+    std::vector<char*> argv, envp;
+    for (std::string& w : words)
+      argv.push_back(w.data());
+    argv.push_back(nullptr);
+    // A sanitizer build's runtime would refuse to come after the preloaded library.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    std::string preload = noUnnamedFiles,
+                asan = std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") + ":verify_asan_link_order=0";
+    for (char** e = environ; *e; ++e)
+      if (std::string_view(*e).substr(0, 13) != "ASAN_OPTIONS=")
+        envp.push_back(*e);
+    envp.push_back(preload.data());
+    envp.push_back(asan.data());
+    envp.push_back(nullptr);
+    // The signals act as from a terminal even where this test runs with them ignored.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, kHostPath.c_str(), nullptr, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0);
+    // The temporary file is named from the start here: wait for it (or the process's end, a failure).
+    int status = 0;
+    pid_t ended = 0;
+    while (temporaries(folder).empty() && (ended = waitpid(pid, &status, WNOHANG)) == 0)
+      usleep(2000);
+    ASSERT_EQ(ended, 0) << "the render ended before it was signalled";
+    kill(pid, c.signal);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.signal << " " << status;
+    EXPECT_EQ(temporaries(folder).size(), c.left ? 1u : 0u) << c.signal;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.wav")) << c.signal;
+  }
+  // What a kill between the link and the rename leaves, for both writers; another process's name stays.
+  const std::string gone = std::to_string(yarvo::test::endedProcess());
+  for (const std::string& name :
+       {".korvel-host-" + gone + "-0.tmp", ".write-" + gone + "-0.tmp", ".write-" + gone + "-3.tmp.keep"})
+    yarvo::test::writeBytes(folder.file(name), "partial");
+  ASSERT_EQ(runHost(folder, "render in.wav out.wav --quiet --preset SLUDGE --save-state s.state" + kModule).code, 0);
+  EXPECT_EQ(temporaries(folder), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / (".write-" + gone + "-3.tmp.keep")));
 }

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using yarvo::test::endedProcess;
 using yarvo::test::readBytes;
 using yarvo::test::TempFolder;
 using yarvo::test::writeBytes;
@@ -26,17 +27,6 @@ std::set<std::string> namesIn(const TempFolder& folder)
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     names.insert(entry.path().filename().string());
   return names;
-}
-
-/// The id of a process that has ended (and been reaped).
-pid_t endedProcess()
-{
-  const pid_t child = fork();
-  if (child == 0)
-    _exit(0);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return child;
 }
 } // namespace
 

@@ -4,13 +4,14 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <vector>
@@ -42,10 +43,41 @@ int openUnnamed(const std::string& folder) { return ::open(folder.c_str(), O_TMP
 
 bool unnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
-std::string temporaryName(const std::string& folder)
+/// The temporary file of the output being written, for the signal handler: its name (formatted
+/// before the handler may need it) and whether it may exist now.
+char gTemporaryName[PATH_MAX];
+volatile std::sig_atomic_t gTemporaryArmed = 0;
+
+/// SIGINT and SIGTERM during a write: the temporary file goes, then the signal ends the process as
+/// it would have (the handler is reset before it runs). Only async-signal-safe calls.
+void removeTemporaryAndEnd(int signal)
 {
-  static std::atomic<unsigned> counter{0};
-  return fmt::format("{}/.korvel-host-{}-{}.tmp", folder, ::getpid(), counter.fetch_add(1));
+  if (gTemporaryArmed)
+    ::unlink(gTemporaryName);
+  ::raise(signal);
+}
+
+/// Has the handler remove name when the process is interrupted or terminated, until disarmed.
+void removeOnSignal(const std::string& name)
+{
+  if (name.size() >= sizeof(gTemporaryName))
+    return; // never longer than PATH_MAX in a path the system took
+  gTemporaryArmed = 0;
+  std::memcpy(gTemporaryName, name.c_str(), name.size() + 1);
+  struct sigaction action
+  {};
+  action.sa_handler = removeTemporaryAndEnd;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM})
+  {
+    struct sigaction old
+    {};
+    // A signal the caller ignores (nohup, a background job) stays ignored.
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+      ::sigaction(signal, &action, nullptr);
+  }
+  gTemporaryArmed = 1;
 }
 
 /// CRC-32 of an Ogg page (polynomial 0x04C11DB7, not reflected, starting at 0).
@@ -155,21 +187,13 @@ std::unique_ptr<AudioFileOutput> AudioFileOutput::Create(const std::string& path
   out->mFormat = info.format;
   out->mSampleRate = sampleRate;
   out->mChannels = channels;
-  const std::string folder = folderOf(path);
-  out->mFd = openUnnamed(folder);
-  if (out->mFd < 0 && unnamedUnsupported(errno))
-  {
-    out->mNamedTemporary = temporaryName(folder);
-    out->mFd = ::open(out->mNamedTemporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out->mFd < 0)
-      out->mNamedTemporary.clear();
-  }
-  if (out->mFd < 0)
+  if (!out->mWriter.Open(path))
   {
     error = fmt::format("cannot write {}: {}", path, systemReason(errno));
     return nullptr;
   }
-  out->mFile = sf_open_fd(out->mFd, SFM_WRITE, &info, SF_FALSE);
+  removeOnSignal(out->mWriter.TemporaryName());
+  out->mFile = sf_open_fd(out->mWriter.Fd(), SFM_WRITE, &info, SF_FALSE);
   if (!out->mFile)
   {
     error = fmt::format("cannot write {}: {}", path, sf_strerror(nullptr));
@@ -188,12 +212,8 @@ void AudioFileOutput::Discard()
   if (mFile)
     sf_close(mFile);
   mFile = nullptr;
-  if (mFd >= 0)
-    ::close(mFd);
-  mFd = -1;
-  if (!mNamedTemporary.empty())
-    ::unlink(mNamedTemporary.c_str());
-  mNamedTemporary.clear();
+  mWriter.Discard();
+  gTemporaryArmed = 0;
 }
 
 bool AudioFileOutput::Write(const float* interleaved, sf_count_t frames, std::string& error)
@@ -223,31 +243,10 @@ bool AudioFileOutput::Commit(std::string& error)
   mFile = nullptr;
   if (closed != 0)
     return fail(errno != 0 ? errno : EIO);
-  if ((mFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && !fixOggSerial(mFd))
+  if ((mFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && !fixOggSerial(mWriter.Fd()))
     return fail(errno != 0 ? errno : EIO);
-  if (::fsync(mFd) != 0)
+  if (!mWriter.Commit())
     return fail(errno);
-  std::string named = mNamedTemporary;
-  if (named.empty())
-  {
-    // Give the unnamed file a temporary name beside the target, then rename it over the target.
-    named = temporaryName(folderOf(mPath));
-    const std::string self = fmt::format("/proc/self/fd/{}", mFd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-        ::linkat(mFd, "", AT_FDCWD, named.c_str(), AT_EMPTY_PATH) != 0)
-      return fail(errno);
-    mNamedTemporary = named;
-  }
-  if (::rename(named.c_str(), mPath.c_str()) != 0)
-    return fail(errno);
-  mNamedTemporary.clear();
-  // Make the rename itself durable; a failure here does not undo a completed replace.
-  const int folder = ::open(folderOf(mPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0)
-  {
-    ::fsync(folder);
-    ::close(folder);
-  }
   Discard();
   return true;
 }

@@ -1,10 +1,14 @@
 // korvel-host's output audio files. The format follows the file name's extension (WAV and AIFF as
 // 32-bit float, FLAC as 24-bit, Ogg as Vorbis). The samples go to the disk as they are written,
-// into a temporary file in the target's folder (unnamed where the file system allows, so that a
-// killed run leaves nothing behind) that replaces the target in one step once complete: a render
-// stopped half-way (killed, disk full, file-size limit) leaves an older file at the path whole.
-// Identical samples give identical files (no time stamp is written). Main thread.
+// into a temporary file in the target's folder (AtomicFileWriter: unnamed where the file system
+// allows, ".korvel-host-PID-N.tmp" otherwise) that replaces the target in one step once complete:
+// a render stopped half-way (killed, disk full, file-size limit) leaves an older file at the path
+// whole. SIGINT and SIGTERM while an output is open remove its temporary file before they end the
+// process; what a harder kill leaves, the next output written to that folder removes. Identical
+// samples give identical files (no time stamp is written). Main thread.
 #pragma once
+
+#include "framework/os/AtomicFileWrite.h"
 
 #include <sndfile.h>
 
@@ -40,10 +44,9 @@ private:
   void Discard();
 
   std::string mPath;
-  std::string mNamedTemporary; ///< the temporary file's name where it could not be unnamed
+  AtomicFileWriter mWriter{".korvel-host-"};
   int mFormat = 0;
   int mSampleRate = 0;
   int mChannels = 0;
-  int mFd = -1;
   SNDFILE* mFile = nullptr;
 };

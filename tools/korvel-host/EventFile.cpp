@@ -1,6 +1,7 @@
 // See EventFile.h.
 #include "EventFile.h"
 
+#include "InputFile.h"
 #include "Numbers.h"
 
 #include <fmt/format.h>
@@ -8,29 +9,49 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
+std::string eventFileTooLarge(const std::string& path)
+{
+  return fmt::format("the event file {} is larger than {} MiB, the most korvel-host reads", path,
+                     kMaxEventFileBytes >> 20);
+}
+
 /// Calls onLine with each line of the file at path (without its line break) until it answers
 /// false; false with the reason in error when the file cannot be read or a line is too long.
 bool forEachLine(const std::string& path, std::string& error,
                  const std::function<bool(const std::string&, int)>& onLine)
 {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st
-  {};
-  int failure = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  InputFile file;
+  std::string reason;
+  if (!file.Open(path, reason))
+  {
+    error = fmt::format("cannot read the event file {}: {}", path, reason);
+    return false;
+  }
+  if (file.Size() > kMaxEventFileBytes)
+  {
+    error = eventFileTooLarge(path);
+    return false;
+  }
+  int failure = 0;
+  int64_t total = 0;
   std::string line;
   int lineNo = 1;
   bool more = true;
   char buffer[65536];
   while (failure == 0 && more)
   {
-    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+    const ssize_t n = ::read(file.Fd(), buffer, sizeof(buffer));
+    // The length when opened is checked above; this holds for a file that grows while it is read.
+    if (n > 0 && (total += n) > kMaxEventFileBytes)
+    {
+      error = eventFileTooLarge(path);
+      return false;
+    }
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
@@ -59,8 +80,6 @@ bool forEachLine(const std::string& path, std::string& error,
       break;
     }
   }
-  if (fd >= 0)
-    ::close(fd);
   if (failure != 0)
     error = fmt::format("cannot read the event file {}: {}", path, std::strerror(failure));
   return failure == 0 && error.empty();

@@ -9,8 +9,9 @@
 //   1.50  morph    <x 0-1> <y 0-1>        (the morph position: par_morph_x and par_morph_y)
 // A display name with spaces is written in double quotes ("main hz"). A parameter value is a
 // plain number in the parameter's own units (Hz, dB, ...) or one of its display texts ("os 4x").
-// A file that cannot be read (a folder, a read error) and a line longer than kMaxEventLineBytes
-// are errors, so that an endless stream without line breaks is refused, not held in memory.
+// A file that cannot be read (a folder, a read error), no regular file (a FIFO, a device), a file
+// larger than kMaxEventFileBytes and a line longer than kMaxEventLineBytes are errors: the events
+// are held in memory for the render, so the file's size bounds that memory.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,8 @@ struct RenderEvent
 
 /// The longest line an event file may hold, in bytes.
 inline constexpr size_t kMaxEventLineBytes = 4096;
+/// The largest event file read, in bytes (some 150 000 lines of notes or parameter changes).
+inline constexpr int64_t kMaxEventFileBytes = 4 * 1024 * 1024;
 
 /// The events of the file in time order (equal times keep their order); nullopt with the reason
 /// (file and line) in error when a line does not parse.

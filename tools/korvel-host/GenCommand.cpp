@@ -3,6 +3,7 @@
 
 #include "AudioFileOutput.h"
 #include "Numbers.h"
+#include "SameFile.h"
 #include "framework/os/AtomicFileWrite.h"
 
 #include <fmt/format.h>
@@ -48,36 +49,48 @@ double polyBlep(double t, double dt)
 
 double noteHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
+/// A numeric option of gen with its range, as the refusal states it.
+struct NumberOption
+{
+  const char* name;
+  double GenOptions::*value;
+  double lo, hi;
+  const char* unit;
+};
+constexpr NumberOption kNumberOptions[] = {
+    {"--seconds", &GenOptions::seconds, 0.01, 3600.0, " seconds"},
+    {"--rate", &GenOptions::rate, 8000.0, 384000.0, " Hz"},
+    {"--bpm", &GenOptions::bpm, 20.0, 400.0, ""},
+    {"--sine", &GenOptions::sineHz, 1.0, 100000.0, " Hz"},
+    {"--amplitude", &GenOptions::amplitude, 0.0, 1.0, ""},
+};
+
 bool parse(int argc, char** argv, GenOptions& o)
 {
   for (int i = 0; i < argc; ++i)
   {
     const std::string a = argv[i];
-    const auto number = [&](double& out, double lo, double hi) {
-      if (i + 1 >= argc)
+    const NumberOption* number = nullptr;
+    for (const NumberOption& option : kNumberOptions)
+      if (a == option.name)
+        number = &option;
+    if (number)
+    {
+      const char* text = i + 1 < argc ? argv[++i] : nullptr;
+      if (!text || !parseNumberIn<double>(text, number->lo, number->hi, o.*number->value))
+      {
+        fmt::print(stderr, "korvel-host gen: {} takes {} to {}{}, got {}\n", a, number->lo, number->hi, number->unit,
+                   text ? text : "no value");
         return false;
-      return parseNumberIn<double>(argv[++i], lo, hi, out);
-    };
-    bool ok = true;
-    if (a == "--seconds")
-      ok = number(o.seconds, 0.01, 3600.0);
-    else if (a == "--rate")
-      ok = number(o.rate, 8000.0, 384000.0);
-    else if (a == "--bpm")
-      ok = number(o.bpm, 20.0, 400.0);
-    else if (a == "--sine")
-      ok = number(o.sineHz, 1.0, 100000.0);
-    else if (a == "--amplitude")
-      ok = number(o.amplitude, 0.0, 1.0);
+      }
+    }
     else if (a == "--events" && i + 1 < argc)
       o.events = argv[++i];
     else if (!a.empty() && a[0] != '-' && o.out.empty())
       o.out = a;
     else
-      ok = false;
-    if (!ok)
     {
-      fmt::print(stderr, "korvel-host gen: bad argument {}\n", a);
+      fmt::print(stderr, "korvel-host gen: {} {}\n", a == "--events" ? "no value after" : "bad argument", a);
       return false;
     }
   }
@@ -90,6 +103,11 @@ bool parse(int argc, char** argv, GenOptions& o)
   if (AudioFileOutput::FormatForName(o.out, error) == 0)
   {
     fmt::print(stderr, "korvel-host gen: {}\n", error);
+    return false;
+  }
+  if (const auto clash = sameFileClash({{"the output", o.out}, {"--events", o.events}}))
+  {
+    fmt::print(stderr, "korvel-host gen: {}\n", *clash);
     return false;
   }
   return true;

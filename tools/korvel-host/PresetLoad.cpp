@@ -1,13 +1,19 @@
 // See PresetLoad.h.
 #include "PresetLoad.h"
 
+#include "InputFile.h"
+#include "Numbers.h"
 #include "TextMatch.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapPresetAbi.h"
+#include "framework/plugin/FxpProgram.h"
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 std::vector<PresetEntry> listPresets(const ClapHostedPlugin& plugin)
@@ -21,60 +27,96 @@ std::vector<PresetEntry> listPresets(const ClapHostedPlugin& plugin)
     char name[CLAP_NAME_SIZE] = {};
     char path[CLAP_PATH_SIZE] = {};
     if (list->get(&p, i, name, sizeof(name), path, sizeof(path)))
-      entries.push_back({name, path});
+      entries.push_back({i, name, path});
   }
   return entries;
 }
 
 namespace
 {
-bool loadFile(const clap_plugin_t& p, const clap_plugin_preset_load_t& load, const std::string& file,
-              std::string& error)
+/// Why the file at path is no program file the plug-in could read, from what korvel-host can see
+/// itself (the system's reason, a special file, its length and its header); nothing when it looks
+/// whole.
+std::optional<std::string> presetFileFault(const std::string& path)
+{
+  InputFile file;
+  std::string reason;
+  if (!file.Open(path, reason))
+    return reason;
+  if (file.Size() == 0)
+    return "the file is empty";
+  if (file.Size() > kMaxFxpFileBytes)
+    return fmt::format("the file is larger than {} MiB", kMaxFxpFileBytes >> 20);
+  char head[kFxpHeaderSize] = {};
+  const ssize_t got = ::pread(file.Fd(), head, sizeof(head), 0);
+  FxpHeader header = ReadFxpHeader(std::string_view(head, got > 0 ? static_cast<size_t>(got) : 0));
+  header.fileSize = static_cast<uint64_t>(file.Size());
+  if (std::string_view(head, 4) != "CcnK")
+    return std::string("it is no .fxp program file (it does not start with \"CcnK\")");
+  if (header.fileSize < kFxpHeaderSize || header.byteCount != header.fileSize - 8)
+    return fmt::format("it is cut short or damaged: its header counts {} bytes, the file holds {}",
+                       uint64_t{header.byteCount} + 8, header.fileSize);
+  return std::nullopt;
+}
+
+LoadedPreset loadFile(const clap_plugin_t& p, const clap_plugin_preset_load_t& load, const std::string& file,
+                      std::string& error)
 {
   std::error_code ec;
   const std::string path = std::filesystem::absolute(file, ec).string();
-  if (ec || !load.from_location(&p, CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr))
-  {
-    error = fmt::format("cannot load the preset file {}", file);
-    return false;
-  }
-  return true;
+  std::optional<std::string> fault = presetFileFault(file);
+  if (!fault && (ec || !load.from_location(&p, CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr)))
+    fault = "the plug-in refused it: a program of another plug-in, or a damaged state";
+  if (!fault)
+    return LoadedPreset::File;
+  error = fmt::format("cannot load the preset file {}: {}", file, *fault);
+  return LoadedPreset::Failed;
+}
+
+/// The listed entry named text as written, else the first that matches without regard to case,
+/// else the one at the index text gives; null for none.
+const PresetEntry* findEntry(const std::vector<PresetEntry>& presets, const std::string& text)
+{
+  for (const PresetEntry& entry : presets)
+    if (entry.name == text)
+      return &entry;
+  for (const PresetEntry& entry : presets)
+    if (equalsIgnoringCase(entry.name, text))
+      return &entry;
+  uint32_t index = 0;
+  if (text.find_first_not_of("0123456789") == std::string::npos && parseWholeNumber(text, index))
+    for (const PresetEntry& entry : presets)
+      if (entry.index == index)
+        return &entry;
+  return nullptr;
 }
 } // namespace
 
-bool loadPresetIntoPlugin(const ClapHostedPlugin& plugin, const std::string& nameOrPath, std::string& error)
+LoadedPreset loadPresetIntoPlugin(const ClapHostedPlugin& plugin, const std::string& nameIndexOrPath,
+                                  std::string& error)
 {
   const clap_plugin_t& p = plugin.Plugin();
   const auto* load = static_cast<const clap_plugin_preset_load_t*>(p.get_extension(&p, CLAP_EXT_PRESET_LOAD));
   if (!load)
   {
     error = "the plug-in cannot load presets";
-    return false;
+    return LoadedPreset::Failed;
   }
-  const bool isFile = nameOrPath.size() > 4 && equalsIgnoringCase(nameOrPath.substr(nameOrPath.size() - 4), ".fxp");
-  if (isFile)
-    return loadFile(p, *load, nameOrPath, error);
+  const std::string& text = nameIndexOrPath;
+  if (text.size() > 4 && equalsIgnoringCase(text.substr(text.size() - 4), ".fxp"))
+    return loadFile(p, *load, text, error);
 
-  // The listed name as written, else the first that matches without regard to case.
   const std::vector<PresetEntry> presets = listPresets(plugin);
-  const PresetEntry* found = nullptr;
-  for (const PresetEntry& entry : presets)
-    if (!found && entry.name == nameOrPath)
-      found = &entry;
-  for (const PresetEntry& entry : presets)
-    if (!found && equalsIgnoringCase(entry.name, nameOrPath))
-      found = &entry;
+  const PresetEntry* found = findEntry(presets, text);
   if (found && !found->path.empty())
     return loadFile(p, *load, found->path, error);
-  if (!load->from_location(&p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr,
-                           found ? found->name.c_str() : nameOrPath.c_str()))
-  {
-    std::vector<std::string> names;
-    for (const PresetEntry& entry : presets)
-      names.push_back(entry.name);
-    error = fmt::format("no preset named \"{}\"; nearest: {} (korvel-host presets lists them)", nameOrPath,
-                        quotedList(nearestNames(nameOrPath, names), ", "));
-    return false;
-  }
-  return true;
+  if (load->from_location(&p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr,
+                          found ? found->name.c_str() : text.c_str()))
+    return LoadedPreset::Plugin;
+  std::vector<std::string> names;
+  for (const PresetEntry& entry : presets)
+    names.push_back(entry.name);
+  error = fmt::format("no preset named \"{}\"; nearest: {} (korvel-host presets lists them)", text,
+                      quotedList(nearestNames(text, names), ", "));
+  return LoadedPreset::Failed;
 }

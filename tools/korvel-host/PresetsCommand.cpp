@@ -1,6 +1,7 @@
 // See PresetsCommand.h.
 #include "PresetsCommand.h"
 
+#include "PresetLoad.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
 #include "framework/clap/ClapPresetAbi.h"
@@ -54,24 +55,19 @@ int runPresetsCommand(const std::string& modulePath, std::FILE* out)
     return 1;
   }
   const clap_plugin_t& p = plugin->Plugin();
-  const auto* list = static_cast<const yarvo_plugin_preset_list_t*>(p.get_extension(&p, YARVO_EXT_PRESET_LIST));
-  if (!list)
+  if (!p.get_extension(&p, YARVO_EXT_PRESET_LIST))
   {
     fmt::print(stderr, "korvel-host: the plug-in lists no presets\n");
     return 1;
   }
-  const uint32_t count = list->count(&p);
-  for (uint32_t i = 0; i < count; ++i)
+  // One entry, one line, whatever a user preset's file name holds; the index is a handle that
+  // render --preset takes too.
+  for (const PresetEntry& entry : listPresets(*plugin))
   {
-    char name[CLAP_NAME_SIZE] = {};
-    char path[CLAP_PATH_SIZE] = {};
-    if (!list->get(&p, i, name, sizeof(name), path, sizeof(path)))
-      continue;
-    // One entry, one line, whatever a user preset's file name holds.
-    if (*path)
-      fmt::print(out, "{:3}  {}  ({})\n", i, oneLine(name), oneLine(path));
+    if (!entry.path.empty())
+      fmt::print(out, "{:3}  {}  ({})\n", entry.index, oneLine(entry.name.c_str()), oneLine(entry.path.c_str()));
     else
-      fmt::print(out, "{:3}  {}\n", i, oneLine(name));
+      fmt::print(out, "{:3}  {}\n", entry.index, oneLine(entry.name.c_str()));
   }
   return 0;
 }

@@ -6,9 +6,12 @@
 
 #include "AudioFileOutput.h"
 #include "EventFile.h"
+#include "InputFile.h"
+#include "ModulePath.h"
 #include "Numbers.h"
 #include "ParamNames.h"
 #include "PresetLoad.h"
+#include "SameFile.h"
 #include "StateFile.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
@@ -150,6 +153,16 @@ bool parse(int argc, char** argv, RenderOptions& o)
     fmt::print(stderr, "korvel-host render: {}\n", error);
     return false;
   }
+  // A slip that names one file twice would replace a file the render reads or writes.
+  if (const auto clash = sameFileClash({{"the input", o.in},
+                                        {"the output", o.out},
+                                        {"--events", o.events},
+                                        {"--load-state", o.loadState},
+                                        {"--save-state", o.saveState}}))
+  {
+    fmt::print(stderr, "korvel-host render: {}\n", *clash);
+    return false;
+  }
   return true;
 }
 
@@ -221,6 +234,21 @@ std::optional<std::string> morphConflict(const std::vector<Change>& changes, boo
   return std::nullopt;
 }
 
+/// Says that the render plays the random start sounds of a new instance's morph points, which is
+/// the one thing that makes two runs of one command differ, and what makes it repeatable: points
+/// with saved sounds, or (when only the new instance's default switched the morph on) the morph off.
+void warnOfRandomSounds(const std::vector<Change>& changes)
+{
+  const clap_id active = paramIdOfKey("par_morph_active");
+  const bool switchedOn =
+      std::any_of(changes.begin(), changes.end(), [&](const Change& c) { return c.id == active && c.value >= 0.5; });
+  fmt::print(stderr,
+             "korvel-host render: the morph plays the random start sounds of a new instance's points, so this render "
+             "differs from run to run; to repeat it, save the state once with --save-state FILE and give --load-state "
+             "FILE (or --preset a user preset that holds the points){}\n",
+             switchedOn ? "" : ", or switch the morph off with --preset NAME or --set \"morph active=off\"");
+}
+
 /// The input file, open, with its frame count, rate and channel count.
 struct Input
 {
@@ -231,7 +259,16 @@ struct Input
 /// Opens the input: a mono or stereo file at 8000 to 384000 Hz. False with the reason in error.
 bool openInput(const std::string& path, Input& in, std::string& error)
 {
-  in.file.file = sf_open(path.c_str(), SFM_READ, &in.info);
+  InputFile file;
+  std::string reason;
+  if (!file.Open(path, reason))
+  {
+    error = fmt::format("cannot read {}: {}", path, reason);
+    return false;
+  }
+  in.file.file = sf_open_fd(file.Fd(), SFM_READ, &in.info, SF_TRUE);
+  if (in.file.file)
+    file.Release(); // libsndfile closes it
   if (!in.file.file)
     error = fmt::format("cannot read {}: {}", path, sf_strerror(nullptr));
   else if (in.info.channels < 1 || in.info.channels > 2)
@@ -265,8 +302,9 @@ bool loadPlugin(const std::string& path, Hosted& hosted, std::string& error)
   return hosted.plugin != nullptr;
 }
 
-/// Switches the morph off (it otherwise keeps presets for its points) and loads the preset.
-bool loadPresetWithMorphOff(ClapHostedPlugin& plugin, const std::string& preset, std::string& error)
+/// Switches the morph off (it otherwise keeps presets for its points) and loads the preset. A user
+/// preset or preset file brings its own morph switch and points.
+LoadedPreset loadPresetWithMorphOff(ClapHostedPlugin& plugin, const std::string& preset, std::string& error)
 {
   ClapInputEventList morphOff;
   morphOff.AddParamValue(0, paramIdOfKey("par_morph_active"), 0.0);
@@ -475,15 +513,17 @@ const char* renderUsage()
          "         number with '.' or ',' as the decimal point (\"1,500\" is unclear and refused) and a\n"
          "         unit in any case, with or without a space: Hz, kHz or k (\"1,5 kHz\", \"2k\"), ms or s,\n"
          "         dB, % (\"50%\" of a 0 .. 1 value); or a note name for a frequency (\"A4\" = 440 Hz,\n"
-         "         \"C#3\", \"Eb2\"). Nothing else. The event file\n"
+         "         \"C#3\", \"Eb2\"). Nothing else. The event file (up to 4 MiB)\n"
          "         holds timed lines \"SECONDS note-on NOTE [VEL] [CH]\", \"SECONDS note-off NOTE [CH]\",\n"
          "         \"SECONDS cc NUMBER VALUE [CH]\", \"SECONDS param NAME VALUE\" and \"SECONDS morph X Y\" (the\n"
          "         morph position, 0 to 1 each; '#' starts a comment). --morph X,Y sets the position at the start.\n"
-         "         --preset loads a preset by the name korvel-host presets lists (in any case) or a preset\n"
-         "         file, with the morph off, before the --set values apply.\n"
+         "         --preset loads a preset by the name or index korvel-host presets lists (a name in any\n"
+         "         case) or a preset file, before the --set values apply: one of the plug-in's own with the\n"
+         "         morph off, a user preset or file with the morph switch and points saved in it.\n"
          "         The morph is on in a new instance and drives most parameters: setting one of those, or\n"
-         "         the morph position while the morph is off, is an error. Its start sounds are random: a\n"
-         "         render that plays them differs from run to run; --preset or --load-state makes it repeatable.\n"
+         "         the morph position while the morph is off, is an error. A new instance's points have\n"
+         "         random sounds: a render that plays them differs from run to run (a note says so); points\n"
+         "         from --load-state or a user preset, or the morph off, make it repeatable.\n"
          "         The output is shifted by the reported latency unless --keep-latency; --tail adds\n"
          "         seconds after the input (default 0.5). --load-state restores a saved state before the\n"
          "         settings; --save-state writes the plug-in's state after the render.\n";
@@ -515,15 +555,21 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   }
 
   Hosted hosted;
-  if (!loadPlugin(o.module.empty() ? defaultModulePath : o.module, hosted, error))
+  const std::string& modulePath = o.module.empty() ? defaultModulePath : o.module;
+  if (modulePath.empty())
+    error = moduleNotFoundMessage("--module PATH");
+  if (modulePath.empty() || !loadPlugin(modulePath, hosted, error))
     return fail();
   ClapHostedPlugin& plugin = *hosted.plugin;
   const ParamResolver params(plugin);
   if (!o.loadState.empty() && !loadStateFile(plugin, o.loadState, error))
     return fail();
   // A preset first, so that --set can change its values.
-  if (!o.preset.empty() && !loadPresetWithMorphOff(plugin, o.preset, error))
+  const LoadedPreset preset = o.preset.empty() ? LoadedPreset::Plugin : loadPresetWithMorphOff(plugin, o.preset, error);
+  if (preset == LoadedPreset::Failed)
     return fail();
+  // The morph points' sounds are random in a new instance unless a state or a preset file set them.
+  const bool pointsSaved = !o.loadState.empty() || preset == LoadedPreset::File;
 
   std::vector<Change> changes;
   std::vector<Timed> timed;
@@ -546,11 +592,8 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   const auto out = AudioFileOutput::Create(o.out, in.info.samplerate, channels, error);
   if (!out)
     return fail();
-  // A new instance's morph points hold random start sounds: a render that plays them is new each time.
-  if (morphPlays && o.loadState.empty())
-    fmt::print(stderr,
-               "korvel-host render: the morph plays the new instance's random start sounds, so this render differs "
-               "from run to run; --preset NAME, --load-state FILE or --set \"morph active=off\" makes it repeatable\n");
+  if (morphPlays && !pointsSaved)
+    warnOfRandomSounds(changes);
 
   const auto block = static_cast<uint32_t>(o.blockSize);
   if (!plugin.Activate(rate, 1, block) || !plugin.StartProcessing())

@@ -1,6 +1,7 @@
 // See StateFile.h.
 #include "StateFile.h"
 
+#include "InputFile.h"
 #include "framework/os/AtomicFileWrite.h"
 
 #include <fmt/format.h>
@@ -8,38 +9,46 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
 /// Larger files are no state of this plug-in.
-constexpr std::streamoff kMaxStateFileBytes = 64 * 1024 * 1024;
+constexpr int64_t kMaxStateFileBytes = 64 * 1024 * 1024;
 } // namespace
 
 bool loadStateFile(const ClapHostedPlugin& plugin, const std::string& path, std::string& error)
 {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in)
+  InputFile file;
+  std::string reason;
+  std::vector<uint8_t> bytes;
+  if (!file.Open(path, reason))
+    error = fmt::format("cannot read the state file {}: {}", path, reason);
+  else if (file.Size() > kMaxStateFileBytes)
+    error = fmt::format("{} is no state file: it is larger than {} MiB", path, kMaxStateFileBytes >> 20);
+  else
   {
-    error = fmt::format("cannot read the state file {}", path);
-    return false;
+    bytes.resize(static_cast<size_t>(file.Size()));
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+      const ssize_t n = ::read(file.Fd(), bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+      {
+        error = fmt::format("cannot read the state file {}: {}", path,
+                            n < 0 ? std::strerror(errno) : "it became shorter while it was read");
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
   }
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxStateFileBytes)
-  {
-    error = fmt::format("{} is no state file (size)", path);
+  if (!error.empty())
     return false;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-  {
-    error = fmt::format("cannot read the state file {}", path);
-    return false;
-  }
   if (!plugin.LoadState(bytes))
   {
     error =

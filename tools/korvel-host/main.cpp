@@ -6,6 +6,7 @@
 #include "ModulePath.h"
 #include "PresetsCommand.h"
 #include "RenderCommand.h"
+#include "TextMatch.h"
 
 #include <fmt/format.h>
 
@@ -24,7 +25,8 @@ const char* infoUsage()
 const char* presetsUsage()
 {
   return "  korvel-host presets [PATH]\n"
-         "         lists the plug-in's presets: its own, then the user preset files\n";
+         "         lists the plug-in's presets: its own, then the user preset files; render --preset takes\n"
+         "         a listed name or index\n";
 }
 
 struct Command
@@ -48,6 +50,12 @@ void printUsage(std::FILE* out)
 }
 
 bool isHelp(const std::string& word) { return word == "-h" || word == "--help"; }
+
+/// True when the name ends in ".png" in any case.
+bool isPngName(const std::string& name)
+{
+  return name.size() > 4 && equalsIgnoringCase(name.substr(name.size() - 4), ".png");
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,16 +104,29 @@ int main(int argc, char** argv)
       return 2;
     }
   }
-  const auto wordOr = [&](int i, const std::string& fallback) { return i < argc ? std::string(argv[i]) : fallback; };
-  if (command == "info")
-    return runInfoCommand(wordOr(2, defaultModulePath()), stdout);
-  if (command == "presets")
-    return runPresetsCommand(wordOr(2, defaultModulePath()), stdout);
   if (command == "render")
     return runRenderCommand(words, argv + 2, defaultModulePath());
   if (command == "gen")
     return runGenCommand(words, argv + 2);
+  if (command == "screenshot" && !isPngName(argv[2]))
+  {
+    fmt::print(stderr, "korvel-host screenshot: {} does not end in .png; the editor is written as a PNG file\n",
+               argv[2]);
+    return 2;
+  }
+  // The module: the word after the files, else the first found where an install puts it.
+  const int moduleWord = command == "screenshot" ? 3 : 2;
+  const std::string module = moduleWord < argc ? std::string(argv[moduleWord]) : defaultModulePath();
+  if (module.empty())
+  {
+    fmt::print(stderr, "korvel-host {}: {}\n", command, moduleNotFoundMessage("PATH after the command"));
+    return 1;
+  }
+  if (command == "info")
+    return runInfoCommand(module, stdout);
+  if (command == "presets")
+    return runPresetsCommand(module, stdout);
   if (command == "editor")
-    return runEditorCommand(wordOr(2, defaultModulePath()));
-  return runScreenshotCommand(argv[2], wordOr(3, defaultModulePath()));
+    return runEditorCommand(module);
+  return runScreenshotCommand(argv[2], module);
 }
