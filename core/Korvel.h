@@ -84,7 +84,8 @@ public:
   void resetParamCcState(int param) { mCCMediator.resetParamCcState(param); }
   /// True for a cutoff (11, 0, 4) whose note tracker is on (any thread).
   bool cutoffTracked(int param) const;
-  /// True for the parameters whose change handler must run on the UI thread (the morph switch).
+  /// True for the parameters whose change handler must run on the UI thread: none (the CC
+  /// mediator asks).
   bool paramChangeNeedsUiThread(int param) const;
   /// The CC map piece and the CC-modulation piece of the state chunk. Reading applies both or
   /// neither and returns the position after them, or -1.
@@ -201,6 +202,7 @@ private:
 
   // ---- the note trackers' and the driver's CC calls (KorvelCc.cpp) ----
   void forceCcModulate(int cutoffParam) override;
+  void releaseCcModulate(int cutoffParam) override;
   void setCutoffCcChannel(int cutoffParam, int channel) override;
   /// A control change of the current span for the CC mediator (audio thread).
   void dispatchControlChange(const IMidiMsg& msg);
