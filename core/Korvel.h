@@ -167,7 +167,7 @@ public:
   std::vector<HostPreset> PresetsForHost() override;
   /// A preset chosen by the host loads like one chosen in the editor: one undoable step that keeps
   /// the MIDI mapping, the oversampling and the morph; the morph refuses it while it is on.
-  bool LoadPresetForHost(const char* path, const char* name) override;
+  bool LoadPresetForHost(const char* path, const char* name, std::string* refusal = nullptr) override;
   void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
   void EndInformHostOfParamChangeFromUI(int paramIdx) override;
   /// The idle routine's commit: an editor edit without a gesture becomes one undo step 200 ms
@@ -229,6 +229,7 @@ private:
   bool writeStateExtras(IByteChunk& chunk) const override;
   int readStateExtras(const IByteChunk& chunk, int pos) override;
   void markStateChanged() override;
+  void markValuesReloaded() override;
   int32_t pluginId() const override;
   int pluginVersion() const override;
   yarvo::PresetManager* presets() const override;

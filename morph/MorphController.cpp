@@ -446,6 +446,7 @@ void MorphController::endPeriod()
     plugin->restoreState(entryChunk);
     unserializeMorph(morphPiece, 0);
     plugin->readStateExtras(extras, 0);
+    plugin->markValuesReloaded(); // the host's controls take the restored values
     publish();
     if (plugin->editorView())
       plugin->sendValuesToEditor();
