@@ -1,6 +1,6 @@
 // What is heard follows the host's events at their block, whatever the main thread does: the morph
-// switch and a note tracker switched off mid-render, through the CLAP module and the VST3 module
-// (no editor). Every block is processed on a thread other than the main one; one host never runs
+// switch (automated, or by a controller bound to it) and a note tracker switched off mid-render,
+// through the CLAP module and the VST3 module (no editor). Every block is processed on a thread other than the main one; one host never runs
 // the plug-in's timers (CLAP) or its run loop (VST3), the other runs them after every block.
 #include "KorvelModuleTest.h"
 #include "tests/module/Vst3TestHost.h"
@@ -49,18 +49,18 @@ float input(int block, uint32_t i)
   return static_cast<float>(0.5 * (2.0 * (phase - std::floor(phase)) - 1.0));
 }
 
-/// A saved state with the morph on or off (a new instance's sounds are drawn at random); with
-/// trackedBinding, also the main cutoff's note tracker on and controller 74 bound to the cutoff
-/// (absolute over the full range).
-std::vector<uint8_t> savedState(bool morphOn, bool trackedBinding = false)
+/// A saved state with the morph on or off (a new instance's sounds are drawn at random) and, for
+/// boundParam, controller 74 bound to it (absolute over the full range); trackerOn switches the main
+/// cutoff's note tracker on.
+std::vector<uint8_t> savedState(bool morphOn, int boundParam = -1, bool trackerOn = false)
 {
   Korvel source(InstanceInfo{});
   source.SetParameterValueFromHost(par_morph_active, morphOn ? 1.0 : 0.0, -1);
-  if (trackedBinding)
+  source.SetParameterValueFromHost(par_main_midi_note_on, trackerOn ? 1.0 : 0.0, -1);
+  if (boundParam >= 0)
   {
-    source.SetParameterValueFromHost(par_main_midi_note_on, 1.0, -1);
     midi_cc::CCBindings bindings;
-    bindings[kController].push_back({par_main_cutoff_hz, kController, 0.0, 1.0, 0});
+    bindings[kController].push_back({boundParam, kController, 0.0, 1.0, 0});
     source.mCCMediator.map().replace(std::move(bindings));
   }
   IByteChunk chunk;
@@ -197,12 +197,18 @@ TEST_F(AutomationThroughModule, AMorphSwitchPointIsHeardAtItsBlockWithOrWithoutT
   {
     const char* name;
     bool startOn;
+    bool byController; ///< a controller bound to the switch; else the host's automation point
   };
-  const Case cases[] = {{"on to off", true}, {"off to on", false}};
+  const Case cases[] = {{"on to off", true, false},
+                        {"off to on", false, false},
+                        {"on to off by a controller", true, true},
+                        {"off to on by a controller", false, true}};
   for (const Case& c : cases)
   {
-    const std::vector<uint8_t> state = savedState(c.startOn);
-    const Script script = {{kSwitch, 0, par_morph_active, c.startOn ? 0.0 : 1.0}};
+    const std::vector<uint8_t> state = savedState(c.startOn, c.byController ? par_morph_active : -1);
+    const double to = c.startOn ? 0.0 : 1.0;
+    const Script script = {c.byController ? Event{kSwitch, 0, -1, 127.0 * to}
+                                          : Event{kSwitch, 0, par_morph_active, to}};
     for (const Module kind : {Module::kClap, Module::kVst3})
     {
       SCOPED_TRACE(std::string(kind == Module::kClap ? "CLAP " : "VST3 ") + c.name);
@@ -210,7 +216,10 @@ TEST_F(AutomationThroughModule, AMorphSwitchPointIsHeardAtItsBlockWithOrWithoutT
       const Rendered idle = render(kind, state, script, false);
       const Rendered ticked = render(kind, state, script, true);
       ASSERT_EQ(idle.left.size(), kBlocks * kFrames);
-      EXPECT_EQ(firstDifferentBlock(idle.left, unswitched.left), kSwitch);
+      // A controller acts from the chunk after the span that carries it.
+      const int switched = firstDifferentBlock(idle.left, unswitched.left);
+      EXPECT_GE(switched, kSwitch);
+      EXPECT_LE(switched, c.byController ? kSwitch + 1 : kSwitch);
       EXPECT_EQ(idle.left, ticked.left);
     }
   }
@@ -219,7 +228,7 @@ TEST_F(AutomationThroughModule, AMorphSwitchPointIsHeardAtItsBlockWithOrWithoutT
 TEST_F(AutomationThroughModule, ATrackerSwitchedOffLetsTheNextControllerSetItsCutoffInThatRender)
 {
   constexpr int kTrackerOff = 2, kMove = 5;
-  const std::vector<uint8_t> state = savedState(false, true);
+  const std::vector<uint8_t> state = savedState(false, par_main_cutoff_hz, true);
   const Script switchedOff = {{kTrackerOff, 0, par_main_midi_note_on, 0.0}};
   Script moved = switchedOff;
   moved.push_back({kMove, 0, -1, 0.0});
