@@ -84,7 +84,8 @@ public:
   void resetParamCcState(int param) { mCCMediator.resetParamCcState(param); }
   /// True for a cutoff (11, 0, 4) whose note tracker is on (any thread).
   bool cutoffTracked(int param) const;
-  /// True for the parameters whose change handler must run on the UI thread (the morph switch).
+  /// True for the parameters whose change handler must run on the UI thread: none (the CC
+  /// mediator asks).
   bool paramChangeNeedsUiThread(int param) const;
   /// The CC map piece and the CC-modulation piece of the state chunk. Reading applies both or
   /// neither and returns the position after them, or -1.
@@ -166,7 +167,7 @@ public:
   std::vector<HostPreset> PresetsForHost() override;
   /// A preset chosen by the host loads like one chosen in the editor: one undoable step that keeps
   /// the MIDI mapping, the oversampling and the morph; the morph refuses it while it is on.
-  bool LoadPresetForHost(const char* path, const char* name) override;
+  bool LoadPresetForHost(const char* path, const char* name, std::string* refusal = nullptr) override;
   void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
   void EndInformHostOfParamChangeFromUI(int paramIdx) override;
   /// The idle routine's commit: an editor edit without a gesture becomes one undo step 200 ms
@@ -201,6 +202,7 @@ private:
 
   // ---- the note trackers' and the driver's CC calls (KorvelCc.cpp) ----
   void forceCcModulate(int cutoffParam) override;
+  void releaseCcModulate(int cutoffParam) override;
   void setCutoffCcChannel(int cutoffParam, int channel) override;
   /// A control change of the current span for the CC mediator (audio thread).
   void dispatchControlChange(const IMidiMsg& msg);
@@ -227,6 +229,7 @@ private:
   bool writeStateExtras(IByteChunk& chunk) const override;
   int readStateExtras(const IByteChunk& chunk, int pos) override;
   void markStateChanged() override;
+  void markValuesReloaded() override;
   int32_t pluginId() const override;
   int pluginVersion() const override;
   yarvo::PresetManager* presets() const override;

@@ -57,11 +57,12 @@ bool Korvel::cutoffTracked(int param) const
   return false;
 }
 
-bool Korvel::paramChangeNeedsUiThread(int param) const
+bool Korvel::paramChangeNeedsUiThread(int) const
 {
-  // The morph switch: switching captures sounds and publishes the morph rig, which only the UI
-  // thread may do. The position is an atomic the audio thread reads: a controller moves it at once.
-  return param == par_morph_active;
+  // None: off the UI thread the morph switch only sets its flags (the capture of a sound and the
+  // publish of the rig are the editor's and the idle tick's), so a controller switches the morph
+  // in its own block, as it moves the position.
+  return false;
 }
 
 double Korvel::ccModulatedValue(int param, double value) const
@@ -89,6 +90,8 @@ void Korvel::forceCcModulate(int cutoffParam)
   setCcModeInEffect(cutoffParam, 1); // its own mode comes back when the tracker is switched off
   setCcAbsolute(cutoffParam, false);
 }
+
+void Korvel::releaseCcModulate(int cutoffParam) { mCCMediator.releaseTrackedCutoff(cutoffParam); }
 
 void Korvel::setCutoffCcChannel(int cutoffParam, int channel)
 {

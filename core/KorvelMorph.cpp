@@ -79,6 +79,7 @@ int Korvel::checkFullState(const IByteChunk& chunk) const { return checkState(ch
 bool Korvel::writeStateExtras(IByteChunk& chunk) const { return mStateExtras->writeStateExtras(chunk); }
 int Korvel::readStateExtras(const IByteChunk& chunk, int pos) { return mStateExtras->readStateExtras(chunk, pos); }
 void Korvel::markStateChanged() { InformHostOfStateChange(false); }
+void Korvel::markValuesReloaded() { InformHostOfStateChange(true); }
 int32_t Korvel::pluginId() const { return GetUniqueID(); }
 int Korvel::pluginVersion() const { return GetPluginVersion(); }
 yarvo::PresetManager* Korvel::presets() const { return presetManager(); }

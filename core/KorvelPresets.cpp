@@ -9,6 +9,8 @@
 #include "presets/PresetManager.h"
 
 #include <random>
+#include <string>
+#include <string_view>
 
 using yarvo::PresetManager;
 
@@ -147,18 +149,31 @@ std::vector<PluginBase::HostPreset> Korvel::PresetsForHost()
   return presets;
 }
 
-bool Korvel::LoadPresetForHost(const char* path, const char* name)
+bool Korvel::LoadPresetForHost(const char* path, const char* name, std::string* refusal)
 {
+  const auto refuse = [refusal](std::string_view why) {
+    if (refusal)
+      *refusal = why;
+    return false;
+  };
   if (!mPresetManager)
-    return false;
-  if (path && *path)
-    return mPresetManager->loadFile(path);
-  if (!name)
-    return false;
-  const int index = mPresetManager->indexOfIdentity({yarvo::PatchIdentity::kFactory, name, -1, false});
-  if (index < 0)
-    return false;
-  return mPresetManager->loadIndex(index);
+    return refuse("the plug-in has no presets yet");
+  const bool isFile = path && *path;
+  int index = -1;
+  if (!isFile)
+  {
+    if (!name)
+      return refuse("no preset name was given");
+    index = mPresetManager->indexOfIdentity({yarvo::PatchIdentity::kFactory, name, -1, false});
+    if (index < 0)
+      return refuse("no preset of that name");
+  }
+  if (isFile ? mPresetManager->loadFile(path) : mPresetManager->loadIndex(index))
+    return true;
+  // While the morph plays, a preset goes into the chosen points or nowhere.
+  if (const std::string_view hint = mMorphController->lockedHint(); !hint.empty())
+    return refuse("the morph is on: " + std::string(hint));
+  return refuse(isFile ? kPresetFileRefusal : "the preset could not be read");
 }
 
 // ---- restore and gestures ----

@@ -23,6 +23,8 @@ bool NoteModeController::setParam(int paramIdx, double value) noexcept
       s.noteModeOn = value != 0.0;
       if (value != 0.0)
         mHost.forceCcModulate(cutoffParam(index));
+      else
+        mHost.releaseCcModulate(cutoffParam(index));
       break;
     case 1: s.noteChannel = whole; break;
     case 2: s.octaveShift = whole; break;

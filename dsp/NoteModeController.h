@@ -18,6 +18,8 @@ public:
   virtual ~INoteTrackingHost() = default;
   /// Note mode switched on for the cutoff parameter: its CC modulates, never sets the value.
   virtual void forceCcModulate(int cutoffParam) = 0;
+  /// Note mode switched off for the cutoff parameter: its CC takes its own mode back at once.
+  virtual void releaseCcModulate(int cutoffParam) = 0;
   /// The tracker's CC channel (0 = any, 1..16) for the cutoff's first binding in CC order.
   virtual void setCutoffCcChannel(int cutoffParam, int channel) = 0;
 };

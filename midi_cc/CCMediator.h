@@ -147,6 +147,20 @@ public:
         param, param + 1, [bound](int) { return bound; }, true);
   }
 
+  /// Any thread (a note tracker switched off wherever parameters change): param, a cutoff no
+  /// longer tracked, takes its own mode at once and its absolute flag from the bindings the last
+  /// lock refresh saw, so the next controller message acts in that mode whether or not an idle
+  /// tick comes first; the next refresh arrives at the same.
+  void releaseTrackedCutoff(int param)
+  {
+    if (!isParam(param) || mPlug.cutoffTracked(param))
+      return;
+    const int32_t mode = mPlug.ccOwnMode(param);
+    mPlug.setCcModeInEffect(param, mode);
+    mPlug.setCcAbsolute(param,
+                        mBoundAtRefresh[static_cast<size_t>(param)].load(std::memory_order_relaxed) && mode == 0);
+  }
+
   /// Returns param's CC state to its defaults: mode 0 (1 in effect while tracked), the absolute
   /// flag from its binding, and for a kCcModParams row depth 0, scale 0 and bipolar off; the
   /// amount stays.
@@ -233,8 +247,10 @@ private:
     for (int p = first; p < end; ++p)
     {
       const int32_t mode = modeInEffect(p);
+      const bool bound = isBound(p);
+      mBoundAtRefresh[static_cast<size_t>(p)].store(bound, std::memory_order_relaxed);
       mPlug.setCcModeInEffect(p, mode);
-      mPlug.setCcAbsolute(p, isBound(p) && mode == 0);
+      mPlug.setCcAbsolute(p, bound && mode == 0);
     }
   }
 
@@ -286,6 +302,8 @@ private:
   SpscQueue<EditorUpdate> mEditorUpdates{kEditorQueueSize};
   std::atomic<bool> mEditorUpdatesOverflowed{false};
   std::array<std::atomic<int32_t>, kNumNoteTrackerGroups> mChannelRequests{-1, -1, -1};
+  /// Per parameter: it had a binding at the last lock refresh (written on the UI thread).
+  std::array<std::atomic<bool>, kNumParams> mBoundAtRefresh{};
 };
 
 } // namespace yarvo::midi_cc

@@ -74,6 +74,8 @@ public:
   virtual int readStateExtras(const IByteChunk& chunk, int pos) = 0;
   /// The host is told that the state changed (not reloaded).
   virtual void markStateChanged() = 0;
+  /// The host is told that a whole state was read back, so it reads every value again.
+  virtual void markValuesReloaded() = 0;
   virtual int32_t pluginId() const = 0;
   virtual int pluginVersion() const = 0;
 

@@ -308,12 +308,11 @@ bool MorphController::onMorphParamChange(int param, double value, int source)
         positionMoved.store(true, std::memory_order_relaxed);
       return true;
     case par_morph_active:
-      // The switch publishes and may capture the sound: only the UI thread carries it out. A
-      // change on another thread (host automation inside the process call) waits for the idle tick.
-      if (onUiThread())
-        switchMorph(value != 0.0, source);
-      else
-        mRequestedSwitch.store(value != 0.0 ? 1 : 0, std::memory_order_release);
+      // The switch takes effect at once on any thread, so that what is heard follows the block
+      // that carries it. Off the UI thread (host automation or a controller inside the process
+      // call) it is a host switch: it only sets the flags and plays the rig published last; the
+      // idle tick starts or ends the morph period after it.
+      switchMorph(value != 0.0, onUiThread() ? source : kHost);
       return true;
     default: return false;
   }
@@ -393,7 +392,6 @@ void MorphController::setMorphParams(double active, double x, double y)
     p->Set(value);
     plugin->noteParamSeen(param, p->Value());
   }
-  mRequestedSwitch.store(-1);
   mirrorMorphParams();
   publish();
   plugin->requestEditorSync();
@@ -408,7 +406,6 @@ void MorphController::onStateRestored()
     mState.selection = 0;
     mState.updateEditPoint();
   }
-  mRequestedSwitch.store(-1);
   if (plugin->param(par_morph_active)->Value() > 0.5)
     positionMoved.store(true, std::memory_order_relaxed);
   publish();
@@ -419,13 +416,10 @@ void MorphController::onStateRestored()
 
 void MorphController::onIdle()
 {
-  const int request = mRequestedSwitch.exchange(-1, std::memory_order_acq_rel);
-  if (request >= 0 && (request == 1) != isActive())
-    switchMorph(request == 1, kHost);
-
+  // Also while the morph is off: a switch-on from the audio thread plays the rig published last.
+  publish();
   if (isActive())
   {
-    publish();
     if (!periodActive)
     {
       // Switched on by the host, a preset or a state: a period without an entry capture.
@@ -452,6 +446,7 @@ void MorphController::endPeriod()
     plugin->restoreState(entryChunk);
     unserializeMorph(morphPiece, 0);
     plugin->readStateExtras(extras, 0);
+    plugin->markValuesReloaded(); // the host's controls take the restored values
     publish();
     if (plugin->editorView())
       plugin->sendValuesToEditor();

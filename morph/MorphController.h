@@ -99,8 +99,8 @@ public:
   /// Every other parameter change: an editor edit of a morphable parameter or an anchor switch goes
   /// into the selected points.
   void onParamEdited(int param, int source);
-  /// The idle routine's tick: publishes while the morph is on, runs the morph period's start and
-  /// end, and carries out switches of "morph active" that came from the audio thread.
+  /// The idle routine's tick: publishes a changed rig and runs the morph period's start and end
+  /// (after a switch of "morph active" that came from the audio thread too).
   void onIdle();
   /// Stores the three morph parameters without notification and publishes.
   void setMorphParams(double active, double x, double y);
@@ -246,7 +246,8 @@ private:
   /// Pushes the blend heard now (values and filter shapes) into the parameters `takes` accepts;
   /// false, with nothing pushed, while a point is edited or no point is active.
   bool pushHeardSound(const std::function<bool(int)>& takes);
-  /// The switch path of "morph active" (UI thread).
+  /// The switch path of "morph active": UI thread, or any thread for a source other than the
+  /// editor (then it only sets the atomic flags).
   void switchMorph(bool on, int source);
   /// An editor switch-on: the period begins and the current sound becomes point 0.
   void beginCapturedPeriod();
@@ -287,8 +288,6 @@ private:
   IByteChunk gestureChunk;
   MorphState mState;
   std::thread::id mUiThread = std::this_thread::get_id();
-  /// A switch of "morph active" made on another thread: -1 none, 0 off, 1 on.
-  std::atomic<int> mRequestedSwitch{-1};
   /// The editor's controls show blended values.
   bool mControlsShowBlend = false;
   /// The dominant point at a position on a rig, kept for the preset strip that asks on every

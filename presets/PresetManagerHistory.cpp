@@ -265,7 +265,14 @@ bool PresetManager::loadIndex(int listIndex)
   SavedHistory saved{undoSteps, redoSteps, undoFloor};
   recordStep();
   if (applyIndex(listIndex))
+  {
+    // A host that keeps a preset browser follows (it is told nothing of a load it asked for).
+    if (isUserIndex(listIndex))
+      plugin->InformHostOfPresetLoaded(userPresets[static_cast<size_t>(listIndex - factoryCount())].path.c_str(), "");
+    else
+      plugin->InformHostOfPresetLoaded("", identityAt(listIndex).name.c_str());
     return true;
+  }
   undoSteps = std::move(saved.undoSteps);
   redoSteps = std::move(saved.redoSteps);
   undoFloor = saved.undoFloor;
@@ -352,6 +359,7 @@ bool PresetManager::loadFile(const std::string& path)
   if (fileLoaded)
     fileLoaded();
   baseline = snapshot();
+  plugin->InformHostOfPresetLoaded(path.c_str(), "");
   return true;
 }
 

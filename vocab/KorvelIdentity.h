@@ -20,9 +20,9 @@ inline constexpr const char* kClapId = "io.YarvoAudio.Korvel";
 inline constexpr const char* kDescription = "A simple audio effect";
 inline constexpr const char* kUrl = "https://yarvo.audio";
 inline constexpr const char* kEmail = "contact@yarvo.audio";
-/// Manual and support addresses are placeholders; the plug-in has no such pages.
-inline constexpr const char* kManualUrl = "no manual address";
-inline constexpr const char* kSupportUrl = "no support address";
+/// The plug-in has no manual or support pages: empty texts, which hosts read as no address.
+inline constexpr const char* kManualUrl = "";
+inline constexpr const char* kSupportUrl = "";
 inline constexpr const char* kClapFeatures[] = {"audio-effect", nullptr};
 
 /// The configuration record the framework base receives.

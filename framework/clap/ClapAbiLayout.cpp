@@ -311,6 +311,9 @@ KORVEL_CLAP_AT(clap_host_thread_check_t, is_audio_thread, 8);
 
 // ---- preset loading ----
 KORVEL_CLAP_SIZE(clap_plugin_preset_load_t, 8);
+KORVEL_CLAP_SIZE(clap_host_preset_load_t, 16);
+KORVEL_CLAP_AT(clap_host_preset_load_t, on_error, 0);
+KORVEL_CLAP_AT(clap_host_preset_load_t, loaded, 8);
 
 #undef KORVEL_CLAP_SIZE
 #undef KORVEL_CLAP_AT

@@ -1,9 +1,20 @@
 // See ClapHostedPlugin.h.
 #include "framework/clap/ClapHostedPlugin.h"
+#include "framework/clap/ClapPresetAbi.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+namespace
+{
+/// "KIND LOCATION KEY" of a preset as the host's preset-load hears it, a null text as "-".
+std::string presetText(uint32_t kind, const char* location, const char* key)
+{
+  return std::to_string(kind) + " " + (location ? location : "-") + " " + (key ? key : "-");
+}
+} // namespace
 
 ClapHostedPlugin& ClapHostedPlugin::From(const clap_host_t* host)
 {
@@ -28,7 +39,11 @@ ClapHostedPlugin::ClapHostedPlugin()
 const void* ClapHostedPlugin::HostExtension(const char* id) const
 {
   static const clap_host_params_t params = {
-      [](const clap_host_t* h, clap_param_rescan_flags) { ++From(h).mRequests.paramsRescan; },
+      [](const clap_host_t* h, clap_param_rescan_flags flags) {
+        ++From(h).mRequests.paramsRescan;
+        if (flags & CLAP_PARAM_RESCAN_VALUES)
+          ++From(h).mRequests.paramsRescanValues;
+      },
       [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
       [](const clap_host_t* h) { ++From(h).mRequests.flush; },
   };
@@ -61,6 +76,14 @@ const void* ClapHostedPlugin::HostExtension(const char* id) const
       [](const clap_host_t*) { return true; },
       [](const clap_host_t* h, bool) { ++From(h).mRequests.guiClosed; },
   };
+  static const clap_host_preset_load_t presetLoad = {
+      [](const clap_host_t* h, uint32_t kind, const char* location, const char* key, int32_t, const char* msg) {
+        From(h).mRequests.presetLoad.push_back("error " + presetText(kind, location, key) + ": " + (msg ? msg : "-"));
+      },
+      [](const clap_host_t* h, uint32_t kind, const char* location, const char* key) {
+        From(h).mRequests.presetLoad.push_back("loaded " + presetText(kind, location, key));
+      },
+  };
   static const clap_host_thread_check_t threads = {
       [](const clap_host_t* h) { return std::this_thread::get_id() == From(h).mMainThread && !From(h).mInProcess; },
       [](const clap_host_t* h) { return From(h).mInProcess; },
@@ -83,6 +106,8 @@ const void* ClapHostedPlugin::HostExtension(const char* id) const
     return &fds;
   if (!std::strcmp(id, CLAP_EXT_GUI))
     return &gui;
+  if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD))
+    return &presetLoad;
   return nullptr;
 }
 

@@ -1,6 +1,6 @@
 // Host side: one plug-in instance created from a ClapModule with our own clap_host. It offers the
 // host extensions a plug-in may ask for (parameters, latency, timers, file descriptors, editor, log,
-// thread check, state) and records what the plug-in requested, and wraps the plug-in's calls for
+// thread check, state, preset-load) and records what the plug-in requested, and wraps the plug-in's calls for
 // korvel-host and the tests. Timers and descriptors are served by an attached os::MainLoop.
 // Drive it from one thread (that thread counts as the main thread; Process marks the audio role).
 #pragma once
@@ -31,9 +31,13 @@ public:
     int flush = 0;
     int latencyChanged = 0;
     int paramsRescan = 0;
+    int paramsRescanValues = 0; ///< rescans asking for CLAP_PARAM_RESCAN_VALUES
     int stateDirty = 0;
     int guiResize = 0;
     int guiClosed = 0;
+    /// What the host's preset-load heard, in order: "loaded KIND LOCATION KEY" and "error KIND
+    /// LOCATION KEY: MESSAGE" (a null text as "-").
+    std::vector<std::string> presetLoad;
   };
 
   /// Creates and initialises the plug-in pluginId of module; null with a reason in error.

@@ -390,16 +390,22 @@ void ClapPluginWrapper::DeliverTailChange()
     mHostTail->changed(mHost);
 }
 
-void ClapPluginWrapper::InformHostOfStateChange(bool)
+void ClapPluginWrapper::InformHostOfStateChange(bool reloaded)
 {
   // The host hears of it once, on the main thread, from on_main_thread or the idle timer, whichever
   // comes first after the edit (this may be the audio thread, and one edit may raise it several times).
+  if (reloaded)
+    mValuesPending.store(true, std::memory_order_relaxed);
   if (!mDirtyPending.exchange(true, std::memory_order_acq_rel) && mHost && mHost->request_callback)
     mHost->request_callback(mHost);
 }
 
 void ClapPluginWrapper::DeliverStateChange()
 {
+  // A read state or preset may have changed any value: the host reads them all again (no
+  // automation is recorded from a values rescan).
+  if (mValuesPending.exchange(false, std::memory_order_relaxed) && mHostParams && mHostParams->rescan)
+    mHostParams->rescan(mHost, CLAP_PARAM_RESCAN_VALUES);
   if (mHostState && mHostState->mark_dirty && mDirtyPending.exchange(false, std::memory_order_acquire))
     mHostState->mark_dirty(mHost);
 }

@@ -36,6 +36,10 @@ public:
   /// The wrapper behind a clap_plugin made by this class.
   static ClapPluginWrapper& FromClap(const clap_plugin_t* plugin) { return From(plugin); }
   ClapGui& Gui() { return *mGui; }
+  /// Preset-load's from_location (main thread; ClapPresetExtensions.cpp): the plug-in loads the
+  /// preset and the host hears of the new values at once; a refusal reaches the host's on_error
+  /// with the plug-in's reason.
+  bool LoadPresetFromHost(uint32_t kind, const char* location, const char* loadKey);
 
   static constexpr int kMaxChannels = 2;
 
@@ -90,7 +94,11 @@ private:
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfLatencyChange(int latency) override;
   void InformHostOfStateChange(bool reloaded) override;
-  /// Main thread: tells the host of a state change that waited (mark_dirty).
+  /// Main thread (ClapPresetExtensions.cpp): the host's preset-load loaded, unless it asked for
+  /// this load itself.
+  void InformHostOfPresetLoaded(const char* path, const char* name) override;
+  /// Main thread: tells the host of a state change that waited: new values (params rescan), then
+  /// the change itself (mark_dirty).
   void DeliverStateChange();
   /// Tells the host (tail extension) when the plug-in's tail changed since it last heard of it.
   void DeliverTailChange();
@@ -132,6 +140,10 @@ private:
   std::atomic<bool> mProcessing{false};
   /// A state change not yet told to the host.
   std::atomic<bool> mDirtyPending{false};
+  /// Values changed by a whole state or preset read, not yet rescanned by the host.
+  std::atomic<bool> mValuesPending{false};
+  /// Inside the host's own preset load (main thread).
+  bool mInHostPresetLoad = false;
   int mLatencyKnownByHost = 0;
   uint32_t mTailKnownByHost = 0; ///< the tail the host last heard of (main thread)
   int mConfigIdx = 0; ///< the selected channel configuration

@@ -26,6 +26,18 @@ extern "C"
                           const char* load_key);
   } clap_plugin_preset_load_t;
 
+  /// The host's side of preset-load, under the same ids.
+  typedef struct clap_host_preset_load
+  {
+    /// Main thread. A from_location call failed: msg says why; os_error is 0 when no system error
+    /// applies.
+    void (*on_error)(const clap_host_t* host, uint32_t location_kind, const char* location, const char* load_key,
+                     int32_t os_error, const char* msg);
+    /// Main thread. The plug-in loaded a preset on its own (chosen in its editor), so that the host's
+    /// browser follows: a file by its location, a preset of the plug-in by its load_key.
+    void (*loaded)(const clap_host_t* host, uint32_t location_kind, const char* location, const char* load_key);
+  } clap_host_preset_load_t;
+
 #define YARVO_EXT_PRESET_LIST "io.YarvoAudio.preset-list"
 
   typedef struct yarvo_plugin_preset_list

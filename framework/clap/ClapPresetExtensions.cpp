@@ -1,4 +1,5 @@
-// The wrapper's preset extensions: hosts load files or the plug-in's own presets, and list them.
+// The wrapper's preset extensions: hosts load files or the plug-in's own presets, and list them,
+// and the host's preset-load hears of refused loads and of the presets the plug-in loads on its own.
 // Main thread only (as the extensions require).
 #include "framework/clap/ClapPluginWrapper.h"
 #include "framework/clap/ClapPresetAbi.h"
@@ -40,13 +41,18 @@ void copyText(const std::string& text, char* out, uint32_t capacity)
 
 bool fromLocation(const clap_plugin_t* plugin, uint32_t kind, const char* location, const char* loadKey)
 {
-  if (!plugin)
-    return false;
-  if (kind == CLAP_PRESET_DISCOVERY_LOCATION_FILE)
-    return location && *location && pluginOf(plugin).LoadPresetForHost(location, nullptr);
-  if (kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN)
-    return loadKey && pluginOf(plugin).LoadPresetForHost(nullptr, loadKey);
-  return false;
+  return plugin && ClapPluginWrapper::FromClap(plugin).LoadPresetFromHost(kind, location, loadKey);
+}
+
+/// The host's preset-load under its published id or its draft's, or null.
+const clap_host_preset_load_t* hostPresetLoad(const clap_host_t* host)
+{
+  if (!host || !host->get_extension)
+    return nullptr;
+  const void* found = host->get_extension(host, CLAP_EXT_PRESET_LOAD);
+  if (!found)
+    found = host->get_extension(host, CLAP_EXT_PRESET_LOAD_COMPAT);
+  return static_cast<const clap_host_preset_load_t*>(found);
 }
 
 uint32_t presetCount(const clap_plugin_t* plugin)
@@ -75,6 +81,38 @@ const clap_plugin_preset_load_t sPresetLoad = {fromLocation};
 const yarvo_plugin_preset_list_t sPresetList = {presetCount, presetAt};
 
 } // namespace
+
+bool ClapPluginWrapper::LoadPresetFromHost(uint32_t kind, const char* location, const char* loadKey)
+{
+  std::string refusal;
+  bool loaded = false;
+  mInHostPresetLoad = true;
+  if (kind == CLAP_PRESET_DISCOVERY_LOCATION_FILE && location && *location)
+    loaded = mPlugin->LoadPresetForHost(location, nullptr, &refusal);
+  else if (kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN && loadKey)
+    loaded = mPlugin->LoadPresetForHost(nullptr, loadKey, &refusal);
+  else if (kind == CLAP_PRESET_DISCOVERY_LOCATION_FILE || kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN)
+    refusal = kind == CLAP_PRESET_DISCOVERY_LOCATION_FILE ? "no preset file was given" : "no preset name was given";
+  else
+    refusal = "the plug-in keeps presets only in files and in itself";
+  mInHostPresetLoad = false;
+  if (loaded)
+    DeliverStateChange(); // the new values now, not at the next timer tick
+  else if (const clap_host_preset_load_t* host = hostPresetLoad(mHost); host && host->on_error)
+    host->on_error(mHost, kind, location, loadKey, 0, refusal.empty() ? "the preset was not loaded" : refusal.c_str());
+  return loaded;
+}
+
+void ClapPluginWrapper::InformHostOfPresetLoaded(const char* path, const char* name)
+{
+  const clap_host_preset_load_t* host = hostPresetLoad(mHost);
+  if (mInHostPresetLoad || !host || !host->loaded)
+    return;
+  if (path && *path)
+    host->loaded(mHost, CLAP_PRESET_DISCOVERY_LOCATION_FILE, path, nullptr);
+  else if (name && *name)
+    host->loaded(mHost, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, name);
+}
 
 const void* ClapPresetExtension(const char* id)
 {

@@ -21,4 +21,12 @@ public:
   /// have changed as well. Any thread, never blocking: the wrapper tells the host on the UI thread,
   /// at once when called there, else from its next idle tick.
   virtual void InformHostOfStateChange(bool reloaded) = 0;
+  /// The plug-in loaded a preset on its own (chosen in its editor, not asked for by the host): the
+  /// ".fxp" file at path when it is not empty, else its preset called name. UI thread. Hosts that
+  /// keep a preset browser follow it; the default tells nobody.
+  virtual void InformHostOfPresetLoaded(const char* path, const char* name)
+  {
+    (void)path;
+    (void)name;
+  }
 };

@@ -158,6 +158,12 @@ void PluginBase::InformHostOfStateChange(bool reloaded)
     mHost->InformHostOfStateChange(reloaded);
 }
 
+void PluginBase::InformHostOfPresetLoaded(const char* path, const char* name)
+{
+  if (mHost)
+    mHost->InformHostOfPresetLoaded(path, name);
+}
+
 // ---- presets ----
 IPreset* PluginBase::GetPreset(int presetIdx)
 {

@@ -136,6 +136,8 @@ public:
   /// The state changed outside a parameter edit (IPluginHost::InformHostOfStateChange). Any thread;
   /// never allocates or blocks. Preset loads through this class raise it themselves.
   void InformHostOfStateChange(bool reloaded);
+  /// A preset was loaded on the plug-in's own initiative (IPluginHost::InformHostOfPresetLoaded).
+  void InformHostOfPresetLoaded(const char* path, const char* name);
 
   // ---- preset slots (UI thread) ----
   int NPresets() const { return static_cast<int>(mPresets.size()); }
@@ -153,6 +155,8 @@ public:
   /// failed load changes nothing.
   bool LoadPresetFromFXP(const char* path);
 
+  /// Why a preset file was refused: LoadPresetFromFXP does not tell the causes apart.
+  static constexpr const char* kPresetFileRefusal = "the file is missing, damaged or not a preset of this plug-in";
   /// One preset the plug-in offers hosts.
   struct HostPreset
   {
@@ -162,9 +166,10 @@ public:
   /// The presets hosts may choose from, in the plug-in's list order. Default: the filled slots.
   virtual std::vector<HostPreset> PresetsForHost();
   /// A preset chosen by the host: the ".fxp" file at `path` when it is not empty, else the
-  /// plug-in's preset called `name`. True when it was loaded. Default: LoadPresetFromFXP, or
-  /// RestorePreset of the first slot with that name.
-  virtual bool LoadPresetForHost(const char* path, const char* name);
+  /// plug-in's preset called `name`. True when it was loaded; when not, and refusal is given, it
+  /// says why, for the host to show. Default: LoadPresetFromFXP, or RestorePreset of the first
+  /// slot with that name.
+  virtual bool LoadPresetForHost(const char* path, const char* name, std::string* refusal = nullptr);
 
   // ---- latency ----
   int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }

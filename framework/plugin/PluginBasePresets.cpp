@@ -57,14 +57,19 @@ std::vector<PluginBase::HostPreset> PluginBase::PresetsForHost()
   return presets;
 }
 
-bool PluginBase::LoadPresetForHost(const char* path, const char* name)
+bool PluginBase::LoadPresetForHost(const char* path, const char* name, std::string* refusal)
 {
-  if (path && *path)
-    return LoadPresetFromFXP(path);
-  if (!name)
+  const auto refuse = [refusal](const char* why) {
+    if (refusal)
+      *refusal = why;
     return false;
+  };
+  if (path && *path)
+    return LoadPresetFromFXP(path) || refuse(kPresetFileRefusal);
+  if (!name)
+    return refuse("no preset name was given");
   for (int i = 0; i < NPresets(); ++i)
     if (mPresets[static_cast<size_t>(i)].mInitialized && mPresets[static_cast<size_t>(i)].mName == name)
-      return RestorePreset(i);
-  return false;
+      return RestorePreset(i) || refuse("the preset could not be read");
+  return refuse("no preset of that name");
 }

@@ -15,8 +15,9 @@ namespace
 struct FakeHost : INoteTrackingHost
 {
   void forceCcModulate(int cutoffParam) override { forced.push_back(cutoffParam); }
+  void releaseCcModulate(int cutoffParam) override { released.push_back(cutoffParam); }
   void setCutoffCcChannel(int cutoffParam, int channel) override { channels.push_back({cutoffParam, channel}); }
-  std::vector<int> forced;
+  std::vector<int> forced, released;
   std::vector<std::pair<int, int>> channels;
 };
 
@@ -192,12 +193,13 @@ TEST_F(NoteTracking, HundredTwentyEightHeldNotesFitAndTheLastWinsOnRelease)
   EXPECT_NEAR(ctl->tracker(0).pitch, 126.0, 1e-9);
 }
 
-TEST_F(NoteTracking, NoteModeOnForcesTheCutoffsCcIntoModulation)
+TEST_F(NoteTracking, NoteModeOnForcesTheCutoffsCcIntoModulationAndOffReleasesIt)
 {
   set(40, 1.0);
   set(48, 0.0);
   set(55, 5.0);
   EXPECT_EQ(host.forced, std::vector<int>{0});
+  EXPECT_EQ(host.released, std::vector<int>{4});
   EXPECT_EQ(host.channels, (std::vector<std::pair<int, int>>{{4, 5}}));
   EXPECT_FALSE(ctl->setParam(56, 1.0));
   EXPECT_FALSE(ctl->setParam(31, 1.0));

@@ -42,6 +42,9 @@ TEST_F(ClapModuleTest, EntryAndFactoryOfferExactlyOnePlugin)
   EXPECT_STREQ(d->vendor, "YarvoAudio");
   EXPECT_STREQ(d->version, "1.3.0");
   EXPECT_STREQ(d->description, "A simple audio effect");
+  EXPECT_STREQ(d->url, "https://yarvo.audio");
+  EXPECT_STREQ(d->manual_url, ""); // no manual or support pages: no address a host would offer
+  EXPECT_STREQ(d->support_url, "");
   ASSERT_NE(d->features, nullptr);
   EXPECT_STREQ(d->features[0], "audio-effect");
   EXPECT_EQ(d->features[1], nullptr);

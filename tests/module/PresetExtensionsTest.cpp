@@ -1,19 +1,36 @@
-// The preset extensions of the built module: listing the presets and loading one by name or file.
+// The preset extensions of the built module: listing the presets and loading one by name or file;
+// what the host hears of a load (the values rescanned, a refusal with its reason, a preset chosen in
+// the plug-in's editor).
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "framework/clap/ClapEventLists.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
+#include "framework/clap/ClapPluginWrapper.h"
 #include "framework/clap/ClapPresetAbi.h"
+#include "presets/PresetManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
+
+/// A preset file of a sound with the main cutoff at 333 Hz; the folder is made.
+void savePresetFile(const std::string& file)
+{
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  Korvel maker{InstanceInfo{}};
+  maker.SetParameterValueFromHost(yarvo::par_morph_active, 0, -1);
+  maker.GetParam(yarvo::par_main_cutoff_hz)->Set(333);
+  ASSERT_TRUE(maker.SavePresetAsFXP(file.c_str()));
+}
 
 class PresetExtensions : public testing::Test
 {
@@ -69,12 +86,8 @@ TEST_F(PresetExtensions, ListsFactoryPresetsThenUserFiles)
   // A user preset in the default folder appears after the factory presets and loads by its path.
   const std::filesystem::path folder =
       std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Korvel" / "Presets" / "Bass";
-  std::filesystem::create_directories(folder);
-  Korvel maker{InstanceInfo{}};
-  maker.SetParameterValueFromHost(yarvo::par_morph_active, 0, -1);
-  maker.GetParam(yarvo::par_main_cutoff_hz)->Set(333);
   const std::string file = (folder / "Low.fxp").string();
-  ASSERT_TRUE(maker.SavePresetAsFXP(file.c_str()));
+  savePresetFile(file);
 
   ASSERT_EQ(list->count(p), 74u);
   EXPECT_EQ(entry(73), (std::pair<std::string, std::string>{"Bass/Low", file}));
@@ -100,13 +113,81 @@ TEST_F(PresetExtensions, LoadsByName)
   const clap_plugin_t* p = &plugin->Plugin();
   const clap_id mainHz = yarvo::kParamIds[yarvo::par_main_cutoff_hz];
   setParam(yarvo::par_morph_active, 0);
+  const int rescans = plugin->GetRequests().paramsRescanValues;
   ASSERT_TRUE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "SLAG"));
   EXPECT_NEAR(*plugin->ParamValue(mainHz), 741.573207, 1e-9);
   EXPECT_EQ(plugin->ParamValue(yarvo::kParamIds[yarvo::par_morph_active]), 0.0);
+  // The host reads the new values again at once, with no timer run; it is not told of the load it
+  // asked for.
+  EXPECT_EQ(plugin->GetRequests().paramsRescanValues, rescans + 1);
+  EXPECT_TRUE(plugin->GetRequests().presetLoad.empty());
 
-  EXPECT_FALSE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "NO SUCH PRESET"));
-  EXPECT_FALSE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, nullptr));
-  EXPECT_FALSE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_FILE, "/no/such/file.fxp", nullptr));
-  EXPECT_FALSE(load->from_location(p, 7, "x", "y"));
+  // Each refusal reaches the host's on_error with its reason.
+  struct Refused
+  {
+    uint32_t kind;
+    const char* location;
+    const char* key;
+    const char* heard;
+  };
+  const Refused refused[] = {
+      {CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "NO SUCH PRESET",
+       "error 1 - NO SUCH PRESET: no preset of that name"},
+      {CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, nullptr, "error 1 - -: no preset name was given"},
+      {CLAP_PRESET_DISCOVERY_LOCATION_FILE, "/no/such/file.fxp", nullptr,
+       "error 0 /no/such/file.fxp -: the file is missing, damaged or not a preset of this plug-in"},
+      {CLAP_PRESET_DISCOVERY_LOCATION_FILE, "", nullptr, "error 0  -: no preset file was given"},
+      {7, "x", "y", "error 7 x y: the plug-in keeps presets only in files and in itself"},
+  };
+  for (const Refused& r : refused)
+  {
+    EXPECT_FALSE(load->from_location(p, r.kind, r.location, r.key));
+    ASSERT_FALSE(plugin->GetRequests().presetLoad.empty());
+    EXPECT_EQ(plugin->GetRequests().presetLoad.back(), r.heard);
+  }
+  EXPECT_EQ(plugin->GetRequests().presetLoad.size(), std::size(refused));
   EXPECT_NEAR(*plugin->ParamValue(mainHz), 741.573207, 1e-9);
+  EXPECT_EQ(plugin->GetRequests().paramsRescanValues, rescans + 1);
+}
+
+// A new instance plays the morph with no point chosen: it takes no preset, and says why.
+TEST_F(PresetExtensions, ALoadTheMorphRefusesTellsTheHostWhy)
+{
+  const clap_plugin_t* p = &plugin->Plugin();
+  const double cutoff = *plugin->ParamValue(yarvo::kParamIds[yarvo::par_main_cutoff_hz]);
+  EXPECT_FALSE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "SLAG"));
+  EXPECT_EQ(plugin->GetRequests().presetLoad,
+            std::vector<std::string>{"error 1 - SLAG: the morph is on: pick a point or turn morph off"});
+  EXPECT_EQ(plugin->ParamValue(yarvo::kParamIds[yarvo::par_main_cutoff_hz]), cutoff);
+  EXPECT_EQ(plugin->GetRequests().paramsRescanValues, 0);
+}
+
+// A preset chosen in the plug-in (its editor's preset strip and file prompt go through the preset
+// manager) reaches the host's browser through preset-load's loaded: a preset of the plug-in by its
+// name, a file by its path.
+TEST(PresetExtensionsInProcess, APresetChosenInThePluginReachesTheHostsBrowser)
+{
+  static constexpr clap_plugin_descriptor_t kDescriptor = {
+      CLAP_VERSION_INIT, "test.korvel", "Korvel", "", "", "", "", "1", "", nullptr};
+  Korvel* korvel = nullptr;
+  std::string error;
+  auto hosted = ClapHostedPlugin::CreateWith(
+      [&](const clap_host_t* host) {
+        auto owned = std::make_unique<Korvel>(InstanceInfo{});
+        korvel = owned.get();
+        return (new ClapPluginWrapper(&kDescriptor, host, std::move(owned)))->GetClapPlugin();
+      },
+      error);
+  ASSERT_TRUE(hosted) << error;
+  korvel->SendParameterValueFromUI(yarvo::par_morph_active, 0.0);
+  hosted->RunTimers(); // the switch-off bakes the blend at the idle tick
+  yarvo::PresetManager& manager = *korvel->presetManager();
+  ASSERT_TRUE(manager.loadIndex(2));
+  const std::string name = manager.identityAt(2).name;
+  const std::string file = (std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "chosen" / "Low.fxp").string();
+  savePresetFile(file);
+  ASSERT_TRUE(manager.loadFile(file));
+  EXPECT_EQ(hosted->GetRequests().presetLoad,
+            (std::vector<std::string>{"loaded 1 - " + name, "loaded 0 " + file + " -"}));
+  std::filesystem::remove_all(std::filesystem::path(file).parent_path());
 }

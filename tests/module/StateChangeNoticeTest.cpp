@@ -1,5 +1,6 @@
 // Hosts hear when the saved state changes outside a parameter edit: the VST3 handler's dirty flag
-// (and a request to re-read the values after a preset load), the CLAP host's mark_dirty. Korvel runs
+// and the CLAP host's mark_dirty, and after a preset load a request to re-read the values (VST3
+// restart, CLAP params rescan). Korvel runs
 // in this process behind each wrapper, driven by the test hosts; the notices arrive from the idle
 // tick, once per edit, and a state the host itself loads raises none.
 #include "core/Korvel.h"
@@ -41,7 +42,7 @@ public:
   virtual int DirtyNotices() const = 0;
   /// Counts from here on.
   virtual void ForgetNotices() = 0;
-  /// Requests to re-read every parameter value (VST3 only; -1 where the host has none).
+  /// Requests to re-read every parameter value.
   virtual int ValueReloads() const = 0;
 };
 
@@ -109,7 +110,7 @@ public:
     EXPECT_TRUE(hosted->Activate(48000.0, 1, kFrames));
     EXPECT_TRUE(hosted->StartProcessing());
     Idle();
-    baseline = hosted->GetRequests().stateDirty;
+    ForgetNotices();
   }
   Korvel& Plugin() override { return *korvel; }
   void Idle() override { hosted->RunTimers(); }
@@ -126,8 +127,12 @@ public:
   std::vector<uint8_t> SaveState() override { return hosted->SaveState().value_or(std::vector<uint8_t>{}); }
   bool LoadState(const std::vector<uint8_t>& state) override { return hosted->LoadState(state); }
   int DirtyNotices() const override { return hosted->GetRequests().stateDirty - baseline; }
-  void ForgetNotices() override { baseline = hosted->GetRequests().stateDirty; }
-  int ValueReloads() const override { return -1; }
+  void ForgetNotices() override
+  {
+    baseline = hosted->GetRequests().stateDirty;
+    rescanBaseline = hosted->GetRequests().paramsRescanValues;
+  }
+  int ValueReloads() const override { return hosted->GetRequests().paramsRescanValues - rescanBaseline; }
 
 private:
   static constexpr clap_plugin_descriptor_t kDescriptor = {
@@ -135,6 +140,7 @@ private:
   Korvel* korvel = nullptr;
   std::unique_ptr<ClapHostedPlugin> hosted;
   int baseline = 0;
+  int rescanBaseline = 0;
 };
 
 struct Edit
@@ -142,7 +148,7 @@ struct Edit
   const char* name;
   std::function<void(HostUnderTest&)> prepare; ///< before the edit; its notices are not counted
   std::function<void(HostUnderTest&)> run;
-  int valueReloads; ///< expected requests to re-read the values (VST3)
+  int valueReloads; ///< expected requests to re-read the values
 };
 
 void learnCutoff(HostUnderTest& host)
@@ -180,6 +186,16 @@ const std::vector<Edit>& edits()
       // A new instance plays the morph, which refuses presets: the user switches it off first.
       {"preset loaded", [](HostUnderTest& host) { host.Plugin().SendParameterValueFromUI(par_morph_active, 0.0); },
        [](HostUnderTest& host) { host.Plugin().presetManager()->loadIndex(2); }, 1},
+      // A point chosen alone in a period the editor began pushed its sound into the parameters:
+      // switched off by the host, the period ends at the tick with the sound from before it.
+      {"morph period ended",
+       [](HostUnderTest& host) {
+         host.Plugin().SendParameterValueFromUI(par_morph_active, 0.0);
+         host.Idle();
+         host.Plugin().SendParameterValueFromUI(par_morph_active, 1.0);
+         host.Plugin().mMorphController->selectPoint(2);
+       },
+       [](HostUnderTest& host) { host.Plugin().SetParameterValueFromHost(par_morph_active, 0.0, -1); }, 1},
   };
   return all;
 }
@@ -198,8 +214,7 @@ TEST(StateChangeNotice, EachEditOutsideAParameterGestureMarksTheHostsSessionOnce
   for (const Edit& edit : edits())
     for (auto& host : bothHosts())
     {
-      const bool vst3 = host->ValueReloads() >= 0;
-      SCOPED_TRACE(std::string(edit.name) + (vst3 ? " (VST3)" : " (CLAP)"));
+      SCOPED_TRACE(std::string(edit.name) + (dynamic_cast<Vst3Host*>(host.get()) ? " (VST3)" : " (CLAP)"));
       edit.prepare(*host);
       host->Idle();
       host->ForgetNotices();
@@ -209,10 +224,7 @@ TEST(StateChangeNotice, EachEditOutsideAParameterGestureMarksTheHostsSessionOnce
       host->Idle();
       EXPECT_NE(host->SaveState(), before); // the edit is one the saved state holds
       EXPECT_EQ(host->DirtyNotices(), 1);
-      if (vst3)
-      {
-        EXPECT_EQ(host->ValueReloads(), edit.valueReloads);
-      }
+      EXPECT_EQ(host->ValueReloads(), edit.valueReloads);
     }
 }
 

@@ -341,12 +341,12 @@ TEST_F(Morph, ParametersOwnedByAnAbsoluteCcBindingAreLeftAlone)
   EXPECT_EQ(value(par_main_drive), 0.1);
 }
 
-TEST_F(Morph, TheHostsSwitchOnTheAudioThreadIsCarriedOutAtIdle)
+TEST_F(Morph, TheHostsSwitchOnTheAudioThreadTakesEffectAtOnceAndItsPeriodAtIdle)
 {
   const uint32_t published = state.published.sequence();
   std::thread audio([this] { plugin.SetParameterValueFromHost(par_morph_active, 0.0, 0); });
   audio.join();
-  EXPECT_TRUE(morph.isActive());
+  EXPECT_FALSE(morph.isActive()); // the next block plays the parameters, with or without a tick
   EXPECT_EQ(state.published.sequence(), published); // no second writer
   plugin.OnIdle();
   EXPECT_FALSE(morph.isActive());
@@ -357,6 +357,8 @@ TEST_F(Morph, TheHostsSwitchOnTheAudioThreadIsCarriedOutAtIdle)
   });
   on.join();
   EXPECT_EQ(morph.morphX.load(), 0.125);
+  EXPECT_TRUE(morph.isActive());
+  EXPECT_FALSE(morph.inPeriod()); // the bookkeeping is the idle tick's
   plugin.OnIdle();
   EXPECT_TRUE(morph.isActive());
   EXPECT_TRUE(morph.positionWasMoved());
