@@ -59,7 +59,7 @@ IRECT badgeHitRect(const LearnableState& s, const IRECT& corner)
   return IRECT(c.x - half, c.y - half, c.x + half, c.y + half);
 }
 
-void appendCCMenu(IPopupMenu& menu, LearnableState& s, const char* paramName)
+void appendCCMenu(IPopupMenu& menu, LearnableState& s, const char* paramName, bool controlDisabled)
 {
   using Item = IPopupMenu::Item;
   const bool bound = s.cc != -1;
@@ -79,7 +79,7 @@ void appendCCMenu(IPopupMenu& menu, LearnableState& s, const char* paramName)
   sub->AddItem(withDetail("Set Max", s.rangeMaxText).c_str(), -1, flags(!bound || s.modulating()));
   if (s.modulatable && bound)
   {
-    sub->AddItem("Set Depth", -1, flags(!s.modulating()));
+    sub->AddItem("Set Depth", -1, flags(!s.modulating() || controlDisabled));
     sub->AddItem("Bipolar", -1, flags(!s.modulating(), s.bipolar));
     sub->AddSeparator();
     sub->AddItem("Absolute", -1, flags(s.modeLocked, s.mode == 0));

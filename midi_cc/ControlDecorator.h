@@ -1,7 +1,8 @@
 // The learnable control: ControlDecorator<T> wraps a parameter control T (its look, layout, hit test
 // and mouse handling stay T's) and adds MIDI CC learning on top: a CC badge in a corner, a "MIDI CC"
 // submenu in the context menu, a CC overlay (range ticks, modulation depth and modulated value), a
-// depth drag, the learn blink and a hook for presses on a disabled control.
+// depth drag, the learn blink and a hook for presses on a disabled control (a right press on one
+// calls the hook too, and still opens the submenu).
 //
 // The decorator never touches the CC map or the plug-in's CC arrays: every user action becomes
 // CCMessageTag messages to the plug-in (SendArbitraryMsgFromUI, handled at once on the UI thread).
@@ -73,7 +74,7 @@ struct LearnableState
   double dragStartValue = 0.0;
   double dragOffset = 0.0; ///< within -1..1
   bool frequencyRow = false;
-  std::function<void(int)> clickHook; ///< a press on the disabled control
+  std::function<void(int)> clickHook; ///< a press (or a right press) on the disabled control
 
   /// Modulatable and in mode 1.
   bool modulating() const { return modulatable && mode == 1; }
@@ -96,7 +97,8 @@ BadgePoint badgeCentre(const LearnableState& s, const IRECT& corner);
 IRECT badgeHitRect(const LearnableState& s, const IRECT& corner);
 
 /// The "MIDI CC" submenu item by item, for the state and the parameter's name; sets firstMenuItem.
-void appendCCMenu(IPopupMenu& menu, LearnableState& s, const char* paramName);
+/// A disabled control takes no presses, so its depth cannot be dragged: "Set Depth" is disabled.
+void appendCCMenu(IPopupMenu& menu, LearnableState& s, const char* paramName, bool controlDisabled = false);
 
 /// Draws the badge (when enabled and a CC is bound or learning runs), hidden in the dark half of
 /// the blink (animationProgress: the framework's progress of the blink animation).
@@ -326,10 +328,13 @@ public:
 
   void CreateContextMenu(IPopupMenu& menu) override
   {
-    if (this->IsDisabled())
-      return;
+    // A locked control says why, as a press does, and still offers its CC menu: a controller may
+    // take over what locks it (an absolute binding takes a parameter from the morph).
+    const bool disabled = this->IsDisabled();
+    if (disabled)
+      callClickHook();
     const IParam* p = param();
-    appendCCMenu(menu, cc, p ? p->GetName() : "");
+    appendCCMenu(menu, cc, p ? p->GetName() : "", disabled);
   }
 
   void OnContextSelection(int itemIndex) override { onCCMenuAction(itemIndex - cc.firstMenuItem); }

@@ -93,7 +93,7 @@ public:
     uint64_t serial = 0; ///< the order of pushes onto the undo stack (see HistoryMark)
   };
 
-  /// A place in the undo history: the steps pushed after it, whatever the stack held and dropped
+  /// A place in the undo history: the steps pushed after it, whatever the stack held and set aside
   /// at its depth limit meanwhile.
   struct HistoryMark
   {
@@ -192,6 +192,8 @@ public:
   std::vector<Folder> folders;
   std::deque<HistoryEntry> undoSteps;
   std::deque<HistoryEntry> redoSteps;
+  /// Empties both stacks and the floor (a state from the host replaced the sound they belong to).
+  void clearHistory();
   int historyDepth = 1;
   size_t undoFloor = 0;
   uint64_t pushedSteps = 0; ///< undo pushes so far: the serial of the next step
@@ -232,12 +234,27 @@ private:
     bool mOld;
   };
 
-  /// Both stacks and the floor, to put back when a recorded load fails.
+  /// An oldest step that a push on the full undo stack set aside. A fold (dropStepsSince) that
+  /// removes the pushes made since its mark puts back what those pushes set aside, so a period
+  /// folded into one step costs the history one step, not one per push.
+  struct SetAsideStep
+  {
+    HistoryEntry entry;
+    uint64_t byPush = 0; ///< the serial of the push that set it aside
+    bool loweredFloor = false; ///< the push lowered undoFloor for it
+  };
+  /// Newest last; never more than historyDepth.
+  std::deque<SetAsideStep> setAside;
+
+  /// Both stacks, the set-aside steps and the floor, to put back when a recorded load fails.
   struct SavedHistory
   {
     std::deque<HistoryEntry> undoSteps, redoSteps;
+    std::deque<SetAsideStep> setAside;
     size_t undoFloor;
   };
+  SavedHistory saveHistory() const { return {undoSteps, redoSteps, setAside, undoFloor}; }
+  void putBackHistory(SavedHistory&& saved);
 
   void sortUserPresets();
   bool isDefaultFolder(const std::string& folder) const;

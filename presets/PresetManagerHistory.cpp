@@ -52,14 +52,22 @@ void PresetManager::runSessionReader(const IByteChunk& kept) const
 
 void PresetManager::pushUndo(HistoryEntry entry)
 {
-  if (undoSteps.size() >= static_cast<size_t>(historyDepth))
-  {
-    while (undoSteps.size() >= static_cast<size_t>(historyDepth))
-      undoSteps.pop_back();
-    if (undoFloor > 0)
-      --undoFloor;
-  }
   entry.serial = pushedSteps++;
+  while (undoSteps.size() >= static_cast<size_t>(historyDepth))
+  {
+    const bool lowersFloor = undoFloor > 0;
+    if (lowersFloor)
+      --undoFloor;
+    setAside.push_back({std::move(undoSteps.back()), entry.serial, lowersFloor});
+    undoSteps.pop_back();
+  }
+  if (setAside.size() > static_cast<size_t>(historyDepth))
+  {
+    // The steps from below the floor wait for their period's fold; any other goes first.
+    const auto other =
+        std::find_if(setAside.begin(), setAside.end(), [](const SetAsideStep& s) { return !s.loweredFloor; });
+    setAside.erase(other != setAside.end() ? other : setAside.begin());
+  }
   undoSteps.push_front(std::move(entry));
   // Every step of the history is an edit of the saved state that the host should know of.
   plugin->InformHostOfStateChange(false);
@@ -120,10 +128,39 @@ void PresetManager::resetBaseline()
 
 void PresetManager::dropStepsSince(HistoryMark mark)
 {
-  // A full stack drops its oldest step at every push, so its size says nothing about what was
+  // A full stack sets its oldest step aside at every push, so its size says nothing about what was
   // pushed since: the serials do.
   while (!undoSteps.empty() && undoSteps.front().serial >= mark.serial)
     undoSteps.pop_front();
+  // The older steps those pushes set aside come back under the oldest, newest first, as far as the
+  // depth allows; the rest of what they set aside is gone for good.
+  while (!setAside.empty() && setAside.back().byPush >= mark.serial)
+  {
+    SetAsideStep& step = setAside.back();
+    if (step.entry.serial < mark.serial && undoSteps.size() < static_cast<size_t>(historyDepth))
+    {
+      if (step.loweredFloor)
+        ++undoFloor;
+      undoSteps.push_back(std::move(step.entry));
+    }
+    setAside.pop_back();
+  }
+}
+
+void PresetManager::clearHistory()
+{
+  undoSteps.clear();
+  redoSteps.clear();
+  setAside.clear();
+  undoFloor = 0;
+}
+
+void PresetManager::putBackHistory(SavedHistory&& saved)
+{
+  undoSteps = std::move(saved.undoSteps);
+  redoSteps = std::move(saved.redoSteps);
+  setAside = std::move(saved.setAside);
+  undoFloor = saved.undoFloor;
 }
 
 void PresetManager::recordEditSince(const IByteChunk& before, HistoryMark mark)
@@ -262,7 +299,7 @@ bool PresetManager::loadIndex(int listIndex)
     refuseUserEntry(listIndex, identityAt(currentIndex));
     return false;
   }
-  SavedHistory saved{undoSteps, redoSteps, undoFloor};
+  SavedHistory saved = saveHistory();
   recordStep();
   if (applyIndex(listIndex))
   {
@@ -273,9 +310,7 @@ bool PresetManager::loadIndex(int listIndex)
       plugin->InformHostOfPresetLoaded("", identityAt(listIndex).name.c_str());
     return true;
   }
-  undoSteps = std::move(saved.undoSteps);
-  redoSteps = std::move(saved.redoSteps);
-  undoFloor = saved.undoFloor;
+  putBackHistory(std::move(saved));
   return false;
 }
 
@@ -338,15 +373,13 @@ bool PresetManager::loadFile(const std::string& path)
     return false;
 
   BusyScope scope(busy);
-  SavedHistory saved{undoSteps, redoSteps, undoFloor};
+  SavedHistory saved = saveHistory();
   recordStep();
   const IByteChunk mappings = captureMappings();
   if (!plugin->LoadPresetFromFXP(path.c_str()))
   {
     // A damaged state inside a valid header: the framework put the old state back.
-    undoSteps = std::move(saved.undoSteps);
-    redoSteps = std::move(saved.redoSteps);
-    undoFloor = saved.undoFloor;
+    putBackHistory(std::move(saved));
     return false;
   }
   // A file load keeps only the MIDI mapping; its oversampling and morph state take effect.

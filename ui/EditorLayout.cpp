@@ -78,8 +78,9 @@ std::vector<PlacedControl> EditorGeometry::allPage() const
       {par_damping_thresh, col(4).SubRectVertical(8, 5)},
       {par_damping_hold, col(4).SubRectVertical(8, 6)},
       {par_damping_release, col(4).SubRectVertical(8, 7)},
-      // The cutoff's value sits beside the damping caption, off the damping value lines.
-      {par_main_cutoff_hz, col(5).GetPadded(2.f, 0.f, -1.f, 0.f).GetFromTop(100.f)},
+      // The cutoff's value sits on the line of the other top knobs' values, under its own label:
+      // lower it would read as the damping caption's value or another damping line's.
+      {par_main_cutoff_hz, col(5).GetPadded(2.f, 0.f, -1.f, 0.f).GetFromTop(80.f)},
       {par_main_detune, col(5).SubRectVertical(8, 6).GetReducedFromLeft(2.f)},
       {par_main_drive, pcol(6).GetFromTop(80.f)},
       {par_main_saturation_type, pcol(6).GetFromBottom(80.f).GetPadded(6.5f, 0.f, -6.5f, 0.f)},

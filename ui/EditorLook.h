@@ -82,6 +82,8 @@ inline constexpr IColor kAccentLightColor = lightenedAccent(kAccentColor);
 inline constexpr IColor kPanelColor{255, 60, 60, 60};
 inline constexpr IColor kMidGreyColor{255, 100, 100, 100};
 inline constexpr IColor kLightTextColor{255, 240, 240, 240};
+/// Text on a light accent plate (the note-tracking readout): over 4.5:1 against it.
+inline constexpr IColor kPlateTextColor{255, 20, 20, 20};
 
 /// Light text, left / bottom: section labels, the about box lines and the browser (as copies
 /// with other alignments).

@@ -191,14 +191,16 @@ void FreqKnobControl::DrawValue(IGraphics& g, bool mouseOver)
     return;
   }
   // The plate hugs the (fitted) text and stays inside the knob's own bounds, so that it never
-  // covers the values and labels of the controls beside it.
+  // covers the values and labels of the controls beside it. It says which note the tracker plays,
+  // so it keeps its full strength on a knob greyed because the tracker drives it.
   const IText style = mStyle.valueText.WithFGColor(valueHighlightText);
   const IRECT room = mValueBounds.Intersect(mRECT);
   const float textWidth = mValueStr.empty() ? 0.f : g.FitText(style, mValueStr.c_str(), room.W()).width;
   const float half = std::min(0.5f * room.W(), 0.5f * textWidth + 3.f);
-  g.FillRect(valueHighlightFill, room.GetMidHPadded(half), &mBlend);
+  const IBlend plate(mBlend.mMethod);
+  g.FillRect(valueHighlightFill, room.GetMidHPadded(half), &plate);
   if (!mValueStr.empty())
-    g.DrawText(style, mValueStr.c_str(), room, &mBlend);
+    g.DrawText(style, mValueStr.c_str(), room, &plate);
 }
 
 void FreqKnobControl::setDisplayMode(int mode, const char* text)

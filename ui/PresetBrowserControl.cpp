@@ -199,6 +199,14 @@ IRECT PresetBrowserControl::panelRect() const
   return {left, anchor.B, right, anchor.B + inset + visible + inset};
 }
 
+float PresetBrowserControl::maxScroll(float viewHeight) const
+{
+  for (const Row& row : mRows)
+    if (mContentHeight - row.y <= viewHeight)
+      return row.y;
+  return 0.f;
+}
+
 void PresetBrowserControl::clampScroll(float viewHeight)
 {
   if (mScrollTarget >= 0.f)
@@ -206,7 +214,41 @@ void PresetBrowserControl::clampScroll(float viewHeight)
     mScroll = mScrollTarget - viewHeight * 0.5f + rowHeight * 0.5f;
     mScrollTarget = -1.f;
   }
-  mScroll = std::clamp(mScroll, 0.f, std::max(mContentHeight - viewHeight, 0.f));
+  // The list rests on a row's top, so its first row shows whole; at its end on the first row from
+  // which the rest fits.
+  const float last = maxScroll(viewHeight);
+  const float target = std::clamp(mScroll, 0.f, last);
+  float best = 0.f;
+  for (const Row& row : mRows)
+    if (row.y <= last && std::fabs(row.y - target) < std::fabs(best - target))
+      best = row.y;
+  mScroll = best;
+}
+
+bool PresetBrowserControl::moreBelow(float viewHeight) const
+{
+  return listScrolls(viewHeight) && mScroll < maxScroll(viewHeight) - 0.5f;
+}
+
+IRECT PresetBrowserControl::rowsArea() const
+{
+  // With more below, the "..." band takes the list's last row height. Rows stop above it, at a
+  // whole device pixel: a row cut where the band's edge falls inside a pixel (scale 1.5) would
+  // show through that pixel.
+  const IRECT inner = innerRect();
+  IRECT area = inner;
+  if (moreBelow(inner.H()))
+  {
+    const float scale = GetUI() ? std::max(GetUI()->GetDrawScale(), 1e-3f) : 1.f;
+    area.B = std::max(inner.T, std::floor((inner.B - rowHeight) * scale) / scale);
+  }
+  return area;
+}
+
+bool PresetBrowserControl::rowShown(const Row& row, const IRECT& area) const
+{
+  const float top = area.T - mScroll + row.y;
+  return top >= area.T - 0.01f && top + row.height <= area.B + 0.01f;
 }
 
 IRECT PresetBrowserControl::thumbRect() const
@@ -216,19 +258,19 @@ IRECT PresetBrowserControl::thumbRect() const
   if (!listScrolls(view))
     return {};
   const float length = std::max(view * view / mContentHeight, minThumbLength);
-  const float top = inner.T + (view - length) * mScroll / (mContentHeight - view);
+  const float top = inner.T + (view - length) * mScroll / std::max(maxScroll(view), 1.f);
   return {inner.R - scrollbarWidth, top, inner.R, top + length};
 }
 
 int PresetBrowserControl::rowAt(float x, float y) const
 {
-  const IRECT inner = innerRect();
-  if (inner.HasNoArea() || !inner.Contains(x, y))
+  const IRECT area = rowsArea();
+  if (area.HasNoArea() || !area.Contains(x, y))
     return -1;
-  const float listY = y - inner.T + mScroll;
+  const float listY = y - area.T + mScroll;
   for (size_t i = 0; i < mRows.size(); ++i)
     if (listY >= mRows[i].y && listY < mRows[i].y + mRows[i].height)
-      return static_cast<int>(i);
+      return rowShown(mRows[i], area) ? static_cast<int>(i) : -1;
   return -1;
 }
 
@@ -308,22 +350,15 @@ void PresetBrowserControl::Draw(IGraphics& g)
   const float view = inner.H();
   clampScroll(view);
 
-  // With more below, the "..." band takes the list's last row height. Rows stop above it, at a
-  // whole device pixel: a row cut where the band's edge falls inside a pixel (scale 1.5) would
-  // show through that pixel.
-  const bool more = listScrolls(view) && mScroll < mContentHeight - view - 0.5f;
-  IRECT rowsArea = inner;
-  if (more)
-  {
-    const float scale = std::max(g.GetDrawScale(), 1e-3f);
-    rowsArea.B = std::max(inner.T, std::floor((inner.B - rowHeight) * scale) / scale);
-  }
-  g.PathClipRegion(rowsArea);
+  // Only whole rows are drawn: one that does not fit shows once scrolled to.
+  const bool more = moreBelow(view);
+  const IRECT area = rowsArea();
+  g.PathClipRegion(area);
   for (size_t i = 0; i < mRows.size(); ++i)
   {
     const Row& row = mRows[i];
     const float top = inner.T - mScroll + row.y;
-    if (top + row.height <= rowsArea.T || top >= rowsArea.B)
+    if (!rowShown(row, area))
       continue;
     const IRECT r{inner.L, top, inner.R, top + row.height};
     if (row.isFolder)
@@ -337,7 +372,7 @@ void PresetBrowserControl::Draw(IGraphics& g)
   {
     if (more)
     {
-      const IRECT band{inner.L, rowsArea.B, inner.R, inner.B};
+      const IRECT band{inner.L, area.B, inner.R, inner.B};
       g.FillRect(backgroundColor, band, &mBlend);
       g.DrawText(presetText.WithAlign(EAlign::Center), moreText.c_str(), band, &mBlend);
     }
@@ -411,7 +446,8 @@ void PresetBrowserControl::OnMouseDrag(float, float y, float, float, const IMous
     return;
   const float length = thumbRect().H();
   const float top = std::clamp(y - mDragOffset, inner.T, std::max(inner.T, inner.B - length));
-  mScroll = (top - inner.T) / std::max(view - length, 1.f) * (mContentHeight - view);
+  mScroll = (top - inner.T) / std::max(view - length, 1.f) * maxScroll(view);
+  settle();
   SetDirty(false);
 }
 

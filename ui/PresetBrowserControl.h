@@ -73,7 +73,14 @@ public:
   IRECT panelRect() const;
   /// The panel moved in by the inset.
   IRECT innerRect() const { return panelRect().GetPadded(-inset); }
+  /// Applies a pending scroll target, then rests the scroll on the nearest row top that shows
+  /// whole rows (at most maxScroll).
   void clampScroll(float viewHeight);
+  /// The top of the first row from which the rest of the list fits viewHeight.
+  float maxScroll(float viewHeight) const;
+  /// The inner rectangle less the "..." band, where whole rows are drawn.
+  IRECT rowsArea() const;
+  /// The row drawn under the point (only whole rows are), or -1.
   int rowAt(float x, float y) const;
   std::string rowLabel(const PresetManager::ListEntry& entry) const;
   /// The scrollbar thumb in the inner rectangle; empty when the list fits.
@@ -130,6 +137,9 @@ private:
   /// Applies a pending scroll target and clamps, as the next frame would.
   void settle();
   bool listScrolls(float viewHeight) const { return mContentHeight > viewHeight; }
+  /// Rows past the view's end: the "..." band shows.
+  bool moreBelow(float viewHeight) const;
+  bool rowShown(const Row& row, const IRECT& area) const;
   /// The editor's bounds when attached.
   void coverEditor();
 

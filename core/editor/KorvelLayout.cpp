@@ -207,8 +207,8 @@ void EditorController::attachPages(IGraphics& g, const EditorGeometry& geo, cons
   const IVStyle noLabelStyle = makeNoLabelStyle();
   const IVStyle centredStyle = makeCentredStyle();
   yarvo::ui::ControlRegistry registry =
-      buildControlRegistry(mHost.ccMediator(), baseStyle, noLabelStyle, centredStyle, kAccentLightColor, kPanelColor,
-                           IColor{0, 0, 0, 0}, kMidGreyColor, kAccentColor);
+      buildControlRegistry(mHost.ccMediator(), baseStyle, noLabelStyle, centredStyle, kAccentLightColor,
+                           kPlateTextColor, IColor{0, 0, 0, 0}, kMidGreyColor, kAccentColor);
   wrapStageReadouts(registry);
   attachAllPage(g, geo, registry);
   for (const PlacedControl& placed : geo.freqsPage())

@@ -207,9 +207,7 @@ void StateCodec::afterRestore()
   if (manager && !restoredByManager)
   {
     // A state from the host: the history belonged to the sound that was replaced.
-    manager->undoSteps.clear();
-    manager->redoSteps.clear();
-    manager->undoFloor = 0;
+    manager->clearHistory();
     manager->pending = false;
     manager->baseline = manager->snapshot();
   }

@@ -47,7 +47,18 @@ void IPathEntryControl::OpenEntry(const std::string& text)
     return;
   g->CreateTextEntry(*this, IText(14.f, COLOR_BLACK, nullptr, EAlign::Near),
                      mRECT.GetPadded(-8.f).GetReducedFromLeft(kCaptionWidth), text.c_str());
+  // The cursor at the end and nothing selected: what is typed follows the path instead of
+  // replacing it.
+  g->GetTextEntryControl()->OnMouseDown(0.f, 0.f, IMouseMod());
   mEntryOpened = true;
+}
+
+std::string IPathEntryControl::InShownFolder(const std::string& typed) const
+{
+  if (typed.empty() || typed.find('/') != std::string::npos)
+    return typed;
+  const size_t slash = mStartPath.rfind('/');
+  return slash == std::string::npos ? typed : mStartPath.substr(0, slash + 1) + typed;
 }
 
 void IPathEntryControl::Draw(IGraphics& g)
@@ -72,14 +83,12 @@ void IPathEntryControl::Poll()
 
 void IPathEntryControl::OnTextEntryCompletion(const char* str, int)
 {
-  const std::string path = str ? str : "";
+  const std::string path = InShownFolder(str ? str : "");
   if (mNeedsFileName && namesFolder(path))
   {
     // A save needs a file name: ask for it after the folder instead of saving beside it.
     mCaption = "File name:";
     OpenEntry(path.back() == '/' ? path : path + "/");
-    if (IGraphics* g = GetUI())
-      g->GetTextEntryControl()->OnMouseDown(0.f, 0.f, IMouseMod()); // the cursor to the end, no selection
     SetDirty(false);
     return;
   }

@@ -1,8 +1,9 @@
 // IPathEntryControl: the in-editor stand-in for a file or folder dialog when the desktop offers
 // none. A strip across the top of the editor with a caption and a text entry holding the start
-// path; Return answers with the typed path, Esc answers empty (seen by Poll, which the window calls
-// each frame). An entry that needs a file name (a save) does not answer with a folder: it stays
-// open on the folder, cursor at the end, for the name. The control removes itself once it
+// path, the cursor after it; Return answers with the typed path, Esc answers empty (seen by Poll,
+// which the window calls each frame). A bare name (no '/') answers as that name in the folder the
+// start path shows. An entry that needs a file name (a save) does not answer with a folder: it
+// stays open on the folder, cursor at the end, for the name. The control removes itself once it
 // answered; destroyed unanswered, it answers empty. UI thread only.
 #pragma once
 
@@ -33,6 +34,8 @@ public:
 private:
   void Finish(const std::string& path);
   void OpenEntry(const std::string& text);
+  /// A bare name typed in place of the path, placed in the start path's folder; any other text as is.
+  std::string InShownFolder(const std::string& typed) const;
 
   std::string mCaption;
   std::string mStartPath;

@@ -94,7 +94,6 @@ void IPopupMenuControl::PushPanel(IPopupMenu* menu, float x, float y, float flip
   y = std::clamp(y, 0.f, std::max(maxH - shown, 0.f));
   panel.bounds = IRECT(x, y, x + width, y + shown);
   panel.view = scrolls ? panel.bounds.GetPadded(0.f, kScrollArrowHeight, 0.f, -kScrollArrowHeight) : panel.bounds;
-  panel.maxScroll = scrolls ? std::max(0.f, height - 2.f - panel.view.H()) : 0.f;
   float top = scrolls ? panel.view.T : y + 1.f;
   for (int i = 0; i < menu->NItems(); ++i)
   {
@@ -102,16 +101,38 @@ void IPopupMenuControl::PushPanel(IPopupMenu* menu, float x, float y, float flip
     panel.items.emplace_back(x + 1.f, top, x + width - 1.f, top + h);
     top += h;
   }
+  // The scroll rests on an item's top, and at its end on the first item from which the rest fits.
+  if (scrolls)
+    for (const IRECT& r : panel.items)
+      if (top - r.T <= panel.view.H())
+      {
+        panel.maxScroll = r.T - panel.view.T;
+        break;
+      }
   mPanels.push_back(std::move(panel));
   MarkDirty();
 }
 
 void IPopupMenuControl::ScrollPanel(int level, float dy)
 {
-  if (level < 0 || level >= NPanels())
+  if (level < 0 || level >= NPanels() || dy == 0.f)
     return;
   Panel& p = mPanels[static_cast<size_t>(level)];
-  const float to = std::clamp(p.scroll + dy, 0.f, p.maxScroll);
+  float to = std::clamp(p.scroll + dy, 0.f, p.maxScroll);
+  // Whole items only: the scroll goes on to the next item's top the way it moves.
+  float snapped = dy > 0.f ? p.maxScroll : 0.f;
+  for (const IRECT& r : p.items)
+  {
+    const float offset = r.T - p.items.front().T;
+    if (dy > 0.f && offset >= to - 0.01f)
+    {
+      snapped = std::min(offset, p.maxScroll);
+      break;
+    }
+    if (dy < 0.f && offset <= to + 0.01f)
+      snapped = offset;
+  }
+  to = snapped;
   const float delta = to - p.scroll;
   if (delta == 0.f)
     return;
@@ -132,11 +153,15 @@ void IPopupMenuControl::KeepItemInView(int level, int idx)
     ScrollPanel(level, r.B - view.B);
 }
 
+bool IPopupMenuControl::Shows(const Panel& p, const IRECT& item)
+{
+  return item.T >= p.view.T - 0.01f && item.B <= p.view.B + 0.01f;
+}
+
 bool IPopupMenuControl::IsItemVisible(int level, int idx) const
 {
   const IRECT r = GetItemBounds(level, idx);
-  const IRECT view = GetPanelBounds(level).Empty() ? IRECT() : mPanels[static_cast<size_t>(level)].view;
-  return !r.Empty() && r.T >= view.T - 0.01f && r.B <= view.B + 0.01f;
+  return !r.Empty() && Shows(mPanels[static_cast<size_t>(level)], r);
 }
 
 IRECT IPopupMenuControl::GetScrollUpBounds(int level) const
@@ -158,9 +183,16 @@ IRECT IPopupMenuControl::GetScrollDownBounds(int level) const
 void IPopupMenuControl::OnMouseWheel(float x, float y, float d)
 {
   for (int l = NPanels() - 1; l >= 0; --l)
-    if (mPanels[static_cast<size_t>(l)].bounds.Contains(x, y))
+    if (Panel& p = mPanels[static_cast<size_t>(l)]; p.bounds.Contains(x, y))
     {
       ScrollPanel(l, -d * kItemHeight);
+      // The highlight follows the item that came under the pointer, which a press would take.
+      int level = -1, idx = -1;
+      if (HitItem(x, y, level, idx) && level == l && idx >= 0 && p.hover != idx)
+      {
+        p.hover = idx;
+        MarkDirty();
+      }
       return;
     }
 }
@@ -200,7 +232,7 @@ bool IPopupMenuControl::HitItem(float x, float y, int& level, int& idx) const
     if (!p.view.Contains(x, y))
       return true; // an arrow area
     for (size_t i = 0; i < p.items.size(); ++i)
-      if (p.items[i].Contains(x, y))
+      if (p.items[i].Contains(x, y) && Shows(p, p.items[i]))
         idx = static_cast<int>(i);
     return true;
   }
@@ -428,8 +460,8 @@ void IPopupMenuControl::Draw(IGraphics& g)
     {
       const IPopupMenu::Item* item = p.menu->GetItem(i);
       const IRECT& r = p.items[static_cast<size_t>(i)];
-      if (!r.Intersects(p.view))
-        continue;
+      if (!Shows(p, r))
+        continue; // no part of an item: it shows whole once scrolled to
       if (item->GetIsSeparator())
       {
         g.DrawLine(kMenuFrame, r.L + 4.f, r.MH(), r.R - 4.f, r.MH());

@@ -1,9 +1,10 @@
 // IPopupMenuControl: the popup and context menus the editor draws itself. While open it takes
 // every mouse and key event (modal inside the editor): hovering a submenu entry opens its panel, a
 // press on a choosable item chooses it, a press outside or Esc dismisses; Up, Down, Right, Left and
-// Return work the menu from the keyboard. A panel taller than the editor shows what fits and scrolls:
-// the wheel, the arrow areas at its ends (hovered or pressed) and the keys (the hovered item is kept
-// in view). On closing it records the
+// Return work the menu from the keyboard. A panel taller than the editor shows the whole items that
+// fit and scrolls item by item: the wheel (the highlight then follows the item under the pointer),
+// the arrow areas at its ends (hovered or pressed) and the keys (the hovered item is kept in view).
+// On closing it records the
 // chosen index of every level in the menu and tells the caller (OnPopupMenuSelection, or
 // OnContextSelection with the item's flat number; null / -1 when dismissed). If the caller is
 // removed while the menu is open, the menu closes without telling anyone. UI thread only.
@@ -71,8 +72,8 @@ private:
     int hover = -1;
     int openedFrom = -1; ///< the item of the previous panel that opened this one
     IRECT view; ///< where items show: the bounds less the arrow areas when scrolling
-    float scroll = 0.f; ///< how far the items are moved up
-    float maxScroll = 0.f;
+    float scroll = 0.f; ///< how far the items are moved up: an item's offset from the first
+    float maxScroll = 0.f; ///< the offset of the first item from which the rest fits the view
     int arrowHover = 0; ///< -1 over the upper arrow area, 1 over the lower, 0 elsewhere
     double nextScrollMs = 0.;
   };
@@ -83,6 +84,8 @@ private:
   /// Moves the items of a panel by dy up (clamped); closes the panels it had opened.
   void ScrollPanel(int level, float dy);
   void KeepItemInView(int level, int idx);
+  /// Whether an item lies wholly in the panel's view (only such items are drawn and hit).
+  static bool Shows(const Panel& p, const IRECT& item);
   void Choose(int level, int idx);
   void Close(bool chosen);
   void MarkDirty();

@@ -575,7 +575,7 @@ void X11EditorWindow::Prompt(const os::PromptRequest& request, os::PromptComplet
                                                                   : "Folder:";
   const bool save = request.kind == os::EPromptKind::SaveFile;
   std::string start = request.dir;
-  if (save && !start.empty() && start.back() != '/')
+  if (request.kind != os::EPromptKind::ChooseFolder && !start.empty() && start.back() != '/')
     start += "/"; // the start folder, to be followed by a file name
   if (save && !request.fileName.empty())
     start += request.fileName;

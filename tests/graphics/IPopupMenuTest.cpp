@@ -290,6 +290,45 @@ TEST_F(EditorTest, AMenuTallerThanTheEditorScrollsByWheelArrowAreaAndKeys)
   m.Dismiss(false);
 }
 
+// A scrolling panel draws whole items only (none half under an arrow area), and after a wheel turn
+// the highlight is on the item the pointer now rests on, the one a press takes.
+TEST_F(EditorTest, AScrollingMenuShowsWholeItemsAndItsHighlightFollowsTheWheel)
+{
+  auto* c = new PopupCaller({0, 0, 400, 300});
+  G().AttachControl(c);
+  IPopupMenu menu;
+  FillLongMenu(menu, 30); // a view of 272 px: 13.6 items
+  IPopupMenuControl& m = *G().GetPopupMenuControl();
+  G().CreatePopupMenu(*c, menu, IRECT(50, 20, 70, 40));
+  ASSERT_TRUE(m.IsOpen());
+  const IRECT panel = m.GetPanelBounds(0);
+  const float viewT = m.GetScrollUpBounds(0).B, viewB = m.GetScrollDownBounds(0).T;
+  const float x = panel.L + 5.f, y = (viewT + viewB) / 2.f;
+  Input().MoveTo(x, y);
+  G().SetTextInkRecording(true);
+  for (int turn = 0; turn < 25; ++turn)
+  {
+    SCOPED_TRACE("after " + std::to_string(turn) + " turns");
+    G().DrawFullFrame();
+    for (const IGraphics::TextInk& t : G().GetTextInks())
+      if (t.ownerRect == panel)
+      {
+        EXPECT_GT(t.ink.T, viewT + 0.5f) << t.text;
+        EXPECT_LT(t.ink.B, viewB - 0.5f) << t.text;
+      }
+    EXPECT_EQ(G().GetPixel(x, y), IColor(255, 70, 90, 160)) << "the item under the pointer is highlighted";
+    Input().Wheel(x, y, -1.f);
+  }
+  int under = -1;
+  for (int i = 0; i < menu.NItems(); ++i)
+    if (m.IsItemVisible(0, i) && m.GetItemBounds(0, i).Contains(x, y))
+      under = i;
+  ASSERT_GE(under, 0);
+  EXPECT_GT(under, 13) << "scrolled";
+  Input().Click(x, y);
+  EXPECT_EQ(c->mChosen, under);
+}
+
 TEST_F(EditorTest, SubmenuArrowsKeepClearOfTheirItemText)
 {
   auto* c = new PopupCaller({0, 0, 400, 300});

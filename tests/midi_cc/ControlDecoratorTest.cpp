@@ -101,9 +101,22 @@ TEST_F(LearnableControls, SubmenuFollowsTheCcState)
 
   // A tracked cutoff holds its mode: "Absolute" is disabled.
   learn(cutoff, 11);
+  choose(cutoff, kModulate);
+  plugin.OnIdle();
+  // A disabled control says why through its hook and offers its menu, without the depth drag it
+  // could not take.
+  std::vector<int> hooked;
+  state(cutoff).clickHook = [&](int p) { hooked.push_back(p); };
   cutoff->SetDisabled(true);
-  EXPECT_EQ(contextMenu(cutoff)->NItems(), 0) << "a disabled control offers no menu";
+  menu = contextMenu(cutoff);
+  EXPECT_EQ(hooked, std::vector<int>{par_main_cutoff_hz});
+  ASSERT_EQ(menu->NItems(), 3);
+  sub = menu->GetItem(2)->GetSubmenu();
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kLearn], "Learn");
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kSetDepth], "*Set Depth");
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kBipolar], "Bipolar");
   cutoff->SetDisabled(false);
+  EXPECT_EQ(texts(*contextMenu(cutoff)->GetItem(2)->GetSubmenu(), IPopupMenu::Item::kDisabled)[kSetDepth], "Set Depth");
   dynamic_cast<IControllable*>(cutoff)->setModeLocked(true);
   sub = (menu = contextMenu(cutoff))->GetItem(2)->GetSubmenu();
   EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kAbsolute], "*Absolute");

@@ -187,11 +187,15 @@ TEST_F(Morph, APeriodOverAFullHistoryLeavesNoStepOfItsOwnBehind)
   fromUI(par_morph_active, 0.0);
   plugin.OnIdle();
   ASSERT_FALSE(morph.inPeriod());
+  EXPECT_EQ(manager.undoSteps.size(), static_cast<size_t>(depth)) << "the steps the period's pushes set aside are back";
 
   manager.undo();
   EXPECT_NEAR(value(par_main_drive), 0.001 * (depth - 1), 1e-9) << "the step before the period";
   manager.undo();
   EXPECT_NEAR(value(par_main_drive), 0.001 * (depth - 2), 1e-9);
+  for (int i = 2; i < depth - 1; ++i)
+    manager.undo();
+  EXPECT_NEAR(value(par_main_drive), 0.001, 1e-9) << "as far back as before the period";
 }
 
 TEST_F(Morph, AGestureOnSeveralPointsEditsEachAndIsOneUndoStep)

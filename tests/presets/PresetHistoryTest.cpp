@@ -318,23 +318,24 @@ TEST_F(PresetHistory, RecordEditSinceGroupsAnEditIntoOneStep)
 
 TEST_F(PresetHistory, AnEditPeriodIsOneStepWhenTheStackIsFull)
 {
-  // The stack holds as many steps as it may, so every step of the period drops an old one and
-  // the size stays where it was at the mark.
+  // The stack holds as many steps as it may, so every push of the period sets an old step aside;
+  // the fold puts back all but the one its own step needs.
   const auto valueOf = [](int i) { return 0.5 * i; };
   const struct
   {
-    int depth, steps;
-  } cases[] = {{100, 3}, {4, 2}};
+    int depth, steps, undoneInside, floor;
+  } cases[] = {{100, 5, 0, 100}, {100, 3, 1, 0}, {4, 2, 0, 0}, {4, 6, 2, 4}};
   for (const auto& c : cases)
   {
     plugin.GetParam(0)->Set(0);
     makeManager(c.depth);
-    for (int i = 1; i <= c.depth + 1; ++i)
+    for (int i = 1; i <= c.depth + 12; ++i)
     {
       plugin.edit(valueOf(i));
       manager->commitPendingEdit();
     }
     ASSERT_EQ(manager->undoSteps.size(), static_cast<size_t>(c.depth));
+    manager->undoFloor = static_cast<size_t>(c.floor);
     const IByteChunk before = manager->snapshot();
     const PresetManager::HistoryMark mark = manager->historyMark();
     for (int step = 0; step < c.steps; ++step)
@@ -342,14 +343,22 @@ TEST_F(PresetHistory, AnEditPeriodIsOneStepWhenTheStackIsFull)
       plugin.edit(90 + step);
       manager->commitPendingEdit();
     }
-    ASSERT_EQ(manager->undoSteps.size(), static_cast<size_t>(c.depth));
+    for (int u = 0; u < c.undoneInside; ++u)
+      run("u");
+    ASSERT_EQ(manager->undoSteps.size(), static_cast<size_t>(c.depth - c.undoneInside));
     manager->recordEditSince(before, mark);
-    // The oldest steps the period pushed out stay gone; the period itself is one step.
-    EXPECT_EQ(manager->undoSteps.size(), static_cast<size_t>(c.depth - c.steps + 1)) << c.depth;
+    manager->undoFloor = 0;
+    EXPECT_EQ(manager->undoSteps.size(), static_cast<size_t>(c.depth)) << c.depth << " " << c.steps;
     run("u");
-    EXPECT_EQ(plugin.cutoff(), valueOf(c.depth + 1)) << c.depth;
+    EXPECT_EQ(plugin.cutoff(), valueOf(c.depth + 12)) << c.depth;
     run("u");
-    EXPECT_EQ(plugin.cutoff(), valueOf(c.depth)) << c.depth << ": the step before the period, not one inside it";
+    EXPECT_EQ(plugin.cutoff(), valueOf(c.depth + 11)) << c.depth << ": the step before the period, not one inside it";
+    // Every step the fold left is the one before the next: the oldest is the newest the depth keeps.
+    for (int u = 2; u < c.depth; ++u)
+      run("u");
+    EXPECT_EQ(plugin.cutoff(), valueOf(13)) << c.depth << " " << c.steps;
+    run("u");
+    EXPECT_EQ(plugin.cutoff(), valueOf(13)) << c.depth << ": nothing older";
   }
 }
 

@@ -4,6 +4,7 @@
 #include "files/Preferences.h"
 #include "files/YarvoFile.h"
 #include "framework/graphics/IAboutBoxControl.h"
+#include "framework/graphics/IPopupMenuControl.h"
 #include "core/HoverHelp.h"
 #include "morph/MorphController.h"
 #include "presets/PresetManager.h"
@@ -657,6 +658,43 @@ TEST_F(EditorLayout, ControlsTheMorphLocksSayWhatUnlocksThem)
   press(Strip::kNameZone);
   EXPECT_EQ(strip->notice(), "");
   EXPECT_FALSE(tagged(kTagPresetBrowser)->IsHidden());
+}
+
+// A new instance plays the morph, so most knobs are locked: a right-click on one says why and still
+// finds MIDI CC learn, whose absolute binding then takes the knob from the morph.
+TEST_F(EditorLayout, ARightClickOnAMorphLockedKnobSaysWhyAndOffersCcLearn)
+{
+  using Strip = yarvo::ui::PresetStripControl;
+  plugin.SetParameterValueFromHost(yarvo::par_morph_active, 1.0, -1);
+  plugin.OnIdle();
+  auto* strip = dynamic_cast<Strip*>(tagged(kTagPresetStrip));
+  ASSERT_NE(strip, nullptr);
+  IControl* drive = nullptr;
+  graphics->ForAllControls([&](IControl& c) {
+    if (!drive && c.GetParamIdx() == yarvo::par_main_drive && !c.IsHidden())
+      drive = &c;
+  });
+  ASSERT_NE(drive, nullptr);
+  ASSERT_TRUE(drive->IsDisabled());
+
+  input->RunFor(Strip::kNoticeMs);
+  const IRECT r = drive->GetRECT();
+  input->RightClick(r.MW(), r.MH());
+  EXPECT_EQ(strip->notice(), "pick a point or turn morph off");
+  IPopupMenuControl& menu = *graphics->GetPopupMenuControl();
+  ASSERT_TRUE(menu.IsOpen());
+  const IRECT entry = menu.GetItemBounds(0, 2);
+  input->MoveTo(entry.MW(), entry.MH());
+  ASSERT_EQ(menu.NPanels(), 2);
+  const IRECT learn = menu.GetItemBounds(1, 0);
+  input->Click(learn.MW(), learn.MH());
+  ASSERT_TRUE(plugin.mCCMediator.map().isLearnArmed());
+  EXPECT_EQ(plugin.mCCMediator.map().learnParam(), yarvo::par_main_drive);
+
+  plugin.mCCMediator.applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 20, 64));
+  plugin.OnIdle();
+  EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_drive), 20);
+  EXPECT_FALSE(drive->IsDisabled()) << "the controller owns the knob now, not the morph";
 }
 
 TEST_F(EditorLayout, TheStripsLoadButtonBringsTheFilesUserLayoutIntoTheOpenEditor)

@@ -17,6 +17,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -161,20 +163,36 @@ TEST(MenuNearTheBottomEdge, EveryRowOfTheGainKnobsMenuShowsAndTakesItsPress)
   graphics->CloseEditor();
 }
 
+/// A Korvel editor without the morph (a short editor: the preset list scrolls) at a scale, and its
+/// preset browser.
+struct ShortEditor
+{
+  explicit ShortEditor(float scale)
+  {
+    plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
+    plugin.OnIdle();
+    plugin.mUiScale = scale;
+    plugin.mUiScalePending = true;
+    graphics.reset(plugin.mMakeGraphicsFunc());
+    graphics->OpenEditor();
+    browser =
+        dynamic_cast<yarvo::ui::PresetBrowserControl*>(graphics->GetControlWithTag(korvel::ui::kTagPresetBrowser));
+  }
+  ~ShortEditor() { graphics->CloseEditor(); }
+
+  Korvel plugin{InstanceInfo{}};
+  std::unique_ptr<IGraphics> graphics;
+  yarvo::ui::PresetBrowserControl* browser = nullptr;
+};
+
 TEST(PresetBrowserBand, ShowsNoPartOfARowAtEitherScale)
 {
   for (const float scale : {1.f, 1.5f})
   {
     SCOPED_TRACE(scale);
-    Korvel plugin{InstanceInfo{}};
-    plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1); // a short editor: the list scrolls
-    plugin.OnIdle();
-    plugin.mUiScale = scale;
-    plugin.mUiScalePending = true;
-    std::unique_ptr<IGraphics> graphics(plugin.mMakeGraphicsFunc());
-    graphics->OpenEditor();
-    auto* browser =
-        dynamic_cast<yarvo::ui::PresetBrowserControl*>(graphics->GetControlWithTag(korvel::ui::kTagPresetBrowser));
+    ShortEditor editor(scale);
+    IGraphics* graphics = editor.graphics.get();
+    yarvo::ui::PresetBrowserControl* browser = editor.browser;
     ASSERT_NE(browser, nullptr);
     browser->refresh();
     graphics->SetTextInkRecording(true);
@@ -193,7 +211,45 @@ TEST(PresetBrowserBand, ShowsNoPartOfARowAtEitherScale)
             << band.B << "]";
     }
     EXPECT_TRUE(sawBand);
-    graphics->CloseEditor();
+  }
+}
+// Wherever the list rests (opened on a preset, scrolled to its end or back), at either scale, every
+// row it draws is whole: no text of it touches the list's top, the band or the bottom.
+TEST(PresetBrowserRows, AreWholeWhereverTheListRestsAtEitherScale)
+{
+  for (const float scale : {1.f, 1.5f})
+  {
+    ShortEditor editor(scale);
+    IGraphics* graphics = editor.graphics.get();
+    yarvo::ui::PresetBrowserControl* browser = editor.browser;
+    ASSERT_NE(browser, nullptr);
+    editor.plugin.presetManager()->loadIndex(4); // "5 : CLAWS"
+    browser->refresh();
+    graphics->SetTextInkRecording(true);
+    const IRECT inner = browser->innerRect();
+    const struct
+    {
+      const char* place;
+      float wheel;
+    } places[] = {{"opened on 5", 0.f}, {"at the end", -200.f}, {"one up from the end", 1.f}, {"at the top", 200.f}};
+    for (const auto& p : places)
+    {
+      SCOPED_TRACE(std::string(p.place) + " at scale " + std::to_string(scale));
+      for (float turned = 0.f; std::fabs(turned) < std::fabs(p.wheel); turned += p.wheel > 0.f ? 1.f : -1.f)
+        browser->OnMouseWheel(inner.MW(), inner.MH(), IMouseMod(), p.wheel > 0.f ? 1.f : -1.f);
+      cairo_surface_destroy(graphics->RenderToSurface(scale));
+      const float bottom = browser->rowsArea().B; // above the "..." band when it shows
+      int rows = 0;
+      for (const IGraphics::TextInk& t : graphics->GetTextInks())
+      {
+        if (t.owner != static_cast<const IControl*>(browser) || t.text == browser->moreText)
+          continue;
+        ++rows;
+        EXPECT_GT(t.ink.T, inner.T + 0.5f) << '"' << t.text << "\" cut at the top";
+        EXPECT_LT(t.ink.B, bottom - 0.5f) << '"' << t.text << "\" cut at the bottom";
+      }
+      EXPECT_GT(rows, 5);
+    }
   }
 }
 } // namespace

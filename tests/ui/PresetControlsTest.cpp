@@ -141,8 +141,7 @@ protected:
       const float top = inner.T - browser->scroll() + row.y;
       if (top < inner.T)
         input->Wheel(inner.MW(), inner.MH(), 1.f);
-      else if (const bool band = browser->scroll() < browser->contentHeight() - inner.H() - 0.5f;
-               top + row.height > inner.B - (band ? browser->rowHeight : 0.f)) // not under the "..." band
+      else if (top + row.height > browser->rowsArea().B) // not under the "..." band
         input->Wheel(inner.MW(), inner.MH(), -1.f);
       else
         return {inner.L, top, inner.R - browser->scrollbarWidth, top + row.height};
@@ -520,7 +519,8 @@ TEST_F(PresetControls, ARowLoadsItsPresetClosesTheListAndUndoReturns)
   // Opened with the current preset centred.
   const auto& current = browser->rows()[static_cast<size_t>(rowOf(40))];
   const IRECT inner = browser->innerRect();
-  EXPECT_FLOAT_EQ(inner.T - browser->scroll() + current.y + current.height / 2, inner.MH());
+  EXPECT_NEAR(inner.T - browser->scroll() + current.y + current.height / 2, inner.MH(), browser->folderRowHeight / 2)
+      << "as near the middle as whole rows allow";
 
   const double before = cutoff();
   clickRow(rowOf(0));
@@ -549,7 +549,7 @@ TEST_F(PresetControls, ClicksOutsideOnlyCloseAndTheThumbScrollsTheList)
   const IRECT inner = browser->innerRect();
   input->Drag(thumb.MW(), thumb.MH(), thumb.MW(), thumb.MH() + (inner.H() - thumb.H()), 6);
   input->Frame();
-  EXPECT_FLOAT_EQ(browser->scroll(), browser->contentHeight() - inner.H()) << "dragged to the end";
+  EXPECT_FLOAT_EQ(browser->scroll(), browser->maxScroll(inner.H())) << "dragged to the end";
   EXPECT_TRUE(browser->isOpen());
 
   // The next button lies outside the panel: the click closes the list and goes no further.

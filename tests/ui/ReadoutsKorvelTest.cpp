@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -352,6 +354,89 @@ TEST_F(Readouts, CutoffKnobsShowTheTrackedNoteAndTheBlendsAnchoring)
   morphCtl.publish();
   plugin.OnIdle();
   EXPECT_EQ(cutoff->displayMode, FreqKnobControl::kPlainDisplay);
+}
+
+/// The relative luminance of a colour, as the WCAG contrast ratio defines it.
+double relativeLuminance(const IColor& c)
+{
+  const auto linear = [](int channel) {
+    const double v = channel / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.R) + 0.7152 * linear(c.G) + 0.0722 * linear(c.B);
+}
+
+double contrastRatio(const IColor& a, const IColor& b)
+{
+  const double la = relativeLuminance(a), lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// On the ALL page with the main note tracker on, the main cutoff's value is drawn on its plate at a
+// contrast of at least 4.5:1 (the knob itself is greyed: the tracker drives it), and it shares no
+// line with the damping caption beside it.
+TEST(NoteTrackedReadout, ReadsOnItsPlateBesideItsOwnLabelAtEitherScale)
+{
+  for (const float scale : {1.f, 1.5f})
+  {
+    SCOPED_TRACE(scale);
+    Korvel plugin{InstanceInfo{}};
+    plugin.SetParameterValueFromHost(par_morph_active, 0.0, -1);
+    plugin.SetParameterValueFromHost(par_main_midi_note_on, 1.0, -1);
+    plugin.OnIdle();
+    plugin.mCurrentTab = 0;
+    plugin.mUiScale = scale;
+    plugin.mUiScalePending = true;
+    std::unique_ptr<IGraphics> graphics(plugin.mMakeGraphicsFunc());
+    graphics->OpenEditor();
+    plugin.OnIdle();
+    FreqKnobControl* knob = nullptr;
+    graphics->ForAllControls([&](IControl& c) {
+      if (auto* k = dynamic_cast<FreqKnobControl*>(&c); k && !k->IsHidden() && k->GetParamIdx() == par_main_cutoff_hz)
+        knob = k;
+    });
+    ASSERT_NE(knob, nullptr);
+    ASSERT_TRUE(knob->noteTrackingMark);
+    EXPECT_TRUE(knob->IsDisabled());
+
+    graphics->SetTextInkRecording(true);
+    graphics->DrawFullFrame();
+    IRECT value, damping;
+    for (const IGraphics::TextInk& t : graphics->GetTextInks())
+    {
+      if (t.owner == static_cast<const IControl*>(knob) && t.text != "Main hz")
+        value = t.ink;
+      if (t.text == "damping")
+        damping = t.ink;
+    }
+    ASSERT_FALSE(value.Empty());
+    ASSERT_FALSE(damping.Empty());
+
+    // The plate is the colour most pixels of the value's ink box have (between the letters); the
+    // text's own colour is the pixel furthest from it.
+    std::map<uint32_t, int> counts;
+    for (float y = value.T; y < value.B; y += 1.f / scale)
+      for (float x = value.L; x < value.R; x += 1.f / scale)
+      {
+        const IColor c = graphics->GetPixel(x, y);
+        ++counts[static_cast<uint32_t>(c.R << 16 | c.G << 8 | c.B)];
+      }
+    const auto colour = [](uint32_t rgb) {
+      return IColor(255, static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8 & 255), static_cast<int>(rgb & 255));
+    };
+    const IColor plate = colour(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                  return a.second < b.second;
+                                })->first);
+    double best = 1.0;
+    for (const auto& entry : counts)
+      best = std::max(best, contrastRatio(plate, colour(entry.first)));
+    EXPECT_GE(best, 4.5) << "at most " << best << " on the plate " << int(plate.R) << "," << int(plate.G) << ","
+                         << int(plate.B);
+
+    const float shared = std::min(value.B, damping.B) - std::max(value.T, damping.T);
+    EXPECT_LT(shared, 0.5f * std::min(value.H(), damping.H())) << "the value reads on the damping caption's line";
+    graphics->CloseEditor();
+  }
 }
 
 TEST_F(Readouts, TheDepthReadoutShowsAModulatingCcsDepth)

@@ -6,6 +6,8 @@
 #include "framework/os/X11Connect.h"
 #include "framework/graphics/X11EditorWindow.h"
 
+#include "core/Korvel.h"
+#include "framework/graphics/IEventInjector.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IPanelControl.h"
 #include "framework/graphics/ITextEntryControl.h"
@@ -13,6 +15,9 @@
 #include "framework/plugin/WDL_String.h"
 #include "tests/common/TempFolder.h"
 #include "tests/graphics/EditorFixture.h"
+#include "ui/PresetStripControl.h"
+#include "vocab/ControlTags.h"
+#include "vocab/Params.h"
 // The X headers last: their macros clash with names above.
 #include "framework/os/X11Clipboard.h"
 #include "tests/window/X11TestSupport.h"
@@ -381,7 +386,7 @@ TEST_F(X11EditorWindowTest, WithoutADialogProgramThePathIsTypedInTheEditor)
   g.OnKeyDown(0.f, 0.f, IKeyPress("", kVK_RETURN));
   Frames(2);
   ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(answers[0], "/x");
+  EXPECT_EQ(answers[0], "/home/me/x") << "typing follows the start path";
 
   // Esc cancels: the answer is empty, and the strip goes away.
   const int controls = g.NControls();
@@ -421,6 +426,94 @@ TEST_F(X11EditorWindowTest, WithoutADialogProgramASaveNeedsAFileName)
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0], folder + "/x");
   EXPECT_FALSE(g.IsTextEntryOpen());
+}
+
+// What is typed follows the start folder (nothing of it is selected), and a bare name answers as
+// that name inside the folder shown, never in the host's working folder.
+TEST_F(X11EditorWindowTest, WithoutADialogProgramATypedNameGoesIntoTheFolderShown)
+{
+  yarvo::test::TempFolder empty;
+  const yarvo::test::ScopedEnv path("PATH", empty.path().string());
+  yarvo::test::TempFolder presets;
+  const std::string folder = presets.path().string();
+  IGraphics& g = *mWindow->GetGraphics();
+  IEventInjector input(g);
+  const struct
+  {
+    EFileAction action;
+    std::string typed;
+    bool eraseStart;
+    std::string answer;
+  } cases[] = {
+      {EFileAction::Save, "Wobble", false, folder + "/Wobble"},
+      {EFileAction::Open, "bad.fxp", false, folder + "/bad.fxp"},
+      {EFileAction::Save, "Wobble", true, folder + "/Wobble"},
+      {EFileAction::Open, "/elsewhere/a.fxp", true, "/elsewhere/a.fxp"},
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<std::string> answers;
+    WDL_String file(""), dir(folder.c_str());
+    g.PromptForFile(file, dir, c.action, "fxp",
+                    [&](const WDL_String& chosen, const WDL_String&) { answers.push_back(chosen.Get()); });
+    ASSERT_TRUE(g.IsTextEntryOpen());
+    EXPECT_EQ(g.GetTextEntryControl()->GetText(), folder + "/") << "the folder, ready for a name";
+    for (size_t i = 0; c.eraseStart && i <= folder.size(); ++i)
+      input.Key(kVK_BACK);
+    input.Type(c.typed);
+    input.Key(kVK_RETURN);
+    Frames(2);
+    ASSERT_EQ(answers.size(), 1u) << c.typed;
+    EXPECT_EQ(answers[0], c.answer);
+  }
+}
+
+// The editor's own save and load prompts, typed into as a user without a dialog program does.
+TEST(X11KorvelPrompts, ATypedPresetNameIsSavedInThePresetFolderAndShownOnTheStrip)
+{
+  SKIP_WITHOUT_DISPLAY();
+  yarvo::test::TempFolder empty, home, work;
+  const yarvo::test::ScopedEnv path("PATH", empty.path().string());
+  const yarvo::test::ScopedEnv xdg("XDG_DATA_HOME", home.path().string());
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(work.path()); // where a save outside any folder would land
+  {
+    HostWindow host;
+    ASSERT_TRUE(host.Ok());
+    Korvel plugin{InstanceInfo{}};
+    // Without the morph: with it the strip names the morph's sound and loads go into its points.
+    plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
+    plugin.OnIdle();
+    X11EditorWindow window(plugin);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Open(host.Id()));
+    IGraphics& g = *window.GetGraphics();
+    IEventInjector input(g);
+    auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(g.GetControlWithTag(korvel::ui::kTagPresetStrip));
+    ASSERT_NE(strip, nullptr);
+    strip->collapsed = false;
+    const auto answer = [&](int zone, const std::string& typed) {
+      const IRECT r = strip->zoneRect(zone);
+      input.Click(r.MW(), r.MH());
+      ASSERT_TRUE(g.IsTextEntryOpen());
+      input.Type(typed);
+      input.Key(kVK_RETURN);
+      for (int i = 0; i < 3; ++i)
+        window.OnFrameTimer();
+    };
+
+    answer(yarvo::ui::PresetStripControl::kSaveZone, "Wobble");
+    const std::filesystem::path presets = plugin.presetManager()->defaultFolder;
+    EXPECT_TRUE(std::filesystem::is_regular_file(presets / "Wobble.fxp"));
+    EXPECT_FALSE(std::filesystem::exists(work.path() / "Wobble.fxp"));
+    EXPECT_EQ(strip->labelText(), "Wobble");
+
+    answer(yarvo::ui::PresetStripControl::kLoadZone, "Wobble.fxp");
+    EXPECT_EQ(strip->notice(), "") << "the load found the file in the folder shown";
+    EXPECT_EQ(strip->labelText(), "Wobble");
+    window.Close();
+  }
+  std::filesystem::current_path(before);
 }
 
 /// The source side of a drag and drop, on a connection of its own, driven step by step.
