@@ -13,6 +13,7 @@
 #include "ui/TooltipBubbleControl.h"
 #include "ui/UserTabPanel.h"
 #include "vocab/ControlTags.h"
+#include "vocab/DefaultUserTabSlots.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -33,6 +34,9 @@ protected:
     plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
     plugin.OnIdle();
     plugin.mCurrentTab = 2;
+    // The built-in layout without its last three columns, so that a new column has room.
+    plugin.mUserTabSlots = korvel::ui::defaultUserTabSlots();
+    plugin.mUserTabSlots.resize(8);
     graphics.reset(plugin.mMakeGraphicsFunc());
     input = std::make_unique<IEventInjector>(*graphics);
     graphics->OpenEditor();

@@ -46,6 +46,10 @@ public:
 
 const std::map<std::string, int, std::less<>> kKeys{{"gain", 0}, {"mode", 1}, {"switch", 2}, {"label", 10000}};
 
+/// The narrowest a test control may be: with the remove boxes' strip, a column of edit mode needs
+/// 58 px (5 columns of the 332 px edit mode leaves in a 400 px panel, not 6).
+constexpr float kBoxWidth = 40.f;
+
 /// Four placeable controls: "gain" (0, half a column), "mode" (1, half), "switch" (2, a third) in
 /// two groups, and "label" (10000, a quarter) at the top level.
 ControlRegistry testRegistry()
@@ -53,11 +57,11 @@ ControlRegistry testRegistry()
   ControlRegistry r;
   const auto box = [](int param) { return [param](const IRECT& b) -> IControl* { return new Box(b, param); }; };
   r.group("main", [&] {
-    r.add(0, {box(0), 0.5f, "gain"});
-    r.add(1, {box(1), 0.5f, "mode"});
+    r.add(0, {box(0), 0.5f, "gain", kBoxWidth});
+    r.add(1, {box(1), 0.5f, "mode", kBoxWidth});
   });
-  r.group("more", [&] { r.add(2, {box(2), 0.33f, "switch"}); });
-  r.add(10000, {box(kNoParameter), 0.25f, "label"});
+  r.group("more", [&] { r.add(2, {box(2), 0.33f, "switch", kBoxWidth}); });
+  r.add(10000, {box(kNoParameter), 0.25f, "label", kBoxWidth});
   return r;
 }
 
@@ -454,8 +458,7 @@ TEST_F(UserTabPanelTest, ClipboardButtonsCopyAndPasteTheLayoutText)
 TEST_F(UserTabPanelTest, ALayoutAtItsColumnLimitTakesNoNewColumn)
 {
   // At the 64 columns the state chunk reads back, and where one more column would leave the
-  // columns narrower than a cell needs to keep its texts clear of its remove box (56 px of the
-  // edit mode's 332: 5 columns here).
+  // columns narrower than their controls need (kBoxWidth: 5 columns here).
   for (const size_t n : {yarvo::ui::kMaxUserTabColumns, size_t{5}})
   {
     SCOPED_TRACE(n);
