@@ -133,6 +133,25 @@ TEST_F(MenusAndBubbles, AMenuOpenedUnderTheRestingPointerOpensASubmenuOnlyWhenOn
   menu.Dismiss(false);
 }
 
+TEST_F(MenusAndBubbles, ACellDraggedOnTheUserTabLeavesItsDropTargetsInSight)
+{
+  ASSERT_NE(addColumnButton(), nullptr); // edit mode
+  IControl* cell = shownWith([](IControl* c) {
+    const auto* overlay = dynamic_cast<yarvo::ui::UserTabPanel::CellOverlay*>(c);
+    return overlay && !overlay->isColumnOverlay();
+  });
+  ASSERT_NE(cell, nullptr);
+  const IRECT r = cell->GetRECT();
+  input->MoveTo(r.MW(), r.MH());
+  tick();
+  ASSERT_TRUE(bubble()->isRequested()) << "the cell explains how it moves";
+  input->Press(r.MW(), r.MH());
+  graphics->OnMouseDrag(r.MW() + 40.f, r.MH(), 40.f, 0.f, IMouseMod(true));
+  tick();
+  EXPECT_FALSE(bubble()->isRequested()) << "no bubble over the columns while the cell is dragged";
+  input->Release(r.MW() + 40.f, r.MH());
+}
+
 TEST(MenuNearTheBottomEdge, EveryRowOfTheGainKnobsMenuShowsAndTakesItsPress)
 {
   Korvel plugin{InstanceInfo{}};
