@@ -26,6 +26,8 @@ constexpr float kButtonRowHeight = 18.f;
 constexpr float kWidthButtonStrip = 40.f;
 /// Pixels a control keeps from its cell's outline and its remove boxes' strip in edit mode.
 constexpr float kEditInset = 2.f;
+/// Pixels out of edit mode that keep the texts of neighbouring columns apart as words.
+constexpr float kWordSpace = 8.f;
 /// Opacity of the accent-coloured frame around each column in edit mode.
 constexpr int kColumnFrameAlpha = 140;
 
@@ -211,7 +213,7 @@ float UserTabPanel::columnNeed(const Slot& column, bool editingNow, bool last) c
     // of the last column leaves the lock button's.
     const float strip = editingNow ? CellOverlay::kRemoveBoxSize + 2.f * kEditInset
         : last && top              ? mToolbarButtonSize
-                                   : 0.f;
+                                   : kWordSpace;
     if (entry->minWidth > 0.f)
       need = std::max(need, entry->minWidth + strip);
     top = false;
@@ -428,10 +430,17 @@ std::vector<UserTabPanel::CellPlace> UserTabPanel::placeCells(const Slot& column
   const bool editingNow = editing();
   const float lockStrip = mToolbarButtonSize;
   // The cells: known ids other than width modifiers, stacked with kCellSpacing between them.
+  // A column whose controls ask for more than its height (a layout of an older version) shows the
+  // ones that fit and leaves the rest out.
   std::vector<int> cellPositions;
+  float asked = 0.f;
   for (std::size_t k = 0; k < column.size(); ++k)
     if (!isWidthModifier(column[k]) && mRegistry.find(column[k]))
+    {
+      if (column[k] >= 0 && (asked += entrySize(column[k])) > kRoomTolerance)
+        break;
       cellPositions.push_back(static_cast<int>(k));
+    }
   const float h = rect.H();
   const std::size_t j = cellPositions.size();
   float controlShares = 0.f;
@@ -484,6 +493,7 @@ void UserTabPanel::addColumnControls(const Placement& placement)
   const bool editingNow = editing();
   const std::size_t n = placement.columns.size();
   mHiddenColumns = static_cast<int>(slots().size() - n);
+  mHiddenCells = 0;
   mColumnRects.resize(n);
   mCellLists.assign(n, {});
   for (std::size_t i = 0; i < n; ++i)
@@ -502,6 +512,10 @@ void UserTabPanel::addColumnControls(const Placement& placement)
         makePlusBtn(place.plusButton, ci);
       AddChildControl(new BorderOverlay(place.rect, mAccentColor.WithAlpha(kColumnFrameAlpha)));
     }
+    mHiddenCells +=
+        static_cast<int>(std::count_if(column.begin(), column.end(),
+                                       [this](int id) { return !isWidthModifier(id) && mRegistry.find(id); }) -
+                         static_cast<std::ptrdiff_t>(place.cells.size()));
     for (const CellPlace& cell : place.cells)
     {
       if (IControl* control = mRegistry.create(cell.id, cell.control))
@@ -791,8 +805,12 @@ std::string UserTabPanel::notice() const
 
 std::string UserTabPanel::hintText() const
 {
-  if (mHiddenColumns > 0)
-    return std::to_string(mHiddenColumns) + (mHiddenColumns == 1 ? " column does" : " columns do") + " not fit";
+  const auto count = [](int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+  if (mHiddenColumns > 0 && mHiddenCells > 0)
+    return count(mHiddenColumns, "column") + " and " + count(mHiddenCells, "cell") + " do not fit";
+  if (mHiddenColumns > 0 || mHiddenCells > 0)
+    return (mHiddenColumns > 0 ? count(mHiddenColumns, "column") : count(mHiddenCells, "cell")) +
+        (mHiddenColumns + mHiddenCells == 1 ? " does" : " do") + " not fit";
   return mShiftHint;
 }
 

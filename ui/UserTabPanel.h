@@ -125,7 +125,8 @@ public:
   void promptLoad();
   /// The notice shown in place of the hint line, empty when none is showing.
   std::string notice() const;
-  /// The hint line of edit mode: how many columns are left out when some are, else the shift hint.
+  /// The hint line of edit mode: how many columns and cells are left out when some are (a layout
+  /// of an older version), else the shift hint.
   std::string hintText() const;
 
   /// Cancels a drag in progress (Esc): the layout stays as it is.
@@ -297,6 +298,7 @@ private:
   std::vector<IRECT> mWidthButtonRects; ///< where the width buttons of the last rebuild sit
   int mMenuColumn = -1;
   int mHiddenColumns = 0;
+  int mHiddenCells = 0; ///< cells of shown columns left out for want of height
   IPopupMenu mAddMenu;
   std::string mNotice;
   double mNoticeUntilMs = 0.;

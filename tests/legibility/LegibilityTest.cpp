@@ -50,6 +50,7 @@ struct LegibilityCase
   bool notes = false; ///< the three note trackers on: the cutoff knobs' note-tracking plates show
   bool restoredEditing = false; ///< edit mode comes from a restored state, the strip not collapsed
   Slots layout{}; ///< not empty: the user tab with this layout
+  bool stored = false; ///< the layout comes from a state, not from the "+": it need not fit
 };
 
 std::ostream& operator<<(std::ostream& os, const LegibilityCase& c) { return os << c.name << "@" << c.scale; }
@@ -195,6 +196,19 @@ std::vector<LegibilityCase> allCases()
       addLayout(name, layout, false);
     }
     addLayout("narrowed", addMenuReach().narrowed, false);
+    // A stored layout that fits no more: the default with four more columns, as an older version's
+    // "+" allowed, and a column asking for twice its height.
+    Slots stored = korvel::ui::defaultUserTabSlots();
+    stored.insert(stored.end(), 4, {yarvo::par_dry_wet});
+    stored.push_back({yarvo::par_main_gain, yarvo::par_main_drive, yarvo::par_main_resonance, yarvo::par_dry_wet,
+                      yarvo::par_preFlt_A_res, yarvo::par_preFlt_B_res});
+    for (const bool editing : {false, true})
+    {
+      LegibilityCase c{std::string("stored") + (editing ? "_edit" : ""), 2, false, editing, false, 0.f};
+      c.layout = stored;
+      c.stored = true;
+      add(std::move(c));
+    }
   }
   return cases;
 }
@@ -288,7 +302,7 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
     UserTabPanel* panel = userTabPanel(*graphics);
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->slots(), c.layout);
-    EXPECT_EQ(panel->hiddenColumns(), 0);
+    EXPECT_TRUE(c.stored || panel->hiddenColumns() == 0) << "the \"+\" made a layout that does not fit";
   }
   if (UserTabPanel* panel = userTabPanel(*graphics); panel && c.editing)
   {

@@ -433,7 +433,7 @@ TEST_F(UserTabPanelTest, DamagedLayoutFilesAreRefusedAndChangeNothing)
   EXPECT_EQ(changes.size(), 0u);
 }
 
-TEST_F(UserTabPanelTest, CellsStackByTheirSharesAndNeverLeaveTheColumn)
+TEST_F(UserTabPanelTest, CellsStackByTheirSharesAndNeverLeaveTheColumnNorPileUp)
 {
   // 200 pixels high: a quarter gap is 50 pixels, the control takes the rest but the 2-pixel gap.
   build({{0, -2}, {-3, -3, -3, 1}, {-1}}, true);
@@ -451,6 +451,14 @@ TEST_F(UserTabPanelTest, CellsStackByTheirSharesAndNeverLeaveTheColumn)
   }
   ASSERT_EQ(cells[2].size(), 1u);
   EXPECT_FLOAT_EQ(cells[2][0].rect.H(), 200.f) << "a column holding only a gap shows it whole";
+
+  // Controls asking for more than the column (a stored layout of an older version): those that fit
+  // are shown at their shares, the rest left out and counted in the hint line.
+  build({{0, 1, 2, 0}}, true);
+  ASSERT_EQ(panel->cellLists()[0].size(), 2u);
+  EXPECT_FLOAT_EQ(panel->cellLists()[0][0].rect.H(), 99.f);
+  EXPECT_EQ(panel->hintText(), "2 cells do not fit");
+  EXPECT_EQ(panel->slots(), (Slots{{0, 1, 2, 0}})) << "the layout stays as stored";
 }
 
 TEST_F(UserTabPanelTest, ClipboardButtonsCopyAndPasteTheLayoutText)
