@@ -228,9 +228,9 @@ std::vector<float> UserTabPanel::columnWidths(const Slots& layout, bool editingN
   std::size_t shown = layout.size();
   const auto needOf = [&](std::size_t i) { return columnNeed(layout[i], editingNow, i + 1 == shown); };
   // Columns whose needs alone exceed the room are left out from the right.
-  for (float sum = room + 1.f; shown > 0;)
+  while (shown > 0)
   {
-    sum = 0.f;
+    float sum = 0.f;
     for (std::size_t i = 0; i < shown; ++i)
       sum += needOf(i);
     if (sum <= room + 0.01f)
