@@ -96,10 +96,10 @@ bool UserTabLayout::applySlots(const std::vector<std::string>& lines)
 {
   Slots parsed = parseSlots(lines, keyToId);
   dropUnknown(parsed);
-  change([&](Slots& s) {
-    s = std::move(parsed);
-    normalizeSlots(s);
-  });
+  normalizeSlots(parsed);
+  if (canLayOut && !canLayOut(parsed))
+    return false;
+  change([&](Slots& s) { s = std::move(parsed); });
   return true;
 }
 

@@ -28,6 +28,9 @@ public:
   std::function<std::string(int)> idToKey; ///< id -> layout word
   std::function<int(std::string_view)> keyToId; ///< layout word -> id, -1 for none
   std::function<bool(int)> isKnownId; ///< whether the panel can place an id; unset: all
+  /// Whether the panel can lay out a parsed layout (every column's controls within its height);
+  /// unset: all. A layout it cannot is refused like a damaged file.
+  std::function<bool(const Slots&)> canLayOut;
   std::string pluginName; ///< written into layout documents
   std::string version; ///< written into layout documents
   std::string fileExtension = "yarvo"; ///< of layout files, for the file prompts
@@ -59,7 +62,8 @@ public:
   bool removeWidthModifier(int column);
 
   /// Parses `lines`, drops ids that are not known and columns left empty, and makes the result
-  /// the layout (an empty result clears it; the change can be undone). Always true.
+  /// the layout (an empty result clears it; the change can be undone). False, with nothing
+  /// changed, when `canLayOut` refuses the result.
   bool applySlots(const std::vector<std::string>& lines);
   /// Applies the "user-tab" section of a document text (the clipboard); false, with nothing
   /// changed, for an empty text, one that is not a document or one without the section.

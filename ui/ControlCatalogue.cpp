@@ -56,6 +56,23 @@ struct Kit
 
 using KitPtr = std::shared_ptr<const Kit>;
 
+// The narrowest rectangles the controls keep their texts in (registry minWidth): whole, at no
+// less than 0.8 of their size. The texts are of a monospaced face whose advance is 0.6 of its size.
+/// A readout of up to eight characters at 16 ("20.0 kHz", "-80.0 dB") or a caption of nine at 14.
+constexpr float kReadoutWidth = 62.5f;
+/// A switch or a short slider caption ("2x", "on").
+constexpr float kSwitchWidth = 40.f;
+/// A grid of pass-type buttons.
+constexpr float kSelectWidth = 60.f;
+/// A vertical bar with its value at 14.
+constexpr float kVerticalSliderWidth = 40.f;
+/// A stage readout: the rows' names and values side by side.
+constexpr float kStageReadoutWidth = 80.f;
+/// A note-tracking block: its name column, gap and controls.
+constexpr float kBlockWidth = 130.f;
+/// A section label: its text at 0.8 of 16, and a pixel on either side.
+float labelWidth(const std::string& text) { return 0.8f * 0.6f * 16.f * static_cast<float>(text.size()) + 2.f; }
+
 /// Adds the rows of the catalogue to a registry; each row method registers one entry.
 class Rows
 {
@@ -67,7 +84,7 @@ public:
 
   void knob(int id, std::string label, float size, double fineFactor)
   {
-    add(id, label, size, [kit = mKit, id, label, fineFactor](const IRECT& r) -> IControl* {
+    add(id, label, size, kReadoutWidth, [kit = mKit, id, label, fineFactor](const IRECT& r) -> IControl* {
       auto* knob = makeLearnable<ControlValueKnobControl>(kit->m(), r, id, label.c_str(), kit->baseStyle);
       if (fineFactor > 0.0)
         knob->SetFineFactor(fineFactor);
@@ -77,7 +94,7 @@ public:
 
   void freqKnob(int id, int anchorParam, std::string label, float size)
   {
-    add(id, label, size, [kit = mKit, id, anchorParam, label](const IRECT& r) -> IControl* {
+    add(id, label, size, kReadoutWidth, [kit = mKit, id, anchorParam, label](const IRECT& r) -> IControl* {
       auto* knob = makeLearnable<FreqKnobControl>(kit->m(), r, id, anchorParam, label.c_str(), kit->baseStyle);
       knob->setValueHighlight(kit->highlightFill, kit->highlightText);
       return knob;
@@ -87,7 +104,7 @@ public:
   void turnedWrapKnob(int id, std::string label, std::vector<std::string> positions, float size,
                       std::string compactLabel)
   {
-    add(id, label, size, [kit = mKit, id, label, positions, compactLabel](const IRECT& r) -> IControl* {
+    add(id, label, size, kReadoutWidth, [kit = mKit, id, label, positions, compactLabel](const IRECT& r) -> IControl* {
       auto* knob = makeLearnable<WrapKnobControl>(kit->m(), r, id, label.c_str(), kit->baseStyle, positions);
       knob->setRotation(120.f);
       if (!compactLabel.empty())
@@ -99,7 +116,7 @@ public:
   void steppedWrapKnob()
   {
     const int id = yarvo::par_break_character;
-    add(id, "b char", 0.33f, [kit = mKit, id](const IRECT& r) -> IControl* {
+    add(id, "b char", 0.33f, kReadoutWidth, [kit = mKit, id](const IRECT& r) -> IControl* {
       // The base style like its sibling wrap knob: frame, pointer and detent ticks in the frame
       // colour (the label-less style has none).
       const IVStyle style = kit->baseStyle.WithShowLabel(false).WithLabelText(kit->baseStyle.labelText.WithSize(13.f));
@@ -116,14 +133,14 @@ public:
 
   void switchRow(int id, std::string label, float size, const IVStyle& style)
   {
-    add(id, label, size, [kit = mKit, id, style](const IRECT& r) -> IControl* {
+    add(id, label, size, kSwitchWidth, [kit = mKit, id, style](const IRECT& r) -> IControl* {
       return makeLearnable<ControlValueSwitchControl>(kit->m(), r, id, "", style);
     });
   }
 
   void select(int id, std::string label, int columns, int rows, float size)
   {
-    add(id, label, size, [kit = mKit, id, columns, rows](const IRECT& r) -> IControl* {
+    add(id, label, size, kSelectWidth, [kit = mKit, id, columns, rows](const IRECT& r) -> IControl* {
       auto* select =
           makeLearnable<yarvo::ui::SelectControl>(kit->m(), r, id, std::vector<std::string>{}, "", kit->centredStyle);
       select->setGrid(columns, rows);
@@ -133,21 +150,21 @@ public:
 
   void labelledSlider(int id, std::string label, std::string sliderLabel, float size)
   {
-    add(id, label, size, [kit = mKit, id, sliderLabel](const IRECT& r) -> IControl* {
+    add(id, label, size, kSwitchWidth, [kit = mKit, id, sliderLabel](const IRECT& r) -> IControl* {
       return kit->slider(r, id, kit->sliderText, sliderLabel);
     });
   }
 
   void verticalSlider(int id, std::string label, float size)
   {
-    add(id, label, size, [kit = mKit, id](const IRECT& r) -> IControl* {
+    add(id, label, size, kVerticalSliderWidth, [kit = mKit, id](const IRECT& r) -> IControl* {
       return kit->slider(r, id, kit->frameworkDefaultText, "", EDirection::Vertical);
     });
   }
 
   void detuneSlider(int id, std::string label, std::string caption, float size)
   {
-    add(id, label, size, [kit = mKit, id, caption](const IRECT& r) -> IControl* {
+    add(id, label, size, kReadoutWidth, [kit = mKit, id, caption](const IRECT& r) -> IControl* {
       FillSliderControl* slider = kit->slider(r, id, kit->detuneSliderText, caption);
       slider->setShowValue(true);
       slider->setDecimals(0);
@@ -158,7 +175,7 @@ public:
 
   void valueSlider(int id, std::string label, std::string caption, float origin, float size)
   {
-    add(id, label, size, [kit = mKit, id, caption, origin](const IRECT& r) -> IControl* {
+    add(id, label, size, kReadoutWidth, [kit = mKit, id, caption, origin](const IRECT& r) -> IControl* {
       FillSliderControl* slider = kit->slider(r, id, kit->sliderText, "");
       slider->setShowValue(true);
       slider->setDecimals(2);
@@ -170,7 +187,7 @@ public:
 
   void displaySlider(int id, std::string label)
   {
-    add(id, label, 0.125f, [kit = mKit, id](const IRECT& r) -> IControl* {
+    add(id, label, 0.125f, kReadoutWidth, [kit = mKit, id](const IRECT& r) -> IControl* {
       FillSliderControl* slider = kit->slider(r, id, kit->sliderText, "");
       slider->setShowDisplayText(true);
       return slider;
@@ -180,7 +197,7 @@ public:
   void thresholdSlider()
   {
     const int id = yarvo::par_damping_thresh;
-    add(id, "damp thresh", 0.125f, [kit = mKit, param = id](const IRECT& r) -> IControl* {
+    add(id, "damp thresh", 0.125f, kReadoutWidth, [kit = mKit, param = id](const IRECT& r) -> IControl* {
       FillSliderControl* slider = kit->slider(r, param, kit->sliderText, "");
       slider->setShowValue(true);
       slider->setDecimals(1);
@@ -191,7 +208,7 @@ public:
 
   void stageReadout(int id, StageCoeffsReadout::ShapeKind kind, std::string label, float size)
   {
-    add(id, label, size, [kit = mKit, kind](const IRECT& r) -> IControl* {
+    add(id, label, size, kStageReadoutWidth, [kit = mKit, kind](const IRECT& r) -> IControl* {
       auto* readout = new StageCoeffsReadout(r);
       readout->shapeKind = kind;
       readout->titleText = kit->readoutTitleText;
@@ -204,7 +221,7 @@ public:
 
   void sectionLabel(int id, std::string text)
   {
-    add(id, text, 1.f / 9.f, [kit = mKit, text](const IRECT& r) -> IControl* {
+    add(id, text, 1.f / 9.f, labelWidth(text), [kit = mKit, text](const IRECT& r) -> IControl* {
       return new SectionLabelControl(r, text.c_str(), kit->labelText);
     });
   }
@@ -223,12 +240,13 @@ public:
 private:
   void block(int id, NoteBlockKind kind, const NoteModePIds& ids, std::string label, float size)
   {
-    mRegistry.add(id, {noteTrackingBlockFactory(kind, mKit->m(), ids, mKit->blockLook), size, std::move(label)});
+    mRegistry.add(
+        id, {noteTrackingBlockFactory(kind, mKit->m(), ids, mKit->blockLook), size, std::move(label), kBlockWidth});
   }
 
-  void add(int id, const std::string& label, float size, ControlRegistry::Factory factory)
+  void add(int id, const std::string& label, float size, float minWidth, ControlRegistry::Factory factory)
   {
-    mRegistry.add(id, {std::move(factory), size, label});
+    mRegistry.add(id, {std::move(factory), size, label, minWidth});
   }
 
   ControlRegistry& mRegistry;

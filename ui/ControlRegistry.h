@@ -27,6 +27,9 @@ public:
     Factory factory;
     float size = 0.0f; ///< share of a user-tab column's height the control asks for
     std::string label; ///< "+" menu text
+    /// Narrowest rectangle (pixels) in which the control keeps its texts whole, at no less than
+    /// 0.8 of their size and clear of its edges; a user-tab column is never laid out narrower.
+    float minWidth = 0.0f;
   };
 
   struct IdEntry

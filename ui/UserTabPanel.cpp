@@ -24,6 +24,10 @@ constexpr float kCellSpacing = 2.f;
 constexpr float kButtonRowHeight = 18.f;
 /// Largest height of a column's width-button strip when the panel has no edit-mode bottom margin.
 constexpr float kWidthButtonStrip = 40.f;
+/// Pixels a control keeps from its cell's outline and its remove boxes' strip in edit mode.
+constexpr float kEditInset = 2.f;
+/// Pixels out of edit mode that keep the texts of neighbouring columns apart as words.
+constexpr float kWordSpace = 8.f;
 /// Opacity of the accent-coloured frame around each column in edit mode.
 constexpr int kColumnFrameAlpha = 140;
 
@@ -137,6 +141,17 @@ UserTabPanel::UserTabPanel(const IRECT& bounds, ControlRegistry registry, Slots 
   mLayout.onChange = std::move(onChange);
   mLayout.onRebuild = [this] { rebuild(); };
   mLayout.isKnownId = [this](int id) { return mRegistry.find(id) != nullptr; };
+  // A column whose controls ask for more than its height cannot be laid out (its gaps shrink to
+  // what is left): such a file is refused.
+  mLayout.canLayOut = [this](const Slots& layout) {
+    return std::all_of(layout.begin(), layout.end(), [this](const Slot& column) {
+      float shares = 0.f;
+      for (const int id : column)
+        if (id >= 0)
+          shares += entrySize(id);
+      return shares <= kRoomTolerance;
+    });
+  };
   mLayout.pluginName = std::move(pluginName);
   mLayout.version = std::move(version);
   mLayout.fileExtension = std::move(fileExtension);
@@ -175,13 +190,123 @@ bool UserTabPanel::slotHasRoom(const Slot& column, float size) const
 
 bool UserTabPanel::roomForAnotherColumn() const
 {
-  if (slots().size() >= kMaxUserTabColumns)
+  return std::any_of(mRegistry.entries().begin(), mRegistry.entries().end(),
+                     [this](const ControlRegistry::IdEntry& e) { return e.id >= 0 && canAdd(-1, e.id); });
+}
+
+float UserTabPanel::columnRoom(bool editingNow) const
+{
+  // In edit mode the new-column "+" and the toolbar take a strip at the right of the columns.
+  return mBaseRect.W() - (editingNow ? std::min(mBaseRect.W(), mPlusColumnWidth + mToolbarButtonSize) : 0.f);
+}
+
+float UserTabPanel::columnNeed(const Slot& column, bool editingNow, bool last) const
+{
+  float need = 0.f;
+  bool top = true;
+  for (const int id : column)
+  {
+    const ControlRegistry::Entry* entry = isWidthModifier(id) ? nullptr : mRegistry.find(id);
+    if (!entry)
+      continue;
+    // In edit mode every control leaves the remove boxes' strip free; out of it the top control
+    // of the last column leaves the lock button's.
+    const float strip = editingNow ? CellOverlay::kRemoveBoxSize + 2.f * kEditInset
+        : last && top              ? mToolbarButtonSize
+                                   : kWordSpace;
+    if (entry->minWidth > 0.f)
+      need = std::max(need, entry->minWidth + strip);
+    top = false;
+  }
+  // A cell narrower than four remove boxes gives up its remove strip.
+  return editingNow && need > 0.f ? std::max(need, 4.f * CellOverlay::kRemoveBoxSize) : need;
+}
+
+std::vector<float> UserTabPanel::columnWidths(const Slots& layout, bool editingNow) const
+{
+  const float room = columnRoom(editingNow);
+  std::size_t shown = layout.size();
+  const auto needOf = [&](std::size_t i) { return columnNeed(layout[i], editingNow, i + 1 == shown); };
+  // Columns whose needs alone exceed the room are left out from the right.
+  while (shown > 0)
+  {
+    float sum = 0.f;
+    for (std::size_t i = 0; i < shown; ++i)
+      sum += needOf(i);
+    if (sum <= room + 0.01f)
+      break;
+    --shown;
+  }
+  std::vector<float> widths(shown, 0.f);
+  std::vector<bool> pinned(shown, false);
+  // By weight; a column below its need is pinned at its need and the others share what is left,
+  // until no further column falls below its need.
+  for (bool again = true; again;)
+  {
+    again = false;
+    float free = room, weights = 0.f;
+    for (std::size_t i = 0; i < shown; ++i)
+      pinned[i] ? free -= needOf(i) : weights += columnWeight(layout[i]);
+    for (std::size_t i = 0; i < shown; ++i)
+    {
+      if (pinned[i])
+      {
+        widths[i] = needOf(i);
+        continue;
+      }
+      widths[i] = weights > 0.f ? std::max(0.f, free) * columnWeight(layout[i]) / weights : free;
+      if (widths[i] < needOf(i) - 0.01f)
+        pinned[i] = again = true;
+    }
+  }
+  return widths;
+}
+
+bool UserTabPanel::fits(const Slots& layout) const
+{
+  if (layout.size() > kMaxUserTabColumns)
     return false;
-  float total = 1.f; // the new column's
-  for (const Slot& column : slots())
+  float total = 0.f;
+  for (const Slot& column : layout)
     total += columnWeight(column);
-  const float room = mBaseRect.W() - std::min(mBaseRect.W(), mPlusColumnWidth + mToolbarButtonSize);
-  return room / total >= kMinColumnWidth;
+  for (const bool editingNow : {false, true})
+    for (std::size_t i = 0; i < layout.size(); ++i)
+      if (columnRoom(editingNow) * columnWeight(layout[i]) / total <
+          columnNeed(layout[i], editingNow, i + 1 == layout.size()) - 0.01f)
+        return false;
+  return true;
+}
+
+UserTabPanel::Slots UserTabPanel::withAdded(int column, int id) const
+{
+  Slots s = slots();
+  if (column < 0)
+    s.push_back({id});
+  else if (validIndex(column, s.size()))
+  {
+    Slot& target = s[static_cast<std::size_t>(column)];
+    target.insert(isWidthModifier(id) ? target.begin() : target.end(), id);
+  }
+  return s;
+}
+
+bool UserTabPanel::canAdd(int column, int id) const
+{
+  const bool valid = validIndex(column, slots().size());
+  if (!valid && column >= 0)
+    return false;
+  const Slot none;
+  const Slot& target = valid ? slots()[static_cast<std::size_t>(column)] : none;
+  bool offered = false;
+  if (const SpacerKind* kind = spacerKind(id); !kind)
+    offered = id >= 0 && mRegistry.find(id) &&
+        (!valid || (std::find(target.begin(), target.end(), id) == target.end() && slotHasRoom(target, entrySize(id))));
+  else if (kind->orientation == 0)
+    offered = valid && slotHasRoom(target, kind->fraction) &&
+        std::any_of(target.begin(), target.end(), [this](int t) { return t >= 0 && mRegistry.find(t); });
+  else
+    offered = !(valid && firstWidthModifier(target) >= 0);
+  return offered && fits(withAdded(column, id));
 }
 
 std::string UserTabPanel::widthTooltip(int id)
@@ -274,20 +399,16 @@ UserTabPanel::Placement UserTabPanel::placeColumns() const
   const IRECT& base = mBaseRect;
   const bool editingNow = editing();
   const Slots& columns = slots();
-  const std::size_t n = columns.size();
-  // In edit mode the new-column "+" and the toolbar take a strip at the right of the columns.
-  const float plusStrip = editingNow ? std::min(base.W(), mPlusColumnWidth + mToolbarButtonSize) : 0.f;
-  const float room = base.W() - plusStrip;
-  float totalWeight = 0.f;
-  for (const Slot& column : columns)
-    totalWeight += columnWeight(column);
+  const std::vector<float> widths = columnWidths(columns, editingNow);
+  const std::size_t n = widths.size();
+  const float plusStrip = base.W() - columnRoom(editingNow);
 
   Placement placement;
   placement.columns.resize(n);
   float x = base.L;
   for (std::size_t i = 0; i < n; ++i)
   {
-    const float width = totalWeight > 0.f ? room * columnWeight(columns[i]) / totalWeight : room;
+    const float width = widths[i];
     ColumnPlace& place = placement.columns[i];
     place.rect = {x, base.T, x + width, base.B};
     place.plusButton = mEditTopMargin > 0.f ? IRECT{x, base.T - mEditTopMargin, x + width, base.T}
@@ -309,10 +430,17 @@ std::vector<UserTabPanel::CellPlace> UserTabPanel::placeCells(const Slot& column
   const bool editingNow = editing();
   const float lockStrip = mToolbarButtonSize;
   // The cells: known ids other than width modifiers, stacked with kCellSpacing between them.
+  // A column whose controls ask for more than its height (a layout of an older version) shows the
+  // ones that fit and leaves the rest out.
   std::vector<int> cellPositions;
+  float asked = 0.f;
   for (std::size_t k = 0; k < column.size(); ++k)
     if (!isWidthModifier(column[k]) && mRegistry.find(column[k]))
+    {
+      if (column[k] >= 0 && (asked += entrySize(column[k])) > kRoomTolerance)
+        break;
       cellPositions.push_back(static_cast<int>(k));
+    }
   const float h = rect.H();
   const std::size_t j = cellPositions.size();
   float controlShares = 0.f;
@@ -345,14 +473,15 @@ std::vector<UserTabPanel::CellPlace> UserTabPanel::placeCells(const Slot& column
         isGap(id) ? (onlyGaps ? h : h * entrySize(id)) * gapScale : controlSpace * entrySize(id) / controlShares;
     const IRECT cell{rect.L, y, rect.R, y + std::max(0.f, cellH)};
     // In edit mode the control leaves a strip at the right free for the cell's remove box, so
-    // that the box covers none of its texts.
+    // that the box covers none of its texts, and keeps its texts off the cell's outline.
     // Out of edit mode the lock button sits over the top right corner of the panel: a control
     // at the top of the last column leaves the button's strip free so that none of its texts
     // runs under the button.
     const bool underLock = underLockButton && y == rect.T && cell.W() > 2.f * lockStrip;
-    const IRECT controlRect = editingNow && !isGap(id) ? cell.GetReducedFromRight(CellOverlay::removeStrip(cell))
-        : underLock                                    ? cell.GetReducedFromRight(lockStrip)
-                                                       : cell;
+    const IRECT controlRect = editingNow && !isGap(id)
+        ? cell.GetReducedFromRight(CellOverlay::removeStrip(cell)).GetPadded(-kEditInset)
+        : underLock ? cell.GetReducedFromRight(lockStrip)
+                    : cell;
     cells.push_back({k, id, cell, controlRect});
     y = cell.B + spacing;
   }
@@ -363,6 +492,8 @@ void UserTabPanel::addColumnControls(const Placement& placement)
 {
   const bool editingNow = editing();
   const std::size_t n = placement.columns.size();
+  mHiddenColumns = static_cast<int>(slots().size() - n);
+  mHiddenCells = 0;
   mColumnRects.resize(n);
   mCellLists.assign(n, {});
   for (std::size_t i = 0; i < n; ++i)
@@ -375,14 +506,16 @@ void UserTabPanel::addColumnControls(const Placement& placement)
 
     if (editingNow)
     {
-      const bool anyFits =
-          std::any_of(mRegistry.entries().begin(), mRegistry.entries().end(), [&](const ControlRegistry::IdEntry& e) {
-            return e.id >= 0 && slotHasRoom(column, e.entry.size);
-          });
-      if (anyFits || !hasModifier)
+      // Spacers have registry entries too (ids -1 to -9).
+      if (std::any_of(mRegistry.entries().begin(), mRegistry.entries().end(),
+                      [&](const ControlRegistry::IdEntry& e) { return e.id >= -9 && canAdd(ci, e.id); }))
         makePlusBtn(place.plusButton, ci);
       AddChildControl(new BorderOverlay(place.rect, mAccentColor.WithAlpha(kColumnFrameAlpha)));
     }
+    mHiddenCells +=
+        static_cast<int>(std::count_if(column.begin(), column.end(),
+                                       [this](int id) { return !isWidthModifier(id) && mRegistry.find(id); }) -
+                         static_cast<std::ptrdiff_t>(place.cells.size()));
     for (const CellPlace& cell : place.cells)
     {
       if (IControl* control = mRegistry.create(cell.id, cell.control))
@@ -404,6 +537,7 @@ void UserTabPanel::addColumnControls(const Placement& placement)
 
   // A layout at its column limit (the state chunk reads no more columns back) or without room for
   // another legible column has no new-column "+".
+  // Columns left out for want of room: edit mode says so in its hint line.
   if (editingNow && roomForAnotherColumn())
     makePlusBtn(placement.newColumnButton, -1);
 }
@@ -502,6 +636,20 @@ IControl* UserTabPanel::makePlusBtn(const IRECT& r, int column)
   return button;
 }
 
+namespace
+{
+/// A toolbar button that is off while its condition fails (the layout rebuilds after every
+/// change, so the state taken at the build holds until then).
+IControl* setEnabled(IControl* button, bool enabled)
+{
+  if (auto* glyphButton = dynamic_cast<GlyphButtonControl*>(button))
+    glyphButton->enabledQuery = [enabled] { return enabled; };
+  else
+    button->SetDisabled(!enabled);
+  return button;
+}
+} // namespace
+
 IControl* UserTabPanel::makeWidthModBtn(const IRECT& r, int column)
 {
   // A small square at the right end of the column's strip, so that the hint line beside it stays
@@ -513,7 +661,16 @@ IControl* UserTabPanel::makeWidthModBtn(const IRECT& r, int column)
       box, mWidthGlyph, "\u25AD", mMediumGlyphStyle, [this, column] { removeWidthModifier(column); }, false);
   if (validIndex(column, slots().size()))
     if (const int m = firstWidthModifier(slots()[static_cast<std::size_t>(column)]); m >= 0)
+    {
       setTooltipIfAny(button, widthTooltip(slots()[static_cast<std::size_t>(column)][static_cast<std::size_t>(m)]));
+      // A column at full width takes room from the others: it may not leave them too narrow.
+      Slots wider = slots();
+      Slot& target = wider[static_cast<std::size_t>(column)];
+      target.erase(target.begin() + m);
+      if (target.empty())
+        wider.erase(wider.begin() + column);
+      setEnabled(button, fits(wider) || !fits(slots()));
+    }
   return button;
 }
 
@@ -545,20 +702,6 @@ IControl* UserTabPanel::makePasteBtn(const IRECT& r)
   return makeToolBtn(r, mPasteGlyph, "paste", mPasteTooltip, [this] { pasteFromClipboard(); });
 }
 
-namespace
-{
-/// A toolbar button that is off while its condition fails (the layout rebuilds after every
-/// change, so the state taken at the build holds until then).
-IControl* setEnabled(IControl* button, bool enabled)
-{
-  if (auto* glyphButton = dynamic_cast<GlyphButtonControl*>(button))
-    glyphButton->enabledQuery = [enabled] { return enabled; };
-  else
-    button->SetDisabled(!enabled);
-  return button;
-}
-} // namespace
-
 IControl* UserTabPanel::makeClearBtn(const IRECT& r)
 {
   return setEnabled(makeToolBtn(r, mClearGlyph, "clear", mClearTooltip, [this] { clear(); }), !slots().empty());
@@ -574,7 +717,7 @@ IControl* UserTabPanel::makeUndoBtn(const IRECT& r)
 namespace
 {
 void fillFromGroup(IPopupMenu& menu, const ControlRegistry::Node& node, const ControlRegistry& registry,
-                   const std::function<bool(int id, float size)>& enabled)
+                   const std::function<bool(int id)>& enabled)
 {
   for (const ControlRegistry::Node::Child& child : node.children)
   {
@@ -588,8 +731,7 @@ void fillFromGroup(IPopupMenu& menu, const ControlRegistry::Node& node, const Co
     {
       if (const ControlRegistry::Entry* entry = registry.find(child.id))
         menu.AddItem(new IPopupMenu::Item(entry->label.c_str(),
-                                          enabled(child.id, entry->size) ? IPopupMenu::Item::kNoFlags
-                                                                         : IPopupMenu::Item::kDisabled,
+                                          enabled(child.id) ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled,
                                           child.id + UserTabPanel::kMenuTagOffset));
     }
   }
@@ -599,20 +741,11 @@ void fillFromGroup(IPopupMenu& menu, const ControlRegistry::Node& node, const Co
 void UserTabPanel::showAddMenu(int column, const IRECT& anchor)
 {
   mMenuColumn = column;
-  const bool valid = validIndex(column, slots().size());
-  const Slot none;
-  const Slot& target = valid ? slots()[static_cast<std::size_t>(column)] : none;
-
   mAddMenu.Clear();
-  fillFromGroup(mAddMenu, mRegistry.root(), mRegistry, [&](int id, float size) {
-    return !valid || (std::find(target.begin(), target.end(), id) == target.end() && slotHasRoom(target, size));
-  });
+  fillFromGroup(mAddMenu, mRegistry.root(), mRegistry, [&](int id) { return canAdd(column, id); });
 
   mAddMenu.AddSeparator();
   auto* spacers = new IPopupMenu("spacers");
-  const bool holdsControl =
-      std::any_of(target.begin(), target.end(), [this](int id) { return id >= 0 && mRegistry.find(id); });
-  const bool holdsModifier = firstWidthModifier(target) >= 0;
   bool separated = false;
   for (const SpacerKind& kind : kSpacerKinds)
   {
@@ -621,8 +754,7 @@ void UserTabPanel::showAddMenu(int column, const IRECT& anchor)
       spacers->AddSeparator();
       separated = true;
     }
-    const bool enabled =
-        kind.orientation == 0 ? valid && holdsControl && slotHasRoom(target, kind.fraction) : !(valid && holdsModifier);
+    const bool enabled = canAdd(column, kind.id);
     spacers->AddItem(new IPopupMenu::Item(std::string(kind.label).c_str(),
                                           enabled ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled,
                                           kind.id + kMenuTagOffset));
@@ -656,14 +788,8 @@ void UserTabPanel::OnPopupMenuSelection(IPopupMenu* menu, int)
   const bool columnGone = column >= 0 && !validIndex(column, slots().size());
   if (tag >= 0 && mRegistry.find(id) && !columnGone)
   {
-    mLayout.change([&](Slots& s) {
-      if (column < 0)
-        s.push_back({id});
-      else if (auto& target = s[static_cast<std::size_t>(column)]; isWidthModifier(id))
-        target.insert(target.begin(), id);
-      else
-        target.push_back(id);
-    }); // rebuilds
+    Slots added = withAdded(column, id);
+    mLayout.change([&](Slots& s) { s = std::move(added); }); // rebuilds
     return;
   }
   rebuild();
@@ -675,6 +801,17 @@ std::string UserTabPanel::notice() const
 {
   const IGraphics* ui = GetUI();
   return ui && ui->GetTimeMs() < mNoticeUntilMs ? mNotice : std::string();
+}
+
+std::string UserTabPanel::hintText() const
+{
+  const auto count = [](int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+  if (mHiddenColumns > 0 && mHiddenCells > 0)
+    return count(mHiddenColumns, "column") + " and " + count(mHiddenCells, "cell") + " do not fit";
+  if (mHiddenColumns > 0 || mHiddenCells > 0)
+    return (mHiddenColumns > 0 ? count(mHiddenColumns, "column") : count(mHiddenCells, "cell")) +
+        (mHiddenColumns + mHiddenCells == 1 ? " does" : " do") + " not fit";
+  return mShiftHint;
 }
 
 void UserTabPanel::showNotice(std::string text)

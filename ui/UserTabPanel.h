@@ -88,11 +88,23 @@ public:
   const IPopupMenu& addMenu() const { return mAddMenu; }
   /// Whether a control of `size` still fits the column (unknown ids count 1).
   bool slotHasRoom(const Slot& column, float size) const;
-  /// Whether one more column (of full weight) still gets the narrowest width at which its cells
-  /// keep their texts clear of the edit mode's remove boxes (kMinColumnWidth, in the edit mode's
-  /// share of the panel). The new-column "+" and a drag out into a new column need it.
+  /// Whether one more column holding some control of the registry would still fit (`fits`).
+  /// The new-column "+" needs it.
   bool roomForAnotherColumn() const;
-  static constexpr float kMinColumnWidth = 56.f;
+  /// Whether every column of `layout` gets, by its width weight, at least the narrowest width its
+  /// controls keep their texts in (their registry `minWidth`, plus the remove boxes' strip in edit
+  /// mode and the lock button's out of it), in and out of edit mode, within the column limit.
+  /// The "+" menus, the width buttons and the drops offer only what leaves the layout fitting.
+  bool fits(const Slots& layout) const;
+  /// Whether the "+" of `column` (-1: a new column) may add `id`: the id is offered there (a
+  /// control not yet in the column with room for its height, a gap in a column with a control,
+  /// a width modifier in a column without one) and the layout still fits with it.
+  bool canAdd(int column, int id) const;
+  /// The layout with `id` added by the "+" of `column` (-1: a new column).
+  Slots withAdded(int column, int id) const;
+  /// How many columns of the last rebuild were left out because they do not fit the panel (a
+  /// layout from a file or a state of an older version): the columns at the right end.
+  int hiddenColumns() const { return mHiddenColumns; }
   /// "full width. click to remove", "3/4 width. click to remove", ... for a width modifier; ""
   /// for any other id.
   static std::string widthTooltip(int id);
@@ -113,6 +125,12 @@ public:
   void promptLoad();
   /// The notice shown in place of the hint line, empty when none is showing.
   std::string notice() const;
+  /// The hint line of edit mode: how many columns and cells are left out when some are (a layout
+  /// of an older version), else the shift hint.
+  std::string hintText() const;
+
+  /// Cancels a drag in progress (Esc): the layout stays as it is.
+  void cancelDrag();
 
   /// The chosen item's tag, following chosen submenus; -1 for none.
   static int chosenMenuTag(const IPopupMenu* menu);
@@ -219,6 +237,22 @@ private:
   void layoutColumns();
   /// The geometry of the columns for the layout, the edit mode and the panel's margins.
   Placement placeColumns() const;
+  /// The narrowest width column `column` of `layout` keeps its controls' texts in (0 for a column
+  /// of spacers only); `last`: it is the last column shown (under the lock button out of edit mode).
+  float columnNeed(const UserTabSlot& column, bool editingNow, bool last) const;
+  /// The widths of the columns shown for `layout`: by width weight; a column that would fall below
+  /// its need gets its need and the others share the rest; columns whose needs do not fit the
+  /// room at all are left out from the right (the result is shorter than the layout then).
+  std::vector<float> columnWidths(const Slots& layout, bool editingNow) const;
+  /// The width the columns share.
+  float columnRoom(bool editingNow) const;
+  /// Whether a drop may turn the layout into `moved`: it fits, or the layout does not fit yet
+  /// and gets no more columns.
+  bool mayBecome(const Slots& moved) const;
+  /// The cell moves on a given layout (the drop target tries them on a copy).
+  void moveCellWithinSlot(Slots& s, int column, int index, int cellPos) const;
+  void moveCell(Slots& s, int column, int index, int toColumn, int cellPos) const;
+  void moveCellToNewSlot(Slots& s, int column, int index, int columnPos) const;
   /// The cells of `column` stacked in `rect`; `underLockButton`: the column whose top cell leaves
   /// the lock button's strip free (the last column, out of edit mode).
   std::vector<CellPlace> placeCells(const Slot& column, const IRECT& rect, bool underLockButton) const;
@@ -263,6 +297,8 @@ private:
   std::vector<std::vector<CellRecord>> mCellLists;
   std::vector<IRECT> mWidthButtonRects; ///< where the width buttons of the last rebuild sit
   int mMenuColumn = -1;
+  int mHiddenColumns = 0;
+  int mHiddenCells = 0; ///< cells of shown columns left out for want of height
   IPopupMenu mAddMenu;
   std::string mNotice;
   double mNoticeUntilMs = 0.;
@@ -282,6 +318,8 @@ public:
   void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
   void OnMouseOver(float x, float y, const IMouseMod& mod) override;
   void OnMouseOut() override;
+  /// Esc during a drag cancels it.
+  bool OnKeyDown(float x, float y, const IKeyPress& key) override;
   /// Files dropped on a cell in edit mode go to the panel.
   void OnDrop(const char* path) override { mPanel.OnDrop(path); }
 
@@ -310,6 +348,7 @@ private:
   bool mOverRemove = false;
   bool mDragging = false;
   bool mPressedOnRemove = false;
+  bool mCancelled = false; ///< Esc ended this press's drag
   bool mIsColumnOverlay;
   float mPressX = 0.f, mPressY = 0.f;
 };

@@ -15,6 +15,8 @@ namespace yarvo::ui
 namespace
 {
 bool validIndex(int i, std::size_t size) { return i >= 0 && static_cast<std::size_t>(i) < size; }
+/// The least share of its size the hint line may be fitted to.
+constexpr float kLeastHintShare = 0.8f;
 } // namespace
 
 // ---- cell overlay ----
@@ -57,13 +59,13 @@ void UserTabPanel::CellOverlay::OnMouseDown(float x, float y, const IMouseMod&)
 {
   mPressX = x;
   mPressY = y;
-  mDragging = false;
+  mDragging = mCancelled = false;
   mPressedOnRemove = !mIsColumnOverlay && removeBox().Contains(x, y);
 }
 
 void UserTabPanel::CellOverlay::OnMouseDrag(float x, float y, float, float, const IMouseMod& mod)
 {
-  if (mPressedOnRemove)
+  if (mPressedOnRemove || mCancelled)
     return;
   if (!mDragging)
   {
@@ -81,10 +83,26 @@ void UserTabPanel::CellOverlay::OnMouseDrag(float x, float y, float, float, cons
   mPanel.updateDropTarget(x, y, mod);
 }
 
+bool UserTabPanel::CellOverlay::OnKeyDown(float, float, const IKeyPress& key)
+{
+  if (!mDragging || key.VK != kVK_ESCAPE)
+    return false;
+  // The drag ends where it is; the rest of the press moves nothing.
+  mDragging = false;
+  mCancelled = true;
+  mPanel.cancelDrag();
+  return true;
+}
+
 void UserTabPanel::CellOverlay::OnMouseUp(float x, float y, const IMouseMod& mod)
 {
   if (IGraphics* ui = GetUI())
     ui->SetMouseCursor(ECursor::ARROW);
+  if (mCancelled)
+  {
+    mCancelled = false;
+    return;
+  }
   if (mDragging)
   {
     mDragging = false;
@@ -172,6 +190,14 @@ void UserTabPanel::updateDropTarget(float x, float y, const IMouseMod& mods)
       d.valid = known &&
           slotHasRoom(s[static_cast<std::size_t>(c)],
                       entrySize(s[static_cast<std::size_t>(d.column)][static_cast<std::size_t>(d.index)]));
+      // The target column must be wide enough for the control, and a source column that empties
+      // and goes gives its width to the others.
+      if (d.valid)
+      {
+        Slots moved = s;
+        moveCell(moved, d.column, d.index, c, d.dropIndex);
+        d.valid = mayBecome(moved);
+      }
     }
     markAllDirty();
     return;
@@ -188,11 +214,29 @@ void UserTabPanel::updateDropTarget(float x, float y, const IMouseMod& mods)
   const bool loneCell =
       validIndex(d.column, mCellLists.size()) && mCellLists[static_cast<std::size_t>(d.column)].size() == 1;
   d.valid = !(loneCell && (d.dropIndex == d.column || d.dropIndex == d.column + 1));
-  // At the column limit (or without room for another column) a new column is possible only when
-  // the dragged id leaves its column empty.
-  if (!roomForAnotherColumn() && validIndex(d.column, slots().size()) &&
-      slots()[static_cast<std::size_t>(d.column)].size() > 1)
-    d.valid = false;
+  // A new column takes width from the others (unless the dragged id leaves its column empty):
+  // the layout must still fit with it.
+  if (d.valid)
+  {
+    Slots moved = slots();
+    moveCellToNewSlot(moved, d.column, d.index, d.dropIndex);
+    d.valid = mayBecome(moved);
+  }
+  markAllDirty();
+}
+
+bool UserTabPanel::mayBecome(const Slots& moved) const
+{
+  // A layout that does not fit (from a file or an older version) may still be rearranged, but
+  // not grow.
+  return fits(moved) || (moved.size() <= slots().size() && !fits(slots()));
+}
+
+void UserTabPanel::cancelDrag()
+{
+  if (!mDrag.active)
+    return;
+  mDrag = DragState{};
   markAllDirty();
 }
 
@@ -220,9 +264,9 @@ void UserTabPanel::finishDrag(float x, float y, const IMouseMod& mods)
       }
     }
     else if (d.asNewColumn)
-      moveCellToNewSlot(d.column, d.index, d.dropIndex);
+      moveCellToNewSlot(s, d.column, d.index, d.dropIndex);
     else
-      moveCell(d.column, d.index, d.dropColumn, d.dropIndex);
+      moveCell(s, d.column, d.index, d.dropColumn, d.dropIndex);
     normalizeSlots(s);
   }); // rebuilds
 }
@@ -241,10 +285,25 @@ int UserTabPanel::idPositionOfCell(int column, int cellPos) const
 
 void UserTabPanel::moveCellWithinSlot(int column, int index, int cellPos)
 {
+  moveCellWithinSlot(mLayout.slots, column, index, cellPos);
+}
+
+void UserTabPanel::moveCell(int column, int index, int toColumn, int cellPos)
+{
+  moveCell(mLayout.slots, column, index, toColumn, cellPos);
+}
+
+void UserTabPanel::moveCellToNewSlot(int column, int index, int columnPos)
+{
+  moveCellToNewSlot(mLayout.slots, column, index, columnPos);
+}
+
+void UserTabPanel::moveCellWithinSlot(Slots& s, int column, int index, int cellPos) const
+{
   int target = idPositionOfCell(column, cellPos);
-  if (target < 0)
+  if (target < 0 || !validIndex(column, s.size()))
     return;
-  Slot& ids = mLayout.slots[static_cast<std::size_t>(column)];
+  Slot& ids = s[static_cast<std::size_t>(column)];
   if (!validIndex(index, ids.size()) || target > static_cast<int>(ids.size()))
     return;
   const int id = ids[static_cast<std::size_t>(index)];
@@ -254,16 +313,16 @@ void UserTabPanel::moveCellWithinSlot(int column, int index, int cellPos)
   ids.insert(ids.begin() + std::clamp(target, 0, static_cast<int>(ids.size())), id);
 }
 
-void UserTabPanel::moveCell(int column, int index, int toColumn, int cellPos)
+void UserTabPanel::moveCell(Slots& s, int column, int index, int toColumn, int cellPos) const
 {
   if (column == toColumn)
   {
-    moveCellWithinSlot(column, index, cellPos);
+    moveCellWithinSlot(s, column, index, cellPos);
     return;
   }
-  Slots& s = mLayout.slots;
   const int target = idPositionOfCell(toColumn, cellPos);
-  if (target < 0 || !validIndex(column, s.size()) || !validIndex(index, s[static_cast<std::size_t>(column)].size()))
+  if (target < 0 || !validIndex(column, s.size()) || !validIndex(toColumn, s.size()) ||
+      !validIndex(index, s[static_cast<std::size_t>(column)].size()))
     return;
   Slot& from = s[static_cast<std::size_t>(column)];
   Slot& to = s[static_cast<std::size_t>(toColumn)];
@@ -274,9 +333,8 @@ void UserTabPanel::moveCell(int column, int index, int toColumn, int cellPos)
     s.erase(s.begin() + column);
 }
 
-void UserTabPanel::moveCellToNewSlot(int column, int index, int columnPos)
+void UserTabPanel::moveCellToNewSlot(Slots& s, int column, int index, int columnPos) const
 {
-  Slots& s = mLayout.slots;
   if (!validIndex(column, s.size()) || !validIndex(index, s[static_cast<std::size_t>(column)].size()))
     return;
   Slot& from = s[static_cast<std::size_t>(column)];
@@ -303,7 +361,7 @@ UserTabPanel::DragIndicator::Shown UserTabPanel::DragIndicator::shown() const
   s.hovering = mPanel.mHoveredOverlay != nullptr;
   if (s.hovering)
     s.hoverRect = mPanel.mHoverRect;
-  s.hint = !mPanel.mShiftHint.empty() && mPanel.mEditBottomMargin > 0.f && mPanel.notice().empty();
+  s.hint = !mPanel.hintText().empty() && mPanel.mEditBottomMargin > 0.f && mPanel.notice().empty();
   return s;
 }
 
@@ -364,7 +422,11 @@ void UserTabPanel::DragIndicator::Draw(IGraphics& g)
     IText text = mPanel.mStyle.labelText;
     text.mFGColor = white;
     const IRECT line = mPanel.hintRect({mRECT.L, mRECT.B - mPanel.mEditBottomMargin, mRECT.R, mRECT.B});
-    drawGlyphText(g, makeGlyphText(mPanel.mShiftHint), line, text, &mBlend, mPanel.mGlyphGap);
+    // Between many width buttons the line may have no room to be read: it is left out then (the
+    // cells' tooltip gives the same advice).
+    const std::string hint = mPanel.hintText();
+    if (g.FitText(text, hint.c_str(), line.W()).size >= kLeastHintShare * text.mSize)
+      drawGlyphText(g, makeGlyphText(hint), line, text, &mBlend, mPanel.mGlyphGap);
   }
 }
 

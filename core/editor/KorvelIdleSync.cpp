@@ -13,6 +13,7 @@
 #include "vocab/ControlTags.h"
 #include "ui/Readouts.h"
 #include "ui/TooltipBubbleControl.h"
+#include "ui/UserTabPanel.h"
 
 #include <cmath>
 
@@ -139,7 +140,14 @@ void EditorController::updateTooltip()
     return;
   }
   if (g->GetCapturedControl())
-    return; // a drag keeps what the bubble shows
+  {
+    // A drag keeps what the bubble shows, but a cell dragged on the user tab needs to see where
+    // it can drop: the bubble goes.
+    const auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(g->GetControlWithTag(korvel::ui::kTagUserTabPanel));
+    if (panel && panel->drag().active)
+      bubble->hide();
+    return;
+  }
   IControl* hovered = g->GetMouseOver();
   yarvo::ui::TooltipChoice choice = yarvo::ui::chooseTooltip(hovered, mParamTooltips);
   // A knob the morph plays says what unlocks it.

@@ -1,13 +1,15 @@
 // The editor as a musician opens it, checked for legibility: every page, morph on and off, the user
-// tab in edit mode and with its "+" menu open, and the user tab with every column count the "+"
-// menu allows (columns added one by one to the default layout, each holding the next control the
-// menu offers), in and out of edit mode, at scale 1 and 1.5. The graphics layer records the ink
-// of every text a full paint draws: texts of different controls keep a visible gap, two texts of
-// one control (the numbers around a dial) do not overlap, and no text leaves the area its control
-// paints. In the fixed layouts no text is squeezed far below its size and neighbours on one line
-// do not run together. Each case of the fixed list also leaves a PNG in the build folder for a
-// look (the column sweep too when LEGIBILITY_PNG is set). Bounded: one offscreen render of a
-// 940 x 620 editor at most per case, about sixty cases.
+// tab in edit mode and with its "+" menu open, and the user tab with every layout the "+" menus
+// reach at their limits: columns added one by one to the default layout up to the last one the
+// "+" offers, each control in as many columns of its own as the "+" lets it take, and a column
+// narrowed by its width item before columns are added again; in and out of edit mode, at scale 1
+// and 1.5. The graphics layer records the ink of every text a full paint draws: texts of
+// different controls keep a visible gap, two texts of one control (the numbers around a dial) do
+// not overlap, no text leaves the area its control paints, none is squeezed far below its size or
+// cut short, neighbours on one line do not run together, and in edit mode no text touches a
+// column's or a cell's outline or a remove box. Each case of the fixed list also leaves a PNG in
+// the build folder for a look (the user-tab layouts too when LEGIBILITY_PNG is set). Bounded: one
+// offscreen render of a 940 x 620 editor at most per case.
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "framework/graphics/IEventInjector.h"
@@ -24,14 +26,19 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
+using yarvo::ui::UserTabPanel;
+using Slots = UserTabPanel::Slots;
+
 struct LegibilityCase
 {
   std::string name;
@@ -42,58 +49,106 @@ struct LegibilityCase
   float scale;
   bool notes = false; ///< the three note trackers on: the cutoff knobs' note-tracking plates show
   bool restoredEditing = false; ///< edit mode comes from a restored state, the strip not collapsed
-  int columns = 0; ///< more than 0: the user tab with this many columns (the default ones first)
+  Slots layout{}; ///< not empty: the user tab with this layout
+  bool stored = false; ///< the layout comes from a state, not from the "+": it need not fit
 };
 
 std::ostream& operator<<(std::ostream& os, const LegibilityCase& c) { return os << c.name << "@" << c.scale; }
 
-/// The default layout with columns added as the "+" of a new column adds them (a column holding
-/// only the chosen control) up to n columns, each holding the next of ids.
-std::vector<yarvo::ui::UserTabSlot> layoutWithColumns(int n, const std::vector<int>& ids)
+UserTabPanel* userTabPanel(IGraphics& g)
 {
-  std::vector<yarvo::ui::UserTabSlot> slots = korvel::ui::defaultUserTabSlots();
-  for (size_t k = 0; slots.size() < static_cast<size_t>(n); ++k)
-    slots.push_back({ids[k % ids.size()]});
-  return slots;
+  return dynamic_cast<UserTabPanel*>(g.GetControlWithTag(korvel::ui::kTagUserTabPanel));
 }
 
-/// What the "+" menu allows on the user tab: the controls it offers for a new column (in the
-/// menu's order) and the most columns it lets the layout reach, found by adding columns in edit
-/// mode until the new-column "+" is gone.
+/// Chooses `id` in the "+" menu of `column` (-1: a new column) as a click on it does; false when
+/// the menu does not offer it.
+bool chooseInAddMenu(IGraphics& g, UserTabPanel& panel, int column, int id)
+{
+  panel.showAddMenu(column, IRECT(400.f, 20.f, 416.f, 36.f));
+  g.GetPopupMenuControl()->Dismiss(false);
+  auto& menu = const_cast<IPopupMenu&>(panel.addMenu());
+  for (int i = 0; i < menu.NItems(); ++i)
+  {
+    IPopupMenu::Item* item = menu.GetItem(i);
+    IPopupMenu* sub = item->GetSubmenu();
+    for (int j = 0; j < (sub ? sub->NItems() : 1); ++j)
+    {
+      IPopupMenu::Item* leaf = sub ? sub->GetItem(j) : item;
+      if (leaf->GetSubmenu() || leaf->GetTag() != id + UserTabPanel::kMenuTagOffset)
+        continue;
+      if (!leaf->IsChoosable())
+        return false;
+      menu.SetChosenItemIdx(i);
+      if (sub)
+        sub->SetChosenItemIdx(j);
+      panel.OnPopupMenuSelection(&menu, -1);
+      return true;
+    }
+  }
+  return false;
+}
+
+/// The user-tab layouts the "+" menus reach at their limits, found with the menus of a real
+/// editor in edit mode.
 struct AddMenuReach
 {
-  std::vector<int> ids;
-  int maxColumns = 0;
+  std::vector<Slots> byCount; ///< the default layout, then one column more each (ids in menu order)
+  /// Each control in as many columns of its own as it gets from an empty layout.
+  std::vector<std::pair<std::string, Slots>> filled;
+  Slots narrowed; ///< the fullest layout with a column narrowed, then filled up again
 };
 
 const AddMenuReach& addMenuReach()
 {
   static const AddMenuReach reach = [] {
     AddMenuReach r;
-    const auto panelOf = [](IGraphics& g) {
-      return dynamic_cast<yarvo::ui::UserTabPanel*>(g.GetControlWithTag(korvel::ui::kTagUserTabPanel));
+    Korvel plugin{InstanceInfo{}};
+    plugin.mCurrentTab = 2;
+    plugin.mUserTabEditing = true;
+    std::unique_ptr<IGraphics> g(plugin.mMakeGraphicsFunc());
+    g->OpenEditor();
+    UserTabPanel* panel = userTabPanel(*g);
+    if (!panel)
+      return r;
+    std::vector<int> ids;
+    for (const auto& e : panel->registry().entries())
+      if (e.id >= 0)
+        ids.push_back(e.id);
+    const Slots start = panel->slots();
+    // Adds new columns, each with the first control of `order` the "+" takes, while it takes one.
+    const auto fill = [&](const std::vector<int>& order, std::vector<Slots>* steps) {
+      for (bool added = true; added;)
+      {
+        added = false;
+        for (const int id : order)
+          if (chooseInAddMenu(*g, *panel, -1, id))
+          {
+            if (steps)
+              steps->push_back(panel->slots());
+            added = true;
+            break;
+          }
+      }
     };
-    for (int n = static_cast<int>(korvel::ui::defaultUserTabSlots().size());; ++n)
+    r.byCount.push_back(start);
+    fill(ids, &r.byCount);
+    // From an empty layout: each control at the narrowest width the "+" gives it.
+    for (const int id : ids)
     {
-      Korvel plugin{InstanceInfo{}};
-      plugin.mCurrentTab = 2;
-      plugin.mUserTabEditing = true;
-      if (!r.ids.empty())
-        plugin.mUserTabSlots = layoutWithColumns(n, r.ids);
-      std::unique_ptr<IGraphics> g(plugin.mMakeGraphicsFunc());
-      g->OpenEditor();
-      yarvo::ui::UserTabPanel* panel = panelOf(*g);
-      if (panel && r.ids.empty())
-        for (const auto& e : panel->registry().entries())
-          if (e.id >= 0)
-            r.ids.push_back(e.id);
-      bool plus = false;
-      g->ForAllControls([&](IControl& c) { plus = plus || std::string(c.GetTooltip()) == "add a column"; });
-      g->CloseEditor();
-      r.maxColumns = n;
-      if (!panel || r.ids.empty() || !plus)
-        break;
+      panel->clear();
+      fill({id}, nullptr);
+      r.filled.emplace_back(panel->registry().find(id)->label, panel->slots());
     }
+    // The last column of the fullest layout narrowed as far as its "+" allows, then more columns.
+    panel->clear();
+    fill(ids, nullptr);
+    const int last = static_cast<int>(panel->slots().size()) - 1;
+    for (const int width : {-9, -8, -7, -6, -5})
+      if (chooseInAddMenu(*g, *panel, last, width))
+        break;
+    fill(ids, nullptr);
+    r.narrowed = panel->slots();
+    g->CloseEditor();
     return r;
   }();
   return reach;
@@ -120,21 +175,40 @@ std::vector<LegibilityCase> allCases()
     add({"add_menu", 2, false, true, true, 0.f});
     if (scale == 1.f)
       add({"user_edit_restored", 2, false, true, false, 0.f, false, true});
-    // Every column count the "+" menu allows, in and out of edit mode, morph on and off.
-    const int first = static_cast<int>(korvel::ui::defaultUserTabSlots().size());
-    for (int n = first; n <= addMenuReach().maxColumns; ++n)
+    const auto addLayout = [&](const std::string& name, const Slots& layout, bool withMorph) {
       for (const bool morph : {false, true})
         for (const bool editing : {false, true})
-        {
-          LegibilityCase c{"columns" + std::to_string(n) + (editing ? "_edit" : "") + (morph ? "_morph" : ""),
-                           2,
-                           morph,
-                           editing,
-                           false,
-                           0.f};
-          c.columns = n;
-          add(std::move(c));
-        }
+          if (withMorph || !morph)
+          {
+            LegibilityCase c{name + (editing ? "_edit" : "") + (morph ? "_morph" : ""), 2, morph, editing, false, 0.f};
+            c.layout = layout;
+            add(std::move(c));
+          }
+    };
+    // Every column count the "+" menu allows, morph on and off.
+    for (const Slots& layout : addMenuReach().byCount)
+      addLayout("columns" + std::to_string(layout.size()), layout, true);
+    for (const auto& [label, layout] : addMenuReach().filled)
+    {
+      std::string name = "filled_" + label;
+      std::replace_if(
+          name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+      addLayout(name, layout, false);
+    }
+    addLayout("narrowed", addMenuReach().narrowed, false);
+    // A stored layout that fits no more: the default with four more columns, as an older version's
+    // "+" allowed, and a column asking for twice its height.
+    Slots stored = korvel::ui::defaultUserTabSlots();
+    stored.insert(stored.end(), 4, {yarvo::par_dry_wet});
+    stored.push_back({yarvo::par_main_gain, yarvo::par_main_drive, yarvo::par_main_resonance, yarvo::par_dry_wet,
+                      yarvo::par_preFlt_A_res, yarvo::par_preFlt_B_res});
+    for (const bool editing : {false, true})
+    {
+      LegibilityCase c{std::string("stored") + (editing ? "_edit" : ""), 2, false, editing, false, 0.f};
+      c.layout = stored;
+      c.stored = true;
+      add(std::move(c));
+    }
   }
   return cases;
 }
@@ -157,9 +231,8 @@ constexpr float kInkTolerance = 0.5f;
 /// Texts of different controls keep this much clear space between their inks (pixels at scale 1),
 /// so that neighbours never read as one.
 constexpr float kGap = 2.f;
-/// Out of the column sweep (in the fixed layouts) a text fitted into its control keeps at least
-/// this share of its size, and texts of different controls side by side on one line keep at
-/// least kWordGap times the larger size between them.
+/// A text fitted into its control keeps at least this share of its size, and texts of different
+/// controls side by side on one line keep at least kWordGap times the larger size between them.
 constexpr float kLeastShare = 0.8f;
 constexpr float kWordGap = 0.4f;
 
@@ -181,10 +254,8 @@ protected:
       plugin.mUserTabEditing = true;
       plugin.mStripCollapsed = false;
     }
-    if (c.columns > 0)
-    {
-      plugin.mUserTabSlots = layoutWithColumns(c.columns, addMenuReach().ids);
-    }
+    if (!c.layout.empty())
+      plugin.mUserTabSlots = c.layout;
     graphics.reset(plugin.mMakeGraphicsFunc());
     input = std::make_unique<IEventInjector>(*graphics);
     graphics->OpenEditor();
@@ -223,14 +294,30 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
     ASSERT_EQ(menu->NPanels(), 2) << "the last entry opens its submenu";
   }
   graphics->SetTextInkRecording(true);
-  if (c.columns > 0)
+  // In edit mode the outlines of the columns and cells and the remove boxes are lines a text
+  // must keep clear of, as of another text.
+  std::vector<IRECT> outlines, boxes;
+  if (!c.layout.empty())
   {
-    auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(graphics->GetControlWithTag(korvel::ui::kTagUserTabPanel));
+    UserTabPanel* panel = userTabPanel(*graphics);
     ASSERT_NE(panel, nullptr);
-    ASSERT_EQ(panel->slots().size(), static_cast<size_t>(c.columns));
+    ASSERT_EQ(panel->slots(), c.layout);
+    EXPECT_TRUE(c.stored || panel->hiddenColumns() == 0) << "the \"+\" made a layout that does not fit";
+  }
+  if (UserTabPanel* panel = userTabPanel(*graphics); panel && c.editing)
+  {
+    outlines = panel->columnRects();
+    graphics->ForAllControls([&](IControl& control) {
+      if (const auto* overlay = dynamic_cast<UserTabPanel::CellOverlay*>(&control))
+      {
+        outlines.push_back(overlay->GetRECT());
+        if (!overlay->isColumnOverlay() && overlay->removeBox().W() > 0.f)
+          boxes.push_back(overlay->removeBox());
+      }
+    });
   }
   cairo_surface_t* surface = graphics->RenderToSurface(c.scale);
-  if (c.columns == 0 || std::getenv("LEGIBILITY_PNG"))
+  if (c.layout.empty() || std::getenv("LEGIBILITY_PNG"))
   {
     const std::string png =
         std::string(KORVEL_BINARY_DIR) + "/legibility_" + c.name + "@" + (c.scale == 1.f ? "1x" : "1.5x") + ".png";
@@ -243,6 +330,7 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
   for (int level = 0; level < graphics->GetPopupMenuControl()->NPanels(); ++level)
     menuPanels.push_back(graphics->GetPopupMenuControl()->GetPanelBounds(level));
   std::vector<IGraphics::TextInk> inks;
+  std::set<const void*> menuInks; ///< owners of the texts an open menu draws over the panel
   for (const IGraphics::TextInk& ink : graphics->GetTextInks())
   {
     const bool inMenu =
@@ -251,6 +339,8 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
         std::any_of(menuPanels.begin(), menuPanels.end(), [&](const IRECT& p) { return p.Intersects(ink.ink); });
     if (!covered)
       inks.push_back(ink);
+    if (inMenu)
+      menuInks.insert(ink.owner);
   }
   ASSERT_FALSE(inks.empty());
   const IRECT editor = graphics->GetBounds();
@@ -259,19 +349,28 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
     const IGraphics::TextInk& a = inks[i];
     const IRECT inside = a.ink.GetPadded(-kInkTolerance);
     EXPECT_TRUE(editor.Contains(inside)) << describe(a) << " leaves the editor";
-    // The fixed layouts (the pages and the default user tab) give every text nearly the room its
-    // style asks for: one drawn much smaller stands out beside its neighbours. (An icon is one
-    // character sized to its box.)
-    if (c.columns == 0 && characters(a.text) > 1)
+    // Every text gets nearly the room its style asks for: one drawn much smaller stands out beside
+    // its neighbours, and one cut short loses its meaning. (An icon is one character sized to its
+    // box.)
+    if (characters(a.text) > 1)
     {
       EXPECT_GE(a.size, kLeastShare * a.styleSize) << describe(a) << " drawn at " << a.size << " for " << a.styleSize;
+      EXPECT_EQ(a.text.find("\xE2\x80\xA6"), std::string::npos) << describe(a) << " is cut short";
+      const IRECT near = menuInks.count(a.owner) ? IRECT{} : a.ink.GetPadded(kGap - kInkTolerance);
+      for (const IRECT& box : boxes)
+        EXPECT_FALSE(near.Intersects(box)) << describe(a) << " touches the remove box at " << box.L << ", " << box.T;
+      for (const IRECT& r : outlines)
+        for (const IRECT& line : {IRECT{r.L, r.T, r.L, r.B}, IRECT{r.R, r.T, r.R, r.B}, IRECT{r.L, r.T, r.R, r.T},
+                                  IRECT{r.L, r.B, r.R, r.B}})
+          EXPECT_FALSE(near.Intersects(line.GetPadded(0.5f)))
+              << describe(a) << " touches the outline [" << r.L << ", " << r.T << ", " << r.R << ", " << r.B << "]";
     }
     EXPECT_TRUE(a.ownerRect.Contains(inside)) << describe(a) << " leaves its control [" << a.ownerRect.L << ", "
                                               << a.ownerRect.T << ", " << a.ownerRect.R << ", " << a.ownerRect.B << "]";
     for (size_t j = i + 1; j < inks.size(); ++j)
     {
       const IGraphics::TextInk& b = inks[j];
-      if (a.owner != b.owner && c.columns == 0 && characters(a.text) > 1 && characters(b.text) > 1)
+      if (a.owner != b.owner && characters(a.text) > 1 && characters(b.text) > 1)
       {
         // Side by side on one line, two texts need a narrow space between them not to read as one.
         const float sharedHeight = std::min(a.ink.B, b.ink.B) - std::max(a.ink.T, b.ink.T);

@@ -13,6 +13,7 @@
 #include "ui/TooltipBubbleControl.h"
 #include "ui/UserTabPanel.h"
 #include "vocab/ControlTags.h"
+#include "vocab/DefaultUserTabSlots.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -35,6 +36,9 @@ protected:
     plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
     plugin.OnIdle();
     plugin.mCurrentTab = 2;
+    // The built-in layout without its last three columns, so that a new column has room.
+    plugin.mUserTabSlots = korvel::ui::defaultUserTabSlots();
+    plugin.mUserTabSlots.resize(8);
     graphics.reset(plugin.mMakeGraphicsFunc());
     input = std::make_unique<IEventInjector>(*graphics);
     graphics->OpenEditor();
@@ -129,6 +133,25 @@ TEST_F(MenusAndBubbles, AMenuOpenedUnderTheRestingPointerOpensASubmenuOnlyWhenOn
   input->MoveTo(row.MW(), row.MH());
   EXPECT_EQ(menu.NPanels(), 2);
   menu.Dismiss(false);
+}
+
+TEST_F(MenusAndBubbles, ACellDraggedOnTheUserTabLeavesItsDropTargetsInSight)
+{
+  ASSERT_NE(addColumnButton(), nullptr); // edit mode
+  IControl* cell = shownWith([](IControl* c) {
+    const auto* overlay = dynamic_cast<yarvo::ui::UserTabPanel::CellOverlay*>(c);
+    return overlay && !overlay->isColumnOverlay();
+  });
+  ASSERT_NE(cell, nullptr);
+  const IRECT r = cell->GetRECT();
+  input->MoveTo(r.MW(), r.MH());
+  tick();
+  ASSERT_TRUE(bubble()->isRequested()) << "the cell explains how it moves";
+  input->Press(r.MW(), r.MH());
+  graphics->OnMouseDrag(r.MW() + 40.f, r.MH(), 40.f, 0.f, IMouseMod(true));
+  tick();
+  EXPECT_FALSE(bubble()->isRequested()) << "no bubble over the columns while the cell is dragged";
+  input->Release(r.MW() + 40.f, r.MH());
 }
 
 TEST(MenuNearTheBottomEdge, EveryRowOfTheGainKnobsMenuShowsAndTakesItsPress)

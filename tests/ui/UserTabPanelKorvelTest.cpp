@@ -45,6 +45,7 @@ protected:
         {152, 20, 910, 180}, std::move(registry), defaultUserTabSlots(), false, makeFramelessStyle(), kAccentColor,
         [this](const Slots&, bool) { ++changes; }, "Korvel", "1.3.0", "yarvo");
     panel->setKeyMapping(yarvo::controlIdOf, yarvo::controlKeyOf);
+    panel->setToolbarButtonSize(18.f); // the lock button of the editor, over the last column
     graphics->AttachControl(panel);
     input->Frame();
   }

@@ -46,6 +46,10 @@ public:
 
 const std::map<std::string, int, std::less<>> kKeys{{"gain", 0}, {"mode", 1}, {"switch", 2}, {"label", 10000}};
 
+/// The narrowest a test control may be: with the remove boxes' strip, a column of edit mode needs
+/// 58 px (5 columns of the 332 px edit mode leaves in a 400 px panel, not 6).
+constexpr float kBoxWidth = 40.f;
+
 /// Four placeable controls: "gain" (0, half a column), "mode" (1, half), "switch" (2, a third) in
 /// two groups, and "label" (10000, a quarter) at the top level.
 ControlRegistry testRegistry()
@@ -53,11 +57,11 @@ ControlRegistry testRegistry()
   ControlRegistry r;
   const auto box = [](int param) { return [param](const IRECT& b) -> IControl* { return new Box(b, param); }; };
   r.group("main", [&] {
-    r.add(0, {box(0), 0.5f, "gain"});
-    r.add(1, {box(1), 0.5f, "mode"});
+    r.add(0, {box(0), 0.5f, "gain", kBoxWidth});
+    r.add(1, {box(1), 0.5f, "mode", kBoxWidth});
   });
-  r.group("more", [&] { r.add(2, {box(2), 0.33f, "switch"}); });
-  r.add(10000, {box(kNoParameter), 0.25f, "label"});
+  r.group("more", [&] { r.add(2, {box(2), 0.33f, "switch", kBoxWidth}); });
+  r.add(10000, {box(kNoParameter), 0.25f, "label", kBoxWidth});
   return r;
 }
 
@@ -262,6 +266,25 @@ TEST_F(UserTabPanelTest, ADragStartsAfterSixPixelsAndAColumnWithoutCellsMovesWho
   EXPECT_EQ(panel->slots(), (Slots{{-9}, {0}}));
 }
 
+TEST_F(UserTabPanelTest, EscCancelsADrag)
+{
+  const Slots start{{0}, {2}};
+  build(start, true);
+  const IRECT from = overlay(0, 0)->GetRECT();
+  const IRECT to = overlay(1, 0)->GetRECT();
+  Input().Press(from.MW(), from.MH());
+  G().OnMouseDrag(to.MW(), to.B - 4.f, to.MW() - from.MW(), 0.f, IMouseMod(true));
+  ASSERT_TRUE(panel->drag().valid) << "a cell below the other";
+  EXPECT_TRUE(Input().Key(kVK_ESCAPE));
+  EXPECT_FALSE(panel->drag().active);
+  G().OnMouseDrag(to.MW(), to.B - 2.f, 0.f, 2.f, IMouseMod(true));
+  EXPECT_FALSE(panel->drag().active) << "the rest of the press drags nothing";
+  Input().Release(to.MW(), to.B - 2.f);
+  Input().Frame();
+  EXPECT_EQ(panel->slots(), start);
+  EXPECT_TRUE(panel->undoStack().empty());
+}
+
 TEST_F(UserTabPanelTest, TheRemoveBoxRemovesACellOnlyOnARelease)
 {
   build({{0, 1}, {-7, 2}}, true);
@@ -386,6 +409,7 @@ TEST_F(UserTabPanelTest, DamagedLayoutFilesAreRefusedAndChangeNothing)
       {"other section only", "# yarvo v1\n[midi-cc]\nslot gain\n"},
       {"binary", std::string("\x00\x01\xff\xfe# yarvo", 11)},
       {"cut short", good.substr(0, 7)},
+      {"more controls than a column can show", "# yarvo v1\n[user-tab]\nslot gain mode switch\n"},
   };
   for (const auto& [what, bytes] : files)
   {
@@ -409,7 +433,7 @@ TEST_F(UserTabPanelTest, DamagedLayoutFilesAreRefusedAndChangeNothing)
   EXPECT_EQ(changes.size(), 0u);
 }
 
-TEST_F(UserTabPanelTest, CellsStackByTheirSharesAndNeverLeaveTheColumn)
+TEST_F(UserTabPanelTest, CellsStackByTheirSharesAndNeverLeaveTheColumnNorPileUp)
 {
   // 200 pixels high: a quarter gap is 50 pixels, the control takes the rest but the 2-pixel gap.
   build({{0, -2}, {-3, -3, -3, 1}, {-1}}, true);
@@ -427,6 +451,14 @@ TEST_F(UserTabPanelTest, CellsStackByTheirSharesAndNeverLeaveTheColumn)
   }
   ASSERT_EQ(cells[2].size(), 1u);
   EXPECT_FLOAT_EQ(cells[2][0].rect.H(), 200.f) << "a column holding only a gap shows it whole";
+
+  // Controls asking for more than the column (a stored layout of an older version): those that fit
+  // are shown at their shares, the rest left out and counted in the hint line.
+  build({{0, 1, 2, 0}}, true);
+  ASSERT_EQ(panel->cellLists()[0].size(), 2u);
+  EXPECT_FLOAT_EQ(panel->cellLists()[0][0].rect.H(), 99.f);
+  EXPECT_EQ(panel->hintText(), "2 cells do not fit");
+  EXPECT_EQ(panel->slots(), (Slots{{0, 1, 2, 0}})) << "the layout stays as stored";
 }
 
 TEST_F(UserTabPanelTest, ClipboardButtonsCopyAndPasteTheLayoutText)
@@ -451,11 +483,10 @@ TEST_F(UserTabPanelTest, ClipboardButtonsCopyAndPasteTheLayoutText)
   EXPECT_EQ(panel->undoStack().size(), 2u);
 }
 
-TEST_F(UserTabPanelTest, ALayoutAtItsColumnLimitTakesNoNewColumn)
+TEST_F(UserTabPanelTest, ALayoutAtItsColumnLimitTakesNoNewColumnNorANarrowerOne)
 {
   // At the 64 columns the state chunk reads back, and where one more column would leave the
-  // columns narrower than a cell needs to keep its texts clear of its remove box (56 px of the
-  // edit mode's 332: 5 columns here).
+  // columns narrower than their controls need (kBoxWidth: 5 columns here).
   for (const size_t n : {yarvo::ui::kMaxUserTabColumns, size_t{5}})
   {
     SCOPED_TRACE(n);
@@ -463,6 +494,13 @@ TEST_F(UserTabPanelTest, ALayoutAtItsColumnLimitTakesNoNewColumn)
     full[0] = {0, 1};
     build(full, true);
     EXPECT_FALSE(panel->roomForAnotherColumn());
+    // 64 columns (a layout from a file) do not fit: as many as fit are shown at their need, the
+    // rest are left out and counted in the hint line.
+    EXPECT_EQ(panel->hiddenColumns(), n == 5 ? 0 : static_cast<int>(n) - 5);
+    EXPECT_EQ(panel->columnRects().size(), 5u);
+    for (const IRECT& column : panel->columnRects())
+      EXPECT_GE(column.W(), kBoxWidth + 18.f);
+    EXPECT_EQ(panel->hintText(), n == 5 ? "hold shift to move whole column" : "59 columns do not fit");
     dragCell(0, 1, 345, 100);
     EXPECT_EQ(panel->slots(), full) << "no control is lost to the limit";
     EXPECT_TRUE(panel->undoStack().empty());
@@ -470,6 +508,30 @@ TEST_F(UserTabPanelTest, ALayoutAtItsColumnLimitTakesNoNewColumn)
     EXPECT_EQ(panel->slots().size(), n) << "a lone cell still moves";
     EXPECT_EQ(panel->undoStack().size(), 1u);
   }
+
+  // Six columns, the last a 1/8 one holding a gap: 64.8 px each, just enough.
+  const Slots tight{{0}, {2}, {2}, {2}, {2}, {-9, -1}};
+  build(tight, true);
+  EXPECT_FALSE(panel->roomForAnotherColumn());
+  panel->showAddMenu(0, panel->columnRects()[0]);
+  const IPopupMenu* spacers = panel->addMenu().GetItem(panel->addMenu().NItems() - 1)->GetSubmenu();
+  ASSERT_NE(spacers, nullptr);
+  for (int i = 0; i < spacers->NItems(); ++i)
+  {
+    const int id = spacers->GetItem(i)->GetTag() - UserTabPanel::kMenuTagOffset;
+    if (id >= -9 && id <= -5) // the widths below full
+    {
+      EXPECT_FALSE(spacers->GetItem(i)->GetEnabled())
+          << spacers->GetItem(i)->GetText() << " would narrow a column below its controls";
+    }
+  }
+  G().GetPopupMenuControl()->Dismiss(false);
+  ASSERT_EQ(panel->widthButtonRects().size(), 1u);
+  click(panel->widthButtonRects()[0]);
+  EXPECT_EQ(panel->slots(), tight) << "the gap's column at full width would leave the others too narrow";
+  dragCell(0, 0, panel->columnRects()[5].MW(), 100);
+  EXPECT_EQ(panel->slots(), tight) << "no control is dropped into the narrow column";
+  EXPECT_TRUE(panel->undoStack().empty());
 
   // One column fewer, and the same drag makes a new column.
   Slots four(4, UserTabPanel::Slot{2});
