@@ -11,6 +11,7 @@
 #include "framework/plugin/FrameTimerPacer.h"
 #include "framework/plugin/IEditorWindow.h"
 
+#include <functional>
 #include <memory>
 
 class PluginBase;
@@ -49,6 +50,11 @@ public:
   void OnFd(int fd, clap_posix_fd_flags_t flags);
   /// After the plug-in's idle tick: it draws for a paused frame timer.
   void OnIdleTick();
+  /// True when no editor is open, or when it rests (its frame timer paused) and the host watches
+  /// its connection, so that events wake it: the idle timer may rest too.
+  bool Resting() const { return !mWindow || (mFrames.Paused() && mRegisteredFd >= 0); }
+  /// Called after events on the connection were handled (the wrapper wakes its idle timer).
+  std::function<void()> mOnEvents;
 
   static const clap_plugin_gui_t sGuiExtension;
   static const clap_plugin_posix_fd_support_t sFdExtension;

@@ -13,6 +13,7 @@
 #include "framework/clap/ClapAudioExtensionsAbi.h"
 #include "framework/clap/ClapGui.h"
 #include "framework/clap/ClapHostServicesAbi.h"
+#include "framework/plugin/IdleTimerPacer.h"
 #include "framework/plugin/PluginBase.h"
 #include "framework/realtime/SpscQueue.h"
 
@@ -90,6 +91,15 @@ private:
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfLatencyChange(int latency) override;
   void InformHostOfStateChange(bool reloaded) override;
+  /// Asks the host for on_main_thread, which wakes the resting idle timer.
+  void RequestIdleTick() override;
+
+  // ---- the idle timer (main thread) ----
+  bool RegisterIdleTimer(int periodMs);
+  bool UnregisterIdleTimer();
+  /// One idle tick: the plug-in's, the editor's idle frame, and the host notices that waited.
+  void IdleTick();
+
   /// Main thread: tells the host of a state change that waited (mark_dirty).
   void DeliverStateChange();
   /// Tells the host (tail extension) when the plug-in's tail changed since it last heard of it.
@@ -148,6 +158,7 @@ private:
   /// UI thread -> audio side (process or flush): the plug-in's edits and gestures for the host.
   SpscQueue<OutgoingEvent> mOutgoing;
 
+  IdleTimerPacer mIdle;
   /// The editor; declared last so that it goes first, while the plug-in still exists.
   std::unique_ptr<ClapGui> mGui;
 };

@@ -21,4 +21,8 @@ public:
   /// have changed as well. Any thread, never blocking: the wrapper tells the host on the UI thread,
   /// at once when called there, else from its next idle tick.
   virtual void InformHostOfStateChange(bool reloaded) = 0;
+  /// The plug-in asks for an idle tick while its idle timer rests (PluginBase::RequestIdleTick).
+  /// Any thread, the audio thread too: never blocks, locks or makes a system call itself; the
+  /// wrapper hands it to the host's own wake (CLAP: request_callback, then on_main_thread).
+  virtual void RequestIdleTick() {}
 };

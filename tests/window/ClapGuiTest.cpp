@@ -87,9 +87,10 @@ TEST_F(ClapGuiTest, ARestingEditorPausesItsFrameTimerUntilSomethingChanges)
   std::string error;
   ASSERT_TRUE(mPlugin->OpenEditor(host.Id(), error)) << error;
   mLoop.Run(1500.);
-  EXPECT_EQ(mPlugin->NTimers(), 1) << "only the idle timer runs while nothing changes";
+  EXPECT_EQ(mPlugin->NTimers(), 0) << "neither the idle timer nor the frame timer runs while nothing changes";
 
-  // The host moves a parameter: the idle tick shows it and the frame timer comes back.
+  // The host moves a parameter: the plug-in asks for a callback on the main thread, whose idle
+  // tick shows it, and both timers come back.
   ClapInputEventList in;
   in.AddParamValue(0, yarvo::kParamIds[yarvo::par_main_resonance], 0.9);
   ClapOutputEventList out;
@@ -97,10 +98,10 @@ TEST_F(ClapGuiTest, ARestingEditorPausesItsFrameTimerUntilSomethingChanges)
   mLoop.Run(60.);
   EXPECT_EQ(mPlugin->NTimers(), 2);
   mLoop.Run(1500.);
-  EXPECT_EQ(mPlugin->NTimers(), 1) << "and rests again";
+  EXPECT_EQ(mPlugin->NTimers(), 0) << "and rests again";
 
-  // The idle ticks of a resting editor leave its connection to the host's watch: an event that
-  // arrives on it (here an exposure sent to the editor's window) still brings the frame timer back.
+  // A resting editor leaves its connection to the host's watch: an event that arrives on it (here
+  // an exposure sent to the editor's window) brings the timers back.
   Window root = 0, parent = 0, *children = nullptr;
   unsigned int count = 0;
   ASSERT_TRUE(XQueryTree(host.GetDisplay(), host.Id(), &root, &parent, &children, &count));
@@ -114,9 +115,9 @@ TEST_F(ClapGuiTest, ARestingEditorPausesItsFrameTimerUntilSomethingChanges)
   XFlush(host.GetDisplay());
   EXPECT_TRUE(mLoop.RunUntil([&] { return mPlugin->NTimers() == 2; }, 1000.));
   mLoop.Run(1500.);
-  EXPECT_EQ(mPlugin->NTimers(), 1);
+  EXPECT_EQ(mPlugin->NTimers(), 0);
   mPlugin->CloseEditor();
-  EXPECT_EQ(mPlugin->NTimers(), 1);
+  EXPECT_EQ(mPlugin->NTimers(), 0);
 }
 
 TEST_F(ClapGuiTest, SetParentWithoutADisplayFailsCleanly)
