@@ -155,7 +155,11 @@ ClapHostedPlugin::CreateWith(const std::function<const clap_plugin_t*(const clap
 ClapHostedPlugin::~ClapHostedPlugin()
 {
   if (!mPlugin)
+  {
+    if (mWakeFd >= 0)
+      ::close(mWakeFd);
     return;
+  }
   CloseEditor();
   if (mProcessing)
     StopProcessing();

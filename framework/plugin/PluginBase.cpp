@@ -263,7 +263,10 @@ void PluginBase::RunIdleTick()
 
 void PluginBase::AfterProcessBlock()
 {
-  const uint64_t inputs = ParamValuesGeneration() + IdleInputsGeneration();
+  // The tail too: the idle tick tells the host of a change, and it may follow the sound a few
+  // blocks after the parameters moved.
+  const uint64_t inputs = ParamValuesGeneration() + IdleInputsGeneration() * 0x9E3779B97F4A7C15ull +
+      GetTailSamples() * 0xC2B2AE3D27D4EB4Full;
   if (inputs != mIdleInputsAfterBlock)
   {
     mIdleInputsAfterBlock = inputs;

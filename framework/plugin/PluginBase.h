@@ -199,7 +199,7 @@ public:
   /// The idle timer's body (UI thread): sends values the host changed to the editor, then OnIdle.
   void RunIdleTick();
   /// After each ProcessBlock (audio thread): asks for an idle tick when the block changed a
-  /// parameter value or what IdleInputsGeneration follows.
+  /// parameter value, the tail or what IdleInputsGeneration follows.
   void AfterProcessBlock();
 
   // ---- idle rest: the idle timer may stop while nothing changes ----
