@@ -55,8 +55,14 @@ public:
   void EndInformHostOfParamChange(int) override {}
   void InformHostOfLatencyChange(int) override {}
   void InformHostOfStateChange(bool) override {}
-  void RequestIdleTick() override { callbackRequested.store(true); }
+  void RequestIdleTick() override
+  {
+    if (callbacks)
+      callbackRequested.store(true);
+  }
 
+  /// False for a host that offers no such callback from other threads (VST3).
+  bool callbacks = true;
   std::atomic<bool> callbackRequested{false};
 };
 
@@ -88,6 +94,11 @@ private:
 class IdleEditor : public ::testing::TestWithParam<IdleCase>
 {
 protected:
+  /// restingPeriodMs: the idle timer's slow period while it rests, 0 for none (IdleTimerPacer).
+  explicit IdleEditor(int restingPeriodMs = 0)
+    : mRestingPeriodMs(restingPeriodMs)
+  {}
+
   void open(int tab, bool morph, bool editingUserTab = false)
   {
     plugin.SetHost(&host);
@@ -229,6 +240,7 @@ protected:
   std::unique_ptr<IEventInjector> input;
   std::unique_ptr<OffscreenWindow> window;
   Timer idleTimer, frameTimer;
+  const int mRestingPeriodMs;
   FrameTimerPacer frames{{[this] { return window.get(); },
                           [this] { return startTimer(frameTimer, window->FramePeriodMs()); },
                           [this] { return !(frameTimer.on = false); }, [] { return true; }}};
@@ -240,7 +252,7 @@ protected:
                          frames.OnIdleTick();
                        },
                        [this] { return frames.Paused(); }},
-                      0};
+                      mRestingPeriodMs};
   int wakes = 0;
   std::string mLastDirty;
 };
@@ -420,6 +432,32 @@ TEST_F(IdleEditor, BubblesAndNoticesStillComeAndGo)
   EXPECT_GT(run(100.), 0);
   run(yarvo::ui::PresetStripControl::kNoticeMs - 200.);
   EXPECT_GT(run(400.), 0) << "the preset's name comes back";
+  settle();
+}
+
+// A host that cannot be asked for a tick from the audio thread (VST3): the resting idle timer goes
+// on slowly, and its next slow tick finds what the audio thread changed.
+class IdleEditorWithoutCallbacks : public IdleEditor
+{
+protected:
+  static constexpr int kSlowMs = 200;
+  IdleEditorWithoutCallbacks()
+    : IdleEditor(kSlowMs)
+  {
+    host.callbacks = false;
+  }
+};
+
+TEST_F(IdleEditorWithoutCallbacks, RestsOnASlowTickThatFindsWhatTheAudioThreadChanged)
+{
+  open(0, false);
+  settle();
+  EXPECT_LE(wakesPerSecond(5000.), 1000. / kSlowMs + 0.2);
+  std::thread([this] {
+    plugin.SetParameterValueFromHost(yarvo::par_main_drive, 3.0, 0);
+    plugin.AfterProcessBlock();
+  }).join();
+  EXPECT_LE(msUntilPainted(2. * kSlowMs), kSlowMs);
   settle();
 }
 
