@@ -1,9 +1,10 @@
 // The CLAP editor of one plug-in instance ("clap.gui" for the "x11" window API, embedded in the
 // host's window). The editor runs entirely on the host's main thread: the host's timer-support
 // drives the frame timer (the idle timer belongs to the wrapper and runs with or without an
-// editor) and its posix-fd-support reports the X connection's events. A host without
-// posix-fd-support still works: each frame reads the connection first. A host without
-// timer-support gets no editor. Main thread only.
+// editor) and its posix-fd-support reports the X connection's events, which also wake the wrapper's
+// resting idle timer. A host without posix-fd-support still works: each frame reads the connection
+// first (and the idle timer never rests). A host without timer-support gets no editor. Main
+// thread only.
 #pragma once
 
 #include "framework/clap/ClapEditorSnapshotAbi.h"
