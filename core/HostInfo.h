@@ -50,6 +50,13 @@ public:
 
   /// UI thread: takes the four flags and reads the values.
   Reading take();
+  /// A rate, block size or channel change waits to be taken (any thread; the transport, which
+  /// moves with every block while it plays, left out).
+  bool changedBeyondTransport() const
+  {
+    return mChanged[kSampleRate].load(std::memory_order_relaxed) ||
+        mChanged[kBlockSize].load(std::memory_order_relaxed) || mChanged[kIo].load(std::memory_order_relaxed);
+  }
 
 private:
   void raise(Change c) { mChanged[c].store(true, std::memory_order_release); }

@@ -117,4 +117,5 @@ void Korvel::OnReset()
   mHostInfo.reset(GetSampleRate(), GetSamplePos());
   mHostInfoChanged.store(true);
   mEditorSyncRequest.store(true);
+  RequestIdleTick();
 }

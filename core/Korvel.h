@@ -67,6 +67,8 @@ public:
   /// An editor edit outside a gesture, waiting for the idle commit (UI thread).
   bool mEditPending = false;
   double mLastEditMs = 0.0;
+  /// The last idle tick had nothing to do and nothing waits for a later tick (UI thread).
+  bool mIdleQuiet = false;
   /// The clock of the edit times and the idle commit (milliseconds, monotonic); tests replace it.
   std::function<double()> mClockMs = nowMs;
   /// Set between the begin and end gesture hooks; set while a random patch is applied.
@@ -120,6 +122,9 @@ public:
   /// commits edits made without a gesture and, with the editor open, brings its controls up to
   /// date (host information, tracked cutoffs, enabled states, hover help).
   void OnIdle() override;
+  /// After a tick (UI thread): the last ticks found nothing to do and nothing waits for time (an
+  /// edit's commit, a preference save), so the idle timer may rest until something wakes it.
+  bool IdleCanRest() const override { return mIdleQuiet; }
   /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
   yarvo::audio::AudioDriver mAudio{*this, mNoteModeController, *this};
   yarvo::audio::AudioDriver& audio() { return mAudio; }
@@ -127,6 +132,12 @@ public:
   /// outputs (audio thread).
   void applyMorphedParam(int param, double normalizedValue) { mAudio.applyMorphedParam(param, normalizedValue); }
   uint32_t GetTailSamples() const override { return mAudio.tailSamples(); }
+
+protected:
+  /// What the audio thread changes that the idle tick shows, beyond the parameter values: CC
+  /// modulation and modes, a learn that captured, the trackers' notes and readouts, the host's rate,
+  /// block size and channels (audio thread).
+  uint64_t IdleInputsGeneration() const override;
 
 private:
   // The steps of OnParamChange, in order.

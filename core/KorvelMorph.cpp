@@ -71,7 +71,11 @@ bool Korvel::ccOwnsParam(int paramIdx) const { return ccAbsolute(paramIdx); }
 bool Korvel::cutoffNoteTracked(int paramIdx) const { return cutoffTracked(paramIdx); }
 IEditorView* Korvel::editorView() const { return GetEditorView(); }
 void Korvel::sendValuesToEditor() { SendCurrentParamValuesFromDelegate(); }
-void Korvel::requestEditorSync() { mEditorSyncRequest.store(true); }
+void Korvel::requestEditorSync()
+{
+  mEditorSyncRequest.store(true);
+  RequestIdleTick();
+}
 void Korvel::requestLookSave() { mEditor.mMorphLookSavePending = true; }
 bool Korvel::saveState(IByteChunk& chunk) const { return SerializeState(chunk); }
 int Korvel::restoreState(const IByteChunk& chunk) { return UnserializeState(chunk, 0); }

@@ -287,6 +287,7 @@ private:
     mPlug.EndInformHostOfParamChange(p);
     if (!mEditorUpdates.Push({p, handlerOnUi}))
       mEditorUpdatesOverflowed.store(true, std::memory_order_relaxed);
+    mPlug.RequestIdleTick(); // the idle tick hands it over
   }
 
   void sendToEditor(int p, bool runHandler)

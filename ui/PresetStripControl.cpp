@@ -274,6 +274,8 @@ void PresetStripControl::showNotice(std::string text)
 {
   mNotice = std::move(text);
   mNoticeUntilMs = (GetUI() ? GetUI()->GetTimeMs() : 0.) + kNoticeMs;
+  if (GetUI())
+    GetUI()->KeepFramesUntil(mNoticeUntilMs); // the label comes back by itself
 }
 
 // ---- drawing ----

@@ -818,6 +818,8 @@ void UserTabPanel::showNotice(std::string text)
 {
   mNotice = std::move(text);
   mNoticeUntilMs = GetUI() ? GetUI()->GetTimeMs() + kNoticeMs : 0.;
+  if (GetUI())
+    GetUI()->KeepFramesUntil(mNoticeUntilMs); // the bubble that shows it goes by itself
   markAllDirty();
 }
 

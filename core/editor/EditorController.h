@@ -117,6 +117,8 @@ public:
   void updateTooltip();
   /// Saves the editor scale and the morph view's look once the editor has settled on them.
   void saveEditorPreferences();
+  /// A save waits for the editor to settle (UI thread).
+  bool preferencesPending() const { return mUiScaleSavePending || mMorphLookSavePending; }
   /// The editor's scale after a user resize; a new scale is saved as a preference at idle.
   void editorScaleChanged(float scale);
   /// The hover-help switch: the flag of every instance, written to the preferences at once.

@@ -4,7 +4,8 @@
 // SetLatency tells the host only when the value changed. The passes that bring the editor's
 // controls in line with the plug-in's state run only on a tick where something they read changed
 // (a fingerprint of their inputs), so an idle editor costs next to nothing; those passes are the
-// editor controller's. The editor's own duties of the tick (preferences, host information, enabled
+// editor controller's. A tick that finds nothing to do lets the idle timer rest (IdleCanRest); the
+// audio thread's changes ask for a tick through IdleInputsGeneration. The editor's own duties of the tick (preferences, host information, enabled
 // states, hover help) are in KorvelIdleSync.cpp.
 #include "core/Korvel.h"
 
@@ -27,8 +28,11 @@ void Korvel::OnActivate(bool active)
 
 void Korvel::OnIdle()
 {
+  // A tick that changes something may lead to more (a pass's own changes, a rebuilt editor): only
+  // ticks that find nothing to do count towards the idle timer's rest.
+  bool busy = false;
   mEditor.saveEditorPreferences();
-  mCCMediator.onIdle(false); // what the audio thread and the editor queued; the sync comes below
+  busy |= mCCMediator.onIdle(false); // what the audio thread and the editor queued; the sync comes below
   SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mOversamplingFactor.load())));
   idleCommitPendingEdit(mClockMs());
   mMorphController->onIdle();
@@ -40,10 +44,14 @@ void Korvel::OnIdle()
       mMorphController->xyLearnState = 0;
       if (IEditorView* view = GetEditorView())
         view->SetAllControlsDirty();
+      busy = true;
     }
   }
   if (mEditorSyncRequest.exchange(false))
+  {
     mEditor.syncMorphToHost();
+    busy = true;
+  }
   if (mHostInfoChanged.exchange(false))
     mEditor.updateHostInfo();
   // The passes over the controls run only when something they read changed. The fingerprint is
@@ -52,8 +60,25 @@ void Korvel::OnIdle()
   {
     mEditor.mSyncedFingerprint = fingerprint;
     mEditor.syncEditorToState();
+    busy = true;
   }
   mEditor.updateTooltip();
+  mIdleQuiet = !busy && !mEditPending && !mEditor.preferencesPending();
+}
+
+uint64_t Korvel::IdleInputsGeneration() const
+{
+  yarvo::StateFingerprint f;
+  f.add(ccStateGeneration());
+  f.add(mCCMediator.map().learnArmedForAudio()); // taken by a learn that captured
+  f.add(mHostInfo.changedBeyondTransport());
+  for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)
+  {
+    const yarvo::NoteTracker& tracker = mNoteModeController.tracker(i);
+    f.add(tracker.sounding.load());
+    f.add(tracker.readoutHz.load());
+  }
+  return f.value();
 }
 
 void EditorController::syncEditorToState()

@@ -152,7 +152,11 @@ void ClapGui::OnFd(int fd, clap_posix_fd_flags_t flags)
 {
   (void)flags;
   if (mWindow && fd == mRegisteredFd)
+  {
     mFrames.OnEvents();
+    if (mOnEvents)
+      mOnEvents();
+  }
 }
 
 void ClapGui::OnIdleTick() { mFrames.OnIdleTick(); }

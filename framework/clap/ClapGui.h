@@ -1,9 +1,10 @@
 // The CLAP editor of one plug-in instance ("clap.gui" for the "x11" window API, embedded in the
 // host's window). The editor runs entirely on the host's main thread: the host's timer-support
 // drives the frame timer (the idle timer belongs to the wrapper and runs with or without an
-// editor) and its posix-fd-support reports the X connection's events. A host without
-// posix-fd-support still works: each frame reads the connection first. A host without
-// timer-support gets no editor. Main thread only.
+// editor) and its posix-fd-support reports the X connection's events, which also wake the wrapper's
+// resting idle timer. A host without posix-fd-support still works: each frame reads the connection
+// first (and the idle timer never rests). A host without timer-support gets no editor. Main
+// thread only.
 #pragma once
 
 #include "framework/clap/ClapEditorSnapshotAbi.h"
@@ -11,6 +12,7 @@
 #include "framework/plugin/FrameTimerPacer.h"
 #include "framework/plugin/IEditorWindow.h"
 
+#include <functional>
 #include <memory>
 
 class PluginBase;
@@ -49,6 +51,11 @@ public:
   void OnFd(int fd, clap_posix_fd_flags_t flags);
   /// After the plug-in's idle tick: it draws for a paused frame timer.
   void OnIdleTick();
+  /// True when no editor is open, or when it rests (its frame timer paused) and the host watches
+  /// its connection, so that events wake it: the idle timer may rest too.
+  bool Resting() const { return !mWindow || (mFrames.Paused() && mRegisteredFd >= 0); }
+  /// Called after events on the connection were handled (the wrapper wakes its idle timer).
+  std::function<void()> mOnEvents;
 
   static const clap_plugin_gui_t sGuiExtension;
   static const clap_plugin_posix_fd_support_t sFdExtension;

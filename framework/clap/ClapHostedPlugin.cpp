@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <string>
 
 namespace
@@ -33,7 +35,27 @@ ClapHostedPlugin::ClapHostedPlugin()
   mHost.get_extension = [](const clap_host_t* h, const char* id) { return From(h).HostExtension(id); };
   mHost.request_restart = [](const clap_host_t* h) { ++From(h).mRequests.restart; };
   mHost.request_process = [](const clap_host_t* h) { ++From(h).mRequests.process; };
-  mHost.request_callback = [](const clap_host_t* h) { ++From(h).mRequests.callback; };
+  mHost.request_callback = [](const clap_host_t* h) { From(h).RequestCallback(); };
+  mWakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+void ClapHostedPlugin::RequestCallback()
+{
+  ++mRequests.callback;
+  if (!mCallbackPending.exchange(true, std::memory_order_acq_rel) && mWakeFd >= 0)
+  {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(mWakeFd, &one, sizeof one);
+  }
+}
+
+bool ClapHostedPlugin::RunMainThreadCallback()
+{
+  if (!mCallbackPending.exchange(false, std::memory_order_acq_rel))
+    return false;
+  if (mPlugin && mPlugin->on_main_thread)
+    mPlugin->on_main_thread(mPlugin);
+  return true;
 }
 
 const void* ClapHostedPlugin::HostExtension(const char* id) const
@@ -158,7 +180,11 @@ ClapHostedPlugin::CreateWith(const std::function<const clap_plugin_t*(const clap
 ClapHostedPlugin::~ClapHostedPlugin()
 {
   if (!mPlugin)
+  {
+    if (mWakeFd >= 0)
+      ::close(mWakeFd);
     return;
+  }
   CloseEditor();
   if (mProcessing)
     StopProcessing();
@@ -166,6 +192,8 @@ ClapHostedPlugin::~ClapHostedPlugin()
     Deactivate();
   mPlugin->destroy(mPlugin);
   AttachMainLoop(nullptr);
+  if (mWakeFd >= 0)
+    ::close(mWakeFd);
 }
 
 std::vector<clap_param_info_t> ClapHostedPlugin::ParamInfos() const
@@ -315,6 +343,7 @@ uint32_t ClapHostedPlugin::TailSamples() const
 
 void ClapHostedPlugin::RunTimers()
 {
+  RunMainThreadCallback();
   if (!mTimerSupport)
     return;
   std::vector<clap_id> ids;

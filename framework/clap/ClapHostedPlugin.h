@@ -11,6 +11,7 @@
 #include "framework/clap/ClapModule.h"
 #include "framework/os/MainLoop.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -96,14 +97,18 @@ public:
   uint64_t LastOutputConstantMask() const { return mLastConstantMask; }
   /// The plug-in's tail (tail extension) in samples; 0 without the extension.
   uint32_t TailSamples() const;
-  /// Fires every timer the plug-in registered, once.
+  /// Fires every timer the plug-in registered, once, after the plug-in's on_main_thread when it
+  /// asked for it (request_callback).
   void RunTimers();
+  /// Calls the plug-in's on_main_thread when it asked for it since the last call; true when it did.
+  /// An attached main loop does this by itself.
+  bool RunMainThreadCallback();
   int NTimers() const { return static_cast<int>(mTimers.size()); }
   int NFds() const { return static_cast<int>(mFds.size()); }
 
   // ---- main loop and editor (ClapHostedPluginGui.cpp) ----
-  /// Serves the plug-in's timers and descriptors from loop from now on (null detaches; the loop
-  /// must outlive this object or be detached first).
+  /// Serves the plug-in's timers, descriptors and main-thread callbacks from loop from now on (null
+  /// detaches; the loop must outlive this object or be detached first).
   void AttachMainLoop(os::MainLoop* loop);
   /// Creates the plug-in's editor for "x11", embeds it in parent and shows it; false with a
   /// reason in error.
@@ -154,6 +159,11 @@ private:
   bool UnregisterFd(int fd);
   void ServeTimer(HostTimer& timer);
   void ServeFd(const HostFd& fd);
+
+  /// request_callback (any thread): the request, and the descriptor that wakes the attached loop.
+  void RequestCallback();
+  std::atomic<bool> mCallbackPending{false};
+  int mWakeFd = -1;
 
   std::vector<HostTimer> mTimers;
   std::vector<HostFd> mFds;

@@ -1,4 +1,4 @@
-// ClapHostedPlugin: the host's timers and file descriptors served by a main loop, and the
+// ClapHostedPlugin: the host's timers, file descriptors and main-thread callbacks served by a main loop, and the
 // plug-in's editor embedded in a window of ours. Main thread only.
 #include "framework/clap/ClapHostedPlugin.h"
 
@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <poll.h>
+#include <unistd.h>
 #include <utility>
 
 bool ClapHostedPlugin::RegisterTimer(uint32_t periodMs, clap_id& id)
@@ -87,6 +88,8 @@ void ClapHostedPlugin::AttachMainLoop(os::MainLoop* loop)
         mLoop->RemoveTimer(std::exchange(t.loopId, 0));
     for (const HostFd& f : mFds)
       mLoop->RemoveFd(f.fd);
+    if (mWakeFd >= 0)
+      mLoop->RemoveFd(mWakeFd);
   }
   mLoop = loop;
   if (!mLoop)
@@ -95,6 +98,15 @@ void ClapHostedPlugin::AttachMainLoop(os::MainLoop* loop)
     ServeTimer(t);
   for (const HostFd& f : mFds)
     ServeFd(f);
+  // The plug-in's request_callback wakes the loop through this descriptor; on_main_thread follows.
+  if (mWakeFd >= 0)
+    mLoop->AddFd(mWakeFd, POLLIN, [this](int fd, int) {
+      uint64_t count = 0;
+      [[maybe_unused]] const ssize_t read = ::read(fd, &count, sizeof count);
+      RunMainThreadCallback();
+    });
+  if (mCallbackPending.load())
+    RunMainThreadCallback();
 }
 
 bool ClapHostedPlugin::OpenEditor(unsigned long parent, std::string& error)

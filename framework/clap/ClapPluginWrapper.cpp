@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace
 {
 constexpr size_t kOutgoingQueueSize = 1024;
-constexpr uint32_t kIdleTimerMs = 20;
+/// A host without request_callback cannot be asked for a tick: its resting idle timer goes on slowly.
+constexpr int kRestingNetMs = 250;
 
 using wrapper::copyText;
 using wrapper::guarded;
@@ -27,8 +29,13 @@ ClapPluginWrapper::ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor,
   : mHost(host),
     mPlugin(std::move(plugin)),
     mOutgoing(kOutgoingQueueSize),
+    mIdle(*mPlugin,
+          {[this](int periodMs) { return RegisterIdleTimer(periodMs); }, [this] { return UnregisterIdleTimer(); },
+           [this] { IdleTick(); }, [this] { return !mDirtyPending.load() && mGui->Resting(); }},
+          host && host->request_callback ? 0 : kRestingNetMs),
     mGui(std::make_unique<ClapGui>(*mPlugin, host))
 {
+  mGui->mOnEvents = [this] { mIdle.Wake(); };
   mConfigIdx = std::max(0, static_cast<int>(mPlugin->GetChannelIOConfigs().size()) - 1); // the widest
   mPlugin->SetHost(this);
   mClapPlugin.desc = descriptor;
@@ -51,7 +58,10 @@ ClapPluginWrapper::ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor,
     return process ? From(p).Process(*process) : CLAP_PROCESS_ERROR;
   };
   mClapPlugin.get_extension = [](const clap_plugin_t* p, const char* id) { return From(p).GetExtension(id); };
-  mClapPlugin.on_main_thread = [](const clap_plugin_t* p) { From(p).DeliverStateChange(); };
+  mClapPlugin.on_main_thread = [](const clap_plugin_t* p) {
+    From(p).DeliverStateChange();
+    From(p).mIdle.Wake();
+  };
 }
 
 ClapPluginWrapper::~ClapPluginWrapper()
@@ -59,8 +69,7 @@ ClapPluginWrapper::~ClapPluginWrapper()
   mGui.reset(); // an editor the host left open closes before the plug-in goes
   if (mActive)
     Deactivate();
-  if (mHostTimer && mHostTimer->unregister_timer && mTimerId != CLAP_INVALID_ID)
-    mHostTimer->unregister_timer(mHost, mTimerId);
+  mIdle.Stop();
   mPlugin->SetHost(nullptr);
 }
 
@@ -90,9 +99,9 @@ bool ClapPluginWrapper::Init()
     mHostState = static_cast<const clap_host_state_t*>(mHost->get_extension(mHost, CLAP_EXT_STATE));
   }
   mGui->Init();
-  // The framework's idle timer: the plug-in's OnIdle every 20 ms on the main thread.
-  if (mHostTimer && mHostTimer->register_timer && !mHostTimer->register_timer(mHost, kIdleTimerMs, &mTimerId))
-    mTimerId = CLAP_INVALID_ID;
+  // The framework's idle timer: the plug-in's OnIdle every 20 ms on the main thread while anything
+  // changes; it rests while nothing does.
+  mIdle.Start();
   mLatencyKnownByHost = mPlugin->GetLatency();
   mTailKnownByHost = mPlugin->GetTailSamples();
   return true;
@@ -234,6 +243,7 @@ clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
   if (nFrames > 0)
   {
     mPlugin->ProcessBlock(mInputs, mOutputs, static_cast<int>(nFrames));
+    mPlugin->AfterProcessBlock();
     quiet = mPlugin->OutputIsQuiet();
   }
   writeOutputs(false);
@@ -398,6 +408,38 @@ void ClapPluginWrapper::InformHostOfStateChange(bool reloaded)
     mValuesPending.store(true, std::memory_order_relaxed);
   if (!mDirtyPending.exchange(true, std::memory_order_acq_rel) && mHost && mHost->request_callback)
     mHost->request_callback(mHost);
+}
+
+void ClapPluginWrapper::RequestIdleTick()
+{
+  // Any thread; PluginBase calls it once per tick at most, and only while the idle timer rests.
+  if (mHost && mHost->request_callback)
+    mHost->request_callback(mHost);
+}
+
+bool ClapPluginWrapper::RegisterIdleTimer(int periodMs)
+{
+  clap_id timer = CLAP_INVALID_ID;
+  if (!mHostTimer || !mHostTimer->register_timer ||
+      !mHostTimer->register_timer(mHost, static_cast<uint32_t>(periodMs), &timer))
+    return false;
+  mTimerId = timer;
+  return true;
+}
+
+bool ClapPluginWrapper::UnregisterIdleTimer()
+{
+  const clap_id timer = std::exchange(mTimerId, CLAP_INVALID_ID);
+  return timer != CLAP_INVALID_ID && mHostTimer && mHostTimer->unregister_timer &&
+      mHostTimer->unregister_timer(mHost, timer);
+}
+
+void ClapPluginWrapper::IdleTick()
+{
+  mPlugin->RunIdleTick();
+  mGui->OnIdleTick();
+  DeliverStateChange();
+  DeliverTailChange();
 }
 
 void ClapPluginWrapper::DeliverStateChange()
@@ -603,12 +645,7 @@ const clap_plugin_timer_support_t ClapPluginWrapper::sTimerSupport = {
     [](const clap_plugin_t* p, clap_id timerId) {
       ClapPluginWrapper& self = From(p);
       if (timerId == self.mTimerId)
-      {
-        self.mPlugin->RunIdleTick();
-        self.mGui->OnIdleTick();
-        self.DeliverStateChange();
-        self.DeliverTailChange();
-      }
+        self.mIdle.OnTimer();
       else
         self.mGui->OnTimer(timerId);
     },

@@ -13,6 +13,7 @@
 #include "framework/clap/ClapAudioExtensionsAbi.h"
 #include "framework/clap/ClapGui.h"
 #include "framework/clap/ClapHostServicesAbi.h"
+#include "framework/plugin/IdleTimerPacer.h"
 #include "framework/plugin/PluginBase.h"
 #include "framework/realtime/SpscQueue.h"
 
@@ -97,6 +98,15 @@ private:
   /// Main thread (ClapPresetExtensions.cpp): the host's preset-load loaded, unless it asked for
   /// this load itself.
   void InformHostOfPresetLoaded(const char* path, const char* name) override;
+  /// Asks the host for on_main_thread, which wakes the resting idle timer.
+  void RequestIdleTick() override;
+
+  // ---- the idle timer (main thread) ----
+  bool RegisterIdleTimer(int periodMs);
+  bool UnregisterIdleTimer();
+  /// One idle tick: the plug-in's, the editor's idle frame, and the host notices that waited.
+  void IdleTick();
+
   /// Main thread: tells the host of a state change that waited: new values (params rescan), then
   /// the change itself (mark_dirty).
   void DeliverStateChange();
@@ -160,6 +170,7 @@ private:
   /// UI thread -> audio side (process or flush): the plug-in's edits and gestures for the host.
   SpscQueue<OutgoingEvent> mOutgoing;
 
+  IdleTimerPacer mIdle;
   /// The editor; declared last so that it goes first, while the plug-in still exists.
   std::unique_ptr<ClapGui> mGui;
 };

@@ -529,7 +529,7 @@ IRECT IGraphics::OnFrame()
 bool IGraphics::IsResting() const
 {
   if (mFullRepaint || !mInvalid.Empty() || mCaptured || IsPopupMenuOpen() || IsTextEntryOpen() ||
-      (mTooltipsEnabled && mMouseOver && !mTooltipShown))
+      (mTooltipsEnabled && mMouseOver && !mTooltipShown) || mClock() < mFramesUntilMs)
     return false;
   return std::none_of(mControls.begin(), mControls.end(),
                       [](const auto& c) { return c->GetAnimationFunction() != nullptr; });

@@ -26,6 +26,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -225,9 +226,12 @@ public:
   /// The number of frames that painted something.
   int PaintCount() const { return mPaintCount; }
   /// True when no frame would paint or animate without a new event or change: nothing dirty is
-  /// waiting, no animation runs, no menu or text entry is open, no control holds the mouse and no
-  /// tooltip waits for its delay.
+  /// waiting, no animation runs, no menu or text entry is open, no control holds the mouse, no
+  /// tooltip waits for its delay and no control waits for a time (KeepFramesUntil).
   bool IsResting() const;
+  /// Frames go on until the clock reaches timeMs: something shown changes by itself then (a notice
+  /// that times out), and a resting editor would not see it.
+  void KeepFramesUntil(double timeMs) { mFramesUntilMs = std::max(mFramesUntilMs, timeMs); }
 
   // ---- drawing (inside Draw; logical coordinates, angles in degrees: 0 up, clockwise) ----
   void FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr);
@@ -375,6 +379,7 @@ private:
   IGraphicsPlatform mOffscreenPlatform;
   IGraphicsPlatform* mPlatform = &mOffscreenPlatform;
   ClockFunc mClock;
+  double mFramesUntilMs = 0.; ///< KeepFramesUntil
   int mWidth, mHeight, mFPS;
   float mDrawScale;
   float mMinScale = 0.5f, mMaxScale = 3.f;

@@ -286,8 +286,10 @@ void X11EditorWindow::FrameAfterEvents(bool readConnection)
 
 bool X11EditorWindow::IsResting() const
 {
+  // Events that our own calls read into Xlib's queue make the connection no more readable: they
+  // would wait there while the timers rest.
   return !mLastFramePainted && mGraphics && mGraphics->IsResting() && !mPrompter.HasPending() && !mPathEntry &&
-      !os::GetFilePrompterOverride();
+      !os::GetFilePrompterOverride() && !(mDisplay && XEventsQueued(mDisplay, QueuedAlready) > 0);
 }
 
 void X11EditorWindow::HandleEvent(XEvent& event)

@@ -112,8 +112,10 @@ void MainLoop::Run(double durationMs)
 {
   mStop = false;
   const double end = NowMs() + durationMs;
+  // Without a limit the loop sleeps until a timer or a descriptor is due (a second at most): an idle
+  // loop wakes no more often than its timers ask.
   while (!mStop && (durationMs < 0. || NowMs() < end))
-    RunOnce(durationMs < 0. ? 100 : static_cast<int>(std::max(0., std::min(100., end - NowMs()))));
+    RunOnce(durationMs < 0. ? 1000 : static_cast<int>(std::max(0., std::min(100., end - NowMs()))));
 }
 
 bool MainLoop::RunUntil(const std::function<bool()>& done, double timeoutMs)

@@ -29,4 +29,8 @@ public:
     (void)path;
     (void)name;
   }
+  /// The plug-in asks for an idle tick while its idle timer rests (PluginBase::RequestIdleTick).
+  /// Any thread, the audio thread too: never blocks, locks or makes a system call itself; the
+  /// wrapper hands it to the host's own wake (CLAP: request_callback, then on_main_thread).
+  virtual void RequestIdleTick() {}
 };

@@ -190,7 +190,10 @@ int PluginBase::RestoreStateChunk(const IByteChunk& chunk, int startPos)
 {
   const int pos = UnserializeState(chunk, startPos);
   if (pos >= 0 || LastStateReadApplied())
+  {
     OnRestoreState();
+    RequestIdleTick();
+  }
   return pos;
 }
 
@@ -239,6 +242,7 @@ void PluginBase::SetParameterValueFromHost(int paramIdx, double plainValue, int 
   param->Set(plainValue);
   OnParamChange(paramIdx, kHost, sampleOffset);
   mChangedByHost[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
+  RequestIdleTick();
 }
 
 void PluginBase::StoreParameterValueFromHost(int paramIdx, double plainValue)
@@ -247,15 +251,49 @@ void PluginBase::StoreParameterValueFromHost(int paramIdx, double plainValue)
   {
     param->Set(plainValue);
     mChangedByHost[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
+    RequestIdleTick();
   }
 }
 
 void PluginBase::RunIdleTick()
 {
+  // Cleared first: whatever changes during the tick asks for the next one.
+  mIdleRequested.store(false, std::memory_order_seq_cst);
   // A plain read first: a tick with no host change makes no locked exchange per parameter.
   for (int i = 0; i < NParams(); ++i)
     if (std::atomic<bool>& changed = mChangedByHost[static_cast<size_t>(i)];
         changed.load(std::memory_order_relaxed) && changed.exchange(false, std::memory_order_acquire))
       SendParameterValueFromDelegate(i, mParams[static_cast<size_t>(i)]->Value(), false);
   OnIdle();
+}
+
+void PluginBase::AfterProcessBlock()
+{
+  // The tail too: the idle tick tells the host of a change, and it may follow the sound a few
+  // blocks after the parameters moved.
+  const uint64_t inputs = ParamValuesGeneration() + IdleInputsGeneration() * 0x9E3779B97F4A7C15ull +
+      GetTailSamples() * 0xC2B2AE3D27D4EB4Full;
+  if (inputs != mIdleInputsAfterBlock)
+  {
+    mIdleInputsAfterBlock = inputs;
+    RequestIdleTick();
+  }
+}
+
+void PluginBase::RequestIdleTick()
+{
+  // A plain read first: while a request waits, further changes cost no locked instruction.
+  if (mIdleRequested.load(std::memory_order_relaxed) || mIdleRequested.exchange(true, std::memory_order_seq_cst))
+    return;
+  if (mIdleResting.load(std::memory_order_seq_cst) && mHost)
+    mHost->RequestIdleTick();
+}
+
+bool PluginBase::BeginIdleRest()
+{
+  mIdleResting.store(true, std::memory_order_seq_cst);
+  if (!mIdleRequested.load(std::memory_order_seq_cst))
+    return true;
+  mIdleResting.store(false, std::memory_order_seq_cst);
+  return false;
 }

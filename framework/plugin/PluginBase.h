@@ -6,7 +6,9 @@
 // Threads: ProcessBlock, ProcessMidiMsg and OnParamChange(kHost / kDelegate) run on the audio thread;
 // everything else on the UI (main) thread unless a comment says otherwise. Parameter values are
 // atomic and may be read anywhere. The wrapper drives the 20 ms idle timer (RunIdleTick), which
-// sends the values the host changed to the editor.
+// sends the values the host changed to the editor. While the idle tick has nothing to do the wrapper
+// may rest its timer (IdleTimerPacer); whatever changes what the tick reads then asks for a tick
+// (RequestIdleTick), from any thread.
 #pragma once
 
 #include "framework/plugin/EParamSource.h"
@@ -201,9 +203,30 @@ public:
   void StoreParameterValueFromHost(int paramIdx, double plainValue);
   /// The idle timer's body (UI thread): sends values the host changed to the editor, then OnIdle.
   void RunIdleTick();
+  /// After each ProcessBlock (audio thread): asks for an idle tick when the block changed a
+  /// parameter value, the tail or what IdleInputsGeneration follows.
+  void AfterProcessBlock();
+
+  // ---- idle rest: the idle timer may stop while nothing changes ----
+  /// Something the idle tick reads or shows changed: a resting idle timer comes back (through
+  /// IPluginHost::RequestIdleTick). Any thread, the audio thread too: no lock, no allocation, no
+  /// system call; once per tick at most does it reach the host.
+  void RequestIdleTick();
+  /// After a tick (UI thread): true when the plug-in has nothing for its idle tick to do until
+  /// RequestIdleTick, an editor event or a host call. The default (false) keeps the timer running.
+  virtual bool IdleCanRest() const { return false; }
+  /// The wrapper's idle timer is about to rest (UI thread): false, and no rest, when a tick was
+  /// asked for meanwhile. From then on RequestIdleTick reaches the host.
+  bool BeginIdleRest();
+  /// The idle timer runs again (UI thread).
+  void EndIdleRest() { mIdleResting.store(false, std::memory_order_seq_cst); }
 
 protected:
   void SetOutputQuiet(bool quiet) { mOutputQuiet = quiet; }
+  /// Moves whenever something the idle tick reads, beyond the parameter values, changed on the
+  /// audio thread (AfterProcessBlock compares it block by block). Audio thread: no lock, no
+  /// allocation. Default 0.
+  virtual uint64_t IdleInputsGeneration() const { return 0; }
 
 private:
   const PluginConfig mConfig;
@@ -224,4 +247,10 @@ private:
   /// Audio thread -> UI thread: one flag per parameter the host changed since the last idle tick,
   /// taken by the UI thread with an exchange (never overflows, sends each parameter once).
   std::unique_ptr<std::atomic<bool>[]> mChangedByHost;
+
+  /// A tick was asked for since the last one began; the idle timer rests (both seq_cst: a request
+  /// either sees the rest and calls the host, or the rest sees the request and does not begin).
+  std::atomic<bool> mIdleRequested{false};
+  std::atomic<bool> mIdleResting{false};
+  uint64_t mIdleInputsAfterBlock = 0; ///< audio thread only
 };

@@ -125,7 +125,7 @@ vst3::Result Vst3PlugView::attached(void* parent, vst3::IdText type)
   if (fd >= 0 && mRunLoop->registerEventHandler(this, fd) == vst3::kOk)
     mRegisteredFd = fd;
   if (!mOwner.HasIdleTimer())
-    mDrivesIdle = mRunLoop->registerTimer(&mOwner, Vst3PluginWrapper::kIdleTimerMs) == vst3::kOk;
+    mDrivesIdle = mOwner.DriveIdleFrom(mRunLoop);
   mWindow->Show(true);
   return vst3::kOk;
 }
@@ -140,7 +140,7 @@ vst3::Result Vst3PlugView::removed()
   mFrames.Stop();
   mOwner.SetAttachedView(nullptr);
   if (mDrivesIdle)
-    mRunLoop->unregisterTimer(&mOwner);
+    mOwner.DriveIdleFrom(nullptr);
   mDrivesIdle = false;
   mAttached = false;
   mWindow->Show(false);
@@ -182,5 +182,8 @@ void Vst3PlugView::onTimer() { mFrames.OnFrameTimer(); }
 void Vst3PlugView::onFDIsSet(int fd)
 {
   if (mAttached && fd == mRegisteredFd)
+  {
     mFrames.OnEvents();
+    mOwner.WakeIdle();
+  }
 }

@@ -48,6 +48,8 @@ public:
   void onFDIsSet(int fd) override;
   /// After the instance's idle tick (while attached): it draws for a paused frame timer.
   void OnIdleTick() { mFrames.OnIdleTick(); }
+  /// The frame timer is paused and events on the connection are watched: the idle timer may rest.
+  bool Resting() const { return mFrames.Paused() && mRegisteredFd >= 0; }
 
 private:
   Vst3PlugView(Vst3PluginWrapper& owner, PluginBase& plugin, std::unique_ptr<IEditorWindow> window);

@@ -36,7 +36,11 @@ Vst3PluginWrapper::Vst3PluginWrapper(std::unique_ptr<PluginBase> plugin)
     mMidi(kMaxMidiPerBlock),
     mMidiValues(std::make_unique<std::atomic<float>[]>(kMidiParams)),
     mHeldValues(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(mPlugin->NParams()))),
-    mOutgoing(kOutgoingQueueSize)
+    mOutgoing(kOutgoingQueueSize),
+    mIdle(*mPlugin,
+          {[this](int periodMs) { return RegisterIdleTimer(periodMs); }, [this] { return UnregisterIdleTimer(); },
+           [this] { IdleTick(); }, [this] { return IdleCanRest(); }},
+          kRestingIdleMs)
 {
   if (mPlugin->MaxNChannels(kOutput) == 1 && mPlugin->MaxNChannels(kInput) <= 1)
     mArrangement = vst3::kSpeakersMono;
@@ -94,8 +98,12 @@ vst3::Result Vst3PluginWrapper::initialize(vst3::Unknown* context)
   if (context && context->queryInterface(vst3::RunLoop::kIid.bytes, &runLoop) == vst3::kOk && runLoop)
   {
     mRunLoop = static_cast<vst3::RunLoop*>(runLoop);
-    if (mRunLoop->registerTimer(this, kIdleTimerMs) != vst3::kOk)
+    mIdleRunLoop = mRunLoop;
+    if (!mIdle.Start())
+    {
+      mIdleRunLoop = nullptr;
       releaseRef(mRunLoop);
+    }
   }
   return vst3::kOk;
 }
@@ -105,7 +113,8 @@ vst3::Result Vst3PluginWrapper::terminate()
   if (mActive)
     setActive(false);
   if (mRunLoop)
-    mRunLoop->unregisterTimer(this);
+    mIdle.Stop();
+  mIdleRunLoop = nullptr;
   releaseRef(mRunLoop);
   releaseRef(mHandler2);
   releaseRef(mHandler);
@@ -113,7 +122,9 @@ vst3::Result Vst3PluginWrapper::terminate()
   return vst3::kOk;
 }
 
-void Vst3PluginWrapper::onTimer()
+void Vst3PluginWrapper::onTimer() { mIdle.OnTimer(); }
+
+void Vst3PluginWrapper::IdleTick()
 {
   DeliverPending();
   guarded(0, [&] {
@@ -122,6 +133,37 @@ void Vst3PluginWrapper::onTimer()
   });
   if (mAttachedView)
     mAttachedView->OnIdleTick();
+}
+
+bool Vst3PluginWrapper::IdleCanRest() const
+{
+  return !mRestartPending.load() && !mDirtyPending.load() && !mValuesPending.load() &&
+      (!mAttachedView || mAttachedView->Resting());
+}
+
+bool Vst3PluginWrapper::RegisterIdleTimer(int periodMs)
+{
+  return mIdleRunLoop && mIdleRunLoop->registerTimer(this, static_cast<uint64_t>(periodMs)) == vst3::kOk;
+}
+
+bool Vst3PluginWrapper::UnregisterIdleTimer()
+{
+  return mIdleRunLoop && mIdleRunLoop->unregisterTimer(this) == vst3::kOk;
+}
+
+bool Vst3PluginWrapper::DriveIdleFrom(vst3::RunLoop* runLoop)
+{
+  if (HasIdleTimer())
+    return false; // the context's run loop drives it
+  mIdle.Stop();
+  mIdleRunLoop = runLoop;
+  return runLoop && mIdle.Start();
+}
+
+void Vst3PluginWrapper::RequestIdleTick()
+{
+  if (OnUiThread() && !InEditScope())
+    mIdle.WakeSoon();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -342,6 +384,7 @@ vst3::Result Vst3PluginWrapper::process(vst3::ProcessData& data)
     std::fill_n(mOutputs[c], n, 0.0);
   }
   mPlugin->ProcessBlock(mInputs, mOutputs, nFrames);
+  mPlugin->AfterProcessBlock();
   quiet = mPlugin->OutputIsQuiet();
   writeOutputs(false);
   return vst3::kOk;
@@ -536,6 +579,7 @@ void Vst3PluginWrapper::InformHostOfLatencyChange(int)
   mRestartPending.store(true, std::memory_order_relaxed);
   if (OnUiThread() && !mInSetActive)
     DeliverPending();
+  mPlugin->RequestIdleTick();
 }
 
 void Vst3PluginWrapper::InformHostOfStateChange(bool reloaded)
@@ -548,6 +592,7 @@ void Vst3PluginWrapper::InformHostOfStateChange(bool reloaded)
   mDirtyPending.store(true, std::memory_order_release);
   if (!HasIdleTimer() && OnUiThread() && !mInSetActive && !InEditScope())
     DeliverPending();
+  mPlugin->RequestIdleTick(); // a resting idle timer passes it on
 }
 
 void Vst3PluginWrapper::DeliverPending()

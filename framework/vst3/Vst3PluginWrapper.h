@@ -11,6 +11,7 @@
 // audio thread. The idle tick runs on the host's run loop when the host context offers one.
 #pragma once
 
+#include "framework/plugin/IdleTimerPacer.h"
 #include "framework/plugin/PluginBase.h"
 #include "framework/realtime/SpscQueue.h"
 #include "framework/vst3/Vst3ControllerAbi.h"
@@ -72,6 +73,11 @@ public:
   bool HasIdleTimer() const { return mRunLoop != nullptr; }
   /// The editor view attached now (null when none is): it hears of each idle tick.
   void SetAttachedView(Vst3PlugView* view) { mAttachedView = view; }
+  /// Without a run loop of its own the instance's idle timer runs on the attached view's (null when
+  /// the view goes); true when it runs.
+  bool DriveIdleFrom(vst3::RunLoop* runLoop);
+  /// Events reached the editor (UI thread): a resting idle timer comes back and ticks at once.
+  void WakeIdle() { mIdle.Wake(); }
 
   static constexpr int kMaxChannels = 2;
   static constexpr int kMidiChannels = 16;
@@ -80,7 +86,10 @@ public:
   static constexpr vst3::ParamId kMidiParamBase = vst3::kMidiParamBase;
   static constexpr int kMidiParams = kMidiChannels * kMidiControllers;
   static_assert(kMidiParams == static_cast<int>(vst3::kMidiParamCount));
-  static constexpr int kIdleTimerMs = 20;
+  static constexpr int kIdleTimerMs = IdleTimerPacer::kPeriodMs;
+  /// VST3 offers no main-thread callback that the audio thread could ask for: a resting idle timer
+  /// goes on at this period, and the first slow tick that finds a change brings the full one back.
+  static constexpr int kRestingIdleMs = 200;
 
   // ---- Unknown ----
   vst3::Result queryInterface(const vst3::Uid iid, void** object) override;
@@ -194,6 +203,14 @@ private:
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfLatencyChange(int latency) override;
   void InformHostOfStateChange(bool reloaded) override;
+  /// On the UI thread the full idle timer comes back; elsewhere the slow one finds the change.
+  void RequestIdleTick() override;
+
+  /// The idle timer's run loop (the context's, or the attached view's) and its pacing.
+  bool RegisterIdleTimer(int periodMs);
+  bool UnregisterIdleTimer();
+  void IdleTick();
+  bool IdleCanRest() const;
 
   std::atomic<uint32_t> mRefs{1};
   std::unique_ptr<PluginBase> mPlugin;
@@ -201,6 +218,7 @@ private:
   vst3::ComponentHandler* mHandler = nullptr;
   vst3::ComponentHandler2* mHandler2 = nullptr; ///< the same handler's dirty flag, when it has one
   vst3::RunLoop* mRunLoop = nullptr;
+  vst3::RunLoop* mIdleRunLoop = nullptr; ///< not counted: mRunLoop, or the view's while it is attached
   Vst3PlugView* mAttachedView = nullptr; ///< not counted: the view holds the wrapper and clears this
 
   bool mInitialised = false;
@@ -234,4 +252,6 @@ private:
   /// A state change not yet told to the host (dirty flag), and whether the values need re-reading.
   std::atomic<bool> mDirtyPending{false};
   std::atomic<bool> mValuesPending{false};
+
+  IdleTimerPacer mIdle;
 };

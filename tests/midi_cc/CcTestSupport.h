@@ -51,6 +51,7 @@ struct LinearParams
   }
   IParam* GetParam(int i) { return i >= 0 && i < yarvo::kNumParams ? params[static_cast<size_t>(i)].get() : nullptr; }
   IEditorView* GetEditorView() const { return nullptr; }
+  void RequestIdleTick() {}
 
   std::array<std::unique_ptr<IParam>, yarvo::kNumParams> params;
 };

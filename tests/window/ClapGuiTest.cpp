@@ -86,21 +86,21 @@ TEST_F(ClapGuiTest, ARestingEditorPausesItsFrameTimerUntilSomethingChanges)
   ASSERT_TRUE(host.Ok());
   std::string error;
   ASSERT_TRUE(mPlugin->OpenEditor(host.Id(), error)) << error;
-  mLoop.Run(1500.);
-  EXPECT_EQ(mPlugin->NTimers(), 1) << "only the idle timer runs while nothing changes";
+  // (A busy machine runs the timers late: the loop is served until they rest, or for long.)
+  const auto resting = [&] { return mLoop.RunUntil([&] { return mPlugin->NTimers() == 0; }, 10000.); };
+  EXPECT_TRUE(resting()) << "neither the idle timer nor the frame timer runs while nothing changes";
 
-  // The host moves a parameter: the idle tick shows it and the frame timer comes back.
+  // The host moves a parameter: the plug-in asks for a callback on the main thread, whose idle
+  // tick shows it, and both timers come back.
   ClapInputEventList in;
   in.AddParamValue(0, yarvo::kParamIds[yarvo::par_main_resonance], 0.9);
   ClapOutputEventList out;
   mPlugin->Flush(in, out);
-  mLoop.Run(60.);
-  EXPECT_EQ(mPlugin->NTimers(), 2);
-  mLoop.Run(1500.);
-  EXPECT_EQ(mPlugin->NTimers(), 1) << "and rests again";
+  EXPECT_TRUE(mLoop.RunUntil([&] { return mPlugin->NTimers() == 2; }, 1000.));
+  EXPECT_TRUE(resting()) << "and rests again";
 
-  // The idle ticks of a resting editor leave its connection to the host's watch: an event that
-  // arrives on it (here an exposure sent to the editor's window) still brings the frame timer back.
+  // A resting editor leaves its connection to the host's watch: an event that arrives on it (here
+  // an exposure sent to the editor's window) brings the timers back.
   Window root = 0, parent = 0, *children = nullptr;
   unsigned int count = 0;
   ASSERT_TRUE(XQueryTree(host.GetDisplay(), host.Id(), &root, &parent, &children, &count));
@@ -113,10 +113,9 @@ TEST_F(ClapGuiTest, ARestingEditorPausesItsFrameTimerUntilSomethingChanges)
   ASSERT_TRUE(XSendEvent(host.GetDisplay(), expose.xexpose.window, False, 0, &expose));
   XFlush(host.GetDisplay());
   EXPECT_TRUE(mLoop.RunUntil([&] { return mPlugin->NTimers() == 2; }, 1000.));
-  mLoop.Run(1500.);
-  EXPECT_EQ(mPlugin->NTimers(), 1);
+  EXPECT_TRUE(resting());
   mPlugin->CloseEditor();
-  EXPECT_EQ(mPlugin->NTimers(), 1);
+  EXPECT_TRUE(resting()) << "without an editor the idle timer rests too";
 }
 
 TEST_F(ClapGuiTest, SetParentWithoutADisplayFailsCleanly)

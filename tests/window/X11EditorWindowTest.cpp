@@ -212,6 +212,23 @@ TEST_F(X11EditorWindowTest, FramesRepaintOnlyWhatIsDirty)
   EXPECT_EQ(c.G, 255);
 }
 
+// An event that one of our own calls read into Xlib's queue leaves the connection unreadable, so no
+// descriptor would announce it: the window does not rest while one waits there.
+TEST_F(X11EditorWindowTest, AnEventWaitingInTheQueueKeepsTheWindowAwake)
+{
+  Frames(3);
+  ASSERT_TRUE(mWindow->IsResting());
+  XEvent expose{};
+  expose.xexpose.type = Expose;
+  expose.xexpose.display = mWindow->GetDisplay();
+  expose.xexpose.window = mWindow->GetWindow();
+  expose.xexpose.width = expose.xexpose.height = 10;
+  XPutBackEvent(mWindow->GetDisplay(), &expose);
+  EXPECT_FALSE(mWindow->IsResting());
+  Frames(2); // a frame takes it
+  EXPECT_TRUE(mWindow->IsResting());
+}
+
 TEST_F(X11EditorWindowTest, WindowFollowsTheEditorsSizeAndScale)
 {
   uint32_t w = 0, h = 0;
