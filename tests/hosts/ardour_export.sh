@@ -30,6 +30,9 @@ start_limit="${KORVEL_EXPORT_START_LIMIT:-30}"
 limit="${KORVEL_EXPORT_LIMIT:-120}"
 attempts="${KORVEL_EXPORT_ATTEMPTS:-5}"
 log="$out.log"
+# The C library's heap checks as they abort: "double free or corruption (!prev)", "corrupted size vs.
+# prev_size", "free(): invalid pointer", "malloc(): ...", "munmap_chunk(): invalid pointer".
+heap_check='corrupt|free\(\)|malloc|munmap_chunk'
 
 fail() {
   [ -f "$log" ] && tail -n 40 "$log" >&2
@@ -94,9 +97,9 @@ for attempt in $(seq "$attempts"); do
     fail "a sanitizer report during the export of $dir"
   fi
   [ "$rc" = 0 ] && exit 0
-  if [ "$rc" = 134 ] && [ -s "$out" ] && grep -q -E "corrupted|free\(\)|malloc\(\)" "$log"; then
+  if [ "$rc" = 134 ] && [ -s "$out" ] && grep -q -E "$heap_check" "$log"; then
     echo "ardour export: Ardour aborted at the end of attempt $attempt of $dir" \
-      "(exit 134: $(grep -m1 -E "corrupted|free\(\)|malloc\(\)" "$log")); retrying"
+      "(exit 134: $(tr '\r' '\n' <"$log" | grep -m1 -E "$heap_check")); retrying"
     continue
   fi
   fail "the export of $dir failed (exit $rc)"

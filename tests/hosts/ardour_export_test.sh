@@ -25,7 +25,7 @@ case "$step" in
   stuck) wait_forever ;;
   hung) echo "* Exporting Audio 0.0%"; wait_forever ;;
   good) echo "* Exporting Audio 100.0%"; head -c 1000 /dev/zero >>"$out"; echo "* Done." ;;
-  abort) echo "* Exporting Audio 100.0%"; head -c 1000 /dev/zero >>"$out"; echo "corrupted double-linked list"; exit 134 ;;
+  abort) head -c 1000 /dev/zero >>"$out"; printf '* Exporting Audio 100.0%%  \rdouble free or corruption (!prev)\n'; exit 134 ;;
   fail) echo "no session"; exit 1 ;;
 esac
 EOF
@@ -41,10 +41,10 @@ running() {
 failures=0
 # plan | exit of ardour_export.sh | attempts | what its output must hold
 cases=(
-  "stuck stuck good|0|3|attempt 2 of session did not start exporting within 1 s"
-  "stuck hung good|1|2|started exporting and did not end within 2 s (attempt 2; not retried)"
+  "stuck stuck good|0|3|attempt 2 of session did not start exporting within 2 s"
+  "stuck hung good|1|2|started exporting and did not end within 3 s (attempt 2; not retried)"
   "stuck stuck stuck good|1|3|no export of session in 3 attempts"
-  "abort good|0|2|aborted at the end of attempt 1"
+  "abort good|0|2|aborted at the end of attempt 1 of session (exit 134: double free or corruption (!prev)); retrying"
   "fail good|1|1|failed (exit 1)"
 )
 for entry in "${cases[@]}"; do
@@ -52,7 +52,7 @@ for entry in "${cases[@]}"; do
   echo "$plan" >"$work/plan"
   rm -f "$work/calls" "$work/pids" "$work/out.wav"
   rc=0
-  KORVEL_ARDOUR_EXPORTER="$work/exporter" KORVEL_EXPORT_START_LIMIT=1 KORVEL_EXPORT_LIMIT=2 \
+  KORVEL_ARDOUR_EXPORTER="$work/exporter" KORVEL_EXPORT_START_LIMIT=2 KORVEL_EXPORT_LIMIT=3 \
     KORVEL_EXPORT_ATTEMPTS=3 bash "$here/ardour_export.sh" session korvel "$work/out.wav" >"$work/said" 2>&1 || rc=$?
   calls=$(wc -l <"$work/calls")
   problem=""

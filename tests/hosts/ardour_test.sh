@@ -11,8 +11,9 @@
 # Everything runs on a copy of the bundle in a private VST3 path, with a private HOME (Ardour's
 # configuration, scan cache and Lua scripts) in a temporary folder. Each host process has a time
 # limit, so the test is bounded: at most 27 minutes if every one ran to its limit (the scans 1 minute
-# each, the Lua steps 2 each, each export's five attempts 2 each, the render 1), about 20 s when
-# none hangs and 30 s more for each export stopped before it started (ardour_export.sh).
+# each, the Lua steps 2 each, each export's five attempts 2 each, the render 1). When none hangs it
+# takes about 20 s on a quiet machine and 2 minutes with every core busy four times over, and 30 s
+# more for each export stopped before it started (ardour_export.sh).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
