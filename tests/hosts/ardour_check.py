@@ -9,7 +9,7 @@
                                     the exports through Korvel and with Korvel off are finite; the dry one
                                     is the source (after LEAD frames) moved by Ardour's offset; the one
                                     through Korvel differs from it and equals korvel-host's render of the
-                                    source, moved by the same offset
+                                    source, moved by its own offset (each read from the export itself)
 """
 import base64
 import math
@@ -102,8 +102,9 @@ def compare(wet, dry, source, render, lead):
                 if not math.isfinite(v):
                     raise SystemExit(f"the {name} holds a sample that is no finite number (channel {c + 1}, frame {i})")
     # Ardour's export starts its file a few blocks before the position the source reads while it
-    # rolls (its own latency pre-roll): the dry export shows by how much. It must be the source itself,
-    # moved by that many frames.
+    # rolls (its own latency pre-roll), by an amount that can change from one export to the next: each
+    # export's offset is read from the export itself. The dry export must be the source itself, moved
+    # by its offset.
     first = onset(dry[0])
     if first is None or first < ONSET or onset(dry[1]) != first:
         raise SystemExit(f"the dry export starts at frame {first}, not at or after {ONSET}")
@@ -112,17 +113,28 @@ def compare(wet, dry, source, render, lead):
     worst_dry = max(abs(dry[c][i] - source[c][lead + i - shift]) for c in range(2) for i in range(shift, frames))
     if worst_dry > TOLERANCE:
         raise SystemExit(f"the dry export is not the source signal moved by {shift} frames (difference {worst_dry:.3g})")
-    # Korvel has no latency here: its export lines up with the dry one, and with korvel-host's render
-    # of the same state, whose first LEAD frames (silence) stand for the pre-roll Ardour ran before.
-    off_dry = max(abs(wet[c][i] - dry[c][i]) for c in range(2) for i in range(frames))
+    # Korvel has no latency here and is silent on silence: the export through it starts where
+    # korvel-host's render of the same state starts, moved by that export's offset. The render's first
+    # LEAD frames (silence) stand for the pre-roll Ardour ran before.
+    heard = [onset(channel) for channel in render]
+    if heard[0] is None or heard[0] < lead or heard[1] != heard[0]:
+        raise SystemExit(f"korvel-host's render starts at frame {heard[0]}, not after its {lead} frames of silence")
+    wet_first = onset(wet[0])
+    wet_shift = None if wet_first is None else wet_first - (heard[0] - lead)
+    if wet_shift is None or onset(wet[1]) != wet_first or not 0 <= wet_shift <= lead:
+        raise SystemExit(f"the export through Korvel starts at frame {wet_first}, where korvel-host's render gives "
+                         f"no offset in 0..{lead} (its signal starts at frame {heard[0] - lead})")
+    off_dry = max(abs(wet[c][i] - dry[c][i - wet_shift + shift]) if 0 <= i - wet_shift + shift < frames else 0.0
+                  for c in range(2) for i in range(frames))
     worst, at = 0.0, None
     for c in range(2):
         for i in range(frames):
-            expected = render[c][lead + i - shift] if i >= shift else 0.0
+            expected = render[c][lead + i - wet_shift] if i >= wet_shift else 0.0
             if abs(wet[c][i] - expected) > worst:
                 worst, at = abs(wet[c][i] - expected), (c + 1, i)
-    print(f"export: {frames} frames, Ardour's offset {shift} frames; largest difference from korvel-host's render "
-          f"{worst:.3g}{f' (channel {at[0]}, frame {at[1]})' if at else ''}; from the dry export {off_dry:.3g}")
+    print(f"export: {frames} frames, Ardour's offset {wet_shift} frames (dry export {shift}); largest difference "
+          f"from korvel-host's render {worst:.3g}{f' (channel {at[0]}, frame {at[1]})' if at else ''}; "
+          f"from the dry export {off_dry:.3g}")
     if off_dry < 0.01:
         raise SystemExit("the export through Korvel is the dry signal: Korvel did nothing")
     if worst > TOLERANCE:

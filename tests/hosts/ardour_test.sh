@@ -3,14 +3,17 @@
 # tool and its command-line export) and Qtractor's CLAP scan helper. scripts/setup installs both;
 # a missing host is a failure, not a skip.
 #
-#   tests/hosts/ardour_test.sh BUILD_DIR          the whole test on BUILD_DIR's modules (about 10 s)
+#   tests/hosts/ardour_test.sh BUILD_DIR          the whole test on BUILD_DIR's modules (about 20 s)
 #   tests/hosts/ardour_test.sh --scan BUILD_DIR   only the VST3 scan (for the sanitizer build: its
 #                                                 module must load inside a real host's process;
 #                                                 about 5 s)
 #
 # Everything runs on a copy of the bundle in a private VST3 path, with a private HOME (Ardour's
 # configuration, scan cache and Lua scripts) in a temporary folder. Each host process has a time
-# limit, so the test is bounded (well under five minutes even when every export is retried).
+# limit, so the test is bounded: at most 27 minutes if every one ran to its limit (the scans 1 minute
+# each, the Lua steps 2 each, each export's five attempts 2 each, the render 1). When none hangs it
+# takes about 20 s on a quiet machine and 2 minutes with every core busy four times over, and 30 s
+# more for each export stopped before it started (ardour_export.sh).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -33,12 +36,18 @@ for tool in ardour7-lua ardour7-export "$scanner" python3; do
 done
 [ -d "$bundle" ] || fail "no $bundle"
 
+# KORVEL_HOST_TEST_KEEP=1 keeps the work folder, KORVEL_HOST_TEST_KEEP=failure only when the test
+# fails (scripts/test), to examine what the hosts wrote; its path is printed.
 work="$(mktemp -d)"
-if [ -n "${KORVEL_HOST_TEST_KEEP:-}" ]; then
-  trap 'echo "ardour test: files kept in $work"' EXIT
-else
-  trap 'rm -rf "$work"' EXIT
-fi
+leave_work() {
+  local rc=$?
+  if [ -n "${KORVEL_HOST_TEST_KEEP:-}" ] && { [ "$rc" != 0 ] || [ "$KORVEL_HOST_TEST_KEEP" != failure ]; }; then
+    echo "ardour test: files kept in $work" >&2
+  else
+    rm -rf "$work"
+  fi
+}
+trap leave_work EXIT
 export HOME="$work/home"
 export VST3_PATH="$work/vst3"
 mkdir -p "$HOME/.config/ardour7/scripts" "$VST3_PATH"
@@ -140,42 +149,18 @@ cmp -s "$work/state1.bin" "$work/state2.bin" || fail "Korvel's saved state chang
 echo "the state saved again is the same $(stat -c %s "$work/state1.bin") bytes"
 
 # ---- exports through Korvel and with Korvel off, against korvel-host's render of the same state ----
-# This Ardour now and then aborts in its export teardown after the file is complete (heap
-# corruption reported by the C library, with or without Korvel in the session). Such an abort is
-# retried, and said so; a sanitizer report or a failure before the file is written never is, and the
-# file's values are checked below whatever happened.
-export_session() { # DIR OUT.wav
-  local dir="$1" out="$2" attempt rc
-  for attempt in 1 2 3; do
-    rm -f "$out"
-    set +e
-    timeout 120 ardour7-export -b float -o "$out" "$dir" "$name" >"$out.log" 2>&1
-    rc=$?
-    set -e
-    if sanitizer_report "$out.log"; then
-      cat "$out.log" >&2
-      fail "a sanitizer report during the export"
-    fi
-    [ "$rc" = 0 ] && return 0
-    if [ "$rc" = 134 ] && [ -s "$out" ] && grep -q -E "corrupted|free\(\)|malloc\(\)" "$out.log"; then
-      echo "Ardour aborted at the end of export attempt $attempt (exit 134: $(grep -m1 -E "corrupted|free\(\)|malloc\(\)" "$out.log")); retrying"
-      continue
-    fi
-    tail -n 40 "$out.log" >&2
-    fail "the export of $dir failed (exit $rc)"
-  done
-  fail "Ardour aborted all three exports of $dir"
-}
-
+# ardour_export.sh stops and retries an export caught in Ardour's deadlock at its start, and an abort
+# in its teardown after the file is complete, and says so; the file's values are checked below
+# whatever happened.
 echo "== Ardour exports (through Korvel, and with Korvel switched off)"
 cp -r "$session" "$work/dry-session"
 sed -i 's/\(<Processor id="[0-9]*" name="Korvel" active=\)"1"/\1"0"/' "$work/dry-session/$name.ardour"
 grep -q 'name="Korvel" active="0"' "$work/dry-session/$name.ardour" || fail "could not switch Korvel off in the dry session"
-export_session "$session" "$work/wet.wav"
-export_session "$work/dry-session" "$work/dry.wav"
+bash "$here/ardour_export.sh" "$session" "$name" "$work/wet.wav" || fail "no export through Korvel"
+bash "$here/ardour_export.sh" "$work/dry-session" "$name" "$work/dry.wav" || fail "no export with Korvel off"
 
 python3 "$here/ardour_check.py" signal "$work/input.wav" "$length" "$lead" "$rate"
-"$build/korvel-host" render "$work/input.wav" "$work/render.wav" --load-state "$work/state1.bin" --tail 0 --quiet \
+timeout 60 "$build/korvel-host" render "$work/input.wav" "$work/render.wav" --load-state "$work/state1.bin" --tail 0 --quiet \
   --module "$build/Korvel.clap" || fail "korvel-host could not render the saved state"
 python3 "$here/ardour_check.py" compare "$work/wet.wav" "$work/dry.wav" "$work/input.wav" "$work/render.wav" "$lead" ||
   fail "the export through Korvel is not what korvel-host renders"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# cmake --install of a built tree: with a prefix, with DESTDIR, and as a user install into a HOME
-# that is a temporary folder. Each case checks that the module, the VST3 bundle and korvel-host are
-# where they belong and are the built files, that the installed korvel-host finds the installed
-# module on its own, and that nothing else was written into the HOME the install ran with.
+# cmake --install of a built tree: with a prefix, with DESTDIR, stripped, and as a user install into
+# a HOME that is a temporary folder. Each case checks that the module, the VST3 bundle and
+# korvel-host are where they belong and are the built files (stripped: have no symbol table), that
+# the installed korvel-host finds the installed module on its own, and that nothing else was written
+# into the HOME the install ran with.
 # Usage: install_test.sh CMAKE BUILD_DIR CONFIGURED_PREFIX
 set -euo pipefail
 cmake_cmd=$1
@@ -32,8 +33,14 @@ expect_layout() {
   cmp -s "$build/Korvel.vst3/Contents/x86_64-linux/Korvel.so" "$vst3_dir/Korvel.vst3/Contents/x86_64-linux/Korvel.so" \
     || fail "no Korvel.vst3 bundle in $vst3_dir"
   cmp -s "$build/korvel-host" "$bin_dir/korvel-host" || fail "no korvel-host in $bin_dir"
+  expect_host_finds "$clap_dir" "$bin_dir" "$home"
+}
+
+# expect_host_finds CLAP_DIR BIN_DIR HOME: the installed host runs and, without a module path, loads
+# the installed module, not the build's.
+expect_host_finds() {
+  local clap_dir=$1 bin_dir=$2 home=$3
   [ -x "$bin_dir/korvel-host" ] || { fail "$bin_dir/korvel-host is not executable"; return; }
-  # Without a module path the installed host loads the installed module, not the build's.
   local found
   found="$(HOME="$home" XDG_DATA_HOME="$work/data" "$bin_dir/korvel-host" info 2>&1 | head -n 1)" || true
   [ "$found" = "module $clap_dir/Korvel.clap" ] || fail "installed korvel-host info found '$found'"
@@ -57,6 +64,22 @@ if run_install "$work/home2" DESTDIR="$work/stage" -- --prefix /opt/korvel; then
   root="$work/stage/opt/korvel"
   expect_layout "$root/lib/clap" "$root/lib/vst3" "$root/bin" "$work/home2"
   expect_empty "$work/home2"
+else
+  fail "cmake --install failed: $(cat "$work/log")"
+fi
+
+case_name="DESTDIR with --prefix and --strip"
+if run_install "$work/home6" DESTDIR="$work/stage3" -- --prefix /opt/korvel --strip; then
+  root="$work/stage3/opt/korvel"
+  for file in lib/clap/Korvel.clap lib/vst3/Korvel.vst3/Contents/x86_64-linux/Korvel.so bin/korvel-host; do
+    if [ ! -f "$root/$file" ]; then
+      fail "no $file"
+    elif readelf -S -W "$root/$file" | grep -q '\.symtab'; then
+      fail "$file keeps its symbol table"
+    fi
+  done
+  expect_host_finds "$root/lib/clap" "$root/bin" "$work/home6"
+  expect_empty "$work/home6"
 else
   fail "cmake --install failed: $(cat "$work/log")"
 fi

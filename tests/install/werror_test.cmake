@@ -1,0 +1,20 @@
+# The build's compile commands treat warnings as errors exactly when it was configured with
+# KORVEL_WERROR=ON: a plain build (the option off) must build on a compiler that warns more.
+# Usage: cmake -DCOMMANDS=BUILD/compile_commands.json -DWERROR=ON|OFF -P werror_test.cmake
+file(READ "${COMMANDS}" commands)
+string(REGEX MATCHALL "\"command\": \"[^\"]*\"" compiles "${commands}")
+list(LENGTH compiles total)
+list(FILTER compiles INCLUDE REGEX " -Werror ")
+list(LENGTH compiles with_werror)
+if(total EQUAL 0)
+  message(FATAL_ERROR "no compile command in ${COMMANDS}")
+endif()
+if(WERROR)
+  set(expected ${total})
+else()
+  set(expected 0)
+endif()
+if(NOT with_werror EQUAL expected)
+  message(FATAL_ERROR "KORVEL_WERROR is ${WERROR}, yet ${with_werror} of ${total} compile commands have -Werror")
+endif()
+message(STATUS "KORVEL_WERROR ${WERROR}: -Werror in ${with_werror} of ${total} compile commands")
