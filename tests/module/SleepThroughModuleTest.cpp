@@ -284,7 +284,9 @@ TEST_F(SleepThroughVst3, QuietOutputsCarryTheSilenceFlagsUntilTheSoundComesBack)
     setup.Add(idOf(yarvo::par_morph_active), 0, 0.0);
     setup.Add(idOf(yarvo::par_main_resonance), 0, ringing ? 1.0 : 0.5); // normalised
     setup.Add(idOf(yarvo::par_main_filter_model), 0, ringing ? 1.0 : 0.0); // the coupled ladder
-    setup.Add(idOf(yarvo::par_main_cutoff_hz), 0, 0.8);
+    // 2 kHz, where the coupled ladder at full resonance sounds on by itself.
+    const double ringingCutoff = Korvel(InstanceInfo{}).GetParam(yarvo::par_main_cutoff_hz)->ToNormalized(2000.0);
+    setup.Add(idOf(yarvo::par_main_cutoff_hz), 0, ringing ? ringingCutoff : 0.8);
     setup.Add(idOf(yarvo::par_damping_release), 0, ringing ? 1.0 : 0.0); // 1: damping off
     Source source;
     std::vector<float> in(kBlock), outL(kBlock), outR(kBlock);
