@@ -296,7 +296,7 @@ class RatioReporter : public Base
 public:
   using Run = typename Base::Run;
 
-  /// The ratios go to out (stderr where the runs are written as JSON or CSV).
+  /// The ratios go to out (stderr where the runs are written as JSON).
   explicit RatioReporter(FILE* out)
     : mOut(out)
   {}
@@ -447,7 +447,7 @@ void runAndPrintRatios(FILE* ratiosOut)
 
 int main(int argc, char** argv)
 {
-  // --benchmark_format picks the reporter; JSON and CSV keep stdout to the runs.
+  // --benchmark_format=json writes the runs as JSON on stdout and the ratios on stderr.
   std::string format = "console";
   for (int i = 1; i < argc; ++i)
     if (const std::string arg = argv[i]; arg.rfind("--benchmark_format=", 0) == 0)
@@ -465,8 +465,6 @@ int main(int argc, char** argv)
   registerAll();
   if (format == "json")
     runAndPrintRatios<benchmark::JSONReporter>(stderr);
-  else if (format == "csv")
-    runAndPrintRatios<benchmark::CSVReporter>(stderr);
   else
     runAndPrintRatios<benchmark::ConsoleReporter>(stdout);
   benchmark::Shutdown();
