@@ -9,6 +9,7 @@
 #include "morph/MorphController.h"
 #include "vocab/Params.h"
 #include "tests/module/KorvelModuleTest.h"
+#include "tests/module/SleepingHost.h"
 
 #include <gtest/gtest.h>
 
@@ -57,46 +58,12 @@ struct Source
   }
 };
 
-float peak(const std::vector<float>& a)
+/// One instance as a host drives it, in blocks of kBlock.
+struct Host : SleepingHost
 {
-  float p = 0.0f;
-  for (float x : a)
-    p = std::max(p, std::fabs(x));
-  return p;
-}
-
-/// One instance as a host drives it. A host that honours quiet stops calling after a quiet answer
-/// (constant outputs) until its input or events are no longer quiet, and hears zeros meanwhile.
-struct Host
-{
-  std::unique_ptr<ClapHostedPlugin> plugin;
-  bool honours = false;
-  bool asleep = false;
-  bool quiet = false; ///< the last call's answer
-  std::vector<float> outL = std::vector<float>(kBlock), outR = std::vector<float>(kBlock);
-
-  void block(std::vector<float>& in, const ClapInputEventList& events = ClapInputEventList())
-  {
-    const bool inputQuiet = std::all_of(in.begin(), in.end(), [](float x) { return x == 0.0f; });
-    if (honours && asleep && inputQuiet && events.Size() == 0)
-    {
-      std::fill(outL.begin(), outL.end(), 0.0f);
-      std::fill(outR.begin(), outR.end(), 0.0f);
-      return;
-    }
-    float* inputs[] = {in.data(), in.data()};
-    float* outputs[] = {outL.data(), outR.data()};
-    ClapOutputEventList out;
-    const clap_process_status status = plugin->Process(inputs, 2, outputs, 2, kBlock, events, out);
-    quiet = status == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET && (plugin->LastOutputConstantMask() & 3u) == 3u;
-    asleep = quiet;
-  }
-  float loudest() const { return std::max(peak(outL), peak(outR)); }
-  void flush(const ClapInputEventList& events)
-  {
-    ClapOutputEventList out;
-    plugin->Flush(events, out);
-  }
+  Host()
+    : SleepingHost(kBlock)
+  {}
 };
 
 class QuietPresets : public KorvelModuleTest

@@ -10,6 +10,7 @@
 #include "vocab/Params.h"
 #include "tests/common/RealTimeProbe.h"
 #include "tests/module/KorvelModuleTest.h"
+#include "tests/module/SleepingHost.h"
 #include "tests/module/Vst3TestHost.h"
 
 #include <gtest/gtest.h>
@@ -61,39 +62,12 @@ float maxDifference(const std::vector<float>& a, const std::vector<float>& b)
   return d;
 }
 
-/// One instance as a host drives it; `honours` makes it a host that stops calling after a quiet
-/// answer with constant outputs until its input (or an event) is no longer quiet.
-struct HostedInstance
+/// One instance as a host drives it, in blocks of kBlock.
+struct HostedInstance : SleepingHost
 {
-  std::unique_ptr<ClapHostedPlugin> plugin;
-  bool honours = false;
-  bool asleep = false;
-  int calls = 0;
-  int skipped = 0;
-  std::vector<float> outL = std::vector<float>(kBlock), outR = std::vector<float>(kBlock);
-
-  void block(std::vector<float>& in, const ClapInputEventList& events)
-  {
-    const bool inputQuiet = std::all_of(in.begin(), in.end(), [](float x) { return x == 0.0f; });
-    if (honours && asleep && inputQuiet && events.Size() == 0)
-    {
-      ++skipped;
-      std::fill(outL.begin(), outL.end(), 0.0f);
-      std::fill(outR.begin(), outR.end(), 0.0f);
-      return;
-    }
-    float* inputs[] = {in.data(), in.data()};
-    float* outputs[] = {outL.data(), outR.data()};
-    ClapOutputEventList out;
-    const clap_process_status status = plugin->Process(inputs, 2, outputs, 2, kBlock, events, out);
-    ++calls;
-    asleep = status == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET && (plugin->LastOutputConstantMask() & 3u) == 3u;
-    if (status == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET)
-    {
-      EXPECT_EQ(peak(outL), 0.0f) << "a quiet answer with output left";
-      EXPECT_EQ(peak(outR), 0.0f);
-    }
-  }
+  HostedInstance()
+    : SleepingHost(kBlock)
+  {}
 };
 
 struct Patch
