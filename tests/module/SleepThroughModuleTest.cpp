@@ -295,3 +295,53 @@ TEST_F(SleepThroughVst3, QuietOutputsCarryTheSilenceFlagsUntilTheSoundComesBack)
 }
 
 } // namespace
+
+TEST_F(SleepThroughVst3, ACutoffMovedInAZeroFrameBlockWhileSilentWakesAsAfterSilentBlocks)
+{
+  // One host stops calling on the silence flags and passes the move in a 0-frame block; the other
+  // passes it in a silent block and goes on calling. Their blocks with sound again are the same.
+  const auto idOf = [](int param) { return yarvo::kParamIds[static_cast<size_t>(param)] & 0x7FFFFFFFu; };
+  std::string error;
+  auto sleeper = vst3test::Instance::Create(*vst3->Factory(), &context, error);
+  auto caller = vst3test::Instance::Create(*vst3->Factory(), &context, error);
+  ASSERT_TRUE(sleeper && caller) << error;
+  ASSERT_TRUE(sleeper->Start(kRate, kBlock) && caller->Start(kRate, kBlock));
+  Source s1, s2;
+  std::vector<float> in1(kBlock), in2(kBlock), out1L(kBlock), out1R(kBlock), out2L(kBlock), out2R(kBlock);
+  const float* inputs1[] = {in1.data(), in1.data()};
+  const float* inputs2[] = {in2.data(), in2.data()};
+  float* outputs1[] = {out1L.data(), out1R.data()};
+  float* outputs2[] = {out2L.data(), out2R.data()};
+  const auto changes = [&](double cutoff) {
+    vst3test::Changes c;
+    c.Add(idOf(yarvo::par_morph_active), 0, 0.0);
+    c.Add(idOf(yarvo::par_main_cutoff_hz), 0, cutoff); // normalised
+    return c;
+  };
+  vst3test::Changes setup1 = changes(0.3), setup2 = changes(0.3), move1 = changes(0.9), move2 = changes(0.9);
+  bool asleep = false;
+  float worst = 0.0f;
+  for (uint32_t b = 0; b < blocksOf(2.2); ++b)
+  {
+    const bool sound = b < blocksOf(0.3) || b >= blocksOf(2.0);
+    s1.fill(in1, sound);
+    s2.fill(in2, sound);
+    if (b == blocksOf(1.5))
+    {
+      ASSERT_TRUE(asleep) << "never went quiet";
+      ASSERT_EQ(sleeper->Process(inputs1, outputs1, 0, &move1, nullptr, nullptr), vst3::kOk);
+    }
+    if (!(asleep && !sound))
+    {
+      ASSERT_EQ(sleeper->Process(inputs1, outputs1, kBlock, b == 0 ? &setup1 : nullptr, nullptr, nullptr), vst3::kOk);
+      asleep = sleeper->lastSilenceFlags == 3u;
+    }
+    vst3test::Changes* c2 = b == 0 ? &setup2 : b == blocksOf(1.5) ? &move2 : nullptr;
+    ASSERT_EQ(caller->Process(inputs2, outputs2, kBlock, c2, nullptr, nullptr), vst3::kOk);
+    if (sound && b >= blocksOf(2.0))
+      worst = std::max({worst, maxDifference(out1L, out2L), maxDifference(out1R, out2R)});
+  }
+  EXPECT_EQ(worst, 0.0f) << "waking differs from a host that went on calling";
+  sleeper->Stop();
+  caller->Stop();
+}
