@@ -102,6 +102,7 @@ void FilterEngine::setMainDrive(double drive) noexcept
 void FilterEngine::setSaturationType(double type) noexcept
 {
   mRadiusStale = true;
+  mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setSaturationType(type); });
 }
 
@@ -129,30 +130,35 @@ void FilterEngine::setMainStageCoeffs(const StageCoeffs& coeffs, double fbHighpa
 void FilterEngine::setBreakIntensity(double intensity) noexcept
 {
   mRadiusStale = true;
+  mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakIntensity(intensity); });
 }
 
 void FilterEngine::setBreakVariation(double variation) noexcept
 {
   mRadiusStale = true;
+  mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakVariation(variation); });
 }
 
 void FilterEngine::setBreakDouble(double amount) noexcept
 {
   mRadiusStale = true;
+  mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakDouble(amount); });
 }
 
 void FilterEngine::setBreakCharacter(double character) noexcept
 {
   mRadiusStale = true;
+  mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakCharacter(character); });
 }
 
 void FilterEngine::setBreakFeedbackInvert(bool invert) noexcept
 {
   mRadiusStale = true;
+  mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakInvert(invert); });
 }
 
@@ -414,10 +420,22 @@ double FilterEngine::feedbackDamping() const noexcept
   return dampsSilence() ? std::max(mLadderDampingState[0], mLadderDampingState[1]) : 1.0;
 }
 
+void FilterEngine::breakGains(double& lowest, double& highest) const noexcept
+{
+  // Both ladders hold the same break settings.
+  if (mBreakGainsStale)
+  {
+    mLadders[0].smallSignalBreakGains(mBreakGains[0], mBreakGains[1]);
+    mBreakGainsStale = false;
+  }
+  lowest = mBreakGains[0];
+  highest = mBreakGains[1];
+}
+
 double FilterEngine::loopGainBound() const noexcept
 {
   double lowest = 1.0, highest = 1.0;
-  mLadders[0].smallSignalBreakGains(lowest, highest);
+  breakGains(lowest, highest);
   const LadderFilter& ladder = mLadders[0];
   const double k = ladder.topology1() ? ladder.compensatedFeedbackGain() : ladder.feedbackGain();
   return std::abs(k) * std::max(std::abs(lowest), std::abs(highest));
@@ -446,7 +464,7 @@ double FilterEngine::slowestPoleRadius(double feedbackScale) const noexcept
         mPreB[ch].cutoff() == mPreB[0].cutoff())
       break;
     double lowest = 1.0, highest = 1.0;
-    ladder.smallSignalBreakGains(lowest, highest);
+    breakGains(lowest, highest);
     // The gains that keep the loop's poles inside a radius form one interval about 0: its ends
     // decide for the gains between them.
     radius = std::max({radius, ladder.smallSignalRadius(lowest * feedbackScale),

@@ -213,6 +213,9 @@ private:
   void finishChannel(std::size_t ch, double* x, std::size_t n) noexcept;
   void silenceChannel(std::size_t ch, double* x, std::size_t n) noexcept;
   const double* ladderDamping(std::size_t ch) const noexcept;
+  // The ladders' break gains over small signals (LadderFilter::smallSignalBreakGains), kept until
+  // a break setting or the saturation type changes.
+  void breakGains(double& lowest, double& highest) const noexcept;
   void resetChannel(std::size_t ch) noexcept;
   bool channelStateIsFinite(std::size_t ch) const noexcept;
   void updateDampingRecovery() noexcept;
@@ -259,6 +262,9 @@ private:
     double radius = 0.0;
   };
   mutable std::array<RadiusEntry, 3> mRadii{};
+  // The break stage's small-signal gains (lowest, highest), and whether its settings changed since.
+  mutable std::array<double, 2> mBreakGains{1.0, 1.0};
+  mutable bool mBreakGainsStale = true;
   mutable std::size_t mNextRadius = 0;
   mutable bool mRadiusStale = true;
 };

@@ -69,8 +69,10 @@ struct Host : SleepingHost
 class QuietPresets : public KorvelModuleTest
 {
 protected:
-  /// An activated instance holding factory preset name (none: a new instance), or the state.
-  Host make(const std::string& name, bool honours = false, const std::vector<uint8_t>* state = nullptr)
+  /// An activated instance holding factory preset name (none: a new instance, its morph off if
+  /// asked: the default patch), or the state.
+  Host make(const std::string& name, bool honours = false, const std::vector<uint8_t>* state = nullptr,
+            bool morphOff = false)
   {
     Host h;
     h.plugin = makePlugin();
@@ -79,11 +81,14 @@ protected:
     {
       EXPECT_TRUE(h.plugin->LoadState(*state));
     }
+    if (!name.empty() || morphOff)
+    {
+      ClapInputEventList off; // a preset loads into the parameters with the morph off
+      off.AddParamValue(0, yarvo::kParamIds[yarvo::par_morph_active], 0.0);
+      h.flush(off);
+    }
     if (!name.empty())
     {
-      ClapInputEventList morphOff; // a preset loads into the parameters with the morph off
-      morphOff.AddParamValue(0, yarvo::kParamIds[yarvo::par_morph_active], 0.0);
-      h.flush(morphOff);
       const clap_plugin_t& p = h.plugin->Plugin();
       const auto* load = static_cast<const clap_plugin_preset_load_t*>(p.get_extension(&p, CLAP_EXT_PRESET_LOAD));
       EXPECT_TRUE(load && load->from_location(&p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, name.c_str()))
@@ -98,7 +103,7 @@ protected:
   /// silence for at most silenceSeconds.
   double fallTime(const std::string& preset, Source source, double inputSeconds, double silenceSeconds)
   {
-    Host h = make(preset);
+    Host h = make(preset, false, nullptr, true);
     std::vector<float> in(kBlock);
     for (int b = 0; b < blocksOf(inputSeconds); ++b)
     {
@@ -106,7 +111,8 @@ protected:
       h.block(in);
     }
     int lastLoud = 0;
-    for (int b = 1; b <= blocksOf(silenceSeconds); ++b)
+    // Until the output has stayed below the threshold for 2 s.
+    for (int b = 1; b <= blocksOf(silenceSeconds) && b - lastLoud < blocksOf(2.0); ++b)
     {
       source.fill(in, false);
       h.block(in);
@@ -180,7 +186,7 @@ TEST_F(QuietPresets, EverySoundGoesQuietWithinASecondOfDyingAwayAndStaysSilent)
 
 TEST_F(QuietPresets, TheTailIsTheTimeTheSoundTakesToDieAway)
 {
-  // The default patch and decaying presets, from a plain low-pass to a long resonant decay: the
+  // The default patch (a new instance with its morph off) and decaying presets, from a plain low-pass to a long resonant decay: the
   // longest fall below the threshold after a full-scale saw or step, against the tail (which
   // counts the latency too).
   for (const std::string name : {"", "CLEAN MOOG", "HANDPAN", "SLAG"})
@@ -189,7 +195,7 @@ TEST_F(QuietPresets, TheTailIsTheTimeTheSoundTakesToDieAway)
     double measured = 0.0;
     for (const Source::Kind kind : {Source::kSaw, Source::kStep})
       measured = std::max(measured, fallTime(name, Source{kind, 1.0}, 1.0, 30.0));
-    Host h = make(name);
+    Host h = make(name, false, nullptr, true);
     std::vector<float> in(kBlock);
     h.block(in);
     const double tail = h.plugin->TailSamples() / kRate;
