@@ -87,6 +87,7 @@ void AudioDriver::reset()
   mDryDelay.reset();
   mMidiQueue.clear();
   mQuiet.reset();
+  mFramesSinceTail = kTailRefreshFrames;
   prepareBuffers(mHost.blockSize()); // allocates only when the host's block size grew
 }
 
@@ -146,7 +147,14 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
       std::fill_n(outputs[c], nFrames, 0.0);
   }
   mHost.setOutputQuiet(quiet);
-  mTailSamples.store(computeTailSamples(), std::memory_order_relaxed);
+  // The tail follows the settings every kTailRefreshFrames: working it out again after every
+  // moved cutoff would cost more than the block.
+  mFramesSinceTail += nFrames;
+  if (mFramesSinceTail >= kTailRefreshFrames)
+  {
+    mTailSamples.store(computeTailSamples(), std::memory_order_relaxed);
+    mFramesSinceTail = 0;
+  }
 }
 
 void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int nOut, int start, int n)

@@ -93,7 +93,9 @@ public:
   /// slowest decay around silence from full scale (with headroom) plus the latency, rounded up to
   /// a quarter octave; kInfiniteTail when the patch may ring on.
   uint32_t computeTailSamples() const;
-  /// The tail of the last block (any thread).
+  /// Host frames between two workings-out of the tail (the first block after a reset works it out).
+  static constexpr int64_t kTailRefreshFrames = 4096;
+  /// The tail as last worked out (any thread).
   uint32_t tailSamples() const { return mTailSamples.load(std::memory_order_relaxed); }
 
   /// The dry/wet, output gain (linear) and gain on dry of the current block.
@@ -147,6 +149,8 @@ private:
   /// Per frame of the chunk: 1 where the input held a non-finite sample (silenced), else 0.
   MultiChannelBuffer mSilentFrames;
   int mLastBlockSize = 0;
+  /// Host frames since the tail was last worked out.
+  int64_t mFramesSinceTail = kTailRefreshFrames;
   /// Set for a block that follows a quiet one, until its first chunk settled the smoothing.
   bool mSmoothingToSettle = false;
   /// The largest chunk the buffers are sized for; longer host blocks run in several chunks.

@@ -44,8 +44,11 @@ bool ringing(double rate) { return !(rate * kLongestDecaySeconds > kDecayNepers)
 
 bool yarvo::audio::AudioDriver::mayRingOn() const
 {
-  // With the input silent the damping only ever lowers the feedback further.
-  return ringing(slowestDecayRate(mEngine.feedbackDamping()));
+  // With the input silent the damping only ever lowers the feedback further. Taken up to a power
+  // of two (more feedback rings sooner), so that a damping on its way down is not worked out again
+  // on every block.
+  const double damping = mEngine.feedbackDamping();
+  return ringing(slowestDecayRate(damping > 0.0 ? std::min(std::exp2(std::ceil(std::log2(damping))), 1.0) : 0.0));
 }
 
 bool yarvo::audio::AudioDriver::rampsRunning() const
