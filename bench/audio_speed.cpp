@@ -42,6 +42,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,10 +56,12 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kEngineFrames = 512;
 
-// The cheapest, a typical and the costliest factory presets (those whose break shapes are built on
-// sines, some doubled or blended).
-const char* const kPresets[] = {"CLEAN MOOG",       "ACID SPIT",        "BEADS",
-                                "ANGER MANAGEMENT", "TRANSISTOR TEARS", "ELECTROLYTE os4x"};
+// The cheapest, a typical and the costliest factory presets: those whose break shapes are built on
+// sines, some doubled or blended, and the costliest by the whole driver over every preset
+// (KORVEL_BENCH_EVERY_PRESET=1: ZIPPER, ROSIN and LAUNCH cost as much as TRANSISTOR TEARS or more).
+const char* const kPresets[] = {
+    "CLEAN MOOG", "ACID SPIT", "BEADS", "ANGER MANAGEMENT", "TRANSISTOR TEARS", "ELECTROLYTE os4x",
+    "ZIPPER",     "ROSIN",     "LAUNCH"};
 
 void setCounters(benchmark::State& state, int frames)
 {
@@ -287,12 +290,20 @@ std::string wholeName(const char* preset, int frames, int os)
 
 // The console report, keeping each benchmark's median ns per frame (its only run when there are
 // no repetitions) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
+template <class Base>
+class RatioReporter : public Base
 {
 public:
+  using Run = typename Base::Run;
+
+  /// The ratios go to out (stderr where the runs are written as JSON).
+  explicit RatioReporter(FILE* out)
+    : mOut(out)
+  {}
+
   void ReportRuns(const std::vector<Run>& runs) override
   {
-    ConsoleReporter::ReportRuns(runs);
+    Base::ReportRuns(runs);
     for (const Run& run : runs)
     {
       if (run.error_occurred)
@@ -316,7 +327,7 @@ public:
 
   void printRatios() const
   {
-    std::printf("\nRatios (ns per host frame; medians where repeated):\n");
+    std::fprintf(mOut, "\nRatios (ns per host frame; medians where repeated):\n");
     const double floor = ns("Floor");
     for (int os = 0; os < 4; ++os)
     {
@@ -328,13 +339,13 @@ public:
         const double engine = ns(engineName(p, os));
         const double whole512 = ns(wholeName(p, 512, os));
         const double whole64 = ns(wholeName(p, 64, os));
-        std::printf("  %-17s x%d  engine %8.1f  whole/engine %5.3f (512)  %5.3f (64)", p, 1 << os, engine,
-                    whole512 / engine, whole64 / engine);
+        std::fprintf(mOut, "  %-17s x%d  engine %8.1f  whole/engine %5.3f (512)  %5.3f (64)", p, 1 << os, engine,
+                     whole512 / engine, whole64 / engine);
         if (os == 0)
-          std::printf("  engine/floor %5.3f", engine / floor);
+          std::fprintf(mOut, "  engine/floor %5.3f", engine / floor);
         else
-          std::printf("  engine x%d/x1 %5.3f", 1 << os, engine / ns(engineName(p, 0)));
-        std::printf("\n");
+          std::fprintf(mOut, "  engine x%d/x1 %5.3f", 1 << os, engine / ns(engineName(p, 0)));
+        std::fprintf(mOut, "\n");
         if (whole512 < cheapest)
         {
           cheapest = whole512;
@@ -346,8 +357,8 @@ public:
           costName = p;
         }
       }
-      std::printf("  x%d costliest/cheapest preset (whole, 512): %5.3f (%s / %s)\n", 1 << os, costliest / cheapest,
-                  costName, cheapName);
+      std::fprintf(mOut, "  x%d costliest/cheapest preset (whole, 512): %5.3f (%s / %s)\n", 1 << os,
+                   costliest / cheapest, costName, cheapName);
       // The engine alone on each patch as the preset holds it (the whole driver above moves the
       // drive every block, which carries the stage input to other parts of the break stage).
       double engineCheapest = 1e300, engineCostliest = 0.0;
@@ -356,8 +367,8 @@ public:
         engineCheapest = std::min(engineCheapest, ns(engineName(p, os)));
         engineCostliest = std::max(engineCostliest, ns(engineName(p, os)));
       }
-      std::printf("  x%d costliest/cheapest preset (engine, held still): %5.3f; costliest engine/floor %5.3f\n",
-                  1 << os, engineCostliest / engineCheapest, engineCostliest / floor);
+      std::fprintf(mOut, "  x%d costliest/cheapest preset (engine, held still): %5.3f; costliest engine/floor %5.3f\n",
+                   1 << os, engineCostliest / engineCheapest, engineCostliest / floor);
     }
     double fastest = 1e300, slowest = 0.0;
     for (int k = 0; k < kNumBreakShapes; ++k)
@@ -367,11 +378,12 @@ public:
       slowest = std::max(slowest, v);
     }
     const FilterEngine::LaneKernel kernel = FilterEngine::laneKernel();
-    std::printf("  break shapes: costliest/cheapest %5.3f\n  floor %.1f ns per frame (engine and floor built for %s)\n",
-                slowest / fastest, floor,
-                kernel == FilterEngine::LaneKernel::Avx512       ? "AVX-512 F and VL"
-                    : kernel == FilterEngine::LaneKernel::AvxFma ? "AVX and FMA"
-                                                                 : "SSE2");
+    std::fprintf(
+        mOut, "  break shapes: costliest/cheapest %5.3f\n  floor %.1f ns per frame (engine and floor built for %s)\n",
+        slowest / fastest, floor,
+        kernel == FilterEngine::LaneKernel::Avx512       ? "AVX-512 F and VL"
+            : kernel == FilterEngine::LaneKernel::AvxFma ? "AVX and FMA"
+                                                         : "SSE2");
     double cheapest = 1e300, costliest = 0.0;
     std::string cheapName, costName;
     for (const auto& [name, v] : mPerFrame)
@@ -384,11 +396,12 @@ public:
         costliest = v, costName = name;
     }
     if (costliest > 0.0)
-      std::printf("  every preset: costliest/cheapest %5.3f (%s / %s)\n", costliest / cheapest, costName.c_str(),
-                  cheapName.c_str());
+      std::fprintf(mOut, "  every preset: costliest/cheapest %5.3f (%s / %s)\n", costliest / cheapest, costName.c_str(),
+                   cheapName.c_str());
   }
 
 private:
+  FILE* mOut;
   std::map<std::string, double> mPerFrame;
 };
 
@@ -423,8 +436,22 @@ void registerAll()
 
 } // namespace
 
+// Runs every registered benchmark through a reporter of the format asked for, then prints the ratios.
+template <class Base>
+void runAndPrintRatios(FILE* ratiosOut)
+{
+  RatioReporter<Base> reporter(ratiosOut);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios();
+}
+
 int main(int argc, char** argv)
 {
+  // --benchmark_format=json writes the runs as JSON on stdout and the ratios on stderr.
+  std::string format = "console";
+  for (int i = 1; i < argc; ++i)
+    if (const std::string arg = argv[i]; arg.rfind("--benchmark_format=", 0) == 0)
+      format = arg.substr(std::strlen("--benchmark_format="));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
@@ -436,9 +463,10 @@ int main(int argc, char** argv)
                                                    : FilterEngine::LaneKernel::Avx512);
   }
   registerAll();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  if (format == "json")
+    runAndPrintRatios<benchmark::JSONReporter>(stderr);
+  else
+    runAndPrintRatios<benchmark::ConsoleReporter>(stdout);
   benchmark::Shutdown();
   return 0;
 }

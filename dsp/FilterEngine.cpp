@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -44,6 +45,7 @@ void FilterEngine::setSampleRate(double rate) noexcept
   if (!(rate > 0.0) || !std::isfinite(rate))
     return;
   mSampleRate = rate;
+  mRadiusStale = true;
   for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
   {
     mPreA[ch].setSampleRate(rate);
@@ -79,6 +81,7 @@ void FilterEngine::settle() noexcept
 
 void FilterEngine::setMainCutoff(double hz, double detuneCents) noexcept
 {
+  mRadiusStale = true;
   mMainCutoff = hz;
   mLadders[0].setCutoff(hz * fastExp2(-detuneCents / 2400.0));
   mLadders[1].setCutoffLike(mLadders[0], hz * fastExp2(+detuneCents / 2400.0));
@@ -86,6 +89,7 @@ void FilterEngine::setMainCutoff(double hz, double detuneCents) noexcept
 
 void FilterEngine::setMainResonance(double r) noexcept
 {
+  mRadiusStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setResonance(r); });
 }
 
@@ -97,21 +101,26 @@ void FilterEngine::setMainDrive(double drive) noexcept
 
 void FilterEngine::setSaturationType(double type) noexcept
 {
+  mRadiusStale = true;
+  mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setSaturationType(type); });
 }
 
 void FilterEngine::setFilterModel(int model) noexcept
 {
+  mRadiusStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setTopology1(model == 1); });
 }
 
 void FilterEngine::setResonanceCompensation(int mode) noexcept
 {
+  mRadiusStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setResonanceCompensation(mode); });
 }
 
 void FilterEngine::setMainStageCoeffs(const StageCoeffs& coeffs, double fbHighpass) noexcept
 {
+  mRadiusStale = true;
   forEachLadder([&](LadderFilter& ladder) {
     ladder.setStageMix(coeffs);
     ladder.setFeedbackHighpass(fbHighpass);
@@ -120,31 +129,42 @@ void FilterEngine::setMainStageCoeffs(const StageCoeffs& coeffs, double fbHighpa
 
 void FilterEngine::setBreakIntensity(double intensity) noexcept
 {
+  mRadiusStale = true;
+  mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakIntensity(intensity); });
 }
 
 void FilterEngine::setBreakVariation(double variation) noexcept
 {
+  mRadiusStale = true;
+  mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakVariation(variation); });
 }
 
 void FilterEngine::setBreakDouble(double amount) noexcept
 {
+  mRadiusStale = true;
+  mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakDouble(amount); });
 }
 
 void FilterEngine::setBreakCharacter(double character) noexcept
 {
+  mRadiusStale = true;
+  mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakCharacter(character); });
 }
 
 void FilterEngine::setBreakFeedbackInvert(bool invert) noexcept
 {
+  mRadiusStale = true;
+  mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakInvert(invert); });
 }
 
 void FilterEngine::setPreFilterCutoff(double hz, double detuneCents, int index) noexcept
 {
+  mRadiusStale = true;
   auto& filters = index == 0 ? mPreA : mPreB;
   filters[0].setCutoff(hz * fastExp2(-detuneCents / 2400.0));
   filters[1].setCutoffLike(filters[0], hz * fastExp2(+detuneCents / 2400.0));
@@ -152,6 +172,7 @@ void FilterEngine::setPreFilterCutoff(double hz, double detuneCents, int index) 
 
 void FilterEngine::setPreFilterResonance(double r, int index) noexcept
 {
+  mRadiusStale = true;
   for (StateVariableFilter& filter : index == 0 ? mPreA : mPreB)
     filter.setResonance(r);
 }
@@ -164,6 +185,7 @@ void FilterEngine::setPreFilterShape(int index, const PreFilterShape& shape) noe
 
 void FilterEngine::setDampingRelease(double ms) noexcept
 {
+  mRadiusStale = true;
   // Release times are 0..2000 ms; anything else must not make the decay grow or turn NaN.
   mDampingRelease = std::isfinite(ms) ? std::clamp(ms, 0.0, 2000.0) : 2000.0;
   mDampingEnabled = mDampingRelease < 2000.0;
@@ -172,6 +194,7 @@ void FilterEngine::setDampingRelease(double ms) noexcept
 
 void FilterEngine::setDampingThreshold(double db) noexcept
 {
+  mRadiusStale = true;
   mDampingThreshold = db > -140.0 ? static_cast<double>(std::pow(10.0f, static_cast<float>(db) / 20.0f)) : 0.0;
 }
 
@@ -388,6 +411,74 @@ void FilterEngine::resetChannel(std::size_t ch) noexcept
   mLadders[ch].reset();
   mFollowers[ch].reset();
   mLadderDampingState[ch] = 1.0;
+}
+
+bool FilterEngine::dampsSilence() const noexcept { return mDampingEnabled && mDampingThreshold > 0.0; }
+
+double FilterEngine::feedbackDamping() const noexcept
+{
+  return dampsSilence() ? std::max(mLadderDampingState[0], mLadderDampingState[1]) : 1.0;
+}
+
+void FilterEngine::breakGains(double& lowest, double& highest) const noexcept
+{
+  // Both ladders hold the same break settings.
+  if (mBreakGainsStale)
+  {
+    mLadders[0].smallSignalBreakGains(mBreakGains[0], mBreakGains[1]);
+    mBreakGainsStale = false;
+  }
+  lowest = mBreakGains[0];
+  highest = mBreakGains[1];
+}
+
+double FilterEngine::loopGainBound() const noexcept
+{
+  double lowest = 1.0, highest = 1.0;
+  breakGains(lowest, highest);
+  const LadderFilter& ladder = mLadders[0];
+  const double k = ladder.topology1() ? ladder.compensatedFeedbackGain() : ladder.feedbackGain();
+  return std::abs(k) * std::max(std::abs(lowest), std::abs(highest));
+}
+
+double FilterEngine::slowestPoleRadius(double feedbackScale) const noexcept
+{
+  if (mRadiusStale)
+  {
+    for (RadiusEntry& entry : mRadii)
+      entry.scale = std::nan("");
+    mRadiusStale = false;
+  }
+  for (const RadiusEntry& entry : mRadii)
+    if (entry.scale == feedbackScale)
+      return entry.radius;
+  // Silent input lies below the damping threshold: the pre-filters' states decay by the damping
+  // on every sample.
+  const double preDecay = dampsSilence() ? mDampingDecay : 1.0;
+  double radius = 0.0;
+  for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
+  {
+    const LadderFilter& ladder = mLadders[ch];
+    // The two channels differ only by their detune: one pass when they hold the same cutoff.
+    if (ch > 0 && ladder.cutoff() == mLadders[0].cutoff() && mPreA[ch].cutoff() == mPreA[0].cutoff() &&
+        mPreB[ch].cutoff() == mPreB[0].cutoff())
+      break;
+    double lowest = 1.0, highest = 1.0;
+    breakGains(lowest, highest);
+    // The gains that keep the loop's poles inside a radius form one interval about 0: its ends
+    // decide for the gains between them.
+    radius = std::max({radius, ladder.smallSignalRadius(lowest * feedbackScale),
+                       ladder.smallSignalRadius(highest * feedbackScale), ladder.dcBlockerRadius()});
+    // The pre-filters reach the ladder's input (and the negative band mix) with the weight of
+    // the band mode; at 0 their output is taken out again whole.
+    if (mBandMode != 0.0)
+      radius = std::max({radius, mPreA[ch].poleRadius() * preDecay, mPreB[ch].poleRadius() * preDecay});
+  }
+  if (std::isnan(radius))
+    radius = std::numeric_limits<double>::infinity();
+  mRadii[mNextRadius] = {feedbackScale, radius};
+  mNextRadius = (mNextRadius + 1) % mRadii.size();
+  return radius;
 }
 
 bool FilterEngine::channelStateIsFinite(std::size_t ch) const noexcept

@@ -78,7 +78,10 @@ public:
   void setBandMode(double mode) noexcept
   {
     if (std::isfinite(mode))
+    {
+      mRadiusStale = mRadiusStale || (mode == 0.0) != (mBandMode == 0.0);
       mBandMode = mode;
+    }
   }
   /// 0..4: amount of the removed band added back after the ladder.
   void setNegativeBandMix(double mix) noexcept
@@ -111,6 +114,23 @@ public:
   double dampingRecovery() const noexcept { return mDampingRecovery; }
   double dampingThreshold() const noexcept { return mDampingThreshold; }
   const DampingFollower& follower(std::size_t channel) const noexcept { return mFollowers[channel]; }
+
+  /// How slowly the path, linearised around silence, lets a vanishing state die out: the largest
+  /// pole radius per engine sample over both channels, of the ladders' loops (the break stage at
+  /// the lowest and the highest of its small-signal gains, the curves at their slopes at zero, the
+  /// feedback scaled by feedbackScale), their DC blockers, and the pre-filters where the band mode
+  /// lets them reach the ladder (with the damping's decay where silence is damped). From 1 up the
+  /// path may sound on its own; infinite where no radius is a number. Remembers its last few
+  /// answers until a setting they depend on changes.
+  double slowestPoleRadius(double feedbackScale) const noexcept;
+  /// True when silent input lies below the damping threshold: the damping then takes the ladder's
+  /// feedback down to nothing and decays the pre-filters' states.
+  bool dampsSilence() const noexcept;
+  /// The ladders' feedback multiplier the damping holds now (the larger channel's; 1 without it).
+  double feedbackDamping() const noexcept;
+  /// A bound of the ladder's loop gain around silence: its feedback gain times the break stage's
+  /// largest small-signal gain. Below 1 the loop decays at any phase.
+  double loopGainBound() const noexcept;
 
   /// The builds of the stereo pass: for SSE2; for AVX and FMA (products and sums fused); and the
   /// same where AVX-512 F and VL give 32 vector registers (the lanes stay 128 bits wide; more of
@@ -193,6 +213,9 @@ private:
   void finishChannel(std::size_t ch, double* x, std::size_t n) noexcept;
   void silenceChannel(std::size_t ch, double* x, std::size_t n) noexcept;
   const double* ladderDamping(std::size_t ch) const noexcept;
+  // The ladders' break gains over small signals (LadderFilter::smallSignalBreakGains), kept until
+  // a break setting or the saturation type changes.
+  void breakGains(double& lowest, double& highest) const noexcept;
   void resetChannel(std::size_t ch) noexcept;
   bool channelStateIsFinite(std::size_t ch) const noexcept;
   void updateDampingRecovery() noexcept;
@@ -232,4 +255,16 @@ private:
   // The break settings of the last stereo pass, and the table of the stage.
   BreakSettings mBreakBefore{-1, -1, std::nan(""), 0.0, 0.0, 0.0, 0.0, false};
   BreakTableStore mBreakTable;
+  // slowestPoleRadius's last answers by feedback scale, and whether a setting changed since.
+  struct RadiusEntry
+  {
+    double scale = std::nan("");
+    double radius = 0.0;
+  };
+  mutable std::array<RadiusEntry, 3> mRadii{};
+  // The break stage's small-signal gains (lowest, highest), and whether its settings changed since.
+  mutable std::array<double, 2> mBreakGains{1.0, 1.0};
+  mutable bool mBreakGainsStale = true;
+  mutable std::size_t mNextRadius = 0;
+  mutable bool mRadiusStale = true;
 };

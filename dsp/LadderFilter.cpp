@@ -5,7 +5,9 @@
 #include "dsp/Saturation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -356,4 +358,133 @@ void LadderFilter::processStereo(LadderFilter& a, LadderFilter& b, const double*
       outB[i] = b.tickModel0(inB[i], dampB ? dampB[i] : 1.0);
     }
   }
+}
+
+void LadderFilter::smallSignalBreakGains(double& lowest, double& highest) const noexcept
+{
+  lowest = highest = 1.0;
+  if (mBreakIntensity <= 0.0)
+    return;
+  lowest = std::numeric_limits<double>::infinity();
+  highest = -lowest;
+  // Four amplitudes a decade, from 1e-2 down to 1e-12 (three decades above the flush of tiny
+  // states).
+  const double step = std::pow(10.0, -0.25);
+  double a = 1e-2;
+  for (int k = 0; k <= 40; ++k, a *= step)
+  {
+    for (const double m : {a, -a})
+    {
+      const double gain = breakStage(m) / m;
+      if (!std::isfinite(gain))
+      {
+        lowest = highest = std::numeric_limits<double>::quiet_NaN();
+        return;
+      }
+      lowest = std::min(lowest, gain);
+      highest = std::max(highest, gain);
+    }
+  }
+}
+
+namespace
+{
+
+using LoopState = std::array<double, 5>;
+using LoopMatrix = std::array<LoopState, 5>; // rows
+
+// The spectral radius of a from above: the largest entry of a^N, to the power 1/N, for N = 2^22
+// (each squaring's scale taken out, so nothing overflows). The excess shrinks as 1/N.
+double spectralRadius(LoopMatrix a) noexcept
+{
+  const auto largest = [](const LoopMatrix& m) {
+    double v = 0.0;
+    for (const LoopState& row : m)
+      for (const double x : row)
+        v = std::max(v, std::abs(x));
+    return v;
+  };
+  double scale = largest(a);
+  if (!(scale > 0.0) || !std::isfinite(scale))
+    return scale;
+  double logRadius = std::log(scale);
+  double weight = 1.0;
+  for (int i = 0; i < 22; ++i)
+  {
+    LoopMatrix square{};
+    for (std::size_t r = 0; r < 5; ++r)
+      for (std::size_t k = 0; k < 5; ++k)
+        for (std::size_t c = 0; c < 5; ++c)
+          square[r][c] += a[r][k] / scale * (a[k][c] / scale);
+    a = square;
+    scale = largest(a);
+    if (!(scale > 0.0))
+      return 0.0;
+    weight *= 0.5;
+    logRadius += weight * std::log(scale);
+  }
+  return std::exp(logRadius);
+}
+
+// One trapezoidal integrator without saturation: state s moves towards in with the gain.
+double linearIntegrate(double in, double& s, double gain) noexcept
+{
+  const double t = gain * (in - s);
+  const double y = s + t;
+  s = y + t;
+  return y;
+}
+
+} // namespace
+
+double LadderFilter::smallSignalRadius(double breakGain) const noexcept
+{
+  if (!std::isfinite(breakGain))
+    return std::numeric_limits<double>::infinity();
+  // The tick with silent input: the states S1..S4 and the feedback smoother's, every curve at its
+  // slope at zero.
+  const auto tick = [&](LoopState z) {
+    auto& [s1, s2, s3, s4, smoother] = z;
+    const auto highpass = [&](double s) {
+      const bool full = mResCompMode == 2;
+      const double v = (s - smoother) * (full ? mSmootherCoeff2 : mSmootherCoeff);
+      const double lp = smoother + v;
+      smoother = lp + v;
+      return full ? s - lp : s - lp * mFbHighpass;
+    };
+    if (!mTopology1)
+    {
+      const double f = highpass((mG3 * s1 + mG2 * s2 + mG * s3 + s4) * mG0);
+      const double m = breakGain * (-mK * f / mDenom0);
+      const double y1 = linearIntegrate(m, s1, mG);
+      const double y2 = linearIntegrate(y1, s2, mG);
+      const double y3 = linearIntegrate(y2, s3, mG);
+      linearIntegrate(y3, s4, mG);
+      return z;
+    }
+    const double m0 = s4 / mOnePlusG2;
+    const double o = (mQ * s3 + m0) * mC4;
+    const double r = (mQ * s2 + o) * mC3;
+    const double e = (s1 / mCoupledG + r) * mC2;
+    const double f = highpass(mC354 * e + mC5 * o + m0 + mC54 * r);
+    const double m = breakGain * (-mK1Comp * f / mDenom1);
+    const double dd = (m * mC2 + e) * mC3 + r;
+    const double ee = dd * mC4 + o;
+    const double hh = ee * mC5 + m0;
+    const double y1 = linearIntegrate(dd + m, s1, mC1);
+    const double y2 = linearIntegrate((ee + y1) * 0.5, s2, mC1);
+    const double y3 = linearIntegrate((hh + y2) * 0.5, s3, mC1);
+    linearIntegrate(y3 * 0.5, s4, mC1);
+    return z;
+  };
+  LoopMatrix a{};
+  for (std::size_t c = 0; c < 5; ++c)
+  {
+    LoopState unit{};
+    unit[c] = 1.0;
+    const LoopState column = tick(unit);
+    for (std::size_t r = 0; r < 5; ++r)
+      a[r][c] = column[r];
+  }
+  return spectralRadius(a);
 }

@@ -115,6 +115,20 @@ public:
   /// The break stage's output for input m, as the one-channel tick computes it.
   double breakStageOf(double m) const noexcept;
 
+  // ---- around silence (how a vanishing state dies out) ----
+  /// The lowest and highest gain breakStageOf(m) / m of the break stage over small signals, |m|
+  /// from 1e-12 to 1e-2 of either sign ({1, 1} with the stage bypassed; NaN where it is not finite).
+  /// Shapes without a slope at zero (the signed root, a glitch window reaching down to it) give a
+  /// gain without bound there.
+  void smallSignalBreakGains(double& lowest, double& highest) const noexcept;
+  /// The largest pole radius per sample of the ladder's loop linearised around zero state: the
+  /// break stage taken as a gain of breakGain, every saturation curve at its slope at zero (1; the
+  /// tables' slopes lie just below), the feedback undamped. The four stages and the feedback's
+  /// smoother are the loop's states; from 1 up, a vanishing state need not die out.
+  double smallSignalRadius(double breakGain) const noexcept;
+  /// The pole radius per sample of the output's DC blocker.
+  double dcBlockerRadius() const noexcept { return 1.0 - 2.0 * mDcCoeff; }
+
 private:
   friend class lanes::BreakLanes;
   friend class lanes::LadderLanes;

@@ -69,14 +69,6 @@ public:
   void clearModulation() noexcept;
   /// Starts tracking from cutoffHz: pitch and target from it, no glide, nothing held.
   void startFrom(double cutoffHz) noexcept;
-  /// Ends the glide and the CC modulation ramp where they were heading (as time would).
-  void finishRamps() noexcept
-  {
-    pitch = targetPitch;
-    glideSteps = glideStep = 0.0;
-    modCurrent = modTarget;
-    modStepsLeft = 0.0;
-  }
   /// Copies pitch and held state into the readouts (end of block).
   void updateReadout() noexcept;
 

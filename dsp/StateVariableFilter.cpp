@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 PreFilterShape preFilterShapeForPassType(int passType) noexcept
@@ -56,6 +57,15 @@ void StateVariableFilter::updateCoefficients() noexcept
 {
   mG = std::tan(std::numbers::pi * std::min(0.9999 * mSampleRate * 0.5, mCutoff) / mSampleRate);
   mH = 1.0 / (mG * mK + 1.0 + mG * mG);
+}
+
+double StateVariableFilter::poleRadius() const noexcept
+{
+  const std::complex<double> root = std::sqrt(std::complex<double>(mK * mK / 4.0 - 1.0, 0.0));
+  double radius = 0.0;
+  for (const std::complex<double> p : {-mK / 2.0 + root, -mK / 2.0 - root})
+    radius = std::max(radius, std::abs((1.0 + mG * p) / (1.0 - mG * p)));
+  return radius;
 }
 
 void StateVariableFilter::process(double* io, std::size_t n, const double* decay) noexcept

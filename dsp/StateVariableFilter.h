@@ -58,6 +58,10 @@ public:
   /// Sets states below 1e-15 to 0 so decaying silence never turns subnormal.
   void flushTinyStates() noexcept;
 
+  /// The largest pole radius per sample: the poles of s^2 + k s + 1 (k the damping) through the
+  /// trapezoidal map at the prewarped cutoff. From 1 up (no damping) the filter does not decay.
+  double poleRadius() const noexcept;
+
   double cutoff() const noexcept { return mCutoff; }
   const PreFilterShape& shape() const noexcept { return mShape; }
 

@@ -87,6 +87,7 @@ void AudioDriver::reset()
   mDryDelay.reset();
   mMidiQueue.clear();
   mQuiet.reset();
+  mFramesSinceTail = kTailRefreshFrames;
   prepareBuffers(mHost.blockSize()); // allocates only when the host's block size grew
 }
 
@@ -125,15 +126,19 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
     return;
   }
   const bool inputSilent = yarvo::QuietDetector::below(inputs, nIn, nFrames); // processing works in place
+  // After a quiet block the host may have skipped any number of calls: values changed meanwhile
+  // are where the smoothing of those calls would have brought them.
+  mSmoothingToSettle = mHost.outputQuiet();
   for (int start = 0; start < nFrames; start += mPreparedFrames)
     processChunk(inputs, outputs, nCh, nOut, start, std::min(mPreparedFrames, nFrames - start));
   mMidiQueue.clear(); // messages outside the block go with it
 
-  // Silent in and below audibility out for the hold: exact zeros, and the host may stop calling.
+  // Silent in and below audibility out for the hold, with nothing that could sound on or still
+  // moves a cutoff: exact zeros, and the host may stop calling.
   const int64_t hold = Oversampler::reportedLatency(mOversampler.factor()) +
       std::llround(yarvo::QuietDetector::kHoldSeconds * sampleRate);
-  const bool quiet =
-      mQuiet.update(inputSilent && yarvo::QuietDetector::below(outputs, nOut, nFrames), mayRingOn(), nFrames, hold);
+  const bool silent = inputSilent && yarvo::QuietDetector::below(outputs, nOut, nFrames);
+  const bool quiet = mQuiet.update(silent, silent && (rampsRunning() || mayRingOn()), nFrames, hold);
   if (quiet)
   {
     if (!mHost.outputQuiet())
@@ -142,7 +147,14 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
       std::fill_n(outputs[c], nFrames, 0.0);
   }
   mHost.setOutputQuiet(quiet);
-  mTailSamples.store(computeTailSamples(), std::memory_order_relaxed);
+  // The tail follows the settings every kTailRefreshFrames: working it out again after every
+  // moved cutoff would cost more than the block.
+  mFramesSinceTail += nFrames;
+  if (mFramesSinceTail >= kTailRefreshFrames)
+  {
+    mTailSamples.store(computeTailSamples(), std::memory_order_relaxed);
+    mFramesSinceTail = 0;
+  }
 }
 
 void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int nOut, int start, int n)
@@ -177,6 +189,9 @@ void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int n
     applyAllDspSettings();
   const double rate = static_cast<double>(factor) * mLastSampleRate;
   notes.updateCutoffs(rate, {&mDspCurrent.mainCutoff, &mDspCurrent.preACutoff, &mDspCurrent.preBCutoff});
+  if (mSmoothingToSettle)
+    settleSmoothing();
+  mSmoothingToSettle = false;
 
   MultiChannelBuffer* work = &input;
   if (factor > 1)

@@ -61,29 +61,41 @@ public:
   void snapDspSettings();
   /// One smoothing step, handing changed values to the engine; once per span.
   void applySmoothedDspSettings();
-  /// Hands every value to the engine at once (first block, after a reset or a rate change).
-  void applyAllDspSettings();
+  /// Hands every value to the engine at once (first block, after a reset or a rate change, and
+  /// the block after a quiet one); the note trackers in note mode start from the cutoffs unless
+  /// restartTrackers is false.
+  void applyAllDspSettings(bool restartTrackers = true);
   /// A morph-blended value (normalised) into the targets, the trackers or the block's outputs.
   void applyMorphedParam(int param, double normalizedValue);
 
   // ---- going quiet and the tail (QuietAndTail.cpp) ----
-  /// The coupled ladder (filter model 1) sounds on its own from a resonance of about 0.85; this
-  /// keeps a margin. The plain ladder decays at any resonance; any break in the feedback with some
-  /// resonance may keep it sounding.
-  static constexpr double kCoupledRingingResonance = 0.75;
-  /// A pre filter's resonance at or above which it no longer decays (damping 4 (1 - r) reaches 0).
-  static constexpr double kUndampedPreResonance = 0.999;
-  /// True when the patch as the engine plays it may go on sounding with silent input.
+  /// How fast (nepers per second) the slowest part of the patch as the engine plays it lets a
+  /// vanishing state die out, the ladders' feedback scaled by feedbackScale
+  /// (FilterEngine::slowestPoleRadius); infinite when nothing lingers.
+  double slowestDecayRate(double feedbackScale) const;
+  /// True when the patch as the engine plays it, with the feedback the damping leaves now, may go
+  /// on sounding with silent input: its slowest decay around silence would need longer than a
+  /// minute from full scale to the threshold, or does not decay at all.
   bool mayRingOn() const;
-  /// Going quiet: every state as a long silence leaves it (filters, followers, oversampler, dry
-  /// delay at rest; glides and CC ramps at their ends), so that waking after any pause sounds as
-  /// if the host had gone on calling.
+  /// True while a note tracker's glide or CC-modulation ramp is still moving a cutoff: motion the
+  /// listener hears when sound comes back, so the driver does not go quiet before it ends.
+  bool rampsRunning() const;
+  /// Every smoothed value and output gain at its target at once, as the smoothing of a host's
+  /// further calls would leave it: on going quiet and in the first block after a quiet one (the
+  /// host may have skipped calls, and values may have changed meanwhile). Silent filter states
+  /// take a new value without a click.
+  void settleSmoothing();
+  /// Going quiet: the smoothing settled; filters, followers, oversampler and dry delay as a long
+  /// silence leaves them, so that waking after any pause sounds as if the host had gone on
+  /// calling. Trackers and CC state are left as they are (quiet waits for their ramps to end).
   void settleForSilence() noexcept;
-  /// Samples after the input ends until the output has decayed below the quiet threshold, from the
-  /// slowest decay of the filters at their current settings, plus the latency and the hold;
-  /// kInfiniteTail when the patch may ring on.
+  /// Samples after the input ends until the output has decayed below the quiet threshold: the
+  /// slowest decay around silence from full scale (with headroom) plus the latency, rounded up to
+  /// a quarter octave; kInfiniteTail when the patch may ring on.
   uint32_t computeTailSamples() const;
-  /// The tail of the last block (any thread).
+  /// Host frames between two workings-out of the tail (the first block after a reset works it out).
+  static constexpr int64_t kTailRefreshFrames = 4096;
+  /// The tail as last worked out (any thread).
   uint32_t tailSamples() const { return mTailSamples.load(std::memory_order_relaxed); }
 
   /// The dry/wet, output gain (linear) and gain on dry of the current block.
@@ -137,6 +149,10 @@ private:
   /// Per frame of the chunk: 1 where the input held a non-finite sample (silenced), else 0.
   MultiChannelBuffer mSilentFrames;
   int mLastBlockSize = 0;
+  /// Host frames since the tail was last worked out.
+  int64_t mFramesSinceTail = kTailRefreshFrames;
+  /// Set for a block that follows a quiet one, until its first chunk settled the smoothing.
+  bool mSmoothingToSettle = false;
   /// The largest chunk the buffers are sized for; longer host blocks run in several chunks.
   int mPreparedFrames = 0;
   DryPathDelay mDryDelay;

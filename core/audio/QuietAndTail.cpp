@@ -2,86 +2,100 @@
 // input, and how long its output may go on after the input ends (audio thread; the tail is read
 // anywhere through an atomic).
 //
-// Decays are taken from the filters' linear models at the values the engine plays now: the ladder
-// with feedback k = 4 r has its slowest poles at s = w (-1 + k^(1/4) / sqrt 2), the pre filters
-// (damping d = 4 (1 - r)) at s = w (-d/2 + sqrt(d^2/4 - 1)) when overdamped and with real part
-// -w d/2 otherwise, and the DC blocker at 5 Hz. The tail is the time the slowest of them needs to
-// fall from full scale to the quiet threshold (with a factor of two for the saturation and the
-// break stage, which the linear models leave out), plus the latency and the quiet hold, rounded up
-// to a power of two.
+// Both come from one figure, the slowest decay of the sound path linearised around silence
+// (FilterEngine::slowestPoleRadius): the ladders' loops with the break stage at its gains over
+// small signals and every curve at its slope at zero, their DC blockers, and the pre-filters where
+// they reach the ladder. That is where quiet is declared: a patch whose vanishing state dies out
+// there may sleep, whatever it does when loud; one whose loop gain around zero reaches 1 (a
+// resonance at the top, a pre-filter without damping, a break shape steeper than any bound at
+// zero) may sound on from a residue and never does. A decay slower than kLongestDecaySeconds
+// from full scale to the threshold counts as ringing.
 #include "core/audio/AudioDriver.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <numbers>
+#include <limits>
 
 namespace
 {
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kDcBlockerHz = 5.0;
-/// The lowest cutoff the engine is asked for, so that an unknown value still bounds the decay.
-constexpr double kLowestCutoffHz = 1.0;
-/// How far below its start a decay must fall: full scale (with headroom) to the quiet threshold.
+/// How far below its start a decay must fall: full scale, with 20 dB for resonant peaks, to the
+/// quiet threshold.
 constexpr double kDecayNepers = 16.2; // ln(10^7)
+/// A slowest decay that needs longer than this from full scale to the threshold counts as ringing.
+constexpr double kLongestDecaySeconds = 60.0;
+/// The tail is rounded up to a quarter of an octave, so that a gliding cutoff does not change it on
+/// every block.
+constexpr double kTailStepsPerOctave = 4.0;
+} // namespace
 
-/// Decay rate (1/s) of the ladder's slowest poles. At full resonance the linear model stands still,
-/// while the ladder (its feedback loses the low end, its stages saturate) still decays: the rate is
-/// taken as at least 3 % of the cutoff's.
-double ladderDecayRate(double cutoffHz, double resonance)
+double yarvo::audio::AudioDriver::slowestDecayRate(double feedbackScale) const
 {
-  const double k = 4.0 * std::clamp(resonance, 0.0, 1.0);
-  return kTwoPi * cutoffHz * std::max(1.0 - std::pow(k, 0.25) / std::numbers::sqrt2, 0.03);
+  const double radius = mEngine.slowestPoleRadius(feedbackScale);
+  if (!(radius > 0.0))
+    return std::numeric_limits<double>::infinity();
+  return -std::log(radius) * mEngine.sampleRate();
 }
 
-/// Decay rate (1/s) of a pre filter's slowest pole.
-double preFilterDecayRate(double cutoffHz, double resonance)
+namespace
 {
-  const double d = 4.0 * (1.0 - std::clamp(resonance, 0.0, 1.0));
-  const double w = kTwoPi * cutoffHz;
-  return d > 2.0 ? w * (d / 2.0 - std::sqrt(d * d / 4.0 - 1.0)) : w * d / 2.0;
-}
-
-double cutoffOrLowest(double hz) { return std::isfinite(hz) && hz > kLowestCutoffHz ? hz : kLowestCutoffHz; }
+/// True when a decay at rate (nepers per second) counts as ringing.
+bool ringing(double rate) { return !(rate * kLongestDecaySeconds > kDecayNepers); } // not a number rings
 } // namespace
 
 bool yarvo::audio::AudioDriver::mayRingOn() const
 {
-  // The values the engine plays and the ones it is gliding to: either may ring (a value not yet
-  // handed over, not a number, counts as ringing).
-  const auto atLeast = [](double a, double b, double limit) { return !(a < limit) || !(b < limit); };
-  const bool resonant = atLeast(mDspCurrent.mainResonance, mDspTargets.mainResonance, 1e-9);
-  const bool broken = atLeast(mDspCurrent.breakIntensity, mDspTargets.breakIntensity, 1e-9);
-  const bool coupled = mDspSettings.filterModel.load() == 1 || mDspSettings.appliedFilterModel.load() == 1;
-  return (resonant && broken) ||
-      (coupled && atLeast(mDspCurrent.mainResonance, mDspTargets.mainResonance, kCoupledRingingResonance)) ||
-      atLeast(mDspCurrent.preAResonance, mDspTargets.preAResonance, kUndampedPreResonance) ||
-      atLeast(mDspCurrent.preBResonance, mDspTargets.preBResonance, kUndampedPreResonance);
+  // With the input silent the damping only ever lowers the feedback further. Taken up to a power
+  // of two (more feedback rings sooner), so that a damping on its way down is not worked out again
+  // on every block.
+  const double damping = mEngine.feedbackDamping();
+  return ringing(slowestDecayRate(damping > 0.0 ? std::min(std::exp2(std::ceil(std::log2(damping))), 1.0) : 0.0));
+}
+
+bool yarvo::audio::AudioDriver::rampsRunning() const
+{
+  for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)
+  {
+    const yarvo::NoteTracker& tracker = mNotes.tracker(i);
+    if ((tracker.audio.noteModeOn && tracker.glideSteps > 0.0) ||
+        (tracker.modStepsLeft > 0.0 && !std::isnan(mCc.modulationOctaves(NoteModeController::cutoffParam(i)))))
+      return true;
+  }
+  return false;
+}
+
+void yarvo::audio::AudioDriver::settleSmoothing()
+{
+  applyAllDspSettings(false);
+  mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
 }
 
 void yarvo::audio::AudioDriver::settleForSilence() noexcept
 {
+  settleSmoothing();
   mEngine.settle();
   mOversampler.reset();
   mDryDelay.reset();
-  for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)
-    mNotes.tracker(i).finishRamps();
 }
 
 uint32_t yarvo::audio::AudioDriver::computeTailSamples() const
 {
-  if (mayRingOn())
+  // From the input's end, as the patch plays now: with the whole feedback, or, where the damping
+  // takes it away in silence, once it has fallen to where the loop gain stays below 1 (its time
+  // constant times the log of the loop gain's bound) and without it.
+  const double full = slowestDecayRate(1.0);
+  double seconds = ringing(full) ? std::numeric_limits<double>::infinity() : kDecayNepers / full;
+  if (mEngine.dampsSilence())
+  {
+    const double damped = slowestDecayRate(0.0);
+    const double timeConstant = -1.0 / (std::log(mEngine.dampingDecay()) * mEngine.sampleRate());
+    const double gain = mEngine.loopGainBound();
+    if (!ringing(damped) && std::isfinite(timeConstant))
+      seconds = std::min(seconds, (gain > 1.0 ? timeConstant * std::log(gain) : 0.0) + kDecayNepers / damped);
+  }
+  if (!std::isfinite(seconds))
     return PluginBase::kInfiniteTail;
-  // A detune of up to a semitone lowers a cutoff by 6 %; 0.9 covers it.
-  const double rate = std::min(
-      {kTwoPi * kDcBlockerHz, ladderDecayRate(0.9 * cutoffOrLowest(mDspCurrent.mainCutoff), mDspCurrent.mainResonance),
-       preFilterDecayRate(0.9 * cutoffOrLowest(mDspCurrent.preACutoff), mDspCurrent.preAResonance),
-       preFilterDecayRate(0.9 * cutoffOrLowest(mDspCurrent.preBCutoff), mDspCurrent.preBResonance)});
-  if (!(rate > 0.0))
-    return PluginBase::kInfiniteTail;
-  const double sampleRate = mHost.sampleRate();
-  const double samples = 2.0 * kDecayNepers / rate * sampleRate + yarvo::QuietDetector::kHoldSeconds * sampleRate +
-      Oversampler::reportedLatency(mOversampler.factor());
-  // Rounded up to a power of two, so that a gliding cutoff does not change it on every block.
-  return samples < 1073741824.0 ? std::bit_ceil(static_cast<uint32_t>(std::ceil(samples))) : PluginBase::kInfiniteTail;
+  const double total = seconds * mHost.sampleRate() + Oversampler::reportedLatency(mOversampler.factor());
+  const double rounded =
+      std::ceil(std::exp2(std::ceil(std::log2(std::max(total, 1.0)) * kTailStepsPerOctave) / kTailStepsPerOctave));
+  return rounded < 1073741824.0 ? static_cast<uint32_t>(rounded) : PluginBase::kInfiniteTail;
 }

@@ -301,7 +301,7 @@ void AudioDriver::applySmoothedDspSettings()
   applySmoothedFields<kFirstHeldField, kFirstTargetOnlyField>(); // damping, taken as it is
 }
 
-void AudioDriver::applyAllDspSettings()
+void AudioDriver::applyAllDspSettings(bool restartTrackers)
 {
   // The engine now holds unmodulated values: forget the last modulated ones, so that a steady CC
   // modulation is handed over again by the next smoothing step (after a reset, for example).
@@ -315,7 +315,7 @@ void AudioDriver::applyAllDspSettings()
   c.dampingHold = t.dampingHold;
 
   const double cutoffs[3] = {c.mainCutoff, c.preACutoff, c.preBCutoff};
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 3 && restartTrackers; ++i)
   {
     NoteTracker& tracker = mNotes.tracker(i);
     if (tracker.audio.noteModeOn)

@@ -10,6 +10,7 @@
 #include "vocab/Params.h"
 #include "tests/common/RealTimeProbe.h"
 #include "tests/module/KorvelModuleTest.h"
+#include "tests/module/SleepingHost.h"
 #include "tests/module/Vst3TestHost.h"
 
 #include <gtest/gtest.h>
@@ -61,39 +62,12 @@ float maxDifference(const std::vector<float>& a, const std::vector<float>& b)
   return d;
 }
 
-/// One instance as a host drives it; `honours` makes it a host that stops calling after a quiet
-/// answer with constant outputs until its input (or an event) is no longer quiet.
-struct HostedInstance
+/// One instance as a host drives it, in blocks of kBlock.
+struct HostedInstance : SleepingHost
 {
-  std::unique_ptr<ClapHostedPlugin> plugin;
-  bool honours = false;
-  bool asleep = false;
-  int calls = 0;
-  int skipped = 0;
-  std::vector<float> outL = std::vector<float>(kBlock), outR = std::vector<float>(kBlock);
-
-  void block(std::vector<float>& in, const ClapInputEventList& events)
-  {
-    const bool inputQuiet = std::all_of(in.begin(), in.end(), [](float x) { return x == 0.0f; });
-    if (honours && asleep && inputQuiet && events.Size() == 0)
-    {
-      ++skipped;
-      std::fill(outL.begin(), outL.end(), 0.0f);
-      std::fill(outR.begin(), outR.end(), 0.0f);
-      return;
-    }
-    float* inputs[] = {in.data(), in.data()};
-    float* outputs[] = {outL.data(), outR.data()};
-    ClapOutputEventList out;
-    const clap_process_status status = plugin->Process(inputs, 2, outputs, 2, kBlock, events, out);
-    ++calls;
-    asleep = status == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET && (plugin->LastOutputConstantMask() & 3u) == 3u;
-    if (status == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET)
-    {
-      EXPECT_EQ(peak(outL), 0.0f) << "a quiet answer with output left";
-      EXPECT_EQ(peak(outR), 0.0f);
-    }
-  }
+  HostedInstance()
+    : SleepingHost(kBlock)
+  {}
 };
 
 struct Patch
@@ -284,7 +258,9 @@ TEST_F(SleepThroughVst3, QuietOutputsCarryTheSilenceFlagsUntilTheSoundComesBack)
     setup.Add(idOf(yarvo::par_morph_active), 0, 0.0);
     setup.Add(idOf(yarvo::par_main_resonance), 0, ringing ? 1.0 : 0.5); // normalised
     setup.Add(idOf(yarvo::par_main_filter_model), 0, ringing ? 1.0 : 0.0); // the coupled ladder
-    setup.Add(idOf(yarvo::par_main_cutoff_hz), 0, 0.8);
+    // 2 kHz, where the coupled ladder at full resonance sounds on by itself.
+    const double ringingCutoff = Korvel(InstanceInfo{}).GetParam(yarvo::par_main_cutoff_hz)->ToNormalized(2000.0);
+    setup.Add(idOf(yarvo::par_main_cutoff_hz), 0, ringing ? ringingCutoff : 0.8);
     setup.Add(idOf(yarvo::par_damping_release), 0, ringing ? 1.0 : 0.0); // 1: damping off
     Source source;
     std::vector<float> in(kBlock), outL(kBlock), outR(kBlock);
@@ -319,3 +295,53 @@ TEST_F(SleepThroughVst3, QuietOutputsCarryTheSilenceFlagsUntilTheSoundComesBack)
 }
 
 } // namespace
+
+TEST_F(SleepThroughVst3, ACutoffMovedInAZeroFrameBlockWhileSilentWakesAsAfterSilentBlocks)
+{
+  // One host stops calling on the silence flags and passes the move in a 0-frame block; the other
+  // passes it in a silent block and goes on calling. Their blocks with sound again are the same.
+  const auto idOf = [](int param) { return yarvo::kParamIds[static_cast<size_t>(param)] & 0x7FFFFFFFu; };
+  std::string error;
+  auto sleeper = vst3test::Instance::Create(*vst3->Factory(), &context, error);
+  auto caller = vst3test::Instance::Create(*vst3->Factory(), &context, error);
+  ASSERT_TRUE(sleeper && caller) << error;
+  ASSERT_TRUE(sleeper->Start(kRate, kBlock) && caller->Start(kRate, kBlock));
+  Source s1, s2;
+  std::vector<float> in1(kBlock), in2(kBlock), out1L(kBlock), out1R(kBlock), out2L(kBlock), out2R(kBlock);
+  const float* inputs1[] = {in1.data(), in1.data()};
+  const float* inputs2[] = {in2.data(), in2.data()};
+  float* outputs1[] = {out1L.data(), out1R.data()};
+  float* outputs2[] = {out2L.data(), out2R.data()};
+  const auto changes = [&](double cutoff) {
+    vst3test::Changes c;
+    c.Add(idOf(yarvo::par_morph_active), 0, 0.0);
+    c.Add(idOf(yarvo::par_main_cutoff_hz), 0, cutoff); // normalised
+    return c;
+  };
+  vst3test::Changes setup1 = changes(0.3), setup2 = changes(0.3), move1 = changes(0.9), move2 = changes(0.9);
+  bool asleep = false;
+  float worst = 0.0f;
+  for (uint32_t b = 0; b < blocksOf(2.2); ++b)
+  {
+    const bool sound = b < blocksOf(0.3) || b >= blocksOf(2.0);
+    s1.fill(in1, sound);
+    s2.fill(in2, sound);
+    if (b == blocksOf(1.5))
+    {
+      ASSERT_TRUE(asleep) << "never went quiet";
+      ASSERT_EQ(sleeper->Process(inputs1, outputs1, 0, &move1, nullptr, nullptr), vst3::kOk);
+    }
+    if (!(asleep && !sound))
+    {
+      ASSERT_EQ(sleeper->Process(inputs1, outputs1, kBlock, b == 0 ? &setup1 : nullptr, nullptr, nullptr), vst3::kOk);
+      asleep = sleeper->lastSilenceFlags == 3u;
+    }
+    vst3test::Changes* c2 = b == 0 ? &setup2 : b == blocksOf(1.5) ? &move2 : nullptr;
+    ASSERT_EQ(caller->Process(inputs2, outputs2, kBlock, c2, nullptr, nullptr), vst3::kOk);
+    if (sound && b >= blocksOf(2.0))
+      worst = std::max({worst, maxDifference(out1L, out2L), maxDifference(out1R, out2R)});
+  }
+  EXPECT_EQ(worst, 0.0f) << "waking differs from a host that went on calling";
+  sleeper->Stop();
+  caller->Stop();
+}

@@ -1,0 +1,73 @@
+// A CLAP host driving one instance of the built module that may honour the quiet answer: after
+// CONTINUE_IF_NOT_QUIET with constant outputs it stops calling until its input (or an event) is
+// no longer quiet, and hears zeros meanwhile.
+#pragma once
+
+#include "framework/clap/ClapEventLists.h"
+#include "framework/clap/ClapHostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+inline float peakOf(const std::vector<float>& a)
+{
+  float p = 0.0f;
+  for (float x : a)
+    p = std::max(p, std::fabs(x));
+  return p;
+}
+
+struct SleepingHost
+{
+  explicit SleepingHost(uint32_t blockFrames)
+    : frames(blockFrames),
+      outL(blockFrames),
+      outR(blockFrames)
+  {}
+
+  std::unique_ptr<ClapHostedPlugin> plugin;
+  uint32_t frames;
+  bool honours = false;
+  bool asleep = false;
+  bool quiet = false; ///< the last call's answer
+  int calls = 0;
+  int skipped = 0;
+  std::vector<float> outL, outR;
+
+  /// One block of in (both channels) with events; a quiet answer must come with silent outputs.
+  void block(std::vector<float>& in, const ClapInputEventList& events = ClapInputEventList())
+  {
+    const bool inputQuiet = std::all_of(in.begin(), in.end(), [](float x) { return x == 0.0f; });
+    if (honours && asleep && inputQuiet && events.Size() == 0)
+    {
+      ++skipped;
+      std::fill(outL.begin(), outL.end(), 0.0f);
+      std::fill(outR.begin(), outR.end(), 0.0f);
+      return;
+    }
+    float* inputs[] = {in.data(), in.data()};
+    float* outputs[] = {outL.data(), outR.data()};
+    ClapOutputEventList out;
+    const clap_process_status status = plugin->Process(inputs, 2, outputs, 2, frames, events, out);
+    ++calls;
+    quiet = status == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET && (plugin->LastOutputConstantMask() & 3u) == 3u;
+    asleep = quiet;
+    if (status == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET)
+    {
+      EXPECT_EQ(loudest(), 0.0f) << "a quiet answer with output left";
+    }
+  }
+
+  float loudest() const { return std::max(peakOf(outL), peakOf(outR)); }
+
+  /// params.flush outside process.
+  void flush(const ClapInputEventList& events)
+  {
+    ClapOutputEventList out;
+    plugin->Flush(events, out);
+  }
+};
