@@ -444,7 +444,12 @@ double LadderFilter::smallSignalRadius(double breakGain) const noexcept
   // The tick with silent input: the states S1..S4 and the feedback smoother's, every curve at its
   // slope at zero.
   const auto tick = [&](LoopState z) {
-    auto& [s1, s2, s3, s4, smoother] = z;
+    // Plain references rather than a structured binding: the highpass below captures the smoother's.
+    double& s1 = z[0];
+    double& s2 = z[1];
+    double& s3 = z[2];
+    double& s4 = z[3];
+    double& smoother = z[4];
     const auto highpass = [&](double s) {
       const bool full = mResCompMode == 2;
       const double v = (s - smoother) * (full ? mSmootherCoeff2 : mSmootherCoeff);
