@@ -1,0 +1,132 @@
+// The audio driver driven through a stand-in of its seam, without a whole plug-in: what it asks of
+// the plug-in in a block (the host's setup, the morph's part per chunk, the control changes), and
+// the quiet flag it hands back.
+#include "core/HostInfo.h"
+#include "core/ParamDefinitions.h"
+#include "core/audio/AudioDriver.h"
+#include "core/audio/IAudioHost.h"
+#include "dsp/NoteModeController.h"
+#include "midi_cc/CcModState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace yarvo;
+
+namespace
+{
+
+/// The plug-in as the audio driver sees it: a stereo host at 48 kHz, no oversampling, parameters
+/// without CC modulation, and a record of the morph blocks and control changes asked for.
+class AudioHostStandIn : public audio::IAudioHost, public INoteTrackingHost
+{
+public:
+  bool quiet = false;
+  bool playing = false;
+  int morphBlocks = 0;
+  std::vector<IMidiMsg> controlChanges;
+  HostInfo info;
+  std::atomic<bool> infoChanged{false};
+
+  double sampleRate() const override { return 48000.0; }
+  int blockSize() const override { return 256; }
+  int maxChannels(ERoute) const override { return 2; }
+  int channelsConnected(ERoute) const override { return 2; }
+  double samplePos() const override { return 0.0; }
+  bool outputQuiet() const override { return quiet; }
+  void setOutputQuiet(bool q) override { quiet = q; }
+  double oversamplingFactor() const override { return 1.0; }
+  HostInfo& hostInfo() override { return info; }
+  std::atomic<bool>& hostInfoChanged() override { return infoChanged; }
+  bool morphPlaying() const override { return playing; }
+  void applyMorphBlock() override { ++morphBlocks; }
+  void controlChange(const IMidiMsg& msg) override { controlChanges.push_back(msg); }
+  double ccModulated(int, double plainValue) const override { return plainValue; }
+  const IParam* param(int) const override { return nullptr; }
+
+  void forceCcModulate(int) override {}
+  void releaseCcModulate(int) override {}
+  void setCutoffCcChannel(int, int) override {}
+};
+
+class AudioDriverSeam : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    driver.mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
+    driver.mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
+    for (int i = 0; i < kNumParams; ++i)
+      driver.writeSetting(i, paramDefinition(i).def.defaultValue);
+    driver.reset();
+  }
+
+  /// One block of frames, a sine or silence, in place; true when every output sample is finite.
+  bool block(int frames, double amplitude)
+  {
+    for (auto& channel : io)
+    {
+      channel.resize(static_cast<size_t>(frames));
+      for (int i = 0; i < frames; ++i)
+        channel[static_cast<size_t>(i)] = amplitude * std::sin(0.05 * (mFrame + i));
+    }
+    mFrame += frames;
+    sample* channels[2] = {io[0].data(), io[1].data()};
+    driver.processBlock(channels, channels, frames);
+    for (const auto& channel : io)
+      for (double v : channel)
+        if (!std::isfinite(v))
+          return false;
+    return true;
+  }
+
+  AudioHostStandIn host;
+  NoteModeController notes{host};
+  midi_cc::CcModState cc;
+  audio::AudioDriver driver{host, notes, cc};
+  std::vector<double> io[2];
+
+private:
+  long mFrame = 0;
+};
+
+TEST_F(AudioDriverSeam, ABlockAsksTheHostForTheMorphPerChunkAndHandsItItsControlChanges)
+{
+  IMidiMsg cc7;
+  cc7.MakeControlChangeMsg(7, 0.5, 0, 10);
+  IMidiMsg programChange(20, 0xC0, 3, 0);
+  driver.processMidiMsg(cc7);
+  driver.processMidiMsg(programChange); // not the driver's business
+  host.playing = true;
+
+  ASSERT_TRUE(block(1200, 0.5)); // longer than the buffers: three chunks
+  EXPECT_EQ(host.morphBlocks, 3);
+  ASSERT_EQ(host.controlChanges.size(), 1u);
+  EXPECT_EQ(host.controlChanges[0].ControlChangeIdx(), 7);
+  EXPECT_TRUE(host.infoChanged.load());
+
+  host.playing = false;
+  ASSERT_TRUE(block(256, 0.5));
+  EXPECT_EQ(host.morphBlocks, 3);
+  EXPECT_EQ(host.controlChanges.size(), 1u); // the queue went with its block
+}
+
+TEST_F(AudioDriverSeam, SilenceLetsTheHostStopCallingAndSoundWakesIt)
+{
+  ASSERT_TRUE(block(256, 0.5));
+  EXPECT_FALSE(host.quiet);
+  for (int i = 0; i < 200 && !host.quiet; ++i)
+    ASSERT_TRUE(block(256, 0.0));
+  ASSERT_TRUE(host.quiet);
+  for (const auto& channel : io)
+    for (double v : channel)
+      ASSERT_EQ(v, 0.0);
+
+  ASSERT_TRUE(block(256, 0.5));
+  EXPECT_FALSE(host.quiet);
+}
+
+} // namespace
