@@ -2,7 +2,7 @@
 #include "midi_cc/CCControlsRefresh.h"
 
 #include "framework/graphics/IControl.h"
-#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/EditorGraphics.h"
 #include "midi_cc/CCMap.h"
 #include "midi_cc/IControllable.h"
 
@@ -11,7 +11,7 @@ namespace yarvo::midi_cc
 
 void refreshControls(IEditorView* editor, const CCMap& map)
 {
-  if (auto* ui = dynamic_cast<IGraphics*>(editor))
+  if (auto* ui = editorGraphics(editor))
     refreshControls(*ui, map);
 }
 
@@ -38,7 +38,7 @@ void refreshControls(IGraphics& ui, const CCMap& map)
 
 void forEachLearnableControl(IEditorView* editor, const std::function<void(IControllable&, int)>& f)
 {
-  auto* ui = dynamic_cast<IGraphics*>(editor);
+  auto* ui = editorGraphics(editor);
   if (!ui)
     return;
   ui->ForAllControlsFunc([&](IControl* control) {

@@ -1,7 +1,7 @@
 // See CCDisplayControl.h.
 #include "midi_cc/CCDisplayControl.h"
 
-#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/EditorGraphics.h"
 #include "midi_cc/CCMap.h"
 #include "midi_cc/CcModState.h"
 #include "midi_cc/ControlDecorator.h"
@@ -37,7 +37,7 @@ std::string ccDisplayText(int cc, bool absolute)
 
 void updateCCDisplays(IEditorView* editor, const CCMap& map, const CcModState& state)
 {
-  auto* ui = dynamic_cast<IGraphics*>(editor);
+  auto* ui = editorGraphics(editor);
   if (!ui)
     return;
   ui->ForAllControlsFunc([&](IControl* control) {

@@ -6,7 +6,7 @@
 #include "files/StateNumbers.h"
 #include "files/Preferences.h"
 #include "files/TextFileIo.h"
-#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/EditorGraphics.h"
 #include "framework/plugin/WDL_String.h"
 #include "presets/PresetManager.h"
 
@@ -21,11 +21,6 @@ namespace
 constexpr const char* kPluginName = "Korvel";
 constexpr const char* kPluginVersion = "1.3.0";
 constexpr int kRigFileLastPoint = kNumEditablePoints - 1;
-
-IGraphics* editorOf(const MorphController& controller)
-{
-  return dynamic_cast<IGraphics*>(controller.host().editorView());
-}
 
 /// A morph position coordinate as the parameter keeps it.
 double storePosition(IMorphHost& plugin, int param, double value)
@@ -155,7 +150,7 @@ bool applyRigFile(MorphController& controller, const YarvoFile& file)
   controller.runUndoableEdit([&] { applyRig(controller, *parsed); });
   controller.publish();
   IMorphHost& plugin = controller.host();
-  if (IGraphics* editor = editorOf(controller))
+  if (IGraphics* editor = editorGraphics(plugin.editorView()))
   {
     plugin.sendValuesToEditor();
     editor->SetAllControlsDirty();
@@ -181,13 +176,13 @@ bool textHasRig(const std::string& text)
 
 bool copyRigToClipboard(MorphController& controller)
 {
-  IGraphics* editor = editorOf(controller);
+  IGraphics* editor = editorGraphics(controller.host().editorView());
   return editor && editor->SetTextInClipboard(buildRigFile(controller).toString().c_str());
 }
 
 bool pasteRigFromClipboard(MorphController& controller)
 {
-  IGraphics* editor = editorOf(controller);
+  IGraphics* editor = editorGraphics(controller.host().editorView());
   WDL_String text;
   if (!editor || !editor->GetTextFromClipboard(text))
     return false;
@@ -196,14 +191,14 @@ bool pasteRigFromClipboard(MorphController& controller)
 
 bool clipboardHasRig(MorphController& controller)
 {
-  IGraphics* editor = editorOf(controller);
+  IGraphics* editor = editorGraphics(controller.host().editorView());
   WDL_String text;
   return editor && editor->GetTextFromClipboard(text) && textHasRig(text.Get());
 }
 
 void promptExportRig(MorphController& controller)
 {
-  IGraphics* editor = editorOf(controller);
+  IGraphics* editor = editorGraphics(controller.host().editorView());
   if (!editor)
     return;
   WDL_String fileName("morph.yarvo");
@@ -218,7 +213,7 @@ void promptExportRig(MorphController& controller)
 
 void promptImportRig(MorphController& controller)
 {
-  IGraphics* editor = editorOf(controller);
+  IGraphics* editor = editorGraphics(controller.host().editorView());
   if (!editor)
     return;
   WDL_String fileName("");

@@ -4,7 +4,7 @@
 
 #include "morph/IMorphHost.h"
 #include "framework/graphics/IControl.h"
-#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/EditorGraphics.h"
 #include "midi_cc/CCDisplayControl.h"
 #include "ui/ControlState.h"
 
@@ -23,7 +23,7 @@ bool isCutoff(int param) { return param == par_main_cutoff_hz || param == par_pr
 
 void MorphController::syncUI()
 {
-  auto* graphics = dynamic_cast<IGraphics*>(plugin->editorView());
+  auto* graphics = editorGraphics(plugin->editorView());
   if (!graphics)
     return;
   const MorphRig& rig = mState.rig;

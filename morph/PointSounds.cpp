@@ -2,7 +2,7 @@
 #include "morph/PointSounds.h"
 
 #include "morph/IMorphHost.h"
-#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/EditorGraphics.h"
 #include "morph/MorphPersistence.h"
 #include "framework/plugin/WDL_String.h"
 
@@ -17,11 +17,9 @@ namespace
 
 constexpr double kShapeTolerance = 0.001;
 
-IGraphics* editorOf(const IMorphHost& plugin) { return dynamic_cast<IGraphics*>(plugin.editorView()); }
-
 void markControlsDirty(const IMorphHost& plugin)
 {
-  if (IGraphics* editor = editorOf(plugin))
+  if (IGraphics* editor = editorGraphics(plugin.editorView()))
     editor->SetAllControlsDirty();
 }
 
@@ -148,7 +146,7 @@ void keepCcOwned(const IMorphHost& plugin, PresetOverrides& overrides)
 
 void promptForPreset(IMorphHost& plugin, EFileAction action, std::function<void(const std::string&)> done)
 {
-  IGraphics* editor = editorOf(plugin);
+  IGraphics* editor = editorGraphics(plugin.editorView());
   if (!editor)
     return;
   WDL_String fileName("");

@@ -6,13 +6,6 @@
 namespace yarvo::state
 {
 
-bool writeEmptyCcMap(IByteChunk& chunk)
-{
-  const uint64_t count = 0;
-  const int before = chunk.Size();
-  return chunk.Put(&count) > before;
-}
-
 int skipCcMap(const IByteChunk& chunk, int pos, int stateVersion)
 {
   if (pos < 0)
@@ -33,13 +26,6 @@ int skipCcMap(const IByteChunk& chunk, int pos, int stateVersion)
     pos += static_cast<int>(bindingCount * static_cast<uint64_t>(bindingBytes));
   }
   return pos;
-}
-
-bool writeEmptyCcModTable(IByteChunk& chunk)
-{
-  const int32_t count = 0;
-  const int before = chunk.Size();
-  return chunk.Put(&count) > before;
 }
 
 int skipCcModTable(const IByteChunk& chunk, int pos)

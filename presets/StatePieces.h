@@ -44,15 +44,11 @@ using PatchIdentityRecord = yarvo::PatchIdentity;
 using yarvo::readPatchIdentity;
 using yarvo::writePatchIdentity;
 
-/// The CC map piece of a map without bindings (a u64 count of 0).
-bool writeEmptyCcMap(IByteChunk& chunk);
 /// Steps over a CC map piece: returns the position after it, or -1 when a field does not fit
 /// (counts larger than the bytes left can hold fail at once). The channel field is present only
 /// from kChannelFieldVersion on. A negative position is returned unchanged.
 int skipCcMap(const IByteChunk& chunk, int pos, int stateVersion);
 
-/// The CC-modulation piece with no rows (an i32 count of 0).
-bool writeEmptyCcModTable(IByteChunk& chunk);
 /// Steps over a CC-modulation piece (15 bytes per entry): the position after it, or -1 when the
 /// count or an entry does not fit or the count is negative. A negative position is returned.
 int skipCcModTable(const IByteChunk& chunk, int pos);

@@ -494,13 +494,6 @@ void WrapKnobControl::setCompactLabel(std::string label)
     SetDirty(false);
 }
 
-void WrapKnobControl::setCompact(bool on)
-{
-  compact = on;
-  layoutLabels();
-  SetDirty(false);
-}
-
 void WrapKnobControl::setRotation(float degrees)
 {
   rotation = degrees;

@@ -127,7 +127,6 @@ public:
 
   void layoutLabels();
   void setCompactLabel(std::string label);
-  void setCompact(bool compact);
   /// Turns the knob: the arc becomes the constructor's angles plus `degrees`.
   void setRotation(float degrees);
   void setWrap(bool wrap);

@@ -80,12 +80,6 @@ void SelectControl::setGrid(int columns, int rows)
   layoutButtons();
 }
 
-void SelectControl::setButtonFrameThickness(float thickness)
-{
-  buttonFrameThickness = thickness;
-  SetDirty(false);
-}
-
 void SelectControl::setSelectionShown(bool shown)
 {
   if (shown == selectionShown)

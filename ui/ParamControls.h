@@ -45,7 +45,6 @@ public:
 
   /// Sets the grid and lays the buttons out again.
   void setGrid(int columns, int rows);
-  void setButtonFrameThickness(float thickness);
   /// Without the selection shown no button is drawn pressed (the parameter's value may name no
   /// button's sound, as for a user blend); redraws only on a change.
   void setSelectionShown(bool shown);

@@ -88,12 +88,9 @@ public:
 
   const std::vector<PresetManager::ListEntry>& entries() const { return mEntries; }
   const std::vector<Node>& nodes() const { return mNodes; }
-  const std::vector<int>& roots() const { return mRoots; }
   const std::vector<Row>& rows() const { return mRows; }
   float scroll() const { return mScroll; }
   float contentHeight() const { return mContentHeight; }
-  float listWidth() const { return mListWidth; }
-  int hoveredRow() const { return mHovered; }
 
   /// Where the list opens below (the strip's name area). When anchorSource is set, refresh takes
   /// the anchor from it, so the list follows the strip after it was collapsed or moved.

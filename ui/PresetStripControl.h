@@ -126,8 +126,6 @@ public:
   IRECT nameRect() const;
   /// The zone under a point, 0 for none.
   int zoneAt(float x, float y) const;
-  int hoveredZone() const { return mHovered; }
-  int pressedZone() const { return mPressed; }
   /// The number text and the label as drawn before shortening ("1 : CLEAN MOOG", "drums/Big Kick *").
   std::string numberText() const;
   std::string labelText() const;

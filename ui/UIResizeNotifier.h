@@ -25,8 +25,6 @@ public:
   /// inside the window's event handling, where nothing may throw).
   void OnResize() override;
 
-  uint64_t drawCount() const { return mDrawCount; }
-
 private:
   Callback mCallback;
   uint64_t mDrawCount = 0;

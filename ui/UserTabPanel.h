@@ -142,8 +142,6 @@ public:
   const std::vector<IRECT>& widthButtonRects() const { return mWidthButtonRects; }
   /// Where the hint line goes in a strip: the widest stretch no width button takes.
   IRECT hintRect(const IRECT& strip) const;
-  const CellOverlay* hoveredOverlay() const { return mHoveredOverlay; }
-  IRECT baseRect() const { return mBaseRect; }
 
   /// Recomputes the drop target for the pointer while a drag is active.
   void updateDropTarget(float x, float y, const IMouseMod& mods);
@@ -167,7 +165,6 @@ public:
   void setClearGlyph(GlyphText g) { mClearGlyph = std::move(g); }
   void setUndoGlyph(GlyphText g) { mUndoGlyph = std::move(g); }
   void setWidthGlyph(GlyphText g) { mWidthGlyph = std::move(g); }
-  void setGlyphGap(float gap) { mGlyphGap = gap; }
   void setShiftHint(std::string text) { mShiftHint = std::move(text); }
   void setAfterRebuild(std::function<void()> f) { mAfterRebuild = std::move(f); }
   void setEditTooltip(std::string t) { mEditTooltip = std::move(t); }
@@ -338,7 +335,6 @@ public:
   int index() const { return mIndex; }
   bool isColumnOverlay() const { return mIsColumnOverlay; }
   bool isHovered() const { return mHovered; }
-  bool isOverRemove() const { return mOverRemove; }
 
 private:
   UserTabPanel& mPanel;

@@ -154,6 +154,10 @@ static_assert(kDspFields[kFirstHeldField - 1].smoothing == Smoothing::linear &&
               kDspFields[kFirstHeldField].smoothing == Smoothing::held &&
               kDspFields[kFirstTargetOnlyField - 1].smoothing == Smoothing::held &&
               kDspFields[kFirstTargetOnlyField].smoothing == Smoothing::targetOnly);
+// The shapes fall between saturation type and break intensity.
+static_assert(kFirstSmoothedField < kFirstFieldAfterShapes && kFirstFieldAfterShapes < kFirstHeldField &&
+              kDspFields[kFirstFieldAfterShapes - 1].param == par_main_saturation_type &&
+              kDspFields[kFirstFieldAfterShapes].param == par_break_intensity);
 
 namespace
 {
@@ -167,6 +171,9 @@ inline void applySmoothedField(const midi_cc::CcModState& cc, const IAudioHost& 
                                FilterEngine& engine) noexcept
 {
   constexpr DspField F = kDspFields[Row];
+  // Every field smoothed here keeps its last handed-over value in its CC row.
+  static_assert(midi_cc::ccModRow(F.param) >= 0, "a smoothed field needs a CC modulation row");
+  static_assert(F.current != nullptr && F.hand != nullptr, "a smoothed field needs a current value and a hand-over");
   double& current = c.*F.current;
   if constexpr (F.smoothing == Smoothing::linear)
     stepTowards(current, d.*F.step, t.*F.target);

@@ -4,7 +4,7 @@
 
 #include "vocab/Params.h"
 #include "files/Preferences.h"
-#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/EditorGraphics.h"
 #include "framework/graphics/X11EditorWindow.h"
 
 using yarvo::editor::EditorController;
@@ -36,7 +36,7 @@ void Korvel::installEditor()
 
 void EditorController::updateEditorSize()
 {
-  auto* graphics = dynamic_cast<IGraphics*>(mHost.editorView());
+  auto* graphics = editorGraphics(mHost.editorView());
   if (!graphics)
     return;
   const bool morphOn = mHost.morphIsActive();

@@ -7,7 +7,7 @@
 #include "core/HoverHelp.h"
 #include "vocab/Params.h"
 #include "files/Preferences.h"
-#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/EditorGraphics.h"
 #include "morph/MorphController.h"
 #include "ui/ControlState.h"
 #include "vocab/ControlTags.h"
@@ -24,11 +24,6 @@ using yarvo::ui::setDisabledIfChanged;
 namespace
 {
 constexpr float kMaxUiScale = 20.f;
-
-IGraphics* editorGraphics(const yarvo::editor::IEditorHost& host)
-{
-  return dynamic_cast<IGraphics*>(host.editorView());
-}
 } // namespace
 
 void EditorController::onUIOpen()
@@ -60,7 +55,7 @@ void EditorController::setHoverHelp(bool enabled)
 
 void EditorController::saveEditorPreferences()
 {
-  IGraphics* g = editorGraphics(mHost);
+  IGraphics* g = editorGraphics(mHost.editorView());
   if (!g)
     return; // the requests wait for the editor
   yarvo::Preferences& prefs = yarvo::Preferences::instance();
@@ -83,7 +78,7 @@ void EditorController::saveEditorPreferences()
 
 bool EditorController::updateHostInfo()
 {
-  IGraphics* g = editorGraphics(mHost);
+  IGraphics* g = editorGraphics(mHost.editorView());
   if (!g)
     return false; // the changes stay raised until an editor shows them
   mHostInfoLines.apply(mHost.hostInfo().take());
@@ -97,7 +92,7 @@ bool EditorController::updateHostInfo()
 
 void EditorController::syncMorphDrivenControls()
 {
-  IGraphics* g = editorGraphics(mHost);
+  IGraphics* g = editorGraphics(mHost.editorView());
   if (!g)
     return;
   const yarvo::morph::MorphState& state = mHost.morph()->state();
@@ -115,7 +110,7 @@ void EditorController::syncMorphDrivenControls()
 
 void EditorController::updateTooltip()
 {
-  IGraphics* g = editorGraphics(mHost);
+  IGraphics* g = editorGraphics(mHost.editorView());
   if (!g)
     return;
   const bool enabled = yarvo::hoverHelpEnabled;

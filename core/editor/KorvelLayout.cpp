@@ -11,7 +11,7 @@
 #include "files/Preferences.h"
 #include "files/UserTabSlots.h"
 #include "framework/graphics/IAboutBoxControl.h"
-#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/EditorGraphics.h"
 #include "framework/graphics/IPanelControl.h"
 #include "framework/graphics/IVButtonControls.h"
 #include "midi_cc/CCFileOrchestrator.h"
@@ -51,7 +51,7 @@ constexpr float kStripCollapsedWidth = 55.f;
 
 IGraphics* openEditor(const yarvo::editor::IEditorHost& host)
 {
-  auto* g = dynamic_cast<IGraphics*>(host.editorView());
+  auto* g = editorGraphics(host.editorView());
   return g && g->IsOpen() ? g : nullptr;
 }
 

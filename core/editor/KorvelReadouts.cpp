@@ -5,7 +5,7 @@
 #include "core/editor/EditorController.h"
 
 #include "dsp/StageCoeffs.h"
-#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/EditorGraphics.h"
 #include "dsp/NoteModeController.h"
 #include "midi_cc/CCMap.h"
 #include "midi_cc/CcModState.h"
@@ -36,8 +36,6 @@ namespace
 constexpr double kShapeTolerance = morph::MorphController::kShapeTolerance;
 /// How far (per weight) a morph mix may lie from a live user blend and still describe it.
 constexpr double kMixMatchTolerance = 0.01;
-
-IGraphics* editorOf(const editor::IEditorHost& host) { return dynamic_cast<IGraphics*>(host.editorView()); }
 
 const morph::PreFilterGroup* preGroupOf(int passTypeParam)
 {
@@ -159,7 +157,7 @@ EditorController::PreShapeInfo EditorController::blendedPreFilterShape(int passT
 
 void EditorController::syncMainStageReadouts()
 {
-  IGraphics* g = editorOf(mHost);
+  IGraphics* g = editorGraphics(mHost.editorView());
   if (!g)
     return;
   const MainShapeInfo s = mHost.morph()->mainFilterShape(kShapeTolerance);
@@ -181,7 +179,7 @@ void EditorController::syncMainStageReadouts()
 
 void EditorController::syncPreFilterReadouts()
 {
-  IGraphics* g = editorOf(mHost);
+  IGraphics* g = editorGraphics(mHost.editorView());
   if (!g)
     return;
   const morph::PreFilterShape a = mHost.morph()->preFilterShape(morph::kPreFilterGroups[0], kShapeTolerance);
@@ -203,7 +201,7 @@ void EditorController::syncPreFilterReadouts()
 
 void EditorController::syncFrequencyReadouts()
 {
-  IGraphics* g = editorOf(mHost);
+  IGraphics* g = editorGraphics(mHost.editorView());
   if (!g)
     return;
   const bool blendShown = mHost.morph()->playsRig() && mHost.morph()->state().rig.editPoint < 0;
@@ -237,7 +235,7 @@ void EditorController::syncFrequencyReadouts()
 
 void EditorController::syncFreqModDepthReadouts()
 {
-  IGraphics* g = editorOf(mHost);
+  IGraphics* g = editorGraphics(mHost.editorView());
   if (!g)
     return;
   g->ForMatchingControls<yarvo::ui::FreqModDepthReadout>([this](yarvo::ui::FreqModDepthReadout* readout) {
@@ -300,7 +298,7 @@ void EditorController::pulseMorphPadForParam(int param)
 {
   if (!morphDrivesSound() || morphRowOf(param) < 0)
     return;
-  IGraphics* g = editorOf(mHost);
+  IGraphics* g = editorGraphics(mHost.editorView());
   if (!g)
     return;
   if (auto* pad = dynamic_cast<morph::IPadPulse*>(g->GetControlWithTag(korvel::ui::kTagMorphPad)))

@@ -3,7 +3,7 @@
 
 #include "midi_cc/CCMap.h"
 #include "morph/IMorphHost.h"
-#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/EditorGraphics.h"
 #include "morph/MorphController.h"
 #include "morph/pad/MorphPadControl.h"
 #include "morph/MorphPersistence.h"
@@ -23,11 +23,9 @@ namespace
 
 using yarvo::ui::iconGlyph;
 
-IGraphics* editorOf(IMorphHost& plugin) { return dynamic_cast<IGraphics*>(plugin.editorView()); }
-
 void redrawEditor(IMorphHost& plugin)
 {
-  if (IGraphics* g = editorOf(plugin))
+  if (IGraphics* g = editorGraphics(plugin.editorView()))
     g->SetAllControlsDirty();
 }
 
@@ -154,7 +152,7 @@ void wireLook(MorphPadControl& pad, IMorphHost& plugin)
     plugin.markStateChanged();
   });
   c->setLookListener([&plugin](float brightness, int iso, float grid) {
-    IGraphics* g = editorOf(plugin);
+    IGraphics* g = editorGraphics(plugin.editorView());
     auto* found = g ? dynamic_cast<MorphPadControl*>(g->GetControlWithTag(korvel::ui::kTagMorphPad)) : nullptr;
     if (!found)
       return;
