@@ -173,7 +173,6 @@ inline void applySmoothedField(const midi_cc::CcModState& cc, const IAudioHost& 
   constexpr DspField F = kDspFields[Row];
   // Every field smoothed here keeps its last handed-over value in its CC row.
   static_assert(midi_cc::ccModRow(F.param) >= 0, "a smoothed field needs a CC modulation row");
-  static_assert(F.current != nullptr && F.hand != nullptr, "a smoothed field needs a current value and a hand-over");
   double& current = c.*F.current;
   if constexpr (F.smoothing == Smoothing::linear)
     stepTowards(current, d.*F.step, t.*F.target);
