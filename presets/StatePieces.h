@@ -1,8 +1,7 @@
-// The pieces of the state chunk that belong to other parts of the plug-in (the CC map, the
-// CC-modulation table, the patch identity record) in the
-// byte layout the state chunk fixes. Until their owners exist, the writers write the empty piece
-// and the readers parse, bound-check and step over real data without applying it. Each piece is
-// one function so that its owner's own function can take its place.
+// What the readers of a state chunk share beyond its owners' own pieces: the state version and
+// how a state of an older version may end, the patch identity record, and readers that step over
+// the CC map and CC-modulation pieces with every count checked against the bytes left, for a
+// reader that takes a state's sound without its mapping (a preset's sound for a morph point).
 //
 // UI thread (state saves, restores, presets and undo steps).
 #pragma once

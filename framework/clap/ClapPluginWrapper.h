@@ -8,6 +8,13 @@
 // reset and process on the audio thread; flush on the audio thread while active, else on the main
 // thread. Edits made on the UI thread travel to the audio side through a lock-free queue; edits made
 // on the audio thread inside process go straight to that block's output events.
+//
+// Lifecycle as a careful host expects it: activate is refused while active, for a rate that is no
+// positive finite number and for a block size of 0 or above 2^24 frames; start_processing is
+// refused while inactive; process answers CLAP_PROCESS_ERROR with silent outputs unless active and
+// processing, and for a block longer than the activated maximum; deactivate also ends processing,
+// and does nothing when inactive; reset runs only while active; destroy closes the editor and
+// deactivates first.
 #pragma once
 
 #include "framework/clap/ClapAudioExtensionsAbi.h"
