@@ -1,11 +1,9 @@
-// Korvel's editor: the graphics factory run by the framework at each opening, the layout function,
-// and the X11 window that shows it; the editor controller's size for the morph's state. UI thread.
-#include "core/Korvel.h"
+// The editor controller's window: the graphics the framework makes at each opening (its scale and
+// the size of the morph's state), and the open editor's size following the morph's state. UI thread.
+#include "core/editor/EditorController.h"
 
-#include "vocab/Params.h"
 #include "files/Preferences.h"
 #include "framework/graphics/EditorGraphics.h"
-#include "framework/graphics/X11EditorWindow.h"
 
 using yarvo::editor::EditorController;
 
@@ -18,20 +16,16 @@ constexpr int kEditorFps = 60;
 constexpr float kMaxUiScale = 20.f;
 } // namespace
 
-void Korvel::installEditor()
+IGraphics* EditorController::makeGraphics(IEditorDelegate& delegate, bool morphOn)
 {
-  mMakeGraphicsFunc = [this]() -> IGraphics* {
-    // A scale restored from a state serves one opening; later ones read the preference again.
-    if (!mUiScalePending)
-      mUiScale = static_cast<float>(yarvo::Preferences::instance().uiScale());
-    if (!(mUiScale > 0.f && mUiScale <= kMaxUiScale))
-      mUiScale = 1.f;
-    mUiScalePending = false;
-    const bool morphOn = GetParam(yarvo::par_morph_active)->Value() > 0.5;
-    return new IGraphics(*this, kEditorWidth, morphOn ? kEditorHeightMorph : kEditorHeight, kEditorFps, mUiScale);
-  };
-  mEditor.initializeLayout();
-  mMakeWindowFunc = [this] { return X11EditorWindow::Make(*this); };
+  // A scale restored from a state serves one opening; later ones read the preference again.
+  if (!mState.uiScalePending)
+    mState.uiScale = static_cast<float>(yarvo::Preferences::instance().uiScale());
+  if (!(mState.uiScale > 0.f && mState.uiScale <= kMaxUiScale))
+    mState.uiScale = 1.f;
+  mState.uiScalePending = false;
+  return new IGraphics(delegate, kEditorWidth, morphOn ? kEditorHeightMorph : kEditorHeight, kEditorFps,
+                       mState.uiScale);
 }
 
 void EditorController::updateEditorSize()
