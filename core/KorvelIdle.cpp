@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using yarvo::editor::EditorController;
+
 void Korvel::OnActivate(bool active)
 {
   if (!active)
