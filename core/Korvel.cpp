@@ -6,7 +6,6 @@
 #include "core/ParamDisplay.h"
 #include "vocab/Params.h"
 #include "core/HoverHelp.h"
-#include "files/DefaultLayoutFile.h"
 #include "files/Preferences.h"
 #include "presets/PresetManager.h"
 
@@ -31,7 +30,6 @@ Korvel::Korvel(const InstanceInfo& info)
   yarvo::hoverHelpEnabled = yarvo::Preferences::instance().hoverHelp();
   initializeParams();
   initializeCc();
-  mUserTabSlots = yarvo::loadDefaultLayout();
   resetValueCaches();
   mAudio.mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
   mAudio.mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
@@ -42,7 +40,6 @@ Korvel::Korvel(const InstanceInfo& info)
   mMorphController->lineBrightness = look.lineBrightness;
   mMorphController->isoLevels = look.isoLevels;
   mMorphController->gridStep = look.gridStep;
-  mStateExtras = std::make_unique<yarvo::StateExtras>(*this);
   // - the note-mode controller, then the morph controller with its 17 points seeded from the current
   //   values of the morphable parameters, published once, and its look settings
   installEditor();
@@ -116,6 +113,6 @@ void Korvel::OnReset()
   mAudio.reset();
   mHostInfo.reset(GetSampleRate(), GetSamplePos());
   mHostInfoChanged.store(true);
-  mEditorSyncRequest.store(true);
+  mEditor.state().syncRequest.store(true);
   RequestIdleTick();
 }

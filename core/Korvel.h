@@ -43,7 +43,8 @@ class Korvel : public PluginBase,
                public yarvo::morph::IMorphHost,
                public yarvo::editor::IEditorHost,
                public yarvo::audio::IAudioHost,
-               public yarvo::state::IStateHost
+               public yarvo::state::IStateHost,
+               public yarvo::state::IExtrasHost
 {
 public:
   explicit Korvel(const InstanceInfo& info);
@@ -276,6 +277,10 @@ private:
   bool writeCcState(IByteChunk& chunk) const override;
   int readCcState(const IByteChunk& chunk, int pos, int32_t version) override;
   void afterCcStateApplied() override;
+  // ---- the extras piece's host (yarvo::state::IExtrasHost, KorvelState.cpp; the editor's view and
+  // the morph are the morph's host's above) ----
+  yarvo::editor::EditorState& editorState() override;
+  const yarvo::editor::EditorState& editorState() const override;
 
   // ---- hooks into the morph controller (KorvelMorph.cpp) ----
   bool morphActive() const;
@@ -320,11 +325,6 @@ public:
 private:
   // ---- the editor controller's host (yarvo::editor::IEditorHost, KorvelEditorHost.cpp; the rest of
   // it is the morph's host above) ----
-  int& currentTab() override;
-  bool& userTabEditing() override;
-  bool& stripCollapsed() override;
-  std::vector<yarvo::ui::UserTabSlot>& userTabSlots() override;
-  float& uiScale() override;
   /// Also the audio driver's (IAudioHost asks the same).
   yarvo::HostInfo& hostInfo() override;
   std::function<void(IGraphics*)>& layoutFunction() override;
@@ -364,21 +364,15 @@ public:
   /// Whether UnserializeState would take the state at startPos (see StateCodec::check).
   int checkState(const IByteChunk& chunk, int startPos) const { return mStateCodec.check(chunk, startPos); }
   yarvo::state::StateCodec& stateCodec() { return mStateCodec; }
+  /// The extras piece of the state chunk: the editor's state record, the morph's look and locks.
+  yarvo::StateExtras& stateExtras() { return mStateExtras; }
 
-  // ---- editor and preset state that the state chunk carries ----
-  float mUiScale = 1.0f;
-  bool mUiScalePending = false;
-  std::atomic<bool> mEditorSyncRequest{false};
-  int mCurrentTab = 2;
-  bool mUserTabEditing = false;
-  bool mStripCollapsed = false;
-  std::vector<yarvo::ui::UserTabSlot> mUserTabSlots;
-  std::unique_ptr<yarvo::StateExtras> mStateExtras;
   /// The morph: points, field, selection, the hand-off to the audio thread (built first thing).
   std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 
 private:
   yarvo::state::StateCodec mStateCodec{*this};
+  yarvo::StateExtras mStateExtras{*this};
   /// The editor's controller: layout, callbacks, idle sync, readouts and hover help.
   yarvo::editor::EditorController mEditor{*this};
 };

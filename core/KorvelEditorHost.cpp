@@ -4,13 +4,8 @@
 // presets, refreshCcDisplays) are answered in KorvelMorph.cpp. UI thread.
 #include "core/Korvel.h"
 
-// ---- the editor's state ----
+// ---- the host information ----
 
-int& Korvel::currentTab() { return mCurrentTab; }
-bool& Korvel::userTabEditing() { return mUserTabEditing; }
-bool& Korvel::stripCollapsed() { return mStripCollapsed; }
-std::vector<yarvo::ui::UserTabSlot>& Korvel::userTabSlots() { return mUserTabSlots; }
-float& Korvel::uiScale() { return mUiScale; }
 yarvo::HostInfo& Korvel::hostInfo() { return mHostInfo; }
 
 // ---- the open editor, parameters, note trackers ----

@@ -73,15 +73,15 @@ IEditorView* Korvel::editorView() const { return GetEditorView(); }
 void Korvel::sendValuesToEditor() { SendCurrentParamValuesFromDelegate(); }
 void Korvel::requestEditorSync()
 {
-  mEditorSyncRequest.store(true);
+  mEditor.state().syncRequest.store(true);
   RequestIdleTick();
 }
 void Korvel::requestLookSave() { mEditor.mMorphLookSavePending = true; }
 bool Korvel::saveState(IByteChunk& chunk) const { return SerializeState(chunk); }
 int Korvel::restoreState(const IByteChunk& chunk) { return UnserializeState(chunk, 0); }
 int Korvel::checkFullState(const IByteChunk& chunk) const { return checkState(chunk, 0); }
-bool Korvel::writeStateExtras(IByteChunk& chunk) const { return mStateExtras->writeStateExtras(chunk); }
-int Korvel::readStateExtras(const IByteChunk& chunk, int pos) { return mStateExtras->readStateExtras(chunk, pos); }
+bool Korvel::writeStateExtras(IByteChunk& chunk) const { return mStateExtras.writeStateExtras(chunk); }
+int Korvel::readStateExtras(const IByteChunk& chunk, int pos) { return mStateExtras.readStateExtras(chunk, pos); }
 void Korvel::markStateChanged() { InformHostOfStateChange(false); }
 void Korvel::markValuesReloaded() { InformHostOfStateChange(true); }
 int32_t Korvel::pluginId() const { return GetUniqueID(); }

@@ -3,12 +3,14 @@
 // brings the controls in line with the plug-in at the idle tick (sync passes, readouts, host
 // information, enabled states, hover help) and saves the editor's preferences. UI thread only; what
 // the audio thread publishes for it (host information, tracked frequencies, CC amounts) it reads from
-// atomics. It reaches the plug-in only through IEditorHost (core/editor/IEditorHost.h), which
-// names everything of it the editor shows and edits (the editor's state the plug-in keeps,
-// parameters, note trackers, CC mediator and CC files, morph, presets, random patches).
+// atomics. It keeps the editor's state record (core/editor/EditorState.h: scale, tab, user tab,
+// strip) and reaches the plug-in only through IEditorHost (core/editor/IEditorHost.h), which names
+// everything of it the editor shows and edits (parameters, note trackers, CC mediator and CC files,
+// morph, presets, random patches).
 #pragma once
 
 #include "core/HostInfo.h"
+#include "core/editor/EditorState.h"
 #include "core/editor/IEditorHost.h"
 #include "morph/MorphShapes.h"
 #include "ui/EditorLook.h"
@@ -38,11 +40,14 @@ namespace yarvo::editor
 class EditorController
 {
 public:
-  explicit EditorController(IEditorHost& host)
-    : mHost(host)
-  {}
+  /// The user tab starts with the columns of the default layout file.
+  explicit EditorController(IEditorHost& host);
 
-  // ---- layout and its callbacks (KorvelLayout.cpp) ----
+  /// The editor's state record (the state's extras piece writes and reads it too).
+  EditorState& state() { return mState; }
+  const EditorState& state() const { return mState; }
+
+  // ---- layout and its callbacks (EditorControllerLayout.cpp) ----
   /// Installs the layout function: every run removes all controls and builds the editor again.
   void initializeLayout();
   void buildEditor(IGraphics* graphics);
@@ -69,7 +74,6 @@ public:
   /// A loaded file's user-tab columns (kept by the state reader while the editor is open) become
   /// the user tab's layout, through the panel so that it rebuilds and the change can be undone.
   void applyStateUserLayout();
-  std::optional<std::vector<yarvo::ui::UserTabSlot>> mStateUserTabSlots;
 
   bool mStripCollapsedBeforeEdit = false;
   /// Faces of the CC map's save and load buttons; an empty one makes a text button.
@@ -82,7 +86,10 @@ public:
   /// The morph's state for which the editor's controls were last built.
   bool mLayoutMorphActive = false;
 
-  // ---- size and the idle tick's sync (KorvelEditor.cpp, KorvelActivateIdle.cpp) ----
+  // ---- size and the idle tick's sync (EditorControllerWindow.cpp, EditorControllerIdleSync.cpp) ----
+  /// The framework's graphics factory at each opening: a scale restored from a state serves one
+  /// opening, later ones read the preference again; the height is the morph's state's.
+  IGraphics* makeGraphics(IEditorDelegate& delegate, bool morphOn);
   /// The editor was opened: every value to its controls, its size for the morph's state, and a
   /// full editor sync at the next idle tick.
   void onUIOpen();
@@ -106,7 +113,7 @@ public:
   /// The fingerprint the passes last ran for; empty until they first ran.
   std::optional<uint64_t> mSyncedFingerprint;
 
-  // ---- the editor following the plug-in (KorvelIdleSync.cpp) ----
+  // ---- the editor following the plug-in (EditorControllerIdleSync.cpp) ----
   /// The host-information texts take what changed since the last call. False without an editor
   /// (the changes then wait for it).
   bool updateHostInfo();
@@ -129,13 +136,13 @@ public:
   bool mUiScaleSavePending = false;
   bool mMorphLookSavePending = false;
 
-  // ---- hover help (KorvelTooltips.cpp) ----
+  // ---- hover help (EditorControllerTooltips.cpp) ----
   /// Fills mParamTooltips and sets the tooltips of the CC map buttons; run by every layout.
   void initializeTooltips(IGraphics* graphics);
   /// The hover help of each parameter by index, for controls without a tooltip of their own.
   yarvo::ui::ParamTooltips mParamTooltips;
 
-  // ---- readouts and pass-type snapping (KorvelReadouts.cpp) ----
+  // ---- readouts and pass-type snapping (EditorControllerReadouts.cpp) ----
   /// A main filter shape: five stage weights, feedback, user-blend flag, pass type, depth, tilt.
   using MainShapeInfo = yarvo::morph::MainFilterShape;
   /// One pass type's share of the current shape with its depth and tilt; present when weight > 0.
@@ -204,6 +211,7 @@ private:
   void attachMorphPad(IGraphics& g, const yarvo::ui::EditorGeometry& geo);
 
   IEditorHost& mHost;
+  EditorState mState;
 };
 
 } // namespace yarvo::editor

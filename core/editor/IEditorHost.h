@@ -1,6 +1,6 @@
-// What the editor's controller needs of the plug-in that owns it: the editor's state the plug-in
-// keeps (and saves with the session), the open editor and its layout function, parameters and the
-// host's state mark, the note trackers' readouts, the CC mediator, CC state and CC map files, the
+// What the editor's controller needs of the plug-in that owns it: the idle tick's sync request and
+// the host information, the open editor and its layout function, parameters and the host's state
+// mark, the note trackers' readouts, the CC mediator, CC state and CC map files, the
 // morph, the preset manager and the random patches. The plug-in class implements it with one-line
 // forwards (core/KorvelEditorHost.cpp); the controller knows nothing else of the plug-in.
 //
@@ -12,12 +12,10 @@
 #pragma once
 
 #include "framework/plugin/IEditorDelegate.h"
-#include "vocab/UserTabSlots.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 class IGraphics;
 
@@ -48,16 +46,7 @@ class IEditorHost
 public:
   virtual ~IEditorHost() = default;
 
-  // ---- the editor's state the plug-in keeps: tab, user tab, strip, scale ----
-  /// The tab shown (0 "ALL ", 1 "FREQS ", 2 "USER ").
-  virtual int& currentTab() = 0;
-  /// The user tab is in edit mode.
-  virtual bool& userTabEditing() = 0;
-  virtual bool& stripCollapsed() = 0;
-  /// The user tab's columns.
-  virtual std::vector<ui::UserTabSlot>& userTabSlots() = 0;
-  /// The editor's scale (the state keeps it too).
-  virtual float& uiScale() = 0;
+  // ---- the idle tick and the host ----
   /// Asks the idle tick for a full editor sync.
   virtual void requestEditorSync() = 0;
   /// The host information the audio thread keeps; the editor takes what changed.

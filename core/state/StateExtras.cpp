@@ -2,11 +2,11 @@
 #include "core/state/StateExtras.h"
 
 #include "core/HoverHelp.h"
-#include "core/Korvel.h"
 #include "files/StateNumbers.h"
 #include "presets/StatePieces.h"
 #include "files/Preferences.h"
 #include "framework/graphics/IGraphics.h"
+#include "morph/MorphController.h"
 #include "vocab/UserTabSlots.h"
 
 #include <algorithm>
@@ -107,23 +107,23 @@ int tabFromStored(double stored) { return truncatedInt(stored, 0, kNumTabs - 1, 
 
 bool StateExtras::writeStateExtras(IByteChunk& chunk) const
 {
-  const Korvel& plugin = mPlugin;
-  const yarvo::morph::MorphController& morph = *plugin.mMorphController;
+  const editor::EditorState& editorState = mHost.editorState();
+  const yarvo::morph::MorphController& morph = mHost.morphController();
   const yarvo::morph::MorphState& morphState = morph.state();
   ChunkWriter out(chunk);
   // The scale of an open editor, else the one kept for the next opening.
-  const auto* editor = dynamic_cast<const IGraphics*>(plugin.GetEditorView());
-  const float scale = editor ? editor->GetDrawScale() : plugin.mUiScale;
+  const auto* editor = dynamic_cast<const IGraphics*>(mHost.editorView());
+  const float scale = editor ? editor->GetDrawScale() : editorState.uiScale;
   const std::array<double, kValueCount> values = {
       static_cast<double>(scale),
-      static_cast<double>(plugin.mCurrentTab),
-      flag(plugin.mUserTabEditing),
+      static_cast<double>(editorState.currentTab),
+      flag(editorState.userTabEditing),
       static_cast<double>(morph.lineBrightness),
       static_cast<double>(morph.isoLevels),
       static_cast<double>(morph.gridStep),
       flag(morphState.lockPosition),
       flag(morphState.lockSound),
-      flag(plugin.mStripCollapsed),
+      flag(editorState.stripCollapsed),
       -1.0, // the current factory preset: none until the preset manager keeps one
       flag(hoverHelpEnabled),
       static_cast<double>(morph.fieldContrast),
@@ -133,11 +133,11 @@ bool StateExtras::writeStateExtras(IByteChunk& chunk) const
     out.f64(value);
 
   // Never more than a reader keeps, so every state written can be read back whole.
-  const size_t columnCount = std::min(plugin.mUserTabSlots.size(), yarvo::ui::kMaxUserTabColumns);
+  const size_t columnCount = std::min(editorState.userTabSlots.size(), yarvo::ui::kMaxUserTabColumns);
   out.i32(static_cast<int32_t>(columnCount));
   for (size_t c = 0; c < columnCount; ++c)
   {
-    const yarvo::ui::UserTabSlot& column = plugin.mUserTabSlots[c];
+    const yarvo::ui::UserTabSlot& column = editorState.userTabSlots[c];
     const size_t slotCount = std::min(column.size(), yarvo::ui::kMaxIdsPerColumn);
     out.i32(static_cast<int32_t>(slotCount));
     for (size_t s = 0; s < slotCount; ++s)
@@ -204,8 +204,8 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
   if (pos < 0)
     return -1; // nothing of a damaged piece is applied
 
-  Korvel& plugin = mPlugin;
-  yarvo::morph::MorphController& morph = *plugin.mMorphController;
+  editor::EditorState& editorState = mHost.editorState();
+  yarvo::morph::MorphController& morph = mHost.morphController();
   yarvo::morph::MorphState& morphState = morph.state();
   // The selection is cleared when the sounds are locked outside the settings mode with the
   // positions locked too; the edit point follows.
@@ -214,17 +214,17 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
       morphState.selection = 0;
     morphState.updateEditPoint();
   };
-  const bool editorOpen = plugin.GetEditorView() != nullptr;
+  const bool editorOpen = mHost.editorView() != nullptr;
   if (!editorOpen)
   {
     // Checked as the float it is kept in, so that what is kept is what a later save writes.
     const double stored = values[kScale];
     const float scale = std::isfinite(stored) ? static_cast<float>(std::clamp(stored, -1.0, 21.0)) : 0.0f;
-    plugin.mUiScale = scale > 0.0f && scale <= 20.0f ? scale : 1.0f;
-    plugin.mUiScalePending = true;
-    plugin.mEditorSyncRequest.store(true);
-    plugin.mCurrentTab = tabFromStored(values[kTab]);
-    plugin.mUserTabEditing = values[kUserTabEditing] > 0.5;
+    editorState.uiScale = scale > 0.0f && scale <= 20.0f ? scale : 1.0f;
+    editorState.uiScalePending = true;
+    editorState.syncRequest.store(true);
+    editorState.currentTab = tabFromStored(values[kTab]);
+    editorState.userTabEditing = values[kUserTabEditing] > 0.5;
     morph.lineBrightness = static_cast<float>(clampedOr(values[kLineBrightness], 0.0, 1.0, kDefaultLineBrightness));
     morph.isoLevels = roundedClampedInt(values[kIsoLevels], yarvo::MorphViewPrefs::kMinIsoLevels,
                                         yarvo::MorphViewPrefs::kMaxIsoLevels, kDefaultIsoLevels);
@@ -235,12 +235,12 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
     applyLockRule();
     morphState.lockSound = values[kLockSound] > 0.5;
     applyLockRule();
-    plugin.mStripCollapsed = values[kStripCollapsed] > 0.5;
+    editorState.stripCollapsed = values[kStripCollapsed] > 0.5;
   }
   // The preset manager takes factoryIndexFromStored(values[kFactoryIndex], ...) here, editor open
   // or not. The hover-help value is never applied: it belongs to the preferences.
 
-  plugin.editor().mStateUserTabSlots.reset();
+  editorState.stateUserTabSlots.reset();
   if (taken)
   {
     for (yarvo::ui::UserTabSlot& column : columns)
@@ -249,9 +249,9 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
     // With the editor open the columns wait for a file load to apply them (an undo step or a
     // host restore leaves the user tab as the user arranged it).
     if (editorOpen)
-      plugin.editor().mStateUserTabSlots = std::move(columns);
+      editorState.stateUserTabSlots = std::move(columns);
     else
-      plugin.mUserTabSlots = std::move(columns);
+      editorState.userTabSlots = std::move(columns);
   }
   return pos;
 }

@@ -1,16 +1,15 @@
 // The plug-in's state-extras companion: writes and reads the extras piece of the state chunk (the
 // editor's scale, tab, user-tab columns and flags, the morph's look and lock flags, the current
-// factory preset). UI thread.
+// factory preset). It reaches the plug-in only through its seam, IExtrasHost. UI thread.
 #pragma once
 
+#include "core/state/IExtrasHost.h"
 #include "presets/StatePieces.h"
 #include "framework/plugin/IByteChunk.h"
 #include "vocab/UserTabSlots.h"
 
 #include <array>
 #include <vector>
-
-class Korvel;
 
 namespace yarvo
 {
@@ -28,8 +27,8 @@ public:
   /// Extras values this version writes; older states hold fewer, newer ones may hold more.
   static constexpr int kValueCount = 12;
 
-  explicit StateExtras(Korvel& plugin)
-    : mPlugin(plugin)
+  explicit StateExtras(state::IExtrasHost& host)
+    : mHost(host)
   {}
 
   /// Appends the extras piece; false when the chunk did not grow at each step.
@@ -50,7 +49,7 @@ private:
                               std::array<double, kValueCount>& values, std::vector<yarvo::ui::UserTabSlot>& columns,
                               bool& taken);
 
-  Korvel& mPlugin;
+  state::IExtrasHost& mHost;
 };
 
 } // namespace yarvo

@@ -1,6 +1,6 @@
 // The editor's controller driven through a stand-in of its seam, without a whole plug-in and with no
-// editor open: the editor's state it keeps in the plug-in (scale, user tab, strip) and the host's
-// state mark it raises only for a real change.
+// editor open: the editor's state record it keeps (scale, user tab, strip) and the host's state mark
+// it raises only for a real change.
 #include "tests/common/MorphHostStandIn.h"
 #include "core/HostInfo.h"
 #include "core/editor/EditorController.h"
@@ -32,11 +32,6 @@ namespace
 class EditorHostStandIn : public editor::IEditorHost
 {
 public:
-  int tab = 0;
-  bool editing = false;
-  bool collapsed = false;
-  std::vector<ui::UserTabSlot> slots;
-  float scale = 1.f;
   int stateMarks = 0;
   HostInfo info;
   std::function<void(IGraphics*)> layout;
@@ -44,11 +39,6 @@ public:
   midi_cc::CcModState cc;
   test::MorphHostStandIn morphStandIn;
 
-  int& currentTab() override { return tab; }
-  bool& userTabEditing() override { return editing; }
-  bool& stripCollapsed() override { return collapsed; }
-  std::vector<ui::UserTabSlot>& userTabSlots() override { return slots; }
-  float& uiScale() override { return scale; }
   void requestEditorSync() override {}
   HostInfo& hostInfo() override { return info; }
 
@@ -96,10 +86,10 @@ protected:
   editor::EditorController controller{host};
 };
 
-TEST_F(EditorControllerSeam, TheScaleGoesToTheHostAndOnlyAScaleTheEditorCanOpenWith)
+TEST_F(EditorControllerSeam, TheScaleIsKeptAndOnlyAScaleTheEditorCanOpenWith)
 {
   controller.editorScaleChanged(1.5f);
-  EXPECT_EQ(host.scale, 1.5f);
+  EXPECT_EQ(controller.state().uiScale, 1.5f);
   EXPECT_EQ(host.stateMarks, 1);
   EXPECT_TRUE(controller.preferencesPending());
 
@@ -110,7 +100,7 @@ TEST_F(EditorControllerSeam, TheScaleGoesToTheHostAndOnlyAScaleTheEditorCanOpenW
   {
     SCOPED_TRACE(refused);
     controller.editorScaleChanged(refused);
-    EXPECT_EQ(host.scale, 1.5f);
+    EXPECT_EQ(controller.state().uiScale, 1.5f);
     EXPECT_EQ(host.stateMarks, 1);
   }
 
@@ -118,22 +108,22 @@ TEST_F(EditorControllerSeam, TheScaleGoesToTheHostAndOnlyAScaleTheEditorCanOpenW
   EXPECT_TRUE(controller.preferencesPending());
 }
 
-TEST_F(EditorControllerSeam, TheUserTabAndStripGoToTheHostAndMarkItsStateOnlyWhenTheyChange)
+TEST_F(EditorControllerSeam, TheUserTabAndStripAreKeptAndMarkTheHostsStateOnlyWhenTheyChange)
 {
   const std::vector<ui::UserTabSlot> slots = {{1, 2}, {3}};
   controller.userTabChanged(slots, false);
-  EXPECT_EQ(host.slots, slots);
+  EXPECT_EQ(controller.state().userTabSlots, slots);
   EXPECT_EQ(host.stateMarks, 1);
   controller.userTabChanged(slots, false);
   EXPECT_EQ(host.stateMarks, 1);
 
   controller.userTabChanged(slots, true);
-  EXPECT_TRUE(host.editing);
+  EXPECT_TRUE(controller.state().userTabEditing);
   EXPECT_EQ(host.stateMarks, 2);
-  EXPECT_FALSE(host.collapsed); // without an editor the strip is left as it is
+  EXPECT_FALSE(controller.state().stripCollapsed); // without an editor the strip is left as it is
 
   controller.stripCollapseChanged(true);
-  EXPECT_TRUE(host.collapsed);
+  EXPECT_TRUE(controller.state().stripCollapsed);
   EXPECT_EQ(host.stateMarks, 3);
   controller.stripCollapseChanged(true);
   EXPECT_EQ(host.stateMarks, 3);

@@ -358,7 +358,7 @@ TEST_F(IdleSync, PreferencesAreWrittenOnceAfterAChange)
   const auto fileText = [&] { return readWholeFile(file.string()).value_or(""); };
 
   // The scale: saved once the user has let go of the window's corner.
-  plugin.editor().editorScaleChanged(plugin.mUiScale);
+  plugin.editor().editorScaleChanged(plugin.editor().state().uiScale);
   EXPECT_FALSE(plugin.editor().mUiScaleSavePending) << "the same scale is no change";
   graphics->Resize(940, 200, 1.5f);
   plugin.editor().editorScaleChanged(1.5f);

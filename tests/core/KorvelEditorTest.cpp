@@ -72,10 +72,10 @@ TEST_F(KorvelEditorTest, ScaleComesFromThePreferenceWithinItsRange)
 TEST_F(KorvelEditorTest, RestoredScaleServesOneOpening)
 {
   yarvo::Preferences::instance().set(yarvo::pref::kUiScale, "1.25");
-  plugin->mUiScale = 2.0;
-  plugin->mUiScalePending = true;
+  plugin->editor().state().uiScale = 2.0;
+  plugin->editor().state().uiScalePending = true;
   EXPECT_FLOAT_EQ(Open()->GetDrawScale(), 2.f);
-  EXPECT_FALSE(plugin->mUiScalePending);
+  EXPECT_FALSE(plugin->editor().state().uiScalePending);
   EXPECT_FLOAT_EQ(Open()->GetDrawScale(), 1.25f);
 }
 

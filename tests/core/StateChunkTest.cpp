@@ -78,7 +78,7 @@ protected:
 
 TEST_F(StateChunk, FreshInstanceWritesThePiecesAtTheirOffsets)
 {
-  plugin->mUserTabSlots.clear(); // the default layout's columns would shift the later offsets
+  plugin->editor().state().userTabSlots.clear(); // the default layout's columns would shift the later offsets
   const IByteChunk chunk = save(*plugin);
   EXPECT_EQ(at<int32_t>(chunk, 0), 66304);
   EXPECT_EQ(at<uint64_t>(chunk, 4), 0u); // no CC bindings
@@ -127,11 +127,11 @@ TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
   // As a host's or the editor's changes would: a tracker switched on holds its cutoff's CC mode.
   for (int i = 0; i < kNumParams; ++i)
     plugin->OnParamChange(i, kPresetRecall, -1);
-  plugin->mUiScale = 1.5f;
-  plugin->mCurrentTab = 1;
-  plugin->mUserTabEditing = true;
-  plugin->mStripCollapsed = true;
-  plugin->mUserTabSlots = {{par_main_cutoff_hz, -1, 10003}, {}, {par_main_pt_depth}};
+  plugin->editor().state().uiScale = 1.5f;
+  plugin->editor().state().currentTab = 1;
+  plugin->editor().state().userTabEditing = true;
+  plugin->editor().state().stripCollapsed = true;
+  plugin->editor().state().userTabSlots = {{par_main_cutoff_hz, -1, 10003}, {}, {par_main_pt_depth}};
   yarvo::morph::MorphRig& rig = plugin->mMorphController->state().rig;
   rig.sigma = 0.7;
   rig.points[3].x = 0.125;
@@ -145,11 +145,11 @@ TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
   ASSERT_EQ(restored.UnserializeState(first, 0), first.Size());
   for (int i = 0; i < kNumParams; ++i)
     EXPECT_TRUE(sameBits(restored.GetParam(i)->Value(), value(i))) << i;
-  EXPECT_EQ(restored.mUiScale, 1.5f);
-  EXPECT_EQ(restored.mCurrentTab, 1);
-  EXPECT_TRUE(restored.mUserTabEditing);
-  EXPECT_TRUE(restored.mStripCollapsed);
-  EXPECT_EQ(restored.mUserTabSlots, plugin->mUserTabSlots);
+  EXPECT_EQ(restored.editor().state().uiScale, 1.5f);
+  EXPECT_EQ(restored.editor().state().currentTab, 1);
+  EXPECT_TRUE(restored.editor().state().userTabEditing);
+  EXPECT_TRUE(restored.editor().state().stripCollapsed);
+  EXPECT_EQ(restored.editor().state().userTabSlots, plugin->editor().state().userTabSlots);
   EXPECT_EQ(restored.mMorphController->pointIdentities[2], plugin->mMorphController->pointIdentities[2]);
   EXPECT_EQ(restored.mMorphController->state().rig.points[3].values[5], 0.8);
   EXPECT_TRUE(first == save(restored));
@@ -378,26 +378,26 @@ TEST_F(StateChunk, ARefusedStateChangesNothingAndRefreshesNothing)
 TEST_F(StateChunk, WithTheEditorOpenTheEditorValuesStay)
 {
   Korvel source(InstanceInfo{});
-  source.mUiScale = 2.0f;
-  source.mCurrentTab = 0;
-  source.mUserTabSlots = {{par_main_drive}};
+  source.editor().state().uiScale = 2.0f;
+  source.editor().state().currentTab = 0;
+  source.editor().state().userTabSlots = {{par_main_drive}};
   source.mMorphController->isoLevels = 3;
   const IByteChunk chunk = save(source);
 
   CountingEditor editor;
   plugin->SetEditorView(&editor);
-  const auto columnsBefore = plugin->mUserTabSlots;
+  const auto columnsBefore = plugin->editor().state().userTabSlots;
   ASSERT_EQ(plugin->UnserializeState(chunk, 0), chunk.Size());
-  EXPECT_EQ(plugin->mUiScale, 1.0f);
-  EXPECT_EQ(plugin->mCurrentTab, 2);
-  EXPECT_EQ(plugin->mUserTabSlots, columnsBefore);
+  EXPECT_EQ(plugin->editor().state().uiScale, 1.0f);
+  EXPECT_EQ(plugin->editor().state().currentTab, 2);
+  EXPECT_EQ(plugin->editor().state().userTabSlots, columnsBefore);
   EXPECT_EQ(plugin->mMorphController->isoLevels, 6);
   plugin->SetEditorView(nullptr);
 }
 
 TEST_F(StateChunk, AnOpenEditorsScaleIsTheOneSaved)
 {
-  plugin->mUiScale = 1.25f;
+  plugin->editor().state().uiScale = 1.25f;
   {
     IGraphics editor(*plugin, 940, 200, 60, 1.75f);
     editor.OpenEditor();
@@ -472,7 +472,7 @@ TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
   };
   fxp("fresh");
 
-  plugin->mUserTabSlots = {{par_main_drive, -2, 10004}, {par_main_gain}};
+  plugin->editor().state().userTabSlots = {{par_main_drive, -2, 10004}, {par_main_gain}};
   plugin->mMorphController->pointIdentities[1] = {1, "Lead/Bright", 7, false};
   for (int i = 0; i < kNumParams; ++i)
     plugin->GetParam(i)->Set(otherValue(*plugin->GetParam(i)));

@@ -22,7 +22,7 @@ protected:
   std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
   const std::vector<ui::UserTabSlot> before = {{par_main_drive}, {10002}};
 
-  void SetUp() override { plugin->mUserTabSlots = before; }
+  void SetUp() override { plugin->editor().state().userTabSlots = before; }
 
   /// Reads piece followed by a 4-byte sentinel; returns the position reached.
   int read(const IByteChunk& piece)
@@ -30,7 +30,7 @@ protected:
     IByteChunk chunk = piece;
     const int32_t sentinel = 0x5A5A5A5A;
     chunk.Put(&sentinel);
-    return plugin->mStateExtras->readStateExtras(chunk, 0);
+    return plugin->stateExtras().readStateExtras(chunk, 0);
   }
   static std::vector<double> extrasWith(int index, double value)
   {
@@ -49,9 +49,9 @@ TEST_F(StateExtrasRead, FewerOrMoreValuesThanTwelve)
   ten[1] = 1.0;
   const IByteChunk tenPiece = extrasPiece(ten, {{{1, 10001}}});
   EXPECT_EQ(read(tenPiece), tenPiece.Size());
-  EXPECT_EQ(plugin->mCurrentTab, 1);
+  EXPECT_EQ(plugin->editor().state().currentTab, 1);
   EXPECT_EQ(plugin->mMorphController->fieldContrast, 0.0f);
-  EXPECT_EQ(plugin->mUserTabSlots, (std::vector<ui::UserTabSlot>{{10001}}));
+  EXPECT_EQ(plugin->editor().state().userTabSlots, (std::vector<ui::UserTabSlot>{{10001}}));
 
   std::vector<double> fourteen = extrasWith(11, 0.5);
   fourteen.push_back(99.0);
@@ -59,7 +59,7 @@ TEST_F(StateExtrasRead, FewerOrMoreValuesThanTwelve)
   const IByteChunk fourteenPiece = extrasPiece(fourteen, {{{0, static_cast<int32_t>(kParamIds[par_main_gain])}}});
   EXPECT_EQ(read(fourteenPiece), fourteenPiece.Size());
   EXPECT_EQ(plugin->mMorphController->fieldContrast, 0.5f);
-  EXPECT_EQ(plugin->mUserTabSlots, (std::vector<ui::UserTabSlot>{{par_main_gain}}));
+  EXPECT_EQ(plugin->editor().state().userTabSlots, (std::vector<ui::UserTabSlot>{{par_main_gain}}));
 }
 
 TEST_F(StateExtrasRead, StoredEditorValuesAreCheckedBeforeUse)
@@ -70,8 +70,8 @@ TEST_F(StateExtrasRead, StoredEditorValuesAreCheckedBeforeUse)
     double stored;
     double expected;
   };
-  const auto scale = [this] { return static_cast<double>(plugin->mUiScale); };
-  const auto tab = [this] { return static_cast<double>(plugin->mCurrentTab); };
+  const auto scale = [this] { return static_cast<double>(plugin->editor().state().uiScale); };
+  const auto tab = [this] { return static_cast<double>(plugin->editor().state().currentTab); };
   const auto brightness = [this] { return static_cast<double>(plugin->mMorphController->lineBrightness); };
   const auto iso = [this] { return static_cast<double>(plugin->mMorphController->isoLevels); };
   const auto grid = [this] { return static_cast<double>(plugin->mMorphController->gridStep); };
@@ -97,8 +97,8 @@ TEST_F(StateExtrasRead, StoredEditorValuesAreCheckedBeforeUse)
       EXPECT_EQ(read(piece), piece.Size());
       EXPECT_EQ(get(), c.expected) << "value " << c.index << " stored " << c.stored;
     }
-  EXPECT_TRUE(plugin->mUiScalePending);
-  EXPECT_TRUE(plugin->mEditorSyncRequest.load());
+  EXPECT_TRUE(plugin->editor().state().uiScalePending);
+  EXPECT_TRUE(plugin->editor().state().syncRequest.load());
 }
 
 TEST_F(StateExtrasRead, LockingTheSoundAndPositionOutsideSettingsModeClearsTheSelection)
@@ -121,13 +121,13 @@ TEST_F(StateExtrasRead, ColumnsBeyondTheCapsAreSteppedOverAndTheReadGoesOnAfterT
   // 65 columns: none is taken, the columns stay as they were.
   const IByteChunk tooMany = extrasPiece(defaultExtras(), std::vector<std::vector<StoredSlot>>(65, one));
   EXPECT_EQ(read(tooMany), tooMany.Size());
-  EXPECT_EQ(plugin->mUserTabSlots, before);
+  EXPECT_EQ(plugin->editor().state().userTabSlots, before);
 
   // A column of 33 ids ends the list: the columns before it are kept.
   std::vector<std::vector<StoredSlot>> columns = {one, std::vector<StoredSlot>(33, {1, -1}), one};
   const IByteChunk tooTall = extrasPiece(defaultExtras(), columns);
   EXPECT_EQ(read(tooTall), tooTall.Size());
-  EXPECT_EQ(plugin->mUserTabSlots, (std::vector<ui::UserTabSlot>{{10001}}));
+  EXPECT_EQ(plugin->editor().state().userTabSlots, (std::vector<ui::UserTabSlot>{{10001}}));
 }
 
 TEST_F(StateExtrasRead, ColumnIdsAreMappedAndReservedCBecomesPtDepth)
@@ -139,7 +139,8 @@ TEST_F(StateExtrasRead, ColumnIdsAreMappedAndReservedCBecomesPtDepth)
                                          {1, -4}},
                                         {}});
   EXPECT_EQ(read(piece), piece.Size());
-  EXPECT_EQ(plugin->mUserTabSlots, (std::vector<ui::UserTabSlot>{{par_main_pt_depth, par_main_pt_depth, -4}, {}}));
+  EXPECT_EQ(plugin->editor().state().userTabSlots,
+            (std::vector<ui::UserTabSlot>{{par_main_pt_depth, par_main_pt_depth, -4}, {}}));
 }
 
 TEST_F(StateExtrasRead, DamagedCountsAreRefused)
@@ -153,24 +154,24 @@ TEST_F(StateExtrasRead, DamagedCountsAreRefused)
   };
   for (size_t i = 0; i < damaged.size(); ++i)
   {
-    EXPECT_EQ(plugin->mStateExtras->readStateExtras(damaged[i], 0), -1) << i;
-    EXPECT_EQ(plugin->mUserTabSlots, before) << i;
+    EXPECT_EQ(plugin->stateExtras().readStateExtras(damaged[i], 0), -1) << i;
+    EXPECT_EQ(plugin->editor().state().userTabSlots, before) << i;
   }
   // An older state that ends before its columns keeps them and reads on where it ended.
   const IByteChunk ended = Bytes().i32(1).f64(1.0).get();
-  EXPECT_EQ(plugin->mStateExtras->readStateExtras(ended, 0), ended.Size());
-  EXPECT_EQ(plugin->mUserTabSlots, before);
-  EXPECT_EQ(plugin->mStateExtras->readStateExtras(ended, -1), -1);
+  EXPECT_EQ(plugin->stateExtras().readStateExtras(ended, 0), ended.Size());
+  EXPECT_EQ(plugin->editor().state().userTabSlots, before);
+  EXPECT_EQ(plugin->stateExtras().readStateExtras(ended, -1), -1);
 }
 
 TEST_F(StateExtrasRead, TheWriterStaysWithinTheCapsSoItsStatesReadBackWhole)
 {
-  plugin->mUserTabSlots.assign(70, ui::UserTabSlot(40, 10001));
+  plugin->editor().state().userTabSlots.assign(70, ui::UserTabSlot(40, 10001));
   IByteChunk piece;
-  ASSERT_TRUE(plugin->mStateExtras->writeStateExtras(piece));
+  ASSERT_TRUE(plugin->stateExtras().writeStateExtras(piece));
   Korvel reader(InstanceInfo{});
-  EXPECT_EQ(reader.mStateExtras->readStateExtras(piece, 0), piece.Size());
-  EXPECT_EQ(reader.mUserTabSlots, std::vector<ui::UserTabSlot>(64, ui::UserTabSlot(32, 10001)));
+  EXPECT_EQ(reader.stateExtras().readStateExtras(piece, 0), piece.Size());
+  EXPECT_EQ(reader.editor().state().userTabSlots, std::vector<ui::UserTabSlot>(64, ui::UserTabSlot(32, 10001)));
 }
 
 TEST(StateExtrasNumbers, FactoryIndexAndTabNameSomethingThatExists)

@@ -103,8 +103,8 @@ const AddMenuReach& addMenuReach()
   static const AddMenuReach reach = [] {
     AddMenuReach r;
     Korvel plugin{InstanceInfo{}};
-    plugin.mCurrentTab = 2;
-    plugin.mUserTabEditing = true;
+    plugin.editor().state().currentTab = 2;
+    plugin.editor().state().userTabEditing = true;
     std::unique_ptr<IGraphics> g(plugin.mMakeGraphicsFunc());
     g->OpenEditor();
     UserTabPanel* panel = userTabPanel(*g);
@@ -246,16 +246,16 @@ protected:
     for (int tracker : {yarvo::par_main_midi_note_on, yarvo::par_preA_midi_note_on, yarvo::par_preB_midi_note_on})
       plugin.SetParameterValueFromHost(tracker, c.notes ? 1.0 : 0.0, -1);
     plugin.OnIdle();
-    plugin.mCurrentTab = c.tab;
-    plugin.mUiScale = c.scale;
-    plugin.mUiScalePending = true;
+    plugin.editor().state().currentTab = c.tab;
+    plugin.editor().state().uiScale = c.scale;
+    plugin.editor().state().uiScalePending = true;
     if (c.restoredEditing)
     {
-      plugin.mUserTabEditing = true;
-      plugin.mStripCollapsed = false;
+      plugin.editor().state().userTabEditing = true;
+      plugin.editor().state().stripCollapsed = false;
     }
     if (!c.layout.empty())
-      plugin.mUserTabSlots = c.layout;
+      plugin.editor().state().userTabSlots = c.layout;
     graphics.reset(plugin.mMakeGraphicsFunc());
     input = std::make_unique<IEventInjector>(*graphics);
     graphics->OpenEditor();

@@ -177,7 +177,7 @@ const std::vector<Edit>& edits()
        0},
       {"user tab rearranged", nothing,
        [](HostUnderTest& host) {
-         std::vector<ui::UserTabSlot> slots = host.Plugin().mUserTabSlots;
+         std::vector<ui::UserTabSlot> slots = host.Plugin().editor().state().userTabSlots;
          ASSERT_FALSE(slots.empty());
          slots.pop_back();
          host.Plugin().editor().userTabChanged(slots, false);

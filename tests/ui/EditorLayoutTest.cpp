@@ -177,7 +177,7 @@ TEST_F(EditorLayout, EveryTaggedControlSitsOnceAtItsPlace)
 
 TEST_F(EditorLayout, TabsShowTheirPagesAndRandomizeOnlyBesideAllAndUser)
 {
-  EXPECT_EQ(plugin.mCurrentTab, kUserTab) << "a new instance opens on the user tab";
+  EXPECT_EQ(plugin.editor().state().currentTab, kUserTab) << "a new instance opens on the user tab";
   expectGroupHidden(kTabGroups[0], true, "at the start");
   expectGroupHidden(kTabGroups[1], true, "at the start");
   expectGroupHidden(kRandMutGroup, false, "at the start");
@@ -185,7 +185,7 @@ TEST_F(EditorLayout, TabsShowTheirPagesAndRandomizeOnlyBesideAllAndUser)
   {
     pickTab(tab);
     const std::string when = "on tab " + std::to_string(tab);
-    EXPECT_EQ(plugin.mCurrentTab, tab) << when;
+    EXPECT_EQ(plugin.editor().state().currentTab, tab) << when;
     for (int i = 0; i < kNumTabs; ++i)
       expectGroupHidden(kTabGroups[i], i != tab, when);
     expectGroupHidden(kRandMutGroup, tab == 1, when);
@@ -194,12 +194,12 @@ TEST_F(EditorLayout, TabsShowTheirPagesAndRandomizeOnlyBesideAllAndUser)
   }
   pickTab(0);
   rebuild();
-  EXPECT_EQ(plugin.mCurrentTab, 0) << "a rebuild keeps the tab";
+  EXPECT_EQ(plugin.editor().state().currentTab, 0) << "a rebuild keeps the tab";
   expectGroupHidden(kTabGroups[0], false, "after a rebuild");
 
-  plugin.mCurrentTab = 8; // from a damaged state
+  plugin.editor().state().currentTab = 8; // from a damaged state
   rebuild();
-  EXPECT_EQ(plugin.mCurrentTab, kUserTab);
+  EXPECT_EQ(plugin.editor().state().currentTab, kUserTab);
   expectGroupHidden(kTabGroups[0], true, "after an unknown tab");
 }
 
@@ -213,7 +213,7 @@ TEST_F(EditorLayout, ACollapsedStripHidesItsButtonsThroughRebuildsAndTabs)
   auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
   ASSERT_NE(strip, nullptr);
   input->Click(strip->zoneRect(yarvo::ui::PresetStripControl::kCollapseZone).MW(), 9.f);
-  EXPECT_TRUE(plugin.mStripCollapsed);
+  EXPECT_TRUE(plugin.editor().state().stripCollapsed);
   expectButtonsHidden(true, "after the collapse click");
   rebuild();
   expectButtonsHidden(true, "after a rebuild");
@@ -222,7 +222,7 @@ TEST_F(EditorLayout, ACollapsedStripHidesItsButtonsThroughRebuildsAndTabs)
   strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
   EXPECT_TRUE(strip->collapsed);
   input->Click(strip->zoneRect(yarvo::ui::PresetStripControl::kCollapseZone).MW(), 9.f);
-  EXPECT_FALSE(plugin.mStripCollapsed);
+  EXPECT_FALSE(plugin.editor().state().stripCollapsed);
   expectButtonsHidden(false, "after expanding");
 }
 
@@ -231,19 +231,19 @@ TEST_F(EditorLayout, EditingTheUserTabCollapsesTheStripAndLeavingRestoresItAndSa
   const std::filesystem::path file =
       std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Korvel" / yarvo::kDefaultLayoutFileName;
   std::filesystem::remove(file);
-  const std::vector<yarvo::ui::UserTabSlot> columns = plugin.mUserTabSlots;
+  const std::vector<yarvo::ui::UserTabSlot> columns = plugin.editor().state().userTabSlots;
   auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
 
   plugin.editor().userTabChanged(columns, true);
-  EXPECT_TRUE(plugin.mUserTabEditing);
-  EXPECT_TRUE(strip->collapsed && plugin.mStripCollapsed);
+  EXPECT_TRUE(plugin.editor().state().userTabEditing);
+  EXPECT_TRUE(strip->collapsed && plugin.editor().state().stripCollapsed);
   EXPECT_FALSE(strip->collapsible) << "no expanding while the user tab is edited";
   EXPECT_TRUE(tagged(kTagClearCcMap)->IsHidden());
   plugin.editor().userTabChanged(columns, true); // column changes in edit mode write nothing
   EXPECT_FALSE(std::filesystem::exists(file));
 
   plugin.editor().userTabChanged(columns, false);
-  EXPECT_FALSE(strip->collapsed || plugin.mStripCollapsed) << "the state from before edit mode";
+  EXPECT_FALSE(strip->collapsed || plugin.editor().state().stripCollapsed) << "the state from before edit mode";
   EXPECT_TRUE(strip->collapsible);
   EXPECT_FALSE(tagged(kTagClearCcMap)->IsHidden());
   EXPECT_TRUE(std::filesystem::exists(file)) << "leaving edit mode writes the default layout";
@@ -258,11 +258,11 @@ TEST_F(EditorLayout, SwitchingAwayFromTheEditedUserTabLeavesEditModeFirst)
   auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(tagged(kTagUserTabPanel));
   ASSERT_NE(panel, nullptr);
   panel->setEditing(true);
-  EXPECT_TRUE(plugin.mUserTabEditing);
-  EXPECT_TRUE(plugin.mStripCollapsed);
+  EXPECT_TRUE(plugin.editor().state().userTabEditing);
+  EXPECT_TRUE(plugin.editor().state().stripCollapsed);
   pickTab(1);
-  EXPECT_FALSE(plugin.mUserTabEditing);
-  EXPECT_FALSE(plugin.mStripCollapsed);
+  EXPECT_FALSE(plugin.editor().state().userTabEditing);
+  EXPECT_FALSE(plugin.editor().state().stripCollapsed);
   EXPECT_FALSE(tagged(kTagSaveCcMap)->IsHidden());
   EXPECT_TRUE(std::filesystem::exists(file));
   expectGroupHidden(kTabGroups[kUserTab], true, "after leaving the user tab");
@@ -405,7 +405,7 @@ TEST_F(EditorLayout, ButtonsActOnThePlugin)
        [&](const std::vector<double>&) {
          EXPECT_TRUE(plugin.mCCMediator.map().bindings().empty());
          EXPECT_FALSE(plugin.mCCMediator.map().isLearnArmed());
-         EXPECT_TRUE(plugin.mEditorSyncRequest.load());
+         EXPECT_TRUE(plugin.editor().state().syncRequest.load());
          EXPECT_EQ(plugin.mMorphController->xyLearnState, 0) << "no learn is left to wait for";
          plugin.presetManager()->undo();
          EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_resonance), 30) << "undo brings it back";
@@ -477,10 +477,10 @@ TEST_F(EditorLayout, AUserResizeRecordsTheNewScale)
 {
   input->Frame(); // the notifier reports only resizes after its first drawing
   plugin.editor().mUiScaleSavePending = false;
-  graphics->Resize(940, 200, plugin.mUiScale);
+  graphics->Resize(940, 200, plugin.editor().state().uiScale);
   EXPECT_FALSE(plugin.editor().mUiScaleSavePending) << "the same scale saves nothing";
   graphics->Resize(940, 200, 1.5f);
-  EXPECT_FLOAT_EQ(plugin.mUiScale, 1.5f);
+  EXPECT_FLOAT_EQ(plugin.editor().state().uiScale, 1.5f);
   EXPECT_TRUE(plugin.editor().mUiScaleSavePending);
 }
 
@@ -703,8 +703,8 @@ TEST_F(EditorLayout, TheStripsLoadButtonBringsTheFilesUserLayoutIntoTheOpenEdito
   graphics->SetPlatform(&platform);
   const std::filesystem::path home = std::getenv("XDG_DATA_HOME");
   Korvel other{InstanceInfo{}};
-  other.mUserTabSlots = {{yarvo::par_main_drive, yarvo::par_main_resonance}, {yarvo::par_dry_wet}};
-  ASSERT_NE(plugin.mUserTabSlots, other.mUserTabSlots);
+  other.editor().state().userTabSlots = {{yarvo::par_main_drive, yarvo::par_main_resonance}, {yarvo::par_dry_wet}};
+  ASSERT_NE(plugin.editor().state().userTabSlots, other.editor().state().userTabSlots);
   platform.answer = (home / "with-layout.fxp").string();
   ASSERT_TRUE(other.SavePresetAsFXP(platform.answer.c_str()));
 
@@ -713,19 +713,19 @@ TEST_F(EditorLayout, TheStripsLoadButtonBringsTheFilesUserLayoutIntoTheOpenEdito
   input->Click(strip->zoneRect(yarvo::ui::PresetStripControl::kLoadZone).MW(),
                strip->zoneRect(yarvo::ui::PresetStripControl::kLoadZone).MH());
   input->Frame();
-  EXPECT_EQ(plugin.mUserTabSlots, other.mUserTabSlots);
+  EXPECT_EQ(plugin.editor().state().userTabSlots, other.editor().state().userTabSlots);
   auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(tagged(kTagUserTabPanel));
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->slots(), other.mUserTabSlots) << "the user tab is rebuilt with it";
+  EXPECT_EQ(panel->slots(), other.editor().state().userTabSlots) << "the user tab is rebuilt with it";
 
   // A host restore while the editor is open leaves the user's arrangement alone.
   Korvel third{InstanceInfo{}};
-  third.mUserTabSlots = {{yarvo::par_main_drive}};
+  third.editor().state().userTabSlots = {{yarvo::par_main_drive}};
   IByteChunk chunk;
   ASSERT_TRUE(third.SerializeState(chunk));
   ASSERT_GT(plugin.UnserializeState(chunk, 0), 0);
   plugin.OnRestoreState();
-  EXPECT_EQ(plugin.mUserTabSlots, other.mUserTabSlots);
+  EXPECT_EQ(plugin.editor().state().userTabSlots, other.editor().state().userTabSlots);
   graphics->SetPlatform(nullptr);
 }
 

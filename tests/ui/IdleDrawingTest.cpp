@@ -103,8 +103,8 @@ protected:
   {
     plugin.SetHost(&host);
     plugin.SetParameterValueFromHost(yarvo::par_morph_active, morph ? 1.0 : 0.0, -1);
-    plugin.mCurrentTab = tab;
-    plugin.mUserTabEditing = editingUserTab;
+    plugin.editor().state().currentTab = tab;
+    plugin.editor().state().userTabEditing = editingUserTab;
     plugin.OnIdle();
     graphics.reset(plugin.mMakeGraphicsFunc());
     input = std::make_unique<IEventInjector>(*graphics);
@@ -503,7 +503,7 @@ TEST_F(IdleEditor, TheTicksPassesRunOnlyWhenSomethingTheyReadChanged)
       {"a tracked note's readout", [](Korvel& k) { k.noteModeController().tracker(0).readoutHz = 220.0; }},
       {"the morph's selection", [](Korvel& k) { k.mMorphController->state().selection = 2; }},
       {"a morph point", [](Korvel& k) { k.mMorphController->state().rig.points[3].x = 0.25; }},
-      {"the page", [](Korvel& k) { k.mCurrentTab = 1; }},
+      {"the page", [](Korvel& k) { k.editor().state().currentTab = 1; }},
   };
   for (const InputChange& change : changes)
   {

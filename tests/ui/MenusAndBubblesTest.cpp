@@ -35,10 +35,10 @@ protected:
   {
     plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
     plugin.OnIdle();
-    plugin.mCurrentTab = 2;
+    plugin.editor().state().currentTab = 2;
     // The built-in layout without its last three columns, so that a new column has room.
-    plugin.mUserTabSlots = korvel::ui::defaultUserTabSlots();
-    plugin.mUserTabSlots.resize(8);
+    plugin.editor().state().userTabSlots = korvel::ui::defaultUserTabSlots();
+    plugin.editor().state().userTabSlots.resize(8);
     graphics.reset(plugin.mMakeGraphicsFunc());
     input = std::make_unique<IEventInjector>(*graphics);
     graphics->OpenEditor();
@@ -159,7 +159,7 @@ TEST(MenuNearTheBottomEdge, EveryRowOfTheGainKnobsMenuShowsAndTakesItsPress)
   Korvel plugin{InstanceInfo{}};
   plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1); // the short editor
   plugin.OnIdle();
-  plugin.mCurrentTab = 0;
+  plugin.editor().state().currentTab = 0;
   std::unique_ptr<IGraphics> graphics(plugin.mMakeGraphicsFunc());
   IEventInjector input(*graphics);
   graphics->OpenEditor();
@@ -194,8 +194,8 @@ struct ShortEditor
   {
     plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
     plugin.OnIdle();
-    plugin.mUiScale = scale;
-    plugin.mUiScalePending = true;
+    plugin.editor().state().uiScale = scale;
+    plugin.editor().state().uiScalePending = true;
     graphics.reset(plugin.mMakeGraphicsFunc());
     graphics->OpenEditor();
     browser =

@@ -53,7 +53,7 @@ protected:
   {
     plugin.SetParameterValueFromHost(par_morph_active, 0.0, -1);
     plugin.OnIdle();
-    plugin.mCurrentTab = 0;
+    plugin.editor().state().currentTab = 0;
     graphics.reset(plugin.mMakeGraphicsFunc());
     graphics->OpenEditor();
     attachControls();
@@ -168,7 +168,7 @@ TEST_F(Readouts, MainReadoutsEnableStatesAndSelectionFollowThePassType)
 
   // Away from the first tab the user-blend readout is left to its page's group.
   fromUI(par_main_ub_on, 0.0);
-  plugin.mCurrentTab = 2;
+  plugin.editor().state().currentTab = 2;
   plugin.OnIdle();
   EXPECT_FALSE(mainBlend->IsHidden());
   EXPECT_TRUE(mainPassType->selectionShown);
@@ -384,9 +384,9 @@ TEST(NoteTrackedReadout, ReadsOnItsPlateBesideItsOwnLabelAtEitherScale)
     plugin.SetParameterValueFromHost(par_morph_active, 0.0, -1);
     plugin.SetParameterValueFromHost(par_main_midi_note_on, 1.0, -1);
     plugin.OnIdle();
-    plugin.mCurrentTab = 0;
-    plugin.mUiScale = scale;
-    plugin.mUiScalePending = true;
+    plugin.editor().state().currentTab = 0;
+    plugin.editor().state().uiScale = scale;
+    plugin.editor().state().uiScalePending = true;
     std::unique_ptr<IGraphics> graphics(plugin.mMakeGraphicsFunc());
     graphics->OpenEditor();
     plugin.OnIdle();

@@ -1,10 +1,15 @@
-// The editor controller's side of the idle tick: the editor follows the plug-in's state by control
-// tag and kind (host information, enabled states, the hover-help switch and bubble), and the
-// editor's own settings become preferences once the editor has settled on them. UI thread; every
+// The editor controller's side of the idle tick: the sync passes over the controls (run when the
+// fingerprint of what they read changed), the editor following the plug-in's state by control tag
+// and kind (host information, enabled states, the hover-help switch and bubble), and the editor's
+// own settings becoming preferences once the editor has settled on them. UI thread; every
 // step does nothing while no editor is open and skips controls that the editor does not carry.
 #include "core/editor/EditorController.h"
 
 #include "core/HoverHelp.h"
+#include "core/editor/StateFingerprint.h"
+#include "dsp/NoteModeController.h"
+#include "midi_cc/CCMap.h"
+#include "midi_cc/CcModState.h"
 #include "vocab/Params.h"
 #include "files/Preferences.h"
 #include "framework/graphics/EditorGraphics.h"
@@ -39,12 +44,12 @@ void EditorController::editorScaleChanged(float scale)
 {
   if (!(scale > 0.f && scale <= kMaxUiScale))
     return; // no scale the editor could be opened with again
-  if (scale != mHost.uiScale())
+  if (scale != mState.uiScale)
   {
     mUiScaleSavePending = true;
     mHost.markStateChanged(); // the state keeps the scale too
   }
-  mHost.uiScale() = scale;
+  mState.uiScale = scale;
 }
 
 void EditorController::setHoverHelp(bool enabled)
@@ -152,4 +157,89 @@ void EditorController::updateTooltip()
     bubble->hide();
   else
     bubble->show(hovered, choice.anchor, choice.text.c_str());
+}
+
+// ---- the sync passes over the controls ----
+
+void EditorController::syncEditorToState()
+{
+  mHost.syncCcState();
+  mHost.morph()->syncUI();
+  if (mHost.editorView())
+    syncNoteTrackerReadouts();
+  syncFrequencyReadouts();
+  syncMainStageReadouts();
+  syncPreFilterReadouts();
+  syncMorphDrivenControls();
+  syncFreqModDepthReadouts();
+}
+
+uint64_t EditorController::editorSyncFingerprint() const
+{
+  yarvo::StateFingerprint f;
+  const IEditorView* view = mHost.editorView();
+  f.add(view);
+  if (const auto* g = dynamic_cast<const IGraphics*>(view))
+  {
+    f.add(g->ControlsGeneration());
+    f.add(g->Width());
+    f.add(g->Height());
+  }
+  f.add(mState.currentTab);
+  f.add(mState.userTabEditing);
+  f.add(mState.stripCollapsed);
+  f.add(mHost.paramValuesGeneration()); // the values, the CC modes and modulation by their generations
+  f.add(mHost.ccState().ccStateGeneration());
+  for (const auto& [cc, bindings] : mHost.ccMap().bindings())
+    for (const yarvo::midi_cc::CCBinding& b : bindings)
+    {
+      f.add(cc);
+      f.add(b.param);
+      f.add(b.cc);
+      f.add(b.min);
+      f.add(b.max);
+      f.add(b.channel);
+    }
+  for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)
+  {
+    const yarvo::NoteTracker& tracker = mHost.noteTrackers().tracker(i);
+    f.add(tracker.settings.noteModeOn.load());
+    f.add(tracker.sounding.load());
+    f.add(tracker.readoutHz.load());
+  }
+  const yarvo::morph::MorphController& morph = *mHost.morph();
+  const yarvo::morph::MorphState& state = morph.state();
+  f.add(morph.rigGeneration());
+  f.add(state.pointScale);
+  f.add(state.settingsMode);
+  f.add(state.lockPosition);
+  f.add(state.lockSound);
+  f.add(state.selection);
+  f.add(morph.isActive());
+  f.add(morph.playsRig());
+  f.add(morph.inParamGesture());
+  f.add(morph.xyLearnState);
+  return f.value();
+}
+
+void EditorController::syncMorphToHost()
+{
+  mHost.morph()->finishPendingExit();
+  updateEditorSize();
+  updateHostInfo();
+}
+
+void EditorController::syncNoteTrackerReadouts()
+{
+  for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)
+  {
+    const yarvo::NoteTracker& tracker = mHost.noteTrackers().tracker(i);
+    const double hz = tracker.readoutHz;
+    if (!tracker.settings.noteModeOn || !(hz > 0.0))
+      continue;
+    const int cutoffParam = yarvo::NoteModeController::cutoffParam(i);
+    IParam* param = mHost.param(cutoffParam);
+    param->Set(hz);
+    mHost.sendValueToEditor(cutoffParam, param->GetNormalized(), true);
+  }
 }

@@ -100,6 +100,12 @@ void makeCompact(yarvo::ui::WrapKnobControl& knob, const IRECT& r)
 
 } // namespace
 
+EditorController::EditorController(IEditorHost& host)
+  : mHost(host)
+{
+  mState.userTabSlots = yarvo::loadDefaultLayout();
+}
+
 void EditorController::initializeLayout()
 {
   mHost.layoutFunction() = [this](IGraphics* g) { buildEditor(g); };
@@ -109,7 +115,7 @@ void EditorController::buildEditor(IGraphics* gp)
 {
   IGraphics& g = *gp;
   const EditorGeometry geo{static_cast<float>(g.Width()), static_cast<float>(g.Height())};
-  mHost.currentTab() = validTab(mHost.currentTab());
+  mState.currentTab = validTab(mState.currentTab);
 
   setUpGraphics(g);
   const IVStyle baseStyle = makeBaseStyle();
@@ -121,7 +127,7 @@ void EditorController::buildEditor(IGraphics* gp)
   attachHelpAndAbout(g, geo, framelessStyle);
 
   // Visibility, then the state every build starts from.
-  showTabGroups(g, mHost.currentTab(), mHost.stripCollapsed());
+  showTabGroups(g, mState.currentTab, mState.stripCollapsed);
   updateStripCollapsible();
   markAllDirty(&g);
 
@@ -169,9 +175,9 @@ void EditorController::attachLogoAndTabColumn(IGraphics& g, const EditorGeometry
   // The tab column.
   auto* tabs = makeEditorTabSwitch(geo.tabSwitch(), [this](IControl* c) { switchTab(c); });
   g.AttachControl(tabs);
-  if (mHost.currentTab() != 0)
+  if (mState.currentTab != 0)
   {
-    tabs->SetValue(static_cast<double>(mHost.currentTab()) / (kNumTabs - 1));
+    tabs->SetValue(static_cast<double>(mState.currentTab) / (kNumTabs - 1));
     tabs->SetDirty(false);
   }
   g.AttachControl(new IVToggleControl(geo.morphSwitch(), yarvo::par_morph_active, "", centredStyle, "MORPH", "MORPH"));
@@ -191,12 +197,12 @@ void EditorController::attachLogoAndTabColumn(IGraphics& g, const EditorGeometry
 
 void EditorController::startFromConsistentEditMode()
 {
-  if (mHost.userTabEditing() && mHost.currentTab() != kUserTab)
-    mHost.userTabEditing() = false;
-  if (mHost.userTabEditing() && !mHost.stripCollapsed())
+  if (mState.userTabEditing && mState.currentTab != kUserTab)
+    mState.userTabEditing = false;
+  if (mState.userTabEditing && !mState.stripCollapsed)
   {
     mStripCollapsedBeforeEdit = false;
-    mHost.stripCollapsed() = true;
+    mState.stripCollapsed = true;
   }
 }
 
@@ -290,8 +296,8 @@ void EditorController::attachStripRow(IGraphics& g, const EditorGeometry& geo, c
   auto* strip = new yarvo::ui::PresetStripControl(geo.presetStrip(mStripRightMargin), mHost.presets(), framelessStyle);
   const float buttonWidth = 1.9f * geo.stripRow().H();
   strip->collapsedWidth = kStripCollapsedWidth;
-  strip->collapsed = mHost.stripCollapsed();
-  strip->collapsible = !(mHost.currentTab() == kUserTab && mHost.userTabEditing());
+  strip->collapsed = mState.stripCollapsed;
+  strip->collapsible = !(mState.currentTab == kUserTab && mState.userTabEditing);
   strip->showRedo = true;
   strip->buttonWidth = buttonWidth;
   strip->showNumber = true;
@@ -339,7 +345,7 @@ void EditorController::attachStripRow(IGraphics& g, const EditorGeometry& geo, c
       framelessStyle);
   clear->gap = 3.f;
   for (IControl* c : std::array<IControl*, 4>{label, save, load, clear})
-    c->Hide(mHost.stripCollapsed());
+    c->Hide(mState.stripCollapsed);
 
   g.AttachControl(strip, kTagPresetStrip, kPresetGroup);
   g.AttachControl(label, kTagCcFileLabel, kPresetGroup);
@@ -415,7 +421,7 @@ void EditorController::attachUserTab(IGraphics& g, const EditorGeometry& geo,
         return c;
       });
   auto* panel = new UserTabPanel(
-      geo.page(), std::move(userRegistry), mHost.userTabSlots(), mHost.userTabEditing(), framelessStyle, kAccentColor,
+      geo.page(), std::move(userRegistry), mState.userTabSlots, mState.userTabEditing, framelessStyle, kAccentColor,
       [this](const UserTabPanel::Slots& slots, bool editing) { userTabChanged(slots, editing); }, "Korvel", "1.3.0",
       "yarvo");
   panel->setKeyMapping(yarvo::controlIdOf, yarvo::controlKeyOf);
@@ -469,14 +475,14 @@ void EditorController::switchTab(IControl* tabSwitch)
     return;
   const double value = std::clamp(tabSwitch->GetValue(), 0.0, 1.0);
   const int tab = static_cast<int>((kNumTabs - 1) * value + 0.5);
-  if (tab != mHost.currentTab())
+  if (tab != mState.currentTab)
     mHost.markStateChanged(); // the tab shown is saved with the session
-  if (mHost.currentTab() == kUserTab && tab != kUserTab)
+  if (mState.currentTab == kUserTab && tab != kUserTab)
     if (auto* panel = dynamic_cast<yarvo::ui::UserTabPanel*>(g->GetControlWithTag(kTagUserTabPanel));
         panel && panel->editing())
       panel->setEditing(false);
-  mHost.currentTab() = tab;
-  showTabGroups(*g, tab, mHost.stripCollapsed());
+  mState.currentTab = tab;
+  showTabGroups(*g, tab, mState.stripCollapsed);
   syncMainStageReadouts(); // the page shown again brings the readouts of user blends only
   syncPreFilterReadouts();
   updateStripCollapsible();
@@ -485,42 +491,42 @@ void EditorController::switchTab(IControl* tabSwitch)
 
 void EditorController::userTabChanged(const std::vector<yarvo::ui::UserTabSlot>& slots, bool editing)
 {
-  if (slots != mHost.userTabSlots() || editing != mHost.userTabEditing())
+  if (slots != mState.userTabSlots || editing != mState.userTabEditing)
     mHost.markStateChanged(); // the layout and edit mode are saved with the session
-  mHost.userTabSlots().clear();
-  mHost.userTabSlots().shrink_to_fit();
-  mHost.userTabSlots().reserve(slots.size());
-  mHost.userTabSlots().assign(slots.begin(), slots.end());
-  if (editing == mHost.userTabEditing())
+  mState.userTabSlots.clear();
+  mState.userTabSlots.shrink_to_fit();
+  mState.userTabSlots.reserve(slots.size());
+  mState.userTabSlots.assign(slots.begin(), slots.end());
+  if (editing == mState.userTabEditing)
     return;
-  const bool leftEditMode = mHost.userTabEditing() && !editing;
-  mHost.userTabEditing() = editing;
+  const bool leftEditMode = mState.userTabEditing && !editing;
+  mState.userTabEditing = editing;
   if (IGraphics* g = openEditor(mHost))
   {
     if (editing)
-      mStripCollapsedBeforeEdit = mHost.stripCollapsed();
+      mStripCollapsedBeforeEdit = mState.stripCollapsed;
     const bool collapsed = editing ? true : mStripCollapsedBeforeEdit;
     if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(g->GetControlWithTag(kTagPresetStrip)))
       strip->collapsed = collapsed;
-    mHost.stripCollapsed() = collapsed;
+    mState.stripCollapsed = collapsed;
     hidePresetButtons(*g, collapsed);
     updateStripCollapsible();
     markAllDirty(g);
   }
   if (leftEditMode)
-    yarvo::saveDefaultLayout(mHost.userTabSlots());
+    yarvo::saveDefaultLayout(mState.userTabSlots);
 }
 
 void EditorController::applyStateUserLayout()
 {
-  std::optional<std::vector<yarvo::ui::UserTabSlot>> columns = std::exchange(mStateUserTabSlots, std::nullopt);
+  std::optional<std::vector<yarvo::ui::UserTabSlot>> columns = std::exchange(mState.stateUserTabSlots, std::nullopt);
   if (!columns)
     return;
   IGraphics* g = openEditor(mHost);
   if (auto* panel = g ? dynamic_cast<yarvo::ui::UserTabPanel*>(g->GetControlWithTag(kTagUserTabPanel)) : nullptr)
     panel->applySlots(yarvo::ui::serializeSlots(*columns, yarvo::controlKeyOf)); // reports back through userTabChanged
   else
-    mHost.userTabSlots() = std::move(*columns);
+    mState.userTabSlots = std::move(*columns);
 }
 
 void EditorController::updateStripCollapsible()
@@ -530,16 +536,16 @@ void EditorController::updateStripCollapsible()
     return;
   if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(g->GetControlWithTag(kTagPresetStrip)))
   {
-    strip->collapsible = !(mHost.currentTab() == kUserTab && mHost.userTabEditing());
+    strip->collapsible = !(mState.currentTab == kUserTab && mState.userTabEditing);
     strip->SetDirty(false);
   }
 }
 
 void EditorController::stripCollapseChanged(bool collapsed)
 {
-  if (collapsed != mHost.stripCollapsed())
+  if (collapsed != mState.stripCollapsed)
     mHost.markStateChanged();
-  mHost.stripCollapsed() = collapsed;
+  mState.stripCollapsed = collapsed;
   if (IGraphics* g = openEditor(mHost))
     hidePresetButtons(*g, collapsed);
 }

@@ -173,7 +173,7 @@ void EditorController::syncMainStageReadouts()
   g->ForControlWithParam(par_main_pt_depth, [&](IControl* c) { setDisabledIfChanged(*c, !depthMatters); });
   g->ForControlWithParam(par_main_pt_tilt, [&](IControl* c) { setDisabledIfChanged(*c, !tiltMatters); });
   showPassTypeSelection(*g, par_main_pass_type, s.userBlend);
-  if (mHost.currentTab() == 0)
+  if (mState.currentTab == 0)
     showUserBlendReadout(*g, korvel::ui::kTagMainStageReadout, s.userBlend);
 }
 
@@ -192,7 +192,7 @@ void EditorController::syncPreFilterReadouts()
   });
   showPassTypeSelection(*g, par_preFlt_A_pt, a.userBlend);
   showPassTypeSelection(*g, par_preFlt_B_pt, b.userBlend);
-  if (mHost.currentTab() == 0)
+  if (mState.currentTab == 0)
   {
     showUserBlendReadout(*g, korvel::ui::kTagPreAStageReadout, a.userBlend);
     showUserBlendReadout(*g, korvel::ui::kTagPreBStageReadout, b.userBlend);
