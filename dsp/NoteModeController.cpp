@@ -6,7 +6,7 @@ namespace yarvo
 
 int NoteModeController::cutoffParam(int tracker) noexcept
 {
-  static constexpr std::array<int, kNumTrackers> kCutoffs = {11, 0, 4};
+  static constexpr std::array<int, kNumTrackers> kCutoffs = {par_main_cutoff_hz, par_preFlt_A_hz, par_preFlt_B_hz};
   return kCutoffs[static_cast<size_t>(tracker)];
 }
 

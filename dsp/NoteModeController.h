@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dsp/NoteTracker.h"
+#include "vocab/Params.h"
 
 #include <array>
 
@@ -28,19 +29,20 @@ class NoteModeController
 {
 public:
   static constexpr int kNumTrackers = 3;
-  static constexpr int kFirstParam = 32;
+  static constexpr int kFirstParam = par_main_midi_note_on;
   static constexpr int kParamsPerTracker = 8;
 
   explicit NoteModeController(INoteTrackingHost& host) noexcept
     : mHost(host)
   {}
 
-  /// The cutoff parameter a tracker drives: 11 (main), 0 (pre A), 4 (pre B).
+  /// The cutoff parameter a tracker drives: par_main_cutoff_hz, par_preFlt_A_hz, par_preFlt_B_hz.
   static int cutoffParam(int tracker) noexcept;
-  /// The glide-time parameter of a tracker: 37, 45, 53.
-  static int glideParam(int tracker) noexcept { return kFirstParam + tracker * kParamsPerTracker + 5; }
+  /// The glide-time parameter of a tracker: par_main_glide_ms, par_preA_glide_ms, par_preB_glide_ms.
+  static int glideParam(int tracker) noexcept { return par_main_glide_ms + tracker * kParamsPerTracker; }
 
-  /// Takes a value of parameters 32..55 into the tracker settings; false for any other index.
+  /// Takes a value of the trackers' parameters (par_main_midi_note_on to par_preB_midi_cc_channel)
+  /// into the tracker settings; false for any other index.
   bool setParam(int paramIdx, double value) noexcept;
 
   /// Audio thread, start of block: settings into the audio copies; the glide time as given

@@ -11,7 +11,7 @@ namespace yarvo::midi_cc
 /// One binding of a MIDI controller to a parameter.
 struct CCBinding
 {
-  int32_t param = -1; ///< parameter index (0 to 78 for a binding that can act)
+  int32_t param = -1; ///< parameter index (below kNumParams for a binding that can act)
   int32_t cc = -1; ///< controller number as recorded with the binding
   double min = 0.0; ///< normalised value for controller value 0
   double max = 1.0; ///< normalised value for controller value 127 (may be below min: inverted)

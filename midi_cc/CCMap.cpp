@@ -1,5 +1,4 @@
-// See CCMap.h. Every function here runs on the UI thread except acquireSnapshot and captureLearn
-// (audio thread).
+// See CCMap.h. Every function here runs on the UI thread except captureLearn (audio thread).
 #include "midi_cc/CCMap.h"
 
 #include "framework/plugin/IByteChunk.h"
@@ -7,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace yarvo::midi_cc
@@ -50,12 +50,7 @@ size_t boundBindings(CCBindings& bindings)
 
 CCMap::CCMap() { publish(); }
 
-CCMap::~CCMap()
-{
-  delete mSnapshot.load(std::memory_order_relaxed);
-  for (const CCMapSnapshot* retired : mRetired)
-    delete retired;
-}
+CCMap::~CCMap() = default;
 
 // ---- reading ----
 
@@ -213,7 +208,7 @@ bool CCMap::drainLearned()
   if (merged)
     publish();
   else
-    freeRetired();
+    mSnapshot.freeRetired();
   return merged;
 }
 
@@ -252,39 +247,7 @@ size_t CCMap::bindingCount() const
 
 // ---- publishing ----
 
-void CCMap::publish()
-{
-  const CCMapSnapshot* fresh = new CCMapSnapshot(mBindings, mResolvedGeneration);
-  if (const CCMapSnapshot* old = mSnapshot.exchange(fresh))
-    mRetired.push_back(old);
-  freeRetired();
-}
-
-void CCMap::freeRetired()
-{
-  const CCMapSnapshot* inUse = mSnapshotInUse.load();
-  std::erase_if(mRetired, [&](const CCMapSnapshot* retired) {
-    if (retired == inUse)
-      return false;
-    delete retired;
-    return true;
-  });
-}
-
-const CCMapSnapshot* CCMap::acquireSnapshot()
-{
-  // Hazard slot with one reader: announce the table, then check it is still the current one. A
-  // table retired after the check is seen as in use by freeRetired.
-  const CCMapSnapshot* snapshot = mSnapshot.load();
-  for (;;)
-  {
-    mSnapshotInUse.store(snapshot);
-    const CCMapSnapshot* again = mSnapshot.load();
-    if (again == snapshot)
-      return snapshot;
-    snapshot = again;
-  }
-}
+void CCMap::publish() { mSnapshot.publish(std::make_unique<const CCMapSnapshot>(mBindings, mResolvedGeneration)); }
 
 bool CCMap::captureLearn(const CCMapSnapshot& snapshot, int32_t cc, double value)
 {

@@ -2,13 +2,14 @@
 //
 // Threads: the UI thread owns the bindings. Every edit happens there and ends by publishing an
 // immutable lookup table (CCMapSnapshot) through an atomic pointer; the audio thread reads the
-// newest table without locking, announcing the table it holds in a hazard slot so that the UI
-// thread never frees a table in use. Old tables are freed on the UI thread only. A binding learned
+// newest table without locking, announcing the table it holds in a hazard slot (HazardPointer) so
+// that the UI thread never frees a table in use. Old tables are freed on the UI thread only. A binding learned
 // on the audio thread goes through a bounded queue and is merged on the UI thread (takeChanged);
 // until the merged table is published, the audio thread applies the learned binding itself so
 // that the controller acts from its first message on.
 #pragma once
 
+#include "framework/realtime/HazardPointer.h"
 #include "framework/realtime/SpscQueue.h"
 #include "midi_cc/CCBinding.h"
 #include "midi_cc/CCMapSnapshot.h"
@@ -137,7 +138,6 @@ private:
   /// findEntry for editing (the caller publishes afterwards).
   CCBinding* entryOf(int32_t param);
   void publish();
-  void freeRetired();
   void restoreRemoved();
   /// Ends every learn that is in flight: arming, capture or merge of an older learn are void.
   void voidLearnsInFlight();
@@ -145,8 +145,6 @@ private:
   /// Merges what the audio thread learned; true when anything came.
   bool drainLearned();
 
-  const CCMapSnapshot* acquireSnapshot();
-  void releaseSnapshot() { mSnapshotInUse.store(nullptr, std::memory_order_release); }
   /// Audio thread. True when the learn binds with this message (the flag is then taken).
   bool captureLearn(const CCMapSnapshot& snapshot, int32_t cc, double value);
 
@@ -154,7 +152,6 @@ private:
   CCBindings mBindings;
   int32_t mEditParam = -1;
   std::vector<RemovedBinding> mLearnRemoved;
-  std::vector<const CCMapSnapshot*> mRetired;
   uint32_t mResolvedGeneration = 0;
 
   // shared
@@ -163,8 +160,7 @@ private:
   std::atomic<uint32_t> mLearnGeneration{0};
   std::atomic<bool> mLearnArmed{false};
   std::atomic<bool> mChanged{false};
-  std::atomic<const CCMapSnapshot*> mSnapshot{nullptr};
-  std::atomic<const CCMapSnapshot*> mSnapshotInUse{nullptr};
+  HazardPointer<CCMapSnapshot> mSnapshot;
   SpscQueue<LearnedBinding> mLearned{16};
 
   // audio thread only
@@ -180,7 +176,7 @@ void CCMap::onControlChange(int32_t cc, double value, int32_t channel, Emit&& em
 {
   // The armed flag is read before the table: a learn's arming publishes its table first.
   const bool armed = mLearnArmed.load(std::memory_order_acquire);
-  const CCMapSnapshot* snapshot = acquireSnapshot();
+  const CCMapSnapshot* snapshot = mSnapshot.acquire();
   if (mHasPending && snapshot->hasResolved(mPending.generation))
     mHasPending = false;
   if (armed)
@@ -193,7 +189,7 @@ void CCMap::onControlChange(int32_t cc, double value, int32_t channel, Emit&& em
   // A learned binding answers every channel with the range 0 to 1, after the older bindings.
   if (mHasPending && mPending.cc == cc && !snapshot->holds(cc, mPending.param))
     emit(CCTarget{mPending.param, value});
-  releaseSnapshot();
+  mSnapshot.release();
 }
 
 } // namespace yarvo::midi_cc

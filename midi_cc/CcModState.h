@@ -33,7 +33,7 @@ constexpr int ccModRow(int param)
   return param >= 0 && param < kNumParams ? kCcModRowByParam[static_cast<size_t>(param)] : -1;
 }
 
-/// The cutoff a note tracker drives: 11 for tracker 0 (main), 0 for 1 (pre A), 4 for 2 (pre B).
+/// The cutoff a note tracker drives, by tracker: main, pre A, pre B.
 inline constexpr std::array<int, kNumNoteTrackerGroups> kTrackedCutoffs = {par_main_cutoff_hz, par_preFlt_A_hz,
                                                                            par_preFlt_B_hz};
 

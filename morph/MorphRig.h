@@ -57,7 +57,7 @@ struct MorphPoint
   double y = 0.5; ///< field units, 0 to 1, pointing up
   bool active = false;
   /// Bit r set when the sound has the note-anchor switch of the cutoff in kMorphParams row r on
-  /// (only rows 1, 11 and 13 are ever set).
+  /// (only the rows of par_main_cutoff_hz, par_preFlt_A_hz and par_preFlt_B_hz are ever set).
   uint32_t anchorMask = 0;
   Values values{}; ///< normalised values in kMorphParams row order
 

@@ -1,4 +1,4 @@
-// Ids of the placeable controls that are not parameters (parameters use their index 0 to 78,
+// Ids of the placeable controls that are not parameters (parameters use their index, below kNumParams,
 // the user tab's spacers -1 to -9). The enumerator names are the words layout files store.
 #pragma once
 

@@ -37,37 +37,14 @@ std::string formatLevel(float v)
   return s;
 }
 
-MorphPadControl::MorphPadControl(const IRECT& bounds, std::initializer_list<int> params, MorphState* state_,
+MorphPadControl::MorphPadControl(const IRECT& bounds, std::initializer_list<int> params, MorphState* state,
                                  const IVStyle& style)
   : IControl(bounds, params),
     IVectorBase(style),
-    state(state_),
-    mGeometry(*state_),
+    mState(state),
+    mGeometry(*state),
     mZones(bounds)
 {
-  editIcon = makeGlyphText("edit");
-  lockIcon = makeGlyphText("lock");
-  copyIcon = makeGlyphText("copy");
-  clipIcon = makeGlyphText("clip");
-  morphIcon = makeGlyphText("morph");
-  saveIcon = makeGlyphText("save");
-  fileIcon = makeGlyphText("file");
-  dotIcon = makeGlyphText("dot");
-  contrastIcon = makeGlyphText("contrast");
-  linesIcon = makeGlyphText("lines");
-  xyIcon = makeGlyphText("X/Y");
-  nextIcon = makeGlyphText(">");
-  undoIcon = makeGlyphText("undo");
-  redoIcon = makeGlyphText("redo");
-  areaIcon = makeGlyphText("area");
-  const char* arrange[6] = {"per", "evn", "cir", "rnd", "hor", "ver"};
-  for (size_t i = 0; i < arrangeIcons.size(); ++i)
-    arrangeIcons[i] = makeGlyphText(arrange[i]);
-  barLook.background = IColor(255, 0, 0, 0);
-  barLook.fill = IColor(255, 255, 255, 255);
-  barLook.text = IText(14.f, DEFAULT_TEXT_FGCOLOR, "Roboto-Regular");
-  barLook.origin = 0.f;
-  barLook.direction = 1;
   AttachIControl(this, "");
   SetLabelStr("");
   OnResize();
@@ -81,7 +58,7 @@ void MorphPadControl::OnResize()
 
 void MorphPadControl::SetValueFromDelegate(double value, int valIdx)
 {
-  if (morphDragging)
+  if (mMorphDragging)
     return;
   if (GetValue(valIdx) != value)
   {
@@ -92,75 +69,37 @@ void MorphPadControl::SetValueFromDelegate(double value, int valIdx)
 
 // ---- setters ----
 
-void MorphPadControl::setXYLearnCallbacks(VoidCallback learnX, VoidCallback learnY, VoidCallback swapXY,
-                                          VoidCallback clearXY, XYInfoQuery info)
-{
-  onLearnX = std::move(learnX);
-  onLearnY = std::move(learnY);
-  onSwapXY = std::move(swapXY);
-  onClearXY = std::move(clearXY);
-  xyLearnInfo = std::move(info);
-}
-
-void MorphPadControl::setTeleportIcon(std::string_view glyph, std::string_view font)
-{
-  if (!glyph.empty())
-    teleportGlyph = glyph;
-  teleportGlyphFont = font;
-}
-
-void MorphPadControl::setLockIcons(std::string_view locked, std::string_view unlocked, std::string_view position,
-                                   std::string_view sound, std::string_view font)
-{
-  lockedGlyph = locked;
-  unlockedGlyph = unlocked;
-  positionMark = position;
-  soundMark = sound;
-  lockGlyphFont = font;
-}
-
-void MorphPadControl::setArrangeIcon(int i, GlyphText t)
-{
-  if (i >= 0 && i < static_cast<int>(arrangeIcons.size()))
-    arrangeIcons[static_cast<size_t>(i)] = std::move(t);
-}
-
 void MorphPadControl::setLineBrightness(float v)
 {
-  renderer.lineBrightness = std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : renderer.lineBrightness;
+  mRenderer.lineBrightness = std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : mRenderer.lineBrightness;
 }
+
+void MorphPadControl::setIsoLevels(int levels) { mRenderer.setIsoLevels(levels); }
 
 void MorphPadControl::setGridStep(float v)
 {
-  renderer.gridStep =
-      std::isfinite(v) ? std::clamp(v, MorphViewPrefs::kMinGridStep, MorphViewPrefs::kMaxGridStep) : renderer.gridStep;
-}
-
-void MorphPadControl::setFieldContrast(float v)
-{
-  if (std::isfinite(v))
-    fieldContrast = std::clamp(v, 0.f, 1.f);
-  SetDirty(false);
+  mRenderer.gridStep =
+      std::isfinite(v) ? std::clamp(v, MorphViewPrefs::kMinGridStep, MorphViewPrefs::kMaxGridStep) : mRenderer.gridStep;
 }
 
 // ---- colours ----
 
 IColor MorphPadControl::backgroundColor() const { return GetColor(kBG); }
-IColor MorphPadControl::frameRoleColor() const { return hasFrameColor ? frameColor : GetColor(kFR); }
-IColor MorphPadControl::accentRoleColor() const { return hasAccentColor ? accentColor : GetColor(kX1); }
-IColor MorphPadControl::markerRoleColor() const { return hasMarkerColor ? markerColor : GetColor(kX1); }
-IColor MorphPadControl::buttonColor() const { return hasBarColor ? barColor : backgroundColor(); }
-IColor MorphPadControl::hoverColor() const { return hasBarFillColor ? barFillColor : GetColor(kHL); }
+IColor MorphPadControl::frameRoleColor() const { return mStyle.frameColor.value_or(GetColor(kFR)); }
+IColor MorphPadControl::accentRoleColor() const { return mStyle.accentColor.value_or(GetColor(kX1)); }
+IColor MorphPadControl::markerRoleColor() const { return mStyle.markerColor.value_or(GetColor(kX1)); }
+IColor MorphPadControl::buttonColor() const { return mStyle.barColor.value_or(backgroundColor()); }
+IColor MorphPadControl::hoverColor() const { return mStyle.barFillColor.value_or(GetColor(kHL)); }
 
 IColor MorphPadControl::lineGrey() const
 {
-  const int g = nint(45.f + 117.f * renderer.lineBrightness);
+  const int g = nint(45.f + 117.f * mRenderer.lineBrightness);
   return IColor(255, g, g, g);
 }
 
 IColor MorphPadControl::ringGrey() const
 {
-  const int q = std::max(lineGrey().R, hasFrameColor ? frameColor.R : 100);
+  const int q = std::max(lineGrey().R, mStyle.frameColor ? mStyle.frameColor->R : 100);
   return IColor(255, q, q, q);
 }
 
@@ -168,21 +107,24 @@ IColor MorphPadControl::ringGrey() const
 
 uint32_t MorphPadControl::displayedSelection() const
 {
-  if (pendingSelect < 0)
-    return state->selection;
-  uint32_t m = 1u << pendingSelect;
-  if (pendingShift)
-    m ^= state->selection;
+  if (mPendingSelect < 0)
+    return mState->selection;
+  uint32_t m = 1u << mPendingSelect;
+  if (mPendingShift)
+    m ^= mState->selection;
   return m & kAllPointsMask;
 }
 
-MorphPadControl::XYLearnInfo MorphPadControl::learnInfo() const { return xyLearnInfo ? xyLearnInfo() : XYLearnInfo{}; }
+MorphPadControl::XYLearnInfo MorphPadControl::learnInfo() const
+{
+  return mCallbacks.xyLearnInfo ? mCallbacks.xyLearnInfo() : XYLearnInfo{};
+}
 
 std::array<std::string, 2> MorphPadControl::statusLines() const
 {
   const uint32_t s = displayedSelection();
   const int k = std::popcount(s);
-  const bool moving = !state->settingsMode && state->lockSound;
+  const bool moving = !mState->settingsMode && mState->lockSound;
   const char* word = moving ? "moving" : "editing";
   if (k == 1)
   {
@@ -193,7 +135,7 @@ std::array<std::string, 2> MorphPadControl::statusLines() const
   }
   if (k >= 2)
     return {fmt::format("{} {} morph points", word, k), ""};
-  if (!state->settingsMode && state->lockSound && state->lockPosition)
+  if (!mState->settingsMode && mState->lockSound && mState->lockPosition)
     return {"click anywhere to move the morph", ""};
   return {moving ? "click a point to pick it for moving," : "click a point to edit its sound,",
           "try shift + click and shift + A"};
@@ -201,21 +143,21 @@ std::array<std::string, 2> MorphPadControl::statusLines() const
 
 GlyphText MorphPadControl::selectionHeader() const
 {
-  const int e = state->rig.editPoint;
-  if (state->selection == 0)
+  const int e = mState->rig.editPoint;
+  if (mState->selection == 0)
     return makeGlyphText("#-");
   if (e > 0)
     return makeGlyphText(fmt::format("#{}", e));
   if (e == 0)
-    return makeGlyphText(teleportGlyph, teleportGlyphFont);
+    return makeGlyphText(mStyle.teleportGlyph, mStyle.teleportGlyphFont);
   return makeGlyphText("#N");
 }
 
 IRECT MorphPadControl::learnAreaRect(XYLearnInfo& info) const
 {
-  if (!xyLearnInfo)
+  if (!mCallbacks.xyLearnInfo)
     return {};
-  info = xyLearnInfo();
+  info = mCallbacks.xyLearnInfo();
   if (info.learning == 0 && info.ccX < 0 && info.ccY < 0)
     return {};
   const IRECT& r = mRECT;
@@ -229,64 +171,64 @@ IRECT MorphPadControl::learnAreaRect(XYLearnInfo& info) const
 
 bool MorphPadControl::isActionEnabled(int action) const
 {
-  const int n = std::popcount(state->selection);
-  const int e = state->rig.editPoint;
+  const int n = std::popcount(mState->selection);
+  const int e = mState->rig.editPoint;
   switch (action)
   {
     case CopySound: return e >= 0;
-    case PasteSound: return n > 0 && hasSoundClipboard;
-    case LoadSound: return n > 0 && onLoadPointsFromFile != nullptr;
-    case SavePoint: return e >= 0 && onSavePointToFile != nullptr;
+    case PasteSound: return n > 0 && mHasSoundClipboard;
+    case LoadSound: return n > 0 && mCallbacks.onLoadPointsFromFile != nullptr;
+    case SavePoint: return e >= 0 && mCallbacks.onSavePointToFile != nullptr;
     case Bake: return n > 0;
-    case SaveBlend: return onSaveBlendToFile != nullptr;
-    case CopyRig: return onCopyRigToClipboard != nullptr;
-    case PasteRig: return onPasteRigFromClipboard != nullptr && canPasteCache;
-    case ImportRig: return onImportRig != nullptr;
-    case ExportRig: return onExportRig != nullptr;
-    case Undo: return canUndo && canUndo();
-    case Redo: return canRedo && canRedo();
+    case SaveBlend: return mCallbacks.onSaveBlendToFile != nullptr;
+    case CopyRig: return mCallbacks.onCopyRigToClipboard != nullptr;
+    case PasteRig: return mCallbacks.onPasteRigFromClipboard != nullptr && mCanPasteCache;
+    case ImportRig: return mCallbacks.onImportRig != nullptr;
+    case ExportRig: return mCallbacks.onExportRig != nullptr;
+    case Undo: return mCallbacks.canUndo && mCallbacks.canUndo();
+    case Redo: return mCallbacks.canRedo && mCallbacks.canRedo();
     default: return false;
   }
 }
 
 void MorphPadControl::runAction(int action)
 {
-  const unsigned selection = state->selection;
-  const int e = state->rig.editPoint;
+  const unsigned selection = mState->selection;
+  const int e = mState->rig.editPoint;
   switch (action)
   {
     case CopySound:
-      soundClipboard = state->rig.points[static_cast<size_t>(e)].values;
-      hasSoundClipboard = true;
-      if (onCopyPointSound)
-        onCopyPointSound(e);
+      mSoundClipboard = mState->rig.points[static_cast<size_t>(e)].values;
+      mHasSoundClipboard = true;
+      if (mCallbacks.onCopyPointSound)
+        mCallbacks.onCopyPointSound(e);
       break;
-    case PasteSound: pasteIntoSelectedPoints(selection, soundClipboard, Clipboard); break;
-    case LoadSound: onLoadPointsFromFile(selection); break;
-    case SavePoint: onSavePointToFile(e); break;
+    case PasteSound: pasteIntoSelectedPoints(selection, mSoundClipboard, Clipboard); break;
+    case LoadSound: mCallbacks.onLoadPointsFromFile(selection); break;
+    case SavePoint: mCallbacks.onSavePointToFile(e); break;
     case Bake: {
-      if (onBake) // the sound heard, filter shapes included
+      if (mCallbacks.onBake) // the sound heard, filter shapes included
       {
-        onBake(selection);
+        mCallbacks.onBake(selection);
         break;
       }
       Values blend{};
-      state->rig.blendAt(GetValue(0), GetValue(1), blend);
+      mState->rig.blendAt(GetValue(0), GetValue(1), blend);
       pasteIntoSelectedPoints(selection, blend, Blend);
       break;
     }
-    case SaveBlend: onSaveBlendToFile(); break;
-    case CopyRig: onCopyRigToClipboard(); break;
-    case PasteRig: onPasteRigFromClipboard(); break;
-    case ImportRig: onImportRig(); break;
-    case ExportRig: onExportRig(); break;
+    case SaveBlend: mCallbacks.onSaveBlendToFile(); break;
+    case CopyRig: mCallbacks.onCopyRigToClipboard(); break;
+    case PasteRig: mCallbacks.onPasteRigFromClipboard(); break;
+    case ImportRig: mCallbacks.onImportRig(); break;
+    case ExportRig: mCallbacks.onExportRig(); break;
     case Undo:
-      if (onUndo)
-        onUndo();
+      if (mCallbacks.onUndo)
+        mCallbacks.onUndo();
       break;
     case Redo:
-      if (onRedo)
-        onRedo();
+      if (mCallbacks.onRedo)
+        mCallbacks.onRedo();
       break;
     default: break;
   }
@@ -294,30 +236,30 @@ void MorphPadControl::runAction(int action)
 
 void MorphPadControl::startFlashAnimation(int action)
 {
-  if (action == PasteRig && canPasteRig)
-    canPasteCache = canPasteRig();
+  if (action == PasteRig && mCallbacks.canPasteRig)
+    mCanPasteCache = mCallbacks.canPasteRig();
   if (!isActionEnabled(action))
     return;
-  pulseKind = 0;
-  pulseLevel = 0.f;
-  flashAction = action;
-  flashLevel = 1.f;
+  mPulseKind = 0;
+  mPulseLevel = 0.f;
+  mFlashAction = action;
+  mFlashLevel = 1.f;
   startLevelAnimation(
-      &MorphPadControl::flashLevel, [](double t) { return 1.0 - t; }, kFlashMs);
+      &MorphPadControl::mFlashLevel, [](double t) { return 1.0 - t; }, kFlashMs);
   runAction(action);
   SetDirty(false);
 }
 
 void MorphPadControl::pasteIntoSelectedPoints(unsigned mask, const Values& values, PointSoundSource source)
 {
-  if (onPointSound)
+  if (mCallbacks.onPointSound)
   {
-    onPointSound(mask, values, source);
+    mCallbacks.onPointSound(mask, values, source);
     return;
   }
   for (int k = 0; k < kNumPoints; ++k)
     if (mask & (1u << k))
-      state->rig.points[static_cast<size_t>(k)].values = values;
+      mState->rig.points[static_cast<size_t>(k)].values = values;
   reportSelection(mask);
   SetDirty(false);
 }
@@ -326,18 +268,18 @@ GlyphText MorphPadControl::actionFace(int action) const
 {
   switch (action)
   {
-    case CopySound: return copyIcon;
-    case PasteSound: return clipIcon;
-    case LoadSound: return fileIcon;
-    case SavePoint: return saveIcon;
-    case Bake: return nextIcon + selectionHeader();
-    case SaveBlend: return saveIcon;
-    case CopyRig: return copyIcon;
-    case PasteRig: return clipIcon;
-    case ImportRig: return fileIcon;
-    case ExportRig: return saveIcon;
-    case Undo: return undoIcon;
-    case Redo: return redoIcon;
+    case CopySound: return mStyle.copyIcon;
+    case PasteSound: return mStyle.clipIcon;
+    case LoadSound: return mStyle.fileIcon;
+    case SavePoint: return mStyle.saveIcon;
+    case Bake: return mStyle.nextIcon + selectionHeader();
+    case SaveBlend: return mStyle.saveIcon;
+    case CopyRig: return mStyle.copyIcon;
+    case PasteRig: return mStyle.clipIcon;
+    case ImportRig: return mStyle.fileIcon;
+    case ExportRig: return mStyle.saveIcon;
+    case Undo: return mStyle.undoIcon;
+    case Redo: return mStyle.redoIcon;
     default: return {};
   }
 }
@@ -347,7 +289,7 @@ GlyphText MorphPadControl::actionFace(int action) const
 void MorphPadControl::glyphs(IGraphics& g, const GlyphText& t, const IRECT& r, const IText& style,
                              const IBlend* blend) const
 {
-  yarvo::ui::drawGlyphText(g, t, r, style, blend ? blend : &mBlend, iconGap);
+  yarvo::ui::drawGlyphText(g, t, r, style, blend ? blend : &mBlend, mStyle.iconGap);
 }
 
 void MorphPadControl::Draw(IGraphics& g)
@@ -356,21 +298,21 @@ void MorphPadControl::Draw(IGraphics& g)
   textStyle.mAlign = EAlign::Center;
   textStyle.mVAlign = EVAlign::Middle;
   IText pointText = textStyle;
-  const float ps = static_cast<float>(state->pointScale);
+  const float ps = static_cast<float>(mState->pointScale);
   pointText.mSize *= 1.f + 0.5f * std::clamp(ps - 1.f, 0.f, 1.f);
 
   g.FillRect(backgroundColor(), mRECT, &mBlend);
   g.DrawRect(frameRoleColor(), mRECT, &mBlend, 1.f);
   // A point drag changes the field on every event: its frames sample the field more coarsely, and
   // the full picture comes back with the first frame after the release.
-  const bool pointDragging = pressedPoint >= 0 && pressMoved && !morphDragging;
-  renderer.dragging = pointDragging;
-  renderer.sampleSpacing =
-      pointDragging ? MorphFieldRenderer::dragSampleSpacing(state->rig.clampedModel()) : kSampleSpacing;
-  renderer.update(*state, mRECT);
-  renderer.draw(g, &mBlend);
+  const bool pointDragging = mPressedPoint >= 0 && mPressMoved && !mMorphDragging;
+  mRenderer.dragging = pointDragging;
+  mRenderer.sampleSpacing =
+      pointDragging ? MorphFieldRenderer::dragSampleSpacing(mState->rig.clampedModel()) : kSampleSpacing;
+  mRenderer.update(*mState, mRECT);
+  mRenderer.draw(g, &mBlend);
   drawLevelLabels(g, textStyle);
-  if (state->settingsMode)
+  if (mState->settingsMode)
   {
     drawWeightsPanel(g, textStyle);
     drawSettingsBars(g, textStyle);
@@ -386,12 +328,13 @@ void MorphPadControl::Draw(IGraphics& g)
 
 void MorphPadControl::drawLevelLabels(IGraphics& g, const IText& textStyle) const
 {
-  if (!renderer.showContours || !renderer.showLabels || renderer.lineBrightness <= 0.001f || renderer.labels().empty())
+  if (!mRenderer.showContours || !mRenderer.showLabels || mRenderer.lineBrightness <= 0.001f ||
+      mRenderer.labels().empty())
     return;
   IText style = textStyle;
-  style.mSize = renderer.labelSize;
+  style.mSize = mRenderer.labelSize;
   style.mFGColor = lineGrey();
-  for (const FieldLabel& label : renderer.labels())
+  for (const FieldLabel& label : mRenderer.labels())
   {
     const PadPos p = mGeometry.toScreen(label.x, label.y);
     const std::string text = formatLevel(label.level);
@@ -406,7 +349,7 @@ void MorphPadControl::drawLevelLabels(IGraphics& g, const IText& textStyle) cons
 
 void MorphPadControl::drawPoints(IGraphics& g, const IText& pointText) const
 {
-  const MorphRig& rig = state->rig;
+  const MorphRig& rig = mState->rig;
   const uint32_t shown = displayedSelection();
   const float D = mGeometry.discRadius();
   const float D0 = mGeometry.teleportRadius();
@@ -452,12 +395,12 @@ void MorphPadControl::drawPoints(IGraphics& g, const IText& pointText) const
     g.DrawCircle(ringGrey(), c0.x, c0.y, D0, &mBlend, 1.f);
   if (!selected0 && !active0)
     g.DrawCircle(bg, c0.x, c0.y, D0 + 1.f, &mBlend, 1.f);
-  if (!teleportGlyph.empty())
+  if (!mStyle.teleportGlyph.empty())
   {
     IText t = pointText;
-    if (!teleportGlyphFont.empty())
-      t = yarvo::ui::glyphRunText(pointText, {teleportGlyph, teleportGlyphFont});
-    g.DrawText(t, teleportGlyph.c_str(), IRECT{c0.x - D0, c0.y - D0, c0.x + D0, c0.y + D0}, &mBlend);
+    if (!mStyle.teleportGlyphFont.empty())
+      t = yarvo::ui::glyphRunText(pointText, {mStyle.teleportGlyph, mStyle.teleportGlyphFont});
+    g.DrawText(t, mStyle.teleportGlyph.c_str(), IRECT{c0.x - D0, c0.y - D0, c0.x + D0, c0.y + D0}, &mBlend);
   }
 
   // Selection rings.
@@ -472,16 +415,16 @@ void MorphPadControl::drawPoints(IGraphics& g, const IText& pointText) const
   }
 
   // Pulse rings that close in on the active points.
-  if (pulseKind == kPulsePoints && pulseLevel > 0.f)
+  if (mPulseKind == kPulsePoints && mPulseLevel > 0.f)
   {
-    const IBlend blend(EBlend::Default, std::min(1.f, pulseLevel));
+    const IBlend blend(EBlend::Default, std::min(1.f, mPulseLevel));
     for (int i = 0; i < kNumEditablePoints; ++i)
     {
       if (!rig.points[static_cast<size_t>(i)].active)
         continue;
       const float r = i == kTeleportPoint ? D0 : D;
       const PadPos c = mGeometry.pointScreenPos(i);
-      g.DrawCircle(accent, c.x, c.y, r + 6.f * (1.f - pulseLevel), &blend, 2.f);
+      g.DrawCircle(accent, c.x, c.y, r + 6.f * (1.f - mPulseLevel), &blend, 2.f);
     }
   }
 }
@@ -497,33 +440,33 @@ void MorphPadControl::drawMarker(IGraphics& g) const
 void MorphPadControl::drawSettingsButton(IGraphics& g, const IText& textStyle) const
 {
   const IRECT r = mZones.settingsButtonRect();
-  if (state->settingsMode)
+  if (mState->settingsMode)
     g.FillRect(accentRoleColor(), r, &mBlend);
-  else if (settingsHover)
+  else if (mSettingsHover)
     g.FillRect(hoverColor(), r, &mBlend);
-  glyphs(g, state->settingsMode ? lockIcon : editIcon, r, textStyle);
+  glyphs(g, mState->settingsMode ? mStyle.lockIcon : mStyle.editIcon, r, textStyle);
 }
 
 void MorphPadControl::drawLockButtons(IGraphics& g, const IText& textStyle) const
 {
-  if (lockedGlyph.empty())
+  if (mStyle.lockedGlyph.empty())
     return;
   IText glyphStyle = textStyle;
   glyphStyle.mSize = 15.f;
-  if (!lockGlyphFont.empty())
-    glyphStyle = yarvo::ui::glyphRunText(glyphStyle, {lockedGlyph, lockGlyphFont});
+  if (!mStyle.lockGlyphFont.empty())
+    glyphStyle = yarvo::ui::glyphRunText(glyphStyle, {mStyle.lockedGlyph, mStyle.lockGlyphFont});
   for (int i = 0; i < 2; ++i)
   {
     const IRECT r = mZones.lockButtonRect(i);
     if (r.Empty())
       continue;
-    const bool inert = i == 1 && state->settingsMode;
-    const bool locked = i == 0 ? state->lockPosition : (!state->settingsMode && state->lockSound);
-    if (!inert && hoveredLock == i)
+    const bool inert = i == 1 && mState->settingsMode;
+    const bool locked = i == 0 ? mState->lockPosition : (!mState->settingsMode && mState->lockSound);
+    if (!inert && mHoveredLock == i)
       g.FillRect(hoverColor(), r, &mBlend);
-    const bool flashing =
-        pulseLevel > 0.f && ((i == 0 && pulseKind == kPulsePositionLock) || (i == 1 && pulseKind == kPulseSoundLock));
-    const IBlend flash(EBlend::Default, std::min(1.f, pulseLevel));
+    const bool flashing = mPulseLevel > 0.f &&
+        ((i == 0 && mPulseKind == kPulsePositionLock) || (i == 1 && mPulseKind == kPulseSoundLock));
+    const IBlend flash(EBlend::Default, std::min(1.f, mPulseLevel));
     if (flashing)
       g.FillRect(glyphStyle.mFGColor, r, &flash);
     IBlend blend = mBlend;
@@ -533,8 +476,8 @@ void MorphPadControl::drawLockButtons(IGraphics& g, const IText& textStyle) cons
     const float w = r.W() * 0.6f;
     const IRECT lockArea{r.L, r.T, r.L + w, r.B};
     const IRECT markArea{r.R - w, r.T, r.R, r.B};
-    const std::string& lockGlyph = locked ? lockedGlyph : unlockedGlyph;
-    const std::string& mark = i == 0 ? positionMark : soundMark;
+    const std::string& lockGlyph = locked ? mStyle.lockedGlyph : mStyle.unlockedGlyph;
+    const std::string& mark = i == 0 ? mStyle.positionMark : mStyle.soundMark;
     const auto drawGlyphs = [&](const IText& style, const IBlend* b) {
       if (!lockGlyph.empty())
         g.DrawText(style, lockGlyph.c_str(), lockArea, b);
@@ -630,7 +573,7 @@ void MorphPadControl::drawStatusLines(IGraphics& g, const IText& textStyle) cons
 
 void MorphPadControl::drawWeightsPanel(IGraphics& g, const IText& textStyle) const
 {
-  const MorphRig& rig = state->rig;
+  const MorphRig& rig = mState->rig;
   std::array<int, kNumPoints> listed{};
   int a = 0;
   for (int i = 0; i < kNumPoints; ++i)
@@ -657,7 +600,7 @@ void MorphPadControl::drawWeightsPanel(IGraphics& g, const IText& textStyle) con
   const IColor bg = backgroundColor();
 
   g.FillRect(IColor(210, bg.R, bg.G, bg.B), IRECT{x0 - 5.f, pt - 5.f, x1 + 5.f, pt + 94.f}, &mBlend);
-  const std::vector<float> divisions = renderer.levelDivisions();
+  const std::vector<float> divisions = mRenderer.levelDivisions();
   for (float v : divisions)
     g.DrawLine(guide, o, m - hb * v, x1, m - hb * v, &mBlend, 1.f);
   int row = 0;
@@ -684,10 +627,10 @@ void MorphPadControl::drawWeightsPanel(IGraphics& g, const IText& textStyle) con
     }
     if (p == kTeleportPoint)
     {
-      if (!teleportGlyphFont.empty())
-        style = yarvo::ui::glyphRunText(style, {teleportGlyph, teleportGlyphFont});
-      if (!teleportGlyph.empty())
-        g.DrawText(style, teleportGlyph.c_str(), r, &mBlend);
+      if (!mStyle.teleportGlyphFont.empty())
+        style = yarvo::ui::glyphRunText(style, {mStyle.teleportGlyph, mStyle.teleportGlyphFont});
+      if (!mStyle.teleportGlyph.empty())
+        g.DrawText(style, mStyle.teleportGlyph.c_str(), r, &mBlend);
     }
     else
       g.DrawText(style, std::to_string(p).c_str(), r, &mBlend);
@@ -706,18 +649,18 @@ void MorphPadControl::drawWeightsPanel(IGraphics& g, const IText& textStyle) con
 
 void MorphPadControl::drawSettingsBars(IGraphics& g, const IText& textStyle)
 {
-  const auto bars = settingsBars(mZones, state->rig.sigma, renderer.lineBrightness, renderer.isoLevels(),
-                                 renderer.levelCount(), renderer.gridStep);
+  const auto bars = settingsBars(mZones, mState->rig.sigma, mRenderer.lineBrightness, mRenderer.isoLevels(),
+                                 mRenderer.levelCount(), mRenderer.gridStep);
   SettingsBarLook look;
   look.background = buttonColor();
   look.fill = hoverColor();
   look.hoverFill = accentRoleColor();
-  look.hoverValid = hoverValid;
-  look.hoverX = hoverX;
-  look.hoverY = hoverY;
+  look.hoverValid = mHoverValid;
+  look.hoverX = mHoverX;
+  look.hoverY = mHoverY;
   const BarIconDrawer drawIcon = [this](IGraphics& gr, BarIcon icon, const std::string& text, const IRECT& r,
                                         const IText& style) {
-    const GlyphText& face = icon == BarIcon::Contrast ? contrastIcon : linesIcon;
+    const GlyphText& face = icon == BarIcon::Contrast ? mStyle.contrastIcon : mStyle.linesIcon;
     glyphs(gr, face + makeGlyphText(text), r, style);
   };
   drawFieldSettings(g, bars, textStyle, look, drawIcon, &mBlend);
@@ -727,16 +670,16 @@ void MorphPadControl::drawToolbar(IGraphics& g, const IText& textStyle)
 {
   // The clipboard is asked at most every 20th draw, and only while the paste button is on show:
   // reading it parses the whole clipboard text.
-  if (canPasteRig && !mZones.toolbarButtonRect(PasteRig).Empty())
+  if (mCallbacks.canPasteRig && !mZones.toolbarButtonRect(PasteRig).Empty())
   {
-    if (--canPasteCountdown <= 0)
+    if (--mCanPasteCountdown <= 0)
     {
-      canPasteCache = canPasteRig();
-      canPasteCountdown = 20;
+      mCanPasteCache = mCallbacks.canPasteRig();
+      mCanPasteCountdown = 20;
     }
   }
   const GlyphText colon = makeGlyphText(":");
-  const GlyphText labels[3] = {selectionHeader() + colon, xyIcon + colon, morphIcon + colon};
+  const GlyphText labels[3] = {selectionHeader() + colon, mStyle.xyIcon + colon, mStyle.morphIcon + colon};
   for (int r = 0; r < 3; ++r)
   {
     const IRECT cell = mZones.toolbarLabelRect(r);
@@ -749,11 +692,11 @@ void MorphPadControl::drawToolbar(IGraphics& g, const IText& textStyle)
     if (r.Empty())
       continue;
     const bool enabled = isActionEnabled(action);
-    g.FillRect(enabled && hoveredButton == action ? hoverColor() : buttonColor(), r, &mBlend);
-    if (flashAction == action && flashLevel > 0.f && hasAccentColor)
+    g.FillRect(enabled && mHoveredButton == action ? hoverColor() : buttonColor(), r, &mBlend);
+    if (mFlashAction == action && mFlashLevel > 0.f && mStyle.accentColor)
     {
-      const IBlend flash(EBlend::Default, std::min(1.f, flashLevel));
-      g.FillRect(accentColor, r, &flash);
+      const IBlend flash(EBlend::Default, std::min(1.f, mFlashLevel));
+      g.FillRect(*mStyle.accentColor, r, &flash);
     }
     IText style = textStyle;
     if (!enabled)

@@ -1,9 +1,9 @@
 // The morph pad: the editor control on which the user sees the morph field, moves the morph
 // position and edits the morph points. It owns no morph data: it reads and edits the controller's
 // MorphState through a pointer, moves the morph position only through its two values (parameters
-// "morph x" and "morph y") and reports every other action through callbacks that the editor
-// installs (makeMorphPad in MorphPadWiring.h wires them to the controller, the preset manager and
-// the CC map).
+// "morph x" and "morph y") and reports every other action through its Callbacks, which the
+// editor installs in one call (makeMorphPad in MorphPadWiring.h wires them to the controller, the
+// preset manager and the CC map). Its colours and glyphs come as one MorphPadStyle.
 //
 // UI thread only. The controller hands the edited rig to the audio thread at its next idle tick.
 #pragma once
@@ -18,14 +18,14 @@
 #include "morph/MorphRig.h"
 #include "ui/GlyphText.h"
 #include "ui/ITooltipHost.h"
-#include "ui/ParamControls.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <utility>
 
 namespace yarvo::morph
 {
@@ -35,6 +35,38 @@ struct MorphState;
 /// A level of the field as the pad labels it: "0", "1", else two significant digits without the
 /// leading zero (0.25 gives ".25").
 std::string formatLevel(float v);
+
+/// The pad's colours by role and the glyphs of its points and buttons. A colour left unset is the
+/// pad's IVStyle colour named beside it.
+struct MorphPadStyle
+{
+  std::optional<IColor> accentColor; ///< active points, pressed buttons, flashes (else kX1; no flash)
+  std::optional<IColor> frameColor; ///< the outline, and the floor of the rings' grey (else kFR)
+  std::optional<IColor> markerColor; ///< the morph position's disc (else kX1)
+  std::optional<IColor> barColor; ///< buttons and bars (else kBG)
+  std::optional<IColor> barFillColor; ///< hovered buttons, bar fills and weights (else kHL)
+  /// Space between the glyph runs of a button's face.
+  float iconGap = 0.f;
+  /// The mark of point 0 (not drawn when empty) and its font (the text's when empty).
+  std::string teleportGlyph = "\u25B3";
+  std::string teleportGlyphFont;
+  /// The two lock buttons: the lock's two faces, the marks of the position and the sound locks
+  /// and their font. Without a locked glyph the buttons are not drawn.
+  std::string lockedGlyph, unlockedGlyph, positionMark, soundMark, lockGlyphFont;
+  yarvo::ui::GlyphText editIcon = yarvo::ui::makeGlyphText("edit");
+  yarvo::ui::GlyphText lockIcon = yarvo::ui::makeGlyphText("lock");
+  yarvo::ui::GlyphText copyIcon = yarvo::ui::makeGlyphText("copy");
+  yarvo::ui::GlyphText clipIcon = yarvo::ui::makeGlyphText("clip");
+  yarvo::ui::GlyphText morphIcon = yarvo::ui::makeGlyphText("morph");
+  yarvo::ui::GlyphText saveIcon = yarvo::ui::makeGlyphText("save");
+  yarvo::ui::GlyphText fileIcon = yarvo::ui::makeGlyphText("file");
+  yarvo::ui::GlyphText contrastIcon = yarvo::ui::makeGlyphText("contrast");
+  yarvo::ui::GlyphText linesIcon = yarvo::ui::makeGlyphText("lines");
+  yarvo::ui::GlyphText xyIcon = yarvo::ui::makeGlyphText("X/Y");
+  yarvo::ui::GlyphText nextIcon = yarvo::ui::makeGlyphText(">");
+  yarvo::ui::GlyphText undoIcon = yarvo::ui::makeGlyphText("undo");
+  yarvo::ui::GlyphText redoIcon = yarvo::ui::makeGlyphText("redo");
+};
 
 class MorphPadControl : public IControl, public IVectorBase, public yarvo::ui::ITooltipHost, public IPadPulse
 {
@@ -60,8 +92,29 @@ public:
   using GestureCallback = std::function<void(bool)>;
   using PointSoundCallback = std::function<void(unsigned, const Values&, PointSoundSource)>;
   using LookCallback = std::function<void(float, int, float)>;
-  using ContrastCallback = std::function<void(float)>;
   using XYInfoQuery = std::function<XYLearnInfo()>;
+
+  /// What the pad reports and asks outside itself. Each may be left empty: the selection and the
+  /// point sounds are then written straight into the state, the bake pastes the plain blend at the
+  /// marker, and the file, rig-clipboard and undo actions are off (the X/Y learn menu needs
+  /// onLearnX).
+  struct Callbacks
+  {
+    MaskCallback onSelectionChanged; ///< the selection the user made
+    PointSoundCallback onPointSound; ///< values to write into the points of the mask
+    PointCallback onCopyPointSound; ///< the point whose sound the clipboard took
+    GestureCallback onDragGesture; ///< true at the start of a morph-position move, false at its end
+    GestureCallback onEditGesture; ///< the same around an edit of the rig or of the morph position
+    MaskCallback onBake; ///< the bake button with the selection
+    VoidCallback onSaveBlendToFile;
+    MaskCallback onLoadPointsFromFile;
+    PointCallback onSavePointToFile;
+    VoidCallback onCopyRigToClipboard, onPasteRigFromClipboard, onImportRig, onExportRig, onUndo, onRedo;
+    BoolQuery canUndo, canRedo, canPasteRig;
+    LookCallback onLookChanged; ///< line brightness, iso levels, grid step after a look slider moved
+    VoidCallback onLearnX, onLearnY, onSwapXY, onClearXY; ///< the X/Y learn menu
+    XYInfoQuery xyLearnInfo;
+  };
 
   static constexpr double kSelectDelayMs = 150.0;
   static constexpr int kFlashMs = 140;
@@ -95,75 +148,28 @@ public:
   void OnEndAnimation() override;
 
   // ---- hover help ----
-  const char* tooltipText() override { return tooltip.c_str(); }
-  IRECT tooltipRect() override { return tooltipAnchor; }
+  const char* tooltipText() override { return mTooltip.c_str(); }
+  IRECT tooltipRect() override { return mTooltipAnchor; }
 
-  // ---- setters (the editor, once each, before attaching) ----
-  void setOnSelectionChanged(MaskCallback f) { onSelectionChanged = std::move(f); }
-  void setOnPointSound(PointSoundCallback f) { onPointSound = std::move(f); }
-  void setOnCopyPointSound(PointCallback f) { onCopyPointSound = std::move(f); }
-  void setOnDragGesture(GestureCallback f) { onDragGesture = std::move(f); }
-  void setOnEditGesture(GestureCallback f) { onEditGesture = std::move(f); }
-  void setOnSaveBlendToFile(VoidCallback f) { onSaveBlendToFile = std::move(f); }
-  /// The bake button's action with the selection; without it the plain blend at the marker is
-  /// pasted into the selected points.
-  void setOnBake(std::function<void(unsigned mask)> f) { onBake = std::move(f); }
-  void setOnLoadPointsFromFile(MaskCallback f) { onLoadPointsFromFile = std::move(f); }
-  void setOnSavePointToFile(PointCallback f) { onSavePointToFile = std::move(f); }
-  void setOnCopyRigToClipboard(VoidCallback f) { onCopyRigToClipboard = std::move(f); }
-  void setOnPasteRigFromClipboard(VoidCallback f) { onPasteRigFromClipboard = std::move(f); }
-  void setOnImportRig(VoidCallback f) { onImportRig = std::move(f); }
-  void setOnExportRig(VoidCallback f) { onExportRig = std::move(f); }
-  void setOnUndo(VoidCallback f) { onUndo = std::move(f); }
-  void setOnRedo(VoidCallback f) { onRedo = std::move(f); }
-  void setCanUndo(BoolQuery f) { canUndo = std::move(f); }
-  void setCanRedo(BoolQuery f) { canRedo = std::move(f); }
-  void setCanPasteRig(BoolQuery f) { canPasteRig = std::move(f); }
-  void setOnLookChanged(LookCallback f) { onLookChanged = std::move(f); }
-  void setOnFieldContrastChanged(ContrastCallback f) { onFieldContrastChanged = std::move(f); }
-  void setXYLearnCallbacks(VoidCallback learnX, VoidCallback learnY, VoidCallback swapXY, VoidCallback clearXY,
-                           XYInfoQuery info);
-  /// The glyph of point 0 (kept when glyph is empty) and its font (always taken).
-  void setTeleportIcon(std::string_view glyph, std::string_view font);
-  void setLockIcons(std::string_view locked, std::string_view unlocked, std::string_view positionMark,
-                    std::string_view soundMark, std::string_view font);
-  void setEditIcon(yarvo::ui::GlyphText t) { editIcon = std::move(t); }
-  void setLockIcon(yarvo::ui::GlyphText t) { lockIcon = std::move(t); }
-  void setCopyIcon(yarvo::ui::GlyphText t) { copyIcon = std::move(t); }
-  void setClipIcon(yarvo::ui::GlyphText t) { clipIcon = std::move(t); }
-  void setMorphIcon(yarvo::ui::GlyphText t) { morphIcon = std::move(t); }
-  void setSaveIcon(yarvo::ui::GlyphText t) { saveIcon = std::move(t); }
-  void setFileIcon(yarvo::ui::GlyphText t) { fileIcon = std::move(t); }
-  void setDotIcon(yarvo::ui::GlyphText t) { dotIcon = std::move(t); }
-  void setContrastIcon(yarvo::ui::GlyphText t) { contrastIcon = std::move(t); }
-  void setLinesIcon(yarvo::ui::GlyphText t) { linesIcon = std::move(t); }
-  void setXYIcon(yarvo::ui::GlyphText t) { xyIcon = std::move(t); }
-  void setNextIcon(yarvo::ui::GlyphText t) { nextIcon = std::move(t); }
-  void setUndoIcon(yarvo::ui::GlyphText t) { undoIcon = std::move(t); }
-  void setRedoIcon(yarvo::ui::GlyphText t) { redoIcon = std::move(t); }
-  void setAreaIcon(yarvo::ui::GlyphText t) { areaIcon = std::move(t); }
-  /// Element i (0 to 5) of arrangeIcons; other indices are ignored.
-  void setArrangeIcon(int i, yarvo::ui::GlyphText t);
-  /// Clamped to 0..1; no redraw.
+  // ---- set up (the editor, before attaching) ----
+  void setCallbacks(Callbacks callbacks) { mCallbacks = std::move(callbacks); }
+  const Callbacks& callbacks() const { return mCallbacks; }
+  void setStyle(MorphPadStyle style) { mStyle = std::move(style); }
+  /// The field's look (the controller's, also set by the look sliders); no redraw. Each is clamped:
+  /// the brightness to 0..1, the others to the look's ranges (MorphViewPrefs).
   void setLineBrightness(float v);
-  /// Clamped to the look's range (MorphViewPrefs: 0.02..0.5); no redraw.
+  void setIsoLevels(int levels);
   void setGridStep(float v);
-  /// Clamped to 0..1, then a redraw.
-  void setFieldContrast(float v);
 
   // ---- toolbar ----
   /// Runs an enabled toolbar action and flashes its button; a disabled action does nothing.
   void startFlashAnimation(int action);
   bool isActionEnabled(int action) const;
-  /// Writes values into the points of mask, through onPointSound when it is set.
-  void pasteIntoSelectedPoints(unsigned mask, const Values& values, PointSoundSource source);
 
-  /// Starts the 900 ms pulse of pulseKind (the caller sets it first).
-  void startPulseAnimation(int durationMs = kPulseMs);
   /// The plug-in's pulse when a control of a parameter the morph drives is clicked.
   void startPulse(int kind, int durationMs) override
   {
-    pulseKind = kind;
+    mPulseKind = kind;
     startPulseAnimation(durationMs);
   }
 
@@ -179,69 +185,16 @@ public:
   XYLearnInfo learnInfo() const;
   const MorphPadGeometry& geometry() const { return mGeometry; }
   const MorphPadZones& zones() const { return mZones; }
-
-  // ---- members ----
-  MorphState* state;
-  int32_t pressedPoint = -1;
-  bool pressMoved = false;
-  bool pressShift = false;
-  float pressX = 0.f, pressY = 0.f;
-  bool morphDragging = false;
-  int32_t pendingSelect = -1;
-  bool pendingShift = false;
-  uint32_t clickedGroup = 0;
-  float fieldContrast = 0.f;
-  bool settingsPressed = false;
-  bool contrastDragging = false;
-  int32_t lookDragging = -1;
-  bool settingsHover = false;
-  float grabDX = 0.f, grabDY = 0.f;
-  float lastDragX = 0.f;
-  MaskCallback onSelectionChanged;
-  PointSoundCallback onPointSound;
-  PointCallback onCopyPointSound;
-  GestureCallback onDragGesture;
-  GestureCallback onEditGesture;
-  bool editGestureOpen = false;
-  VoidCallback onLearnX, onLearnY, onSwapXY, onClearXY;
-  XYInfoQuery xyLearnInfo;
-  VoidCallback onSaveBlendToFile;
-  std::function<void(unsigned mask)> onBake;
-  MaskCallback onLoadPointsFromFile;
-  PointCallback onSavePointToFile;
-  VoidCallback onCopyRigToClipboard, onPasteRigFromClipboard, onImportRig, onExportRig, onUndo, onRedo;
-  BoolQuery canUndo, canRedo;
-  LookCallback onLookChanged;
-  ContrastCallback onFieldContrastChanged;
-  IColor accentColor{255, 0, 0, 0}, frameColor{255, 0, 0, 0}, markerColor{255, 0, 0, 0};
-  bool hasAccentColor = false, hasFrameColor = false, hasMarkerColor = false;
-  std::string teleportGlyph = "\u25B3";
-  std::string teleportGlyphFont;
-  std::string lockedGlyph, unlockedGlyph, positionMark, soundMark;
-  std::string lockGlyphFont;
-  int32_t hoveredLock = -1;
-  yarvo::ui::GlyphText editIcon, lockIcon, copyIcon, clipIcon, morphIcon, saveIcon, fileIcon, dotIcon, contrastIcon,
-      linesIcon, xyIcon, nextIcon, undoIcon, redoIcon, areaIcon;
-  std::array<yarvo::ui::GlyphText, 6> arrangeIcons;
-  float iconGap = 0.f;
-  BoolQuery canPasteRig;
-  bool canPasteCache = false;
-  int32_t canPasteCountdown = 0;
-  IColor barColor{255, 0, 0, 0}, barFillColor{255, 0, 0, 0};
-  bool hasBarColor = false, hasBarFillColor = false;
-  Values soundClipboard{};
-  bool hasSoundClipboard = false;
-  int32_t hoveredButton = -1;
-  float hoverX = 0.f, hoverY = 0.f;
-  bool hoverValid = false;
-  std::string tooltip;
-  IRECT tooltipAnchor;
-  int32_t flashAction = -1;
-  float flashLevel = 0.f;
-  int32_t pulseKind = 0;
-  float pulseLevel = 0.f;
-  MorphFieldRenderer renderer;
-  yarvo::ui::FillBar barLook;
+  const MorphFieldRenderer& renderer() const { return mRenderer; }
+  const MorphState* morphState() const { return mState; }
+  /// The pulse shown (0 none) and its level; the toolbar action flashing (-1 none).
+  int32_t pulseKind() const { return mPulseKind; }
+  float pulseLevel() const { return mPulseLevel; }
+  int32_t flashAction() const { return mFlashAction; }
+  /// The toolbar button under the mouse, -1 for none.
+  int32_t hoveredButton() const { return mHoveredButton; }
+  bool isDraggingMorph() const { return mMorphDragging; }
+  bool hasSoundClipboard() const { return mHasSoundClipboard; }
 
 private:
   // ---- colours by role ----
@@ -270,6 +223,12 @@ private:
   yarvo::ui::GlyphText actionFace(int action) const;
   void runAction(int action);
 
+  // ---- toolbar ----
+  /// Writes values into the points of mask, through onPointSound when it is set.
+  void pasteIntoSelectedPoints(unsigned mask, const Values& values, PointSoundSource source);
+  /// Starts the pulse of mPulseKind (the caller sets it first).
+  void startPulseAnimation(int durationMs = kPulseMs);
+
   // ---- input ----
   bool bothLocksOn() const;
   void reportSelection(unsigned mask);
@@ -293,8 +252,47 @@ private:
   /// Runs an animation that sets level to curve(progress) each frame and ends at progress 1.
   void startLevelAnimation(float MorphPadControl::*level, double (*curve)(double), int durationMs);
 
+  MorphState* mState;
+  Callbacks mCallbacks;
+  MorphPadStyle mStyle;
+  MorphFieldRenderer mRenderer;
   MorphPadGeometry mGeometry;
   MorphPadZones mZones;
+
+  // The press, the drags and the click that waits out the double-click window.
+  int32_t mPressedPoint = -1;
+  bool mPressMoved = false;
+  bool mPressShift = false;
+  float mPressX = 0.f, mPressY = 0.f;
+  bool mMorphDragging = false;
+  int32_t mPendingSelect = -1;
+  bool mPendingShift = false;
+  uint32_t mClickedGroup = 0;
+  bool mSettingsPressed = false;
+  bool mContrastDragging = false;
+  int32_t mLookDragging = -1;
+  float mGrabDX = 0.f, mGrabDY = 0.f;
+  float mLastDragX = 0.f;
+  bool mEditGestureOpen = false;
+
+  // Hover and hover help.
+  bool mSettingsHover = false;
+  int32_t mHoveredLock = -1;
+  int32_t mHoveredButton = -1;
+  float mHoverX = 0.f, mHoverY = 0.f;
+  bool mHoverValid = false;
+  std::string mTooltip;
+  IRECT mTooltipAnchor;
+
+  // The toolbar: the sound clipboard, the paste button's cached answer, the flash and the pulse.
+  Values mSoundClipboard{};
+  bool mHasSoundClipboard = false;
+  bool mCanPasteCache = false;
+  int32_t mCanPasteCountdown = 0;
+  int32_t mFlashAction = -1;
+  float mFlashLevel = 0.f;
+  int32_t mPulseKind = 0;
+  float mPulseLevel = 0.f;
 };
 
 } // namespace yarvo::morph

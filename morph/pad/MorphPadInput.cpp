@@ -63,50 +63,50 @@ constexpr float kFineFactor = 0.18f;
 
 // ---- helpers ----
 
-bool MorphPadControl::bothLocksOn() const { return !state->settingsMode && state->lockSound && state->lockPosition; }
+bool MorphPadControl::bothLocksOn() const { return !mState->settingsMode && mState->lockSound && mState->lockPosition; }
 
 void MorphPadControl::reportSelection(unsigned mask)
 {
-  if (onSelectionChanged)
-    onSelectionChanged(mask);
+  if (mCallbacks.onSelectionChanged)
+    mCallbacks.onSelectionChanged(mask);
   else
   {
-    state->selection = mask & kAllPointsMask;
-    state->updateEditPoint();
+    mState->selection = mask & kAllPointsMask;
+    mState->updateEditPoint();
   }
 }
 
 void MorphPadControl::notifySelectionIfChanged(uint32_t oldSelection, int32_t oldEditPoint)
 {
-  if (state->selection != oldSelection || state->rig.editPoint != oldEditPoint)
-    reportSelection(state->selection);
+  if (mState->selection != oldSelection || mState->rig.editPoint != oldEditPoint)
+    reportSelection(mState->selection);
 }
 
 void MorphPadControl::hoverBookkeeping(float x, float y)
 {
-  if (hoverValid && x == hoverX && y == hoverY)
+  if (mHoverValid && x == mHoverX && y == mHoverY)
     return;
   // The hover position shows only as the fill of the settings bar under the mouse: a move redraws
   // the pad (its whole field) only when that bar changes.
   const auto barUnder = [this](bool valid, float hx, float hy) {
-    if (!valid || !state->settingsMode)
+    if (!valid || !mState->settingsMode)
       return PadZoneHit{};
     const PadZoneHit hit = mZones.zoneAt(hx, hy, true);
     return hit.zone == PadZone::ContrastSlider || hit.zone == PadZone::LookSlider ? hit : PadZoneHit{};
   };
-  const bool barChanged = !(barUnder(hoverValid, hoverX, hoverY) == barUnder(true, x, y));
-  hoverX = x;
-  hoverY = y;
-  hoverValid = true;
+  const bool barChanged = !(barUnder(mHoverValid, mHoverX, mHoverY) == barUnder(true, x, y));
+  mHoverX = x;
+  mHoverY = y;
+  mHoverValid = true;
   if (barChanged)
     SetDirty(false);
 }
 
 void MorphPadControl::stopPendingSelect()
 {
-  if (pendingSelect >= 0)
+  if (mPendingSelect >= 0)
   {
-    pendingSelect = -1;
+    mPendingSelect = -1;
     SetAnimation(nullptr);
     SetDirty(false);
   }
@@ -114,16 +114,16 @@ void MorphPadControl::stopPendingSelect()
 
 void MorphPadControl::armPendingSelect(int point, bool toggle)
 {
-  pendingSelect = point;
-  pendingShift = toggle;
+  mPendingSelect = point;
+  mPendingShift = toggle;
   SetAnimationEndActionFunction([](IControl* c) {
     auto* pad = static_cast<MorphPadControl*>(c);
-    if (pad->pendingSelect < 0)
+    if (pad->mPendingSelect < 0)
       return;
-    uint32_t m = 1u << pad->pendingSelect;
-    if (pad->pendingShift)
-      m ^= pad->state->selection;
-    pad->pendingSelect = -1;
+    uint32_t m = 1u << pad->mPendingSelect;
+    if (pad->mPendingShift)
+      m ^= pad->mState->selection;
+    pad->mPendingSelect = -1;
     pad->reportSelection(m);
     pad->SetDirty(false);
   });
@@ -132,11 +132,11 @@ void MorphPadControl::armPendingSelect(int point, bool toggle)
 
 void MorphPadControl::openEditGesture()
 {
-  if (editGestureOpen)
+  if (mEditGestureOpen)
     return;
-  editGestureOpen = true;
-  if (onEditGesture)
-    onEditGesture(true);
+  mEditGestureOpen = true;
+  if (mCallbacks.onEditGesture)
+    mCallbacks.onEditGesture(true);
 }
 
 void MorphPadControl::setMorphValues(float tx, float ty)
@@ -153,49 +153,49 @@ void MorphPadControl::setMorphValues(float tx, float ty)
 
 void MorphPadControl::beginMorphDrag(float x, float y)
 {
-  morphDragging = true;
-  pressedPoint = -1;
-  pressMoved = false;
-  if (onDragGesture)
-    onDragGesture(true);
-  grabDX = grabDY = 0.f;
+  mMorphDragging = true;
+  mPressedPoint = -1;
+  mPressMoved = false;
+  if (mCallbacks.onDragGesture)
+    mCallbacks.onDragGesture(true);
+  mGrabDX = mGrabDY = 0.f;
   if (mGeometry.hitMarker(x, y, GetValue(0), GetValue(1)))
   {
     const PadPos c = mGeometry.markerScreenPos(GetValue(0), GetValue(1));
-    grabDX = c.x - x;
-    grabDY = c.y - y;
+    mGrabDX = c.x - x;
+    mGrabDY = c.y - y;
   }
   dragMorph(x, y);
 }
 
-void MorphPadControl::dragMorph(float x, float y) { setMorphValues(x + grabDX, y + grabDY); }
+void MorphPadControl::dragMorph(float x, float y) { setMorphValues(x + mGrabDX, y + mGrabDY); }
 
 void MorphPadControl::jumpMorphTo(float x, float y)
 {
   const FieldPos p = mGeometry.morphPositionAt(x, y);
   if (p.x == GetValue(0) && p.y == GetValue(1))
     return;
-  if (onDragGesture)
-    onDragGesture(true);
+  if (mCallbacks.onDragGesture)
+    mCallbacks.onDragGesture(true);
   openEditGesture();
   SetValue(p.x, 0);
   SetValue(p.y, 1);
   SetDirty(true);
-  editGestureOpen = false;
-  if (onEditGesture)
-    onEditGesture(false);
-  if (onDragGesture)
-    onDragGesture(false);
+  mEditGestureOpen = false;
+  if (mCallbacks.onEditGesture)
+    mCallbacks.onEditGesture(false);
+  if (mCallbacks.onDragGesture)
+    mCallbacks.onDragGesture(false);
 }
 
 void MorphPadControl::toggleLock(bool& lock)
 {
-  const uint32_t oldSelection = state->selection;
-  const int32_t oldEdit = state->rig.editPoint;
+  const uint32_t oldSelection = mState->selection;
+  const int32_t oldEdit = mState->rig.editPoint;
   lock = !lock;
   if (bothLocksOn())
-    state->selection = 0;
-  state->updateEditPoint();
+    mState->selection = 0;
+  mState->updateEditPoint();
   notifySelectionIfChanged(oldSelection, oldEdit);
   SetDirty(false);
 }
@@ -206,20 +206,20 @@ void MorphPadControl::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
   hoverBookkeeping(x, y);
   stopPendingSelect();
-  clickedGroup = 0;
+  mClickedGroup = 0;
 
-  const PadZoneHit zone = mZones.zoneAt(x, y, state->settingsMode);
+  const PadZoneHit zone = mZones.zoneAt(x, y, mState->settingsMode);
   if (zone.zone == PadZone::SettingsButton)
   {
-    settingsPressed = true;
+    mSettingsPressed = true;
     return;
   }
   if (zone.zone == PadZone::LockButton)
   {
     if (zone.index == 0)
-      toggleLock(state->lockPosition);
-    else if (!state->settingsMode)
-      toggleLock(state->lockSound);
+      toggleLock(mState->lockPosition);
+    else if (!mState->settingsMode)
+      toggleLock(mState->lockSound);
     return;
   }
   if (mGeometry.hitMarker(x, y, GetValue(0), GetValue(1)))
@@ -229,33 +229,33 @@ void MorphPadControl::OnMouseDown(float x, float y, const IMouseMod& mod)
   }
   if (const int p = mGeometry.pointAt(x, y); p >= 0)
   {
-    pressedPoint = p;
-    pressMoved = false;
-    pressShift = mod.S;
-    pressX = x;
-    pressY = y;
-    morphDragging = false;
-    if (!state->lockPosition)
+    mPressedPoint = p;
+    mPressMoved = false;
+    mPressShift = mod.S;
+    mPressX = x;
+    mPressY = y;
+    mMorphDragging = false;
+    if (!mState->lockPosition)
     {
       const PadPos c = mGeometry.pointScreenPos(p);
-      grabDX = c.x - x;
-      grabDY = c.y - y;
+      mGrabDX = c.x - x;
+      mGrabDY = c.y - y;
       mGeometry.captureStartPositions();
     }
     return;
   }
-  if (state->settingsMode)
+  if (mState->settingsMode)
   {
-    lastDragX = x;
+    mLastDragX = x;
     if (zone.zone == PadZone::ContrastSlider)
     {
-      contrastDragging = true;
+      mContrastDragging = true;
       dragContrastSlider(x, mod.S);
       return;
     }
     if (zone.zone == PadZone::LookSlider)
     {
-      lookDragging = zone.index;
+      mLookDragging = zone.index;
       dragLookSlider(zone.index, x, mod.S);
       return;
     }
@@ -275,68 +275,68 @@ void MorphPadControl::OnMouseDown(float x, float y, const IMouseMod& mod)
 
 void MorphPadControl::OnMouseDrag(float x, float y, float, float, const IMouseMod& mod)
 {
-  if (settingsPressed)
+  if (mSettingsPressed)
     return;
-  if (contrastDragging)
+  if (mContrastDragging)
   {
     dragContrastSlider(x, mod.S);
     return;
   }
-  if (lookDragging >= 0)
+  if (mLookDragging >= 0)
   {
-    dragLookSlider(lookDragging, x, mod.S);
+    dragLookSlider(mLookDragging, x, mod.S);
     return;
   }
-  if (morphDragging)
+  if (mMorphDragging)
   {
     dragMorph(x, y);
     return;
   }
-  if (pressedPoint < 0)
+  if (mPressedPoint < 0)
     return;
-  if (!pressMoved)
+  if (!mPressMoved)
   {
-    const float dx = x - pressX, dy = y - pressY;
+    const float dx = x - mPressX, dy = y - mPressY;
     if (dx * dx + dy * dy < kDeadZoneSquared)
       return;
-    pressMoved = true;
-    if (state->lockPosition)
+    mPressMoved = true;
+    if (mState->lockPosition)
     {
-      pulseKind = kPulsePositionLock;
+      mPulseKind = kPulsePositionLock;
       startPulseAnimation();
       beginMorphDrag(x, y);
       return;
     }
   }
   openEditGesture();
-  mGeometry.dragPoints(pressedPoint, x + grabDX, y + grabDY);
+  mGeometry.dragPoints(mPressedPoint, x + mGrabDX, y + mGrabDY);
   SetDirty(false);
 }
 
 void MorphPadControl::OnMouseUp(float x, float y, const IMouseMod&)
 {
-  if (settingsPressed)
+  if (mSettingsPressed)
   {
-    settingsPressed = false;
-    const uint32_t oldSelection = state->selection;
-    const int32_t oldEdit = state->rig.editPoint;
-    state->settingsMode = !state->settingsMode;
-    if (!state->settingsMode && state->lockSound && state->lockPosition)
-      state->selection = 0;
-    state->updateEditPoint();
+    mSettingsPressed = false;
+    const uint32_t oldSelection = mState->selection;
+    const int32_t oldEdit = mState->rig.editPoint;
+    mState->settingsMode = !mState->settingsMode;
+    if (!mState->settingsMode && mState->lockSound && mState->lockPosition)
+      mState->selection = 0;
+    mState->updateEditPoint();
     notifySelectionIfChanged(oldSelection, oldEdit);
     SetDirty(false);
     return;
   }
-  if (editGestureOpen)
+  if (mEditGestureOpen)
   {
-    editGestureOpen = false;
-    if (onEditGesture)
-      onEditGesture(false);
+    mEditGestureOpen = false;
+    if (mCallbacks.onEditGesture)
+      mCallbacks.onEditGesture(false);
   }
-  if (const int p = pressedPoint; p >= 0)
+  if (const int p = mPressedPoint; p >= 0)
   {
-    if (pressMoved && !state->lockPosition)
+    if (mPressMoved && !mState->lockPosition)
     {
       // the point drag ends
     }
@@ -344,7 +344,7 @@ void MorphPadControl::OnMouseUp(float x, float y, const IMouseMod&)
       jumpMorphTo(x, y);
     else if (p < kNumEditablePoints)
     {
-      if (!pressShift && state->selection == (1u << p))
+      if (!mPressShift && mState->selection == (1u << p))
       {
         stopPendingSelect();
         reportSelection(0);
@@ -352,22 +352,22 @@ void MorphPadControl::OnMouseUp(float x, float y, const IMouseMod&)
       }
       else
       {
-        const bool several = std::popcount(state->selection) >= 2;
-        clickedGroup = (!pressShift && (state->selection & (1u << p)) && several) ? state->selection : 0u;
-        pulseKind = 0;
-        pulseLevel = 0.f;
-        armPendingSelect(p, pressShift);
+        const bool several = std::popcount(mState->selection) >= 2;
+        mClickedGroup = (!mPressShift && (mState->selection & (1u << p)) && several) ? mState->selection : 0u;
+        mPulseKind = 0;
+        mPulseLevel = 0.f;
+        armPendingSelect(p, mPressShift);
         SetDirty(false);
       }
     }
   }
-  pressedPoint = -1;
-  pressMoved = false;
-  if (morphDragging && onDragGesture)
-    onDragGesture(false);
-  morphDragging = false;
-  contrastDragging = false;
-  lookDragging = -1;
+  mPressedPoint = -1;
+  mPressMoved = false;
+  if (mMorphDragging && mCallbacks.onDragGesture)
+    mCallbacks.onDragGesture(false);
+  mMorphDragging = false;
+  mContrastDragging = false;
+  mLookDragging = -1;
   SetDirty(false);
 }
 
@@ -380,12 +380,12 @@ void MorphPadControl::OnMouseDblClick(float x, float y, const IMouseMod&)
     toggleActive(p);
     return;
   }
-  if (!state->settingsMode)
+  if (!mState->settingsMode)
     return;
   const PadZoneHit zone = mZones.zoneAt(x, y, true);
   if (zone.zone == PadZone::ContrastSlider)
   {
-    state->rig.setSigma(1.0);
+    mState->rig.setSigma(1.0);
     SetDirty(true);
   }
   else if (zone.zone == PadZone::LookSlider)
@@ -395,14 +395,14 @@ void MorphPadControl::OnMouseDblClick(float x, float y, const IMouseMod&)
 void MorphPadControl::toggleActive(int i)
 {
   stopPendingSelect();
-  MorphRig& rig = state->rig;
+  MorphRig& rig = mState->rig;
   const bool b = rig.points[static_cast<size_t>(i)].active;
   const uint32_t bit = 1u << i;
   uint32_t group = bit;
-  if (clickedGroup & bit)
-    group = clickedGroup;
-  else if (state->selection & bit)
-    group = state->selection;
+  if (mClickedGroup & bit)
+    group = mClickedGroup;
+  else if (mState->selection & bit)
+    group = mState->selection;
   uint32_t toggled = 0;
   int activeCount = 0;
   for (int k = 0; k < kNumPoints; ++k)
@@ -423,13 +423,13 @@ void MorphPadControl::toggleActive(int i)
     mGeometry.spreadPoints(toggled & ~1u);
   if (std::popcount(group) < 2)
   {
-    if (state->selection & bit)
+    if (mState->selection & bit)
     {
-      state->selection &= ~bit;
-      state->updateEditPoint();
+      mState->selection &= ~bit;
+      mState->updateEditPoint();
     }
   }
-  else if (group != state->selection)
+  else if (group != mState->selection)
     reportSelection(group);
   SetDirty(false);
 }
@@ -444,18 +444,18 @@ bool MorphPadControl::OnKeyDown(float, float, const IKeyPress& key)
       return false;
     uint32_t m = 0;
     for (int i = 1; i < kNumEditablePoints; ++i)
-      if (state->rig.points[static_cast<size_t>(i)].active)
+      if (mState->rig.points[static_cast<size_t>(i)].active)
         m |= 1u << i;
     if (m == 0)
       return false;
     stopPendingSelect();
-    reportSelection((state->selection & m) == m ? 0u : m);
+    reportSelection((mState->selection & m) == m ? 0u : m);
     SetDirty(false);
     return true;
   }
   if (key.VK == kVK_ESCAPE)
   {
-    if (state->selection == 0 && pendingSelect < 0)
+    if (mState->selection == 0 && mPendingSelect < 0)
       return false;
     stopPendingSelect();
     reportSelection(0);
@@ -470,15 +470,15 @@ bool MorphPadControl::OnKeyDown(float, float, const IKeyPress& key)
 void MorphPadControl::OnMouseOver(float x, float y, const IMouseMod& mod)
 {
   hoverBookkeeping(x, y);
-  const PadZoneHit zone = mZones.zoneAt(x, y, state->settingsMode);
+  const PadZoneHit zone = mZones.zoneAt(x, y, mState->settingsMode);
   const bool overSettings = zone.zone == PadZone::SettingsButton;
   const int lock = zone.zone == PadZone::LockButton ? zone.index : -1;
-  const int button = state->settingsMode && zone.zone == PadZone::ToolbarButton ? zone.index : -1;
-  if (overSettings != settingsHover || lock != hoveredLock || button != hoveredButton)
+  const int button = mState->settingsMode && zone.zone == PadZone::ToolbarButton ? zone.index : -1;
+  if (overSettings != mSettingsHover || lock != mHoveredLock || button != mHoveredButton)
   {
-    settingsHover = overSettings;
-    hoveredLock = lock;
-    hoveredButton = button;
+    mSettingsHover = overSettings;
+    mHoveredLock = lock;
+    mHoveredButton = button;
     SetDirty(false);
   }
   updateTooltip(x, y);
@@ -487,43 +487,43 @@ void MorphPadControl::OnMouseOver(float x, float y, const IMouseMod& mod)
 
 void MorphPadControl::OnMouseOut()
 {
-  if (settingsHover || hoveredLock != -1 || hoveredButton != -1)
+  if (mSettingsHover || mHoveredLock != -1 || mHoveredButton != -1)
     SetDirty(false);
-  hoverValid = false;
-  settingsHover = false;
-  hoveredLock = -1;
-  hoveredButton = -1;
-  tooltip.clear();
+  mHoverValid = false;
+  mSettingsHover = false;
+  mHoveredLock = -1;
+  mHoveredButton = -1;
+  mTooltip.clear();
   IControl::OnMouseOut();
 }
 
 void MorphPadControl::updateTooltip(float x, float y)
 {
-  const PadZoneHit zone = mZones.zoneAt(x, y, state->settingsMode);
-  const bool several = std::popcount(state->selection) >= 2;
+  const PadZoneHit zone = mZones.zoneAt(x, y, mState->settingsMode);
+  const bool several = std::popcount(mState->selection) >= 2;
   switch (zone.zone)
   {
     case PadZone::SettingsButton:
-      tooltip = state->settingsMode ? "exit morph settings" : "enter morph settings";
-      tooltipAnchor = mZones.settingsButtonRect();
+      mTooltip = mState->settingsMode ? "exit morph settings" : "enter morph settings";
+      mTooltipAnchor = mZones.settingsButtonRect();
       return;
     case PadZone::LockButton:
-      tooltip = zone.index == 0 ? "lock points position" : "lock points sound";
-      tooltipAnchor = mZones.lockButtonRect(zone.index);
+      mTooltip = zone.index == 0 ? "lock points position" : "lock points sound";
+      mTooltipAnchor = mZones.lockButtonRect(zone.index);
       return;
     case PadZone::ContrastSlider:
-      tooltip = "morph field contrast\n\nactually affects the morphing";
-      tooltipAnchor = mZones.contrastSliderRect();
+      mTooltip = "morph field contrast\n\nactually affects the morphing";
+      mTooltipAnchor = mZones.contrastSliderRect();
       return;
     case PadZone::LookSlider:
-      tooltip = "does not affect the sound";
-      tooltipAnchor = mZones.lookSliderRect(zone.index);
+      mTooltip = "does not affect the sound";
+      mTooltipAnchor = mZones.lookSliderRect(zone.index);
       return;
     case PadZone::ToolbarButton:
-      tooltip = toolbarTooltip(zone.index, several);
-      tooltipAnchor = mZones.toolbarButtonRect(zone.index);
+      mTooltip = toolbarTooltip(zone.index, several);
+      mTooltipAnchor = mZones.toolbarButtonRect(zone.index);
       return;
-    default: tooltip.clear(); return;
+    default: mTooltip.clear(); return;
   }
 }
 
@@ -531,7 +531,7 @@ void MorphPadControl::updateTooltip(float x, float y)
 
 void MorphPadControl::CreateContextMenu(IPopupMenu& menu)
 {
-  if (!onLearnX)
+  if (!mCallbacks.onLearnX)
     return;
   const XYLearnInfo i = learnInfo();
   const bool hasCC = i.ccX >= 0 || i.ccY >= 0;
@@ -545,14 +545,16 @@ void MorphPadControl::CreateContextMenu(IPopupMenu& menu)
   const auto cc = [](int v) { return v < 0 ? std::string("-") : std::to_string(v); };
   menu.AddItem(learnText(1, i.learning, i.ccX, 'X').c_str());
   menu.AddItem(learnText(2, i.learning, i.ccY, 'Y').c_str());
-  menu.AddItem("Swap X/Y", -1, hasCC && onSwapXY ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled);
+  menu.AddItem("Swap X/Y", -1, hasCC && mCallbacks.onSwapXY ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled);
   const std::string clear = hasCC ? fmt::format("Clear X/Y CC ({}/{})", cc(i.ccX), cc(i.ccY)) : "Clear X/Y CC";
-  menu.AddItem(clear.c_str(), -1, hasCC && onClearXY ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled);
+  menu.AddItem(clear.c_str(), -1,
+               hasCC && mCallbacks.onClearXY ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled);
 }
 
 void MorphPadControl::OnContextSelection(int itemIndex)
 {
-  const VoidCallback* actions[4] = {&onLearnX, &onLearnY, &onSwapXY, &onClearXY};
+  const VoidCallback* actions[4] = {&mCallbacks.onLearnX, &mCallbacks.onLearnY, &mCallbacks.onSwapXY,
+                                    &mCallbacks.onClearXY};
   if (itemIndex >= 0 && itemIndex < 4 && *actions[itemIndex])
     (*actions[itemIndex])();
   SetDirty(false);
@@ -562,8 +564,8 @@ void MorphPadControl::OnContextSelection(int itemIndex)
 
 float MorphPadControl::sliderValueFromMouse(const IRECT& r, float current, float x, bool fine)
 {
-  const float previous = lastDragX;
-  lastDragX = x;
+  const float previous = mLastDragX;
+  mLastDragX = x;
   const float width = r.W();
   float v = 0.f;
   if (fine && width > 0.f)
@@ -575,9 +577,9 @@ float MorphPadControl::sliderValueFromMouse(const IRECT& r, float current, float
 
 void MorphPadControl::dragContrastSlider(float x, bool fine)
 {
-  const float t = contrastSliderPosition(state->rig.sigma);
+  const float t = contrastSliderPosition(mState->rig.sigma);
   const float t2 = sliderValueFromMouse(mZones.contrastSliderRect(), t, x, fine);
-  state->rig.setSigma(std::clamp(2.0 - 1.98 * static_cast<double>(t2), MorphRig::kMinSigma, MorphRig::kMaxSigma));
+  mState->rig.setSigma(std::clamp(2.0 - 1.98 * static_cast<double>(t2), MorphRig::kMinSigma, MorphRig::kMaxSigma));
   SetDirty(true);
 }
 
@@ -587,27 +589,27 @@ void MorphPadControl::dragLookSlider(int i, float x, bool fine)
   static constexpr float kHigh[3] = {1.f, 14.f, 50.f};
   if (i < 0 || i > 2)
     return;
-  const float t = lookSliderPosition(i, renderer.lineBrightness, renderer.isoLevels(), renderer.gridStep);
+  const float t = lookSliderPosition(i, mRenderer.lineBrightness, mRenderer.isoLevels(), mRenderer.gridStep);
   const float t2 = sliderValueFromMouse(mZones.lookSliderRect(i), t, x, fine);
   const float v = kLow[i] + t2 * (kHigh[i] - kLow[i]);
   if (i == 0)
-    renderer.lineBrightness = std::clamp(v, 0.f, 1.f);
+    mRenderer.lineBrightness = std::clamp(v, 0.f, 1.f);
   else if (i == 1) // the stored ranges: a reload keeps what the user set
-    renderer.setIsoLevels(
+    mRenderer.setIsoLevels(
         std::clamp(static_cast<int>(std::lround(v)), MorphViewPrefs::kMinIsoLevels, MorphViewPrefs::kMaxIsoLevels));
   else
-    renderer.gridStep = std::clamp(1.f / v, MorphViewPrefs::kMinGridStep, MorphViewPrefs::kMaxGridStep);
+    mRenderer.gridStep = std::clamp(1.f / v, MorphViewPrefs::kMinGridStep, MorphViewPrefs::kMaxGridStep);
   reportLook();
 }
 
 void MorphPadControl::resetLookSlider(int i)
 {
   if (i == 0)
-    renderer.lineBrightness = 0.42f;
+    mRenderer.lineBrightness = 0.42f;
   else if (i == 1)
-    renderer.setIsoLevels(6);
+    mRenderer.setIsoLevels(6);
   else if (i == 2)
-    renderer.gridStep = 1.f / 11.f;
+    mRenderer.gridStep = 1.f / 11.f;
   else
     return;
   reportLook();
@@ -615,8 +617,8 @@ void MorphPadControl::resetLookSlider(int i)
 
 void MorphPadControl::reportLook()
 {
-  if (onLookChanged)
-    onLookChanged(renderer.lineBrightness, renderer.isoLevels(), renderer.gridStep);
+  if (mCallbacks.onLookChanged)
+    mCallbacks.onLookChanged(mRenderer.lineBrightness, mRenderer.isoLevels(), mRenderer.gridStep);
   SetDirty(true);
 }
 
@@ -624,10 +626,10 @@ void MorphPadControl::reportLook()
 
 void MorphPadControl::startPulseAnimation(int durationMs)
 {
-  flashAction = -1;
-  flashLevel = 0.f;
+  mFlashAction = -1;
+  mFlashLevel = 0.f;
   startLevelAnimation(
-      &MorphPadControl::pulseLevel,
+      &MorphPadControl::mPulseLevel,
       [](double t) { return (0.5 - 0.5 * std::cos(4.0 * 3.14159265358979323846 * t)) * (1.0 - t); }, durationMs);
 }
 
@@ -650,10 +652,10 @@ void MorphPadControl::startLevelAnimation(float MorphPadControl::*level, double 
 
 void MorphPadControl::OnEndAnimation()
 {
-  flashAction = -1;
-  flashLevel = 0.f;
-  pulseKind = 0;
-  pulseLevel = 0.f;
+  mFlashAction = -1;
+  mFlashLevel = 0.f;
+  mPulseKind = 0;
+  mPulseLevel = 0.f;
   IControl::OnEndAnimation();
   SetDirty(false);
 }

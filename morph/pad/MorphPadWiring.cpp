@@ -29,9 +29,9 @@ void redrawEditor(IMorphHost& plugin)
     g->SetAllControlsDirty();
 }
 
-void wireSelection(MorphPadControl& pad, IMorphHost& plugin)
+void wireSelection(MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
 {
-  pad.setOnSelectionChanged([&plugin](unsigned mask) {
+  callbacks.onSelectionChanged = [&plugin](unsigned mask) {
     MorphController& c = plugin.morphController();
     MorphState& s = c.state();
     if (mask != 0 && !s.settingsMode && s.lockSound && s.lockPosition)
@@ -51,12 +51,12 @@ void wireSelection(MorphPadControl& pad, IMorphHost& plugin)
       manager->resetBaseline();
       manager->modified = true;
     }
-  });
+  };
 }
 
-void wireGestures(MorphPadControl& pad, IMorphHost& plugin)
+void wireGestures(MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
 {
-  pad.setOnDragGesture([&plugin](bool begin) {
+  callbacks.onDragGesture = [&plugin](bool begin) {
     for (int param : {par_morph_x, par_morph_y})
     {
       if (begin)
@@ -64,11 +64,11 @@ void wireGestures(MorphPadControl& pad, IMorphHost& plugin)
       else
         plugin.endHostGesture(param);
     }
-  });
+  };
   // One pad gesture is one undo step of the whole state: the state at its start is recorded at its
   // end, over whatever steps were pushed in between.
   auto markAtStart = std::make_shared<PresetManager::HistoryMark>();
-  pad.setOnEditGesture([&plugin, markAtStart](bool begin) {
+  callbacks.onEditGesture = [&plugin, markAtStart](bool begin) {
     MorphController& c = plugin.morphController();
     PresetManager* manager = plugin.presets();
     if (begin)
@@ -87,83 +87,79 @@ void wireGestures(MorphPadControl& pad, IMorphHost& plugin)
     if (manager)
       manager->recordEditSince(c.editChunk, *markAtStart);
     c.publish();
-  });
+  };
 }
 
-void wireToolbar(MorphPadControl& pad, IMorphHost& plugin)
+void wireToolbar(MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
 {
   MorphController* c = &plugin.morphController();
-  pad.setOnSaveBlendToFile([&plugin, c] { MorphFileRouter(plugin, *c).promptSaveBlendToFile(); });
-  pad.setOnBake([&plugin, c](unsigned mask) { MorphFileRouter(plugin, *c).bakeHeardSound(mask); });
-  pad.setOnLoadPointsFromFile(
-      [&plugin, c](unsigned mask) { MorphFileRouter(plugin, *c).promptLoadPointsFromFile(mask); });
-  pad.setOnSavePointToFile([&plugin, c](int point) { MorphFileRouter(plugin, *c).promptSavePointToFile(point); });
-  pad.setOnUndo([&plugin] {
+  callbacks.onSaveBlendToFile = [&plugin, c] { MorphFileRouter(plugin, *c).promptSaveBlendToFile(); };
+  callbacks.onBake = [&plugin, c](unsigned mask) { MorphFileRouter(plugin, *c).bakeHeardSound(mask); };
+  callbacks.onLoadPointsFromFile = [&plugin, c](unsigned mask) {
+    MorphFileRouter(plugin, *c).promptLoadPointsFromFile(mask);
+  };
+  callbacks.onSavePointToFile = [&plugin, c](int point) { MorphFileRouter(plugin, *c).promptSavePointToFile(point); };
+  callbacks.onUndo = [&plugin] {
     if (PresetManager* manager = plugin.presets())
       manager->undo();
     redrawEditor(plugin);
-  });
-  pad.setOnRedo([&plugin] {
+  };
+  callbacks.onRedo = [&plugin] {
     if (PresetManager* manager = plugin.presets())
       manager->redo();
     redrawEditor(plugin);
-  });
-  pad.setCanUndo([&plugin] {
+  };
+  callbacks.canUndo = [&plugin] {
     const PresetManager* m = plugin.presets();
     return m && (m->pending || m->undoSteps.size() > m->undoFloor);
-  });
-  pad.setCanRedo([&plugin] {
+  };
+  callbacks.canRedo = [&plugin] {
     const PresetManager* m = plugin.presets();
     return m && !m->redoSteps.empty();
-  });
-  pad.setOnPointSound([c](unsigned mask, const Values& values, MorphPadControl::PointSoundSource source) {
+  };
+  callbacks.onPointSound = [c](unsigned mask, const Values& values, MorphPadControl::PointSoundSource source) {
     c->writePoints(mask, values, std::nullopt,
                    source == MorphPadControl::Clipboard ? c->copiedIdentity : PatchIdentity{});
-  });
-  pad.setOnCopyPointSound([c](int point) {
+  };
+  callbacks.onCopyPointSound = [c](int point) {
     if (point >= 0 && point < kNumPoints)
       c->copiedIdentity = c->pointIdentities[static_cast<size_t>(point)];
-  });
-  pad.setOnCopyRigToClipboard([c] { copyRigToClipboard(*c); });
-  pad.setOnPasteRigFromClipboard([c] { pasteRigFromClipboard(*c); });
-  pad.setOnImportRig([c] { promptImportRig(*c); });
-  pad.setOnExportRig([c] { promptExportRig(*c); });
-  pad.setCanPasteRig([c] { return clipboardHasRig(*c); });
+  };
+  callbacks.onCopyRigToClipboard = [c] { copyRigToClipboard(*c); };
+  callbacks.onPasteRigFromClipboard = [c] { pasteRigFromClipboard(*c); };
+  callbacks.onImportRig = [c] { promptImportRig(*c); };
+  callbacks.onExportRig = [c] { promptExportRig(*c); };
+  callbacks.canPasteRig = [c] { return clipboardHasRig(*c); };
 }
 
-void wireLook(MorphPadControl& pad, IMorphHost& plugin)
+void wireLook(MorphPadControl& pad, MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
 {
   MorphController* c = &plugin.morphController();
   pad.setLineBrightness(c->lineBrightness);
-  pad.renderer.setIsoLevels(c->isoLevels);
+  pad.setIsoLevels(c->isoLevels);
   pad.setGridStep(c->gridStep);
-  pad.setFieldContrast(c->fieldContrast);
   // The look is saved with the session as well as in the preferences (by the idle tick, once the
   // slider is let go: a drag changes the look on every event).
-  pad.setOnLookChanged([c, &plugin](float brightness, int iso, float grid) {
+  callbacks.onLookChanged = [c, &plugin](float brightness, int iso, float grid) {
     c->lineBrightness = brightness;
     c->isoLevels = iso;
     c->gridStep = grid;
     plugin.requestLookSave();
     plugin.markStateChanged();
-  });
-  pad.setOnFieldContrastChanged([c, &plugin](float contrast) {
-    c->fieldContrast = contrast;
-    plugin.markStateChanged();
-  });
+  };
   c->setLookListener([&plugin](float brightness, int iso, float grid) {
     IGraphics* g = editorGraphics(plugin.editorView());
     auto* found = g ? dynamic_cast<MorphPadControl*>(g->GetControlWithTag(korvel::ui::kTagMorphPad)) : nullptr;
     if (!found)
       return;
     found->setLineBrightness(brightness);
-    found->renderer.setIsoLevels(iso);
+    found->setIsoLevels(iso);
     found->setGridStep(grid);
     found->SetDirty(false);
   });
 }
 
-void wireLearn(MorphPadControl& pad, IMorphHost& plugin)
+void wireLearn(MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
 {
   const auto learn = [&plugin](int32_t axisState, int32_t param) {
     MorphController& c = plugin.morphController();
@@ -182,59 +178,68 @@ void wireLearn(MorphPadControl& pad, IMorphHost& plugin)
     }
     redrawEditor(plugin);
   };
-  pad.setXYLearnCallbacks([learn] { learn(1, par_morph_x); }, [learn] { learn(2, par_morph_y); },
-                          [&plugin] {
-                            if (PresetManager* manager = plugin.presets())
-                              manager->recordMappingStep();
-                            plugin.ccMap().swapParams(par_morph_x, par_morph_y);
-                            plugin.refreshCcDisplays();
-                            redrawEditor(plugin);
-                          },
-                          [&plugin] {
-                            // Every binding of X and Y goes, so the pad is left with no CC at all.
-                            midi_cc::CCMap& map = plugin.ccMap();
-                            if (PresetManager* manager = plugin.presets())
-                              manager->recordMappingStep();
-                            map.cancelLearn();
-                            map.removeParam(par_morph_x);
-                            map.removeParam(par_morph_y);
-                            plugin.clearCcState(par_morph_x);
-                            plugin.clearCcState(par_morph_y);
-                            plugin.morphController().xyLearnState = 0;
-                            plugin.refreshCcDisplays();
-                            redrawEditor(plugin);
-                          },
-                          [&plugin] {
-                            const midi_cc::CCMap& map = plugin.ccMap();
-                            return MorphPadControl::XYLearnInfo{plugin.morphController().xyLearnState,
-                                                                map.ccForParam(par_morph_x),
-                                                                map.ccForParam(par_morph_y)};
-                          });
+  callbacks.onLearnX = [learn] { learn(1, par_morph_x); };
+  callbacks.onLearnY = [learn] { learn(2, par_morph_y); };
+  callbacks.onSwapXY = [&plugin] {
+    if (PresetManager* manager = plugin.presets())
+      manager->recordMappingStep();
+    plugin.ccMap().swapParams(par_morph_x, par_morph_y);
+    plugin.refreshCcDisplays();
+    redrawEditor(plugin);
+  };
+  callbacks.onClearXY = [&plugin] {
+    // Every binding of X and Y goes, so the pad is left with no CC at all.
+    midi_cc::CCMap& map = plugin.ccMap();
+    if (PresetManager* manager = plugin.presets())
+      manager->recordMappingStep();
+    map.cancelLearn();
+    map.removeParam(par_morph_x);
+    map.removeParam(par_morph_y);
+    plugin.clearCcState(par_morph_x);
+    plugin.clearCcState(par_morph_y);
+    plugin.morphController().xyLearnState = 0;
+    plugin.refreshCcDisplays();
+    redrawEditor(plugin);
+  };
+  callbacks.xyLearnInfo = [&plugin] {
+    const midi_cc::CCMap& map = plugin.ccMap();
+    return MorphPadControl::XYLearnInfo{plugin.morphController().xyLearnState, map.ccForParam(par_morph_x),
+                                        map.ccForParam(par_morph_y)};
+  };
 }
 
-void setIcons(MorphPadControl& pad)
+/// The editor's colours and the icon font's glyphs.
+MorphPadStyle editorStyle()
 {
   using yarvo::ui::kIconFontId;
-  pad.setTeleportIcon("\U000F0795", kIconFontId);
-  pad.setLockIcons("\U000F033E", "\U000F0FC6", "\U000F0E33", "\U000F0D38", kIconFontId);
-  pad.setEditIcon(iconGlyph("\U000F035C"));
-  pad.setLockIcon(iconGlyph("\U000F0BAB"));
-  pad.setCopyIcon(korvel::ui::kCopyGlyph);
-  pad.setClipIcon(korvel::ui::kPasteGlyph);
-  pad.setMorphIcon(iconGlyph("\U000F0A01"));
-  pad.setSaveIcon(korvel::ui::kSaveGlyph);
-  pad.setFileIcon(korvel::ui::kLoadGlyph);
-  pad.setDotIcon(iconGlyph("\U000F063B"));
-  pad.setContrastIcon(iconGlyph("\U000F0197"));
-  pad.setLinesIcon(iconGlyph("\U000F05A8"));
-  pad.setXYIcon(iconGlyph("\U000F0352"));
-  pad.setNextIcon(iconGlyph("\U000F0054"));
-  pad.setUndoIcon(iconGlyph("\U000F054C"));
-  pad.setRedoIcon(iconGlyph("\U000F044E"));
-  const char* arrange[6] = {"\U000F15FD", "\U000F15FC", "\U000F1978", "\U000F0EC9", "\U000F01D8", "\U000F01D9"};
-  for (int i = 0; i < 6; ++i)
-    pad.setArrangeIcon(i, iconGlyph(arrange[i]));
-  pad.setAreaIcon(iconGlyph("\U000F004C"));
+  MorphPadStyle style;
+  style.accentColor = korvel::ui::kAccentColor;
+  style.frameColor = korvel::ui::kMidGreyColor;
+  style.markerColor = korvel::ui::kLightTextColor;
+  style.barColor = korvel::ui::kPanelColor;
+  style.barFillColor = korvel::ui::kMidGreyColor;
+  style.iconGap = 2.f;
+  style.teleportGlyph = "\U000F0795";
+  style.teleportGlyphFont = kIconFontId;
+  style.lockedGlyph = "\U000F033E";
+  style.unlockedGlyph = "\U000F0FC6";
+  style.positionMark = "\U000F0E33";
+  style.soundMark = "\U000F0D38";
+  style.lockGlyphFont = kIconFontId;
+  style.editIcon = iconGlyph("\U000F035C");
+  style.lockIcon = iconGlyph("\U000F0BAB");
+  style.copyIcon = korvel::ui::kCopyGlyph;
+  style.clipIcon = korvel::ui::kPasteGlyph;
+  style.morphIcon = iconGlyph("\U000F0A01");
+  style.saveIcon = korvel::ui::kSaveGlyph;
+  style.fileIcon = korvel::ui::kLoadGlyph;
+  style.contrastIcon = iconGlyph("\U000F0197");
+  style.linesIcon = iconGlyph("\U000F05A8");
+  style.xyIcon = iconGlyph("\U000F0352");
+  style.nextIcon = iconGlyph("\U000F0054");
+  style.undoIcon = iconGlyph("\U000F054C");
+  style.redoIcon = iconGlyph("\U000F044E");
+  return style;
 }
 
 } // namespace
@@ -244,20 +249,14 @@ MorphPadControl* makeMorphPad(IMorphHost& plugin, const IRECT& bounds)
   MorphController& controller = plugin.morphController();
   auto* pad =
       new MorphPadControl(bounds, {par_morph_x, par_morph_y}, &controller.state(), yarvo::ui::makeMorphPadStyle());
-  pad->accentColor = korvel::ui::kAccentColor;
-  pad->frameColor = korvel::ui::kMidGreyColor;
-  pad->markerColor = korvel::ui::kLightTextColor;
-  pad->barColor = korvel::ui::kPanelColor;
-  pad->barFillColor = korvel::ui::kMidGreyColor;
-  pad->hasAccentColor = pad->hasFrameColor = pad->hasMarkerColor = true;
-  pad->hasBarColor = pad->hasBarFillColor = true;
-  pad->iconGap = 2.f;
-  setIcons(*pad);
-  wireSelection(*pad, plugin);
-  wireGestures(*pad, plugin);
-  wireToolbar(*pad, plugin);
-  wireLook(*pad, plugin);
-  wireLearn(*pad, plugin);
+  pad->setStyle(editorStyle());
+  MorphPadControl::Callbacks callbacks;
+  wireSelection(callbacks, plugin);
+  wireGestures(callbacks, plugin);
+  wireToolbar(callbacks, plugin);
+  wireLook(*pad, callbacks, plugin);
+  wireLearn(callbacks, plugin);
+  pad->setCallbacks(std::move(callbacks));
   return pad;
 }
 

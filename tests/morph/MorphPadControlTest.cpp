@@ -97,7 +97,7 @@ protected:
 
 TEST_F(MorphPad, IsBuiltOverTheControllerWithTheEditorsWiring)
 {
-  EXPECT_EQ(pad->state, &state());
+  EXPECT_EQ(pad->morphState(), &state());
   EXPECT_EQ(graphics->GetControlWithTag(korvel::ui::kTagMorphPad), pad);
   // The rig's aspect and snap radii fit the drawn discs of this pad.
   EXPECT_NEAR(state().rig.aspect, 908.0 / 404.0, 1e-6);
@@ -114,9 +114,9 @@ TEST_F(MorphPad, IsBuiltOverTheControllerWithTheEditorsWiring)
   // The controller's look reaches the pad through the listener.
   ASSERT_TRUE(controller().lookListener);
   controller().lookListener(0.9f, 3, 0.01f);
-  EXPECT_FLOAT_EQ(pad->renderer.lineBrightness, 0.9f);
-  EXPECT_EQ(pad->renderer.isoLevels(), 3);
-  EXPECT_FLOAT_EQ(pad->renderer.gridStep, 0.02f);
+  EXPECT_FLOAT_EQ(pad->renderer().lineBrightness, 0.9f);
+  EXPECT_EQ(pad->renderer().isoLevels(), 3);
+  EXPECT_FLOAT_EQ(pad->renderer().gridStep, 0.02f);
 }
 
 TEST_F(MorphPad, AClickSelectsAPointAfterTheDoubleClickWindowAndAClickOnItAloneDeselects)
@@ -168,12 +168,12 @@ TEST_F(MorphPad, APointDragDrawsTheLighterFieldAndTheReleaseTheFullOne)
     for (int step = 1; step <= 3; ++step)
       graphics->OnMouseDrag(c.x + 10.f * step, c.y, 10.f, 0.f, IMouseMod(true));
     input->Frame();
-    EXPECT_TRUE(pad->renderer.dragging) << model;
-    EXPECT_EQ(pad->renderer.sampleSpacing, MorphFieldRenderer::dragSampleSpacing(model)) << model;
+    EXPECT_TRUE(pad->renderer().dragging) << model;
+    EXPECT_EQ(pad->renderer().sampleSpacing, MorphFieldRenderer::dragSampleSpacing(model)) << model;
     input->Release(c.x + 30.f, c.y);
     input->Frame();
-    EXPECT_FALSE(pad->renderer.dragging) << model;
-    EXPECT_EQ(pad->renderer.sampleSpacing, MorphPadControl::kSampleSpacing) << model;
+    EXPECT_FALSE(pad->renderer().dragging) << model;
+    EXPECT_EQ(pad->renderer().sampleSpacing, MorphPadControl::kSampleSpacing) << model;
   }
 }
 
@@ -196,18 +196,18 @@ TEST_F(MorphPad, WithPositionsLockedAPointDragMovesTheMorphInstead)
   input->Drag(c.x, c.y, c.x + 60.f, c.y, 4);
   EXPECT_EQ(state().rig.points[1].x, x);
   EXPECT_NEAR(param(par_morph_x), (c.x + 60.f - 16.f) / 908.0, 1e-5);
-  EXPECT_EQ(pad->pulseKind, MorphPadControl::kPulsePositionLock) << "the lock that stopped the drag pulses";
+  EXPECT_EQ(pad->pulseKind(), MorphPadControl::kPulsePositionLock) << "the lock that stopped the drag pulses";
 }
 
 TEST_F(MorphPad, AClickOnAParameterTheMorphDrivesPulsesThePointsUntilThePulseEnds)
 {
   plugin->pulseMorphPadForParam(par_main_cutoff_hz);
-  EXPECT_EQ(pad->pulseKind, MorphPadControl::kPulsePoints);
+  EXPECT_EQ(pad->pulseKind(), MorphPadControl::kPulsePoints);
   input->RunFor(100.);
-  EXPECT_GT(pad->pulseLevel, 0.f);
+  EXPECT_GT(pad->pulseLevel(), 0.f);
   input->RunFor(900.);
-  EXPECT_EQ(pad->pulseKind, 0);
-  EXPECT_EQ(pad->pulseLevel, 0.f);
+  EXPECT_EQ(pad->pulseKind(), 0);
+  EXPECT_EQ(pad->pulseLevel(), 0.f);
 }
 
 TEST_F(MorphPad, DraggingTheMarkerMovesTheMorphPositionAndIgnoresTheHostMeanwhile)
@@ -217,7 +217,7 @@ TEST_F(MorphPad, DraggingTheMarkerMovesTheMorphPositionAndIgnoresTheHostMeanwhil
   const float x1 = m.x + 100.f, y1 = m.y - 80.f;
   input->Press(m.x, m.y);
   graphics->OnMouseDrag(m.x + 50.f, m.y - 40.f, 50.f, -40.f, IMouseMod(true));
-  EXPECT_TRUE(pad->morphDragging);
+  EXPECT_TRUE(pad->isDraggingMorph());
   const double during = pad->GetValue(0);
   pad->SetValueFromDelegate(0.05, 0);
   EXPECT_EQ(pad->GetValue(0), during) << "the user's drag wins over host values";
@@ -225,7 +225,7 @@ TEST_F(MorphPad, DraggingTheMarkerMovesTheMorphPositionAndIgnoresTheHostMeanwhil
   input->Release(x1, y1);
   input->Frame();
 
-  EXPECT_FALSE(pad->morphDragging);
+  EXPECT_FALSE(pad->isDraggingMorph());
   EXPECT_NEAR(param(par_morph_x), (x1 - 16.f) / 908.0, 1e-5);
   EXPECT_NEAR(param(par_morph_y), 1.0 - (y1 - 200.f) / 404.0, 1e-5);
   EXPECT_EQ(manager().undoSteps.size(), steps + 1) << "one morph drag, one undo step";
@@ -263,7 +263,7 @@ TEST_F(MorphPad, ToolbarActionsReachTheControllerAndTheFilePrompts)
   // Copy point 1's sound, paste it into point 2: one undo step, identity of the copied sound.
   state().rig.points[1].values[7] = 0.123;
   pressButton(pad->zones().toolbarButtonRect(CopySound));
-  EXPECT_TRUE(pad->hasSoundClipboard);
+  EXPECT_TRUE(pad->hasSoundClipboard());
   clickPoint(2);
   ASSERT_EQ(state().selection, 1u << 2);
   const Values before = state().rig.points[2].values;
@@ -331,10 +331,12 @@ TEST_F(MorphPad, BakingSeveralPointsWritesTheSoundHeardWithItsFilterShape)
 TEST_F(MorphPad, TheHiddenPasteButtonNeverReadsTheClipboard)
 {
   int asked = 0;
-  pad->setCanPasteRig([&asked] {
+  MorphPadControl::Callbacks callbacks = pad->callbacks();
+  callbacks.canPasteRig = [&asked] {
     ++asked;
     return true;
-  });
+  };
+  pad->setCallbacks(std::move(callbacks));
   enterSettings();
   for (int i = 0; i < 60; ++i)
   {
@@ -392,7 +394,7 @@ TEST_F(MorphPad, TheLookSlidersSetTheControllersLookSavedAtTheNextIdleTick)
   const IRECT brightness = pad->zones().lookSliderRect(0);
   input->Click(brightness.L + 0.75f * brightness.W(), brightness.MH());
   EXPECT_NEAR(controller().lineBrightness, 0.75f, 1e-6);
-  EXPECT_EQ(pad->renderer.lineBrightness, controller().lineBrightness);
+  EXPECT_EQ(pad->renderer().lineBrightness, controller().lineBrightness);
   plugin->OnIdle();
   EXPECT_NEAR(Preferences::instance().morphView().lineBrightness, 0.75f, 1e-5);
 
@@ -424,7 +426,7 @@ TEST_F(MorphPad, TheLookSlidersStayWithinTheStoredRanges)
   const IRECT iso = pad->zones().lookSliderRect(1);
   input->Click(iso.L + 0.5f, iso.MH());
   EXPECT_EQ(controller().isoLevels, MorphViewPrefs::kMinIsoLevels);
-  EXPECT_EQ(pad->renderer.isoLevels(), MorphViewPrefs::kMinIsoLevels);
+  EXPECT_EQ(pad->renderer().isoLevels(), MorphViewPrefs::kMinIsoLevels);
   input->RunFor(500.);
   const IRECT grid = pad->zones().lookSliderRect(2);
   input->Click(grid.L + 0.5f, grid.MH());
@@ -433,7 +435,7 @@ TEST_F(MorphPad, TheLookSlidersStayWithinTheStoredRanges)
   input->Click(grid.R - 0.5f, grid.MH());
   EXPECT_GE(controller().gridStep, MorphViewPrefs::kMinGridStep);
   pad->setGridStep(1.f);
-  EXPECT_EQ(pad->renderer.gridStep, MorphViewPrefs::kMaxGridStep);
+  EXPECT_EQ(pad->renderer().gridStep, MorphViewPrefs::kMaxGridStep);
 
   // What the user set survives the state.
   const float step = controller().gridStep;
@@ -544,13 +546,13 @@ TEST_F(MorphPad, HoverHelpNamesThePartUnderTheMouse)
   EXPECT_EQ(hover(pad->zones().settingsButtonRect()), "exit morph settings");
   EXPECT_EQ(hover(pad->zones().lookSliderRect(2)), "does not affect the sound");
   EXPECT_EQ(hover(pad->zones().toolbarButtonRect(Undo)), "undo");
-  EXPECT_EQ(pad->hoveredButton, Undo);
+  EXPECT_EQ(pad->hoveredButton(), Undo);
   EXPECT_EQ(hover(pad->zones().toolbarButtonRect(CopySound)).substr(0, 14), "copy this poin");
   clickPoint(2, true);
   EXPECT_EQ(hover(pad->zones().toolbarButtonRect(CopySound)).substr(0, 14), "copy a point's");
   graphics->OnMouseOut();
   EXPECT_STREQ(pad->tooltipText(), "");
-  EXPECT_EQ(pad->hoveredButton, -1);
+  EXPECT_EQ(pad->hoveredButton(), -1);
 }
 
 TEST(MorphPadAlone, WorksWithoutAnyCallback)
@@ -579,5 +581,5 @@ TEST(MorphPadAlone, WorksWithoutAnyCallback)
   pad.startFlashAnimation(Bake);
   EXPECT_EQ(state.rig.points[3].values, blend);
   EXPECT_EQ(state.selection, 1u << 3);
-  EXPECT_EQ(pad.flashAction, Bake);
+  EXPECT_EQ(pad.flashAction(), Bake);
 }
