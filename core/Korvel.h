@@ -115,9 +115,9 @@ public:
   /// Processing (re)starts (the host's setup thread): clears the value caches and the driver's
   /// states, prepares every buffer for the host's block size and marks the host information.
   void OnReset() override;
-  /// The host starts or stops processing (its calling thread): prepares the buffers and reports
-  /// the latency of the oversampling parameter.
-  void OnActivate(bool active) override;
+  /// The host starts or stops processing (its calling thread): the driver prepares its buffers and
+  /// the morph's audio copy and reports the latency.
+  void OnActivate(bool active) override { mAudio.activate(active); }
   /// UI thread, every 20 ms: saves editor preferences, reports a changed oversampling latency,
   /// commits edits made without a gesture and, with the editor open, brings its controls up to
   /// date (host information, tracked cutoffs, enabled states, hover help).
@@ -261,10 +261,12 @@ private:
   double samplePos() const override;
   bool outputQuiet() const override;
   void setOutputQuiet(bool quiet) override;
+  void setLatency(int samples) override;
   double oversamplingFactor() const override;
   std::atomic<bool>& hostInfoChanged() override;
   bool morphPlaying() const override;
-  void applyMorphBlock() override;
+  void prepareMorphAudio() override;
+  const yarvo::morph::Values* morphBlock(yarvo::morph::MorphAudioBlend& shapes) override;
   void controlChange(const IMidiMsg& msg) override;
   double ccModulated(int param, double plainValue) const override;
 
@@ -282,10 +284,6 @@ private:
   bool morphApplyingParams() const;
   void morphParamChange(int paramIdx, double value, EParamSource source);
   void morphParamEdited(int paramIdx, EParamSource source);
-  /// Step 9 of a block while the morph is on: the blended values into the targets (audio thread).
-  void applyMorphToBlock();
-  /// What the morph plays in the current block (audio thread).
-  yarvo::morph::MorphAudioBlend mMorphAudio;
   bool presetManagerExists() const;
   /// Marks an undo step as pending in the preset manager (and clears its redo steps unless busy).
   void markPresetManagerEditPending();

@@ -16,16 +16,6 @@
 
 using yarvo::editor::EditorController;
 
-void Korvel::OnActivate(bool active)
-{
-  if (!active)
-    return;
-  mAudio.prepareBuffers(GetBlockSize());
-  mMorphController->prepareAudioCopy(); // the first morph block plays the current rig
-  const double factor = std::exp2(GetParam(yarvo::par_oversampling)->Value());
-  SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(factor)));
-}
-
 void Korvel::OnIdle()
 {
   // A tick that changes something may lead to more (a pass's own changes, a rebuilt editor): only

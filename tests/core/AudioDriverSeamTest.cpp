@@ -27,6 +27,8 @@ public:
   bool quiet = false;
   bool playing = false;
   int morphBlocks = 0;
+  int morphCopies = 0;
+  int latency = -1;
   std::vector<IMidiMsg> controlChanges;
   HostInfo info;
   std::atomic<bool> infoChanged{false};
@@ -38,11 +40,17 @@ public:
   double samplePos() const override { return 0.0; }
   bool outputQuiet() const override { return quiet; }
   void setOutputQuiet(bool q) override { quiet = q; }
+  void setLatency(int samples) override { latency = samples; }
   double oversamplingFactor() const override { return 1.0; }
   HostInfo& hostInfo() override { return info; }
   std::atomic<bool>& hostInfoChanged() override { return infoChanged; }
   bool morphPlaying() const override { return playing; }
-  void applyMorphBlock() override { ++morphBlocks; }
+  void prepareMorphAudio() override { ++morphCopies; }
+  const morph::Values* morphBlock(morph::MorphAudioBlend&) override
+  {
+    ++morphBlocks;
+    return nullptr;
+  }
   void controlChange(const IMidiMsg& msg) override { controlChanges.push_back(msg); }
   double ccModulated(int, double plainValue) const override { return plainValue; }
   const IParam* param(int) const override { return nullptr; }
