@@ -307,9 +307,10 @@ public:
   /// full editor sync at the next idle tick.
   void OnUIOpen() override { mEditor.onUIOpen(); }
   yarvo::editor::EditorController& editor() { return mEditor; }
-  using MainShapeInfo = yarvo::editor::EditorController::MainShapeInfo;
-  using PassTypeMix = yarvo::editor::EditorController::PassTypeMix;
-  MainShapeInfo blendedMainStageCoeffs(PassTypeMix& entries) const { return mEditor.blendedMainStageCoeffs(entries); }
+  using MainShapeInfo = yarvo::morph::MainFilterShape;
+  using PassTypeMix = yarvo::morph::MainClassMix;
+  /// The main filter's shape as it sounds (morph::soundingMainShape).
+  MainShapeInfo blendedMainStageCoeffs(PassTypeMix& entries) const;
   void snapMainPassType() { mEditor.snapMainPassType(); }
   void snapPreFilterPassType(int passTypeParam) { mEditor.snapPreFilterPassType(passTypeParam); }
   void pulseMorphPadForParam(int param) { mEditor.pulseMorphPadForParam(param); }

@@ -1,6 +1,6 @@
 // Korvel's hooks into the morph controller (the switch and position, edits of morphed parameters)
-// and its side of the morph's host interface, which the morph calls on the UI thread (param and requestEditorSync also on the thread
-// of a parameter change).
+// and its side of the morph's host interface, which the morph calls on the UI thread (param and
+// requestEditorSync also on the thread of a parameter change).
 #include "core/Korvel.h"
 
 using yarvo::morph::MorphController;

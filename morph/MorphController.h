@@ -308,4 +308,10 @@ private:
   std::optional<uint64_t> mPublishedGeneration;
 };
 
+/// The main filter's shape as it sounds (UI thread): the morph's blend while the morph is on
+/// without an edit point (mix: its per-class mix), else the live parameters (mix: the morph's mix
+/// when the live user blend is that mix, within kMixMatchTolerance per weight; else all zero).
+/// Without a morph (while the plug-in is built) a shape of liveUserBlend alone.
+MainFilterShape soundingMainShape(const MorphController* morph, bool liveUserBlend, MainClassMix& mix);
+
 } // namespace yarvo::morph

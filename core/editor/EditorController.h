@@ -138,14 +138,8 @@ public:
   // ---- readouts and pass-type snapping (KorvelReadouts.cpp) ----
   /// A main filter shape: five stage weights, feedback, user-blend flag, pass type, depth, tilt.
   using MainShapeInfo = yarvo::morph::MainFilterShape;
-  /// One pass type's share of the current shape with its depth and tilt; present when weight > 0.
-  struct PassTypeMixEntry
-  {
-    double weight = 0.0;
-    double depth = 0.0;
-    double tilt = 0.0;
-  };
-  using PassTypeMix = std::array<PassTypeMixEntry, yarvo::morph::kNumMainClasses>;
+  /// Each pass type's share of the current shape with its depth and tilt; present when weight > 0.
+  using PassTypeMix = yarvo::morph::MainClassMix;
   /// A pre-filter shape with the weight of each of its five pass types in the current mix.
   struct PreShapeInfo
   {
@@ -153,9 +147,7 @@ public:
     std::array<double, yarvo::morph::kNumPrePassTypes> passTypeWeights{};
   };
 
-  /// The main filter's shape as it sounds: the morph's blend while the morph is on without an
-  /// edit point (entries: its per-pass-type mix), else the live parameters (entries: the morph's
-  /// mix when the live user blend is that mix, within 0.01 per weight; else all zero).
+  /// The main filter's shape as it sounds (morph::soundingMainShape).
   MainShapeInfo blendedMainStageCoeffs(PassTypeMix& entries) const;
   /// The same for the pre-filter whose pass type is passTypeParam (3 or 7).
   PreShapeInfo blendedPreFilterShape(int passTypeParam) const;
