@@ -15,6 +15,7 @@
 #include "framework/realtime/RelaxedValue.h"
 #include "midi_cc/CCFileOrchestrator.h"
 #include "midi_cc/CCMediator.h"
+#include "midi_cc/CCMessageTag.h"
 #include "midi_cc/CcModState.h"
 #include "morph/MorphController.h"
 #include "presets/FactoryPresets.h"
@@ -40,6 +41,7 @@ double nowMs();
 class Korvel : public PluginBase,
                public yarvo::INoteTrackingHost,
                public yarvo::midi_cc::CcModState,
+               public yarvo::midi_cc::ICcActions,
                public yarvo::morph::IMorphHost,
                public yarvo::editor::IEditorHost,
                public yarvo::audio::IAudioHost,
@@ -78,6 +80,11 @@ public:
   // ---- MIDI CC (KorvelCc.cpp); the CC arrays are CcModState's ----
   /// The plain value after the parameter's CC modulation (any thread).
   double ccModulatedValue(int param, double plainValue) const;
+  /// The learnable controls' CC actions (ICcActions; UI thread).
+  void ccAction(yarvo::midi_cc::CCMessageTag action, int32_t param) override;
+  void ccDepthChange(int32_t param, float change) override;
+  /// A CC action sent as a framework message (tag and payload, CCMessageTag.h), decoded into the
+  /// calls above; other messages are the framework's.
   bool OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData) override;
   /// The CC part of the idle routine's sync (UI thread): CC locks, the trackers' CC records and
   /// the controls' CC state and displays.
