@@ -59,6 +59,16 @@ public:
   /// Translates a parameter change into the DSP settings, the note trackers or the oversampling,
   /// couples the pass types with their user blends and marks editor edits for the undo history.
   void OnParamChange(int paramIdx, EParamSource source, int sampleOffset = -1) override;
+  /// An editor edit outside a gesture waits for the idle commit (UI thread).
+  bool editPending() const { return mEditPending; }
+  /// True while a random patch is applied (UI thread).
+  bool applyingPatch() const { return mApplyingPatch; }
+  /// Replaces the clock of the edit times and the idle commit (tests).
+  void setClock(std::function<double()> clockMs) { mClockMs = std::move(clockMs); }
+  /// 2 raised to the oversampling parameter: 1, 2, 4 or 8 (any thread; IAudioHost).
+  double oversamplingFactor() const override;
+
+private:
   /// Every value-cache entry to the largest finite double: the next call of each parameter counts.
   void resetValueCaches();
 
@@ -77,6 +87,7 @@ public:
   bool mInGesture = false;
   bool mApplyingPatch = false;
 
+public:
   // ---- MIDI CC (KorvelCc.cpp); the CC arrays are CcModState's ----
   /// The plain value after the parameter's CC modulation (any thread).
   double ccModulatedValue(int param, double plainValue) const;
@@ -106,10 +117,19 @@ public:
   /// modulation rows back at their defaults.
   void clearCcMap();
 
+private:
   yarvo::midi_cc::CCMediator<Korvel> mCCMediator{*this};
-  std::unique_ptr<yarvo::midi_cc::CCFileOrchestrator<yarvo::midi_cc::CCMediator<Korvel>>> mCCFileOrchestrator;
+  using CcFiles = yarvo::midi_cc::CCFileOrchestrator<yarvo::midi_cc::CCMediator<Korvel>>;
+  std::unique_ptr<CcFiles> mCCFileOrchestrator;
   /// The controller bound to each tracked cutoff (main, pre A, pre B), -1 for none.
   std::array<int32_t, yarvo::kNumNoteTrackerGroups> mTrackerCcRecords{-1, -1, -1};
+
+public:
+  /// The CC mediator (also the editor controller's, through IEditorHost).
+  yarvo::midi_cc::CCMediator<Korvel>& ccMediator() override { return mCCMediator; }
+  /// The CC map's files: the save and load prompts and the file reader.
+  CcFiles& ccFiles() { return *mCCFileOrchestrator; }
+  const std::array<int32_t, yarvo::kNumNoteTrackerGroups>& trackerCcRecords() const { return mTrackerCcRecords; }
 
   yarvo::NoteModeController& noteModeController() { return mNoteModeController; }
 
@@ -132,13 +152,15 @@ public:
   /// After a tick (UI thread): the last ticks found nothing to do and nothing waits for time (an
   /// edit's commit, a preference save), so the idle timer may rest until something wakes it.
   bool IdleCanRest() const override { return mIdleQuiet; }
-  /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
-  yarvo::audio::AudioDriver mAudio{*this, mNoteModeController, *this};
   yarvo::audio::AudioDriver& audio() { return mAudio; }
   /// A morph-blended value (normalised) into the driver's targets, the trackers or the block's
   /// outputs (audio thread).
   void applyMorphedParam(int param, double normalizedValue) { mAudio.applyMorphedParam(param, normalizedValue); }
   uint32_t GetTailSamples() const override { return mAudio.tailSamples(); }
+
+private:
+  /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
+  yarvo::audio::AudioDriver mAudio{*this, mNoteModeController, *this};
 
 protected:
   /// What the audio thread changes that the idle tick shows, beyond the parameter values: CC
@@ -197,19 +219,28 @@ public:
   bool morphDrivesParam(int paramIdx) const;
   yarvo::PresetManager* presetManager() const { return mPresetManager.get(); }
 
-  std::vector<int> seedPresetIndices;
-  std::vector<std::map<int, double>> seedPresetValues;
-  int factoryPresetCount = 0;
+  /// The factory presets defined, seed presets included.
+  int factoryPresetCount() const { return mFactoryPresetCount; }
+  /// The seed presets' values and their preset slots (the morph's start sounds; IMorphHost).
+  const std::vector<std::map<int, double>>& seedSounds() const override;
+  const std::vector<int>& seedSoundSlots() const override;
 
   // ---- random patches (KorvelRandomPatches.cpp; UI thread) ----
   void randomize();
   void mutate();
+  /// The generator of the random patches (IMorphHost).
+  yarvo::PatchRandomizer& patchRandomizer() override;
+  const yarvo::MutationHistory& mutationHistory() const { return mMutationHistory; }
+
+private:
   void applyPatch(const yarvo::ParamValueMap& patch, bool fromRandomize);
   void sendPatchValue(int paramIdx, double plainValue);
+  std::vector<int> seedPresetIndices;
+  std::vector<std::map<int, double>> seedPresetValues;
+  int mFactoryPresetCount = 0;
   yarvo::PatchRandomizer mPatchRandomizer{yarvo::randomDeviceSeed()};
   yarvo::MutationHistory mMutationHistory;
 
-private:
   /// The preset manager with its hooks, the stored preset folder and the start preset.
   void createPresetManager();
   void loadStartPreset();
@@ -255,9 +286,6 @@ private:
   yarvo::midi_cc::CCMap& ccMap() override;
   void refreshCcDisplays() override;
   void clearCcState(int paramIdx) override;
-  yarvo::PatchRandomizer& patchRandomizer() override;
-  const std::vector<std::map<int, double>>& seedSounds() const override;
-  const std::vector<int>& seedSoundSlots() const override;
   yarvo::morph::MorphController& morphController() override;
 
   // ---- the audio driver's host (yarvo::audio::IAudioHost, KorvelAudio.cpp; param above) ----
@@ -269,7 +297,6 @@ private:
   bool outputQuiet() const override;
   void setOutputQuiet(bool quiet) override;
   void setLatency(int samples) override;
-  double oversamplingFactor() const override;
   std::atomic<bool>& hostInfoChanged() override;
   bool morphPlaying() const override;
   void prepareMorphAudio() override;
@@ -337,7 +364,6 @@ private:
   void sendValueToEditor(int paramIdx, double value, bool normalized) override;
   uint64_t paramValuesGeneration() const override;
   const yarvo::NoteModeController& noteTrackers() const override;
-  yarvo::midi_cc::ICCMediator& ccMediator() override;
   const yarvo::midi_cc::CCMap& ccMap() const override;
   const yarvo::midi_cc::CcModState& ccState() const override;
   void syncCcState() override;
@@ -348,14 +374,13 @@ private:
   std::string ccFileFolder() const override;
   bool saveCcFile(const std::string& path) override;
   yarvo::midi_cc::CCFileLoadResult loadCcFile(const std::string& path) override;
-  yarvo::morph::MorphController* morph() override;
   bool morphIsActive() const override;
   bool morphDrives(int paramIdx) const override;
   yarvo::morph::IMorphHost& morphHost() override;
   void randomizeSound() override;
   void mutateSound() override;
 
-public:
+private:
   /// Kept by the driver at every block (audio thread) and by OnReset; read at the idle tick.
   yarvo::HostInfo mHostInfo;
   /// Raised when the host information changed; taken by the idle tick.
@@ -380,6 +405,12 @@ public:
   bool mStripCollapsed = false;
   std::vector<yarvo::ui::UserTabSlot> mUserTabSlots;
   std::unique_ptr<yarvo::StateExtras> mStateExtras;
+
+  /// The morph (null only while the instance is built; also the editor controller's, IEditorHost).
+  yarvo::morph::MorphController* morph() override { return mMorphController.get(); }
+  const yarvo::morph::MorphController* morph() const { return mMorphController.get(); }
+
+private:
   /// The morph: points, field, selection, the hand-off to the audio thread (built first thing).
   std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 

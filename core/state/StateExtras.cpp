@@ -108,7 +108,7 @@ int tabFromStored(double stored) { return truncatedInt(stored, 0, kNumTabs - 1, 
 bool StateExtras::writeStateExtras(IByteChunk& chunk) const
 {
   const Korvel& plugin = mPlugin;
-  const yarvo::morph::MorphController& morph = *plugin.mMorphController;
+  const yarvo::morph::MorphController& morph = *plugin.morph();
   const yarvo::morph::MorphState& morphState = morph.state();
   ChunkWriter out(chunk);
   // The scale of an open editor, else the one kept for the next opening.
@@ -205,7 +205,7 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
     return -1; // nothing of a damaged piece is applied
 
   Korvel& plugin = mPlugin;
-  yarvo::morph::MorphController& morph = *plugin.mMorphController;
+  yarvo::morph::MorphController& morph = *plugin.morph();
   yarvo::morph::MorphState& morphState = morph.state();
   // The selection is cleared when the sounds are locked outside the settings mode with the
   // positions locked too; the edit point follows.
