@@ -97,11 +97,7 @@ public:
   /// A CC action sent as a framework message (tag and payload, CCMessageTag.h), decoded into the
   /// calls above; other messages are the framework's.
   bool OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData) override;
-  /// The CC part of the idle routine's sync (UI thread): CC locks, the trackers' CC records and
-  /// the controls' CC state and displays.
-  void ccIdle();
   void updateParamLock(int param, int mode) { mCCMediator.updateParamLock(param, mode); }
-  void resetParamCcState(int param) { mCCMediator.resetParamCcState(param); }
   /// True for a cutoff (11, 0, 4) whose note tracker is on (any thread).
   bool cutoffTracked(int param) const;
   /// True for the parameters whose change handler must run on the UI thread: none (the CC
@@ -111,13 +107,17 @@ public:
   /// neither and returns the position after them, or -1.
   bool writeCcPieces(IByteChunk& chunk) const;
   int readCcPieces(const IByteChunk& chunk, int pos, int32_t version);
-  /// After CC state was read: refreshes the controls, the CC locks and the trackers' CC records.
-  void afterCcStateRead();
   /// The editor's clear-CC-map button: undo step, every binding gone, learn disarmed, the 27
   /// modulation rows back at their defaults.
   void clearCcMap();
 
 private:
+  /// The CC part of the idle routine's sync (UI thread): CC locks, the trackers' CC records and
+  /// the controls' CC state and displays.
+  void ccIdle();
+  void resetParamCcState(int param) { mCCMediator.resetParamCcState(param); }
+  /// After CC state was read: refreshes the controls, the CC locks and the trackers' CC records.
+  void afterCcStateRead();
   yarvo::midi_cc::CCMediator<Korvel> mCCMediator{*this};
   using CcFiles = yarvo::midi_cc::CCFileOrchestrator<yarvo::midi_cc::CCMediator<Korvel>>;
   std::unique_ptr<CcFiles> mCCFileOrchestrator;
@@ -153,9 +153,6 @@ public:
   /// edit's commit, a preference save), so the idle timer may rest until something wakes it.
   bool IdleCanRest() const override { return mIdleQuiet; }
   yarvo::audio::AudioDriver& audio() { return mAudio; }
-  /// A morph-blended value (normalised) into the driver's targets, the trackers or the block's
-  /// outputs (audio thread).
-  void applyMorphedParam(int param, double normalizedValue) { mAudio.applyMorphedParam(param, normalizedValue); }
   uint32_t GetTailSamples() const override { return mAudio.tailSamples(); }
 
 private:
@@ -196,13 +193,9 @@ private:
   // ---- presets, history and gestures (KorvelPresets.cpp; UI thread) ----
 public:
   using PresetValue = yarvo::PresetValue;
-  /// Defines the 73 factory presets into the framework's preset slots.
-  void initializePresets();
   /// Stores one preset built from the current values changed by `entries` in the next free slot;
   /// every parameter is set back afterwards. Returns the state writer's result.
   bool addFactoryPreset(std::string_view name, std::span<const PresetValue> entries);
-  /// The same, and records the preset as a start candidate.
-  void addSeedPreset(std::string_view name, std::span<const PresetValue> entries);
   /// The preset manager's list: factory presets, then the user files of the preset folders.
   std::vector<HostPreset> PresetsForHost() override;
   /// A preset chosen by the host loads like one chosen in the editor: one undoable step that keeps
@@ -213,10 +206,6 @@ public:
   /// The idle routine's commit: an editor edit without a gesture becomes one undo step 200 ms
   /// after the last such edit.
   void idleCommitPendingEdit(double now);
-  /// The morph switch ("morph active") is on: presets, randomize and mutate belong to the morph.
-  bool morphSwitchedOn() const;
-  /// True when the morph blend drives the parameter, so the user's gestures on it are ignored.
-  bool morphDrivesParam(int paramIdx) const;
   yarvo::PresetManager* presetManager() const { return mPresetManager.get(); }
 
   /// The factory presets defined, seed presets included.
@@ -240,6 +229,15 @@ private:
   int mFactoryPresetCount = 0;
   yarvo::PatchRandomizer mPatchRandomizer{yarvo::randomDeviceSeed()};
   yarvo::MutationHistory mMutationHistory;
+
+  /// Defines the 73 factory presets into the framework's preset slots.
+  void initializePresets();
+  /// As addFactoryPreset, and records the preset as a start candidate.
+  void addSeedPreset(std::string_view name, std::span<const PresetValue> entries);
+  /// The morph switch ("morph active") is on: presets, randomize and mutate belong to the morph.
+  bool morphSwitchedOn() const;
+  /// True when the morph blend drives the parameter, so the user's gestures on it are ignored.
+  bool morphDrivesParam(int paramIdx) const;
 
   /// The preset manager with its hooks, the stored preset folder and the start preset.
   void createPresetManager();

@@ -249,7 +249,7 @@ TEST_F(Driver, AfterASampleRateChangeEverythingJumpsWithoutRamps)
 TEST_F(Driver, MorphedValuesLandInTheTargetsTrackersAndOutputs)
 {
   const auto apply = [this](int param, double plain) {
-    plugin->applyMorphedParam(param, plugin->GetParam(param)->ToNormalized(plain));
+    plugin->audio().applyMorphedParam(param, plugin->GetParam(param)->ToNormalized(plain));
   };
   apply(par_main_gain, -6.0);
   EXPECT_NEAR(plugin->audio().mBlockOutputs.outputGain, std::pow(10.0, -6.0 / 20.0), 1e-9);
