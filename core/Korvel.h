@@ -98,7 +98,7 @@ public:
   /// calls above; other messages are the framework's.
   bool OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData) override;
   void updateParamLock(int param, int mode) { mCCMediator.updateParamLock(param, mode); }
-  /// True for a cutoff (11, 0, 4) whose note tracker is on (any thread).
+  /// True for a tracked cutoff (main, pre A, pre B) whose note tracker is on (any thread).
   bool cutoffTracked(int param) const;
   /// True for the parameters whose change handler must run on the UI thread: none (the CC
   /// mediator asks).

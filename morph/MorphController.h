@@ -94,7 +94,8 @@ public:
   void captureAnchorMask(MorphPoint& point) const;
 
   // ---- hooks of the plug-in ----
-  /// Parameters 56 to 58 after they took value; the thread of the change. True when handled.
+  /// The morph parameters (par_morph_active, par_morph_x, par_morph_y) after they took value; the
+  /// thread of the change. True when handled.
   bool onMorphParamChange(int param, double value, int source);
   /// Every other parameter change: an editor edit of a morphable parameter or an anchor switch goes
   /// into the selected points.

@@ -149,7 +149,7 @@ public:
 
   /// The main filter's shape as it sounds (morph::soundingMainShape).
   MainShapeInfo blendedMainStageCoeffs(PassTypeMix& entries) const;
-  /// The same for the pre-filter whose pass type is passTypeParam (3 or 7).
+  /// The same for the pre-filter whose pass type is passTypeParam (par_preFlt_A_pt or par_preFlt_B_pt).
   PreShapeInfo blendedPreFilterShape(int passTypeParam) const;
   /// The main readouts take the shape's five weights; on every tab pt depth and tilt are enabled
   /// only where they change the sound and the pass-type selectors show no selection during a user
@@ -163,9 +163,9 @@ public:
   /// The modulation-depth readouts show their parameter's CC depth while a modulating CC is bound.
   /// (The learnable controls get their CC state from the CC mediator's idle push.)
   void syncFreqModDepthReadouts();
-  /// Click actions of the user-blend readouts: the pass type (3 or 7 for the pre-filters) whose
-  /// response is closest to the user blend replaces it; while the morph drives the sound the pad
-  /// pulses instead.
+  /// Click actions of the user-blend readouts: the pass type (par_preFlt_A_pt or par_preFlt_B_pt
+  /// for the pre-filters) whose response is closest to the user blend replaces it; while the morph
+  /// drives the sound the pad pulses instead.
   void snapMainPassType();
   void snapPreFilterPassType(int passTypeParam);
   /// While the morph drives the sound, a morphed parameter's click pulses the morph pad.

@@ -1,5 +1,5 @@
-// Korvel's activation and idle duties of the audio path: latency reports on activation (host's
-// calling thread) and from the idle timer (UI thread), the idle commit of a waiting editor edit, the
+// Korvel's idle duties of the audio path: latency reports from the idle timer (UI thread; the
+// audio driver reports it on activation), the idle commit of a waiting editor edit, the
 // morph's idle duties, the tracked cutoffs and the readouts shown on the editor (UI thread).
 // SetLatency tells the host only when the value changed. The passes that bring the editor's
 // controls in line with the plug-in's state run only on a tick where something they read changed
