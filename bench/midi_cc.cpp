@@ -56,15 +56,15 @@ void BM_AbsoluteSetThroughMediator(benchmark::State& state)
   Korvel plugin{InstanceInfo{}};
   CCBindings bindings;
   bindings[7].push_back({par_main_drive, 7, 0.0, 1.0, 0});
-  plugin.mCCMediator.map().replace(std::move(bindings));
+  plugin.ccMediator().map().replace(std::move(bindings));
   int v = 0;
   for (auto _ : state)
   {
-    plugin.mCCMediator.applyMidiCC(ccMessage(7, v++ & 127));
+    plugin.ccMediator().applyMidiCC(ccMessage(7, v++ & 127));
     if ((v & 255) == 0)
     {
       state.PauseTiming();
-      plugin.mCCMediator.onIdle(); // the UI thread drains the editor queue
+      plugin.ccMediator().onIdle(); // the UI thread drains the editor queue
       state.ResumeTiming();
     }
   }
@@ -97,7 +97,7 @@ std::unique_ptr<Korvel> pluginWithHugeMap()
     const int cc = i < 400 ? 0 : (i / 79) % 128;
     bindings[cc].push_back({i % kNumParams, cc, (i % 997) / 997.0, 1.0, i % 17});
   }
-  plugin->mCCMediator.map().replace(std::move(bindings));
+  plugin->ccMediator().map().replace(std::move(bindings));
   return plugin;
 }
 
@@ -121,7 +121,7 @@ void BM_BlockWith128CcsOnTheFullestController(benchmark::State& state)
     plugin->ProcessBlock(in, out, kFrames);
     benchmark::DoNotOptimize(outL.data());
     state.PauseTiming();
-    plugin->mCCMediator.onIdle(); // the UI thread drains the editor queue
+    plugin->ccMediator().onIdle(); // the UI thread drains the editor queue
     state.ResumeTiming();
   }
 }
@@ -134,7 +134,7 @@ void BM_LearnClickOnTheFullMap(benchmark::State& state)
   for (auto _ : state)
   {
     plugin->OnMessage(kCCLearn, -1, 4, &param);
-    plugin->mCCMediator.map().cancelLearn();
+    plugin->ccMediator().map().cancelLearn();
     param = (param + 1) % kNumParams;
   }
 }

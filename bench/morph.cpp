@@ -105,13 +105,13 @@ struct MorphPlugin
 {
   MorphPlugin(int model, int samples)
   {
-    MorphState& s = plugin.mMorphController->state();
+    MorphState& s = plugin.morph()->state();
     s.rig = scatteredRig(model, samples);
     for (int i = 0; i < kNumPoints; ++i) // a quarter of the points as main-filter user blends
       s.rig.points[static_cast<size_t>(i)].values[static_cast<size_t>(morphRowOf(par_main_ub_on))] =
           i % 4 == 0 ? 1.0 : 0.0;
     s.audioRig = s.rig;
-    plugin.mMorphController->publish();
+    plugin.morph()->publish();
   }
   Korvel plugin{InstanceInfo{}};
 };
@@ -119,7 +119,7 @@ struct MorphPlugin
 void BM_ShapeBlend(benchmark::State& state)
 {
   MorphPlugin p(1, 11);
-  MorphController& morph = *p.plugin.mMorphController;
+  MorphController& morph = *p.plugin.morph();
   Weights weights{};
   morph.state().audioRig.weightsAt(0.41, 0.57, weights);
   for (auto _ : state)
@@ -139,7 +139,7 @@ BENCHMARK(BM_ShapeBlend);
 void BM_AudioBlock(benchmark::State& state)
 {
   MorphPlugin p(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  MorphController& morph = *p.plugin.mMorphController;
+  MorphController& morph = *p.plugin.morph();
   Wander at;
   MorphAudioBlend out;
   for (auto _ : state)

@@ -9,7 +9,6 @@
 #include "files/Preferences.h"
 #include "presets/PresetManager.h"
 
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -31,9 +30,6 @@ Korvel::Korvel(const InstanceInfo& info)
   initializeParams();
   initializeCc();
   resetValueCaches();
-  mAudio.mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
-  mAudio.mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
-  mAudio.prepareBuffers(0); // the processing buffers for blocks of 512 until the host says more
   mMorphController = std::make_unique<yarvo::morph::MorphController>(*this);
   mMorphController->placeStartPoints();
   const yarvo::MorphViewPrefs look = yarvo::Preferences::instance().morphView(); // clamped to its ranges

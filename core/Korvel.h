@@ -15,6 +15,7 @@
 #include "framework/realtime/RelaxedValue.h"
 #include "midi_cc/CCFileOrchestrator.h"
 #include "midi_cc/CCMediator.h"
+#include "midi_cc/CCMessageTag.h"
 #include "midi_cc/CcModState.h"
 #include "morph/MorphController.h"
 #include "presets/FactoryPresets.h"
@@ -40,6 +41,7 @@ double nowMs();
 class Korvel : public PluginBase,
                public yarvo::INoteTrackingHost,
                public yarvo::midi_cc::CcModState,
+               public yarvo::midi_cc::ICcActions,
                public yarvo::morph::IMorphHost,
                public yarvo::editor::IEditorHost,
                public yarvo::audio::IAudioHost,
@@ -58,6 +60,16 @@ public:
   /// Translates a parameter change into the DSP settings, the note trackers or the oversampling,
   /// couples the pass types with their user blends and marks editor edits for the undo history.
   void OnParamChange(int paramIdx, EParamSource source, int sampleOffset = -1) override;
+  /// An editor edit outside a gesture waits for the idle commit (UI thread).
+  bool editPending() const { return mEditPending; }
+  /// True while a random patch is applied (UI thread).
+  bool applyingPatch() const { return mApplyingPatch; }
+  /// Replaces the clock of the edit times and the idle commit (tests).
+  void setClock(std::function<double()> clockMs) { mClockMs = std::move(clockMs); }
+  /// 2 raised to the oversampling parameter: 1, 2, 4 or 8 (any thread; IAudioHost).
+  double oversamplingFactor() const override;
+
+private:
   /// Every value-cache entry to the largest finite double: the next call of each parameter counts.
   void resetValueCaches();
 
@@ -76,16 +88,18 @@ public:
   bool mInGesture = false;
   bool mApplyingPatch = false;
 
+public:
   // ---- MIDI CC (KorvelCc.cpp); the CC arrays are CcModState's ----
   /// The plain value after the parameter's CC modulation (any thread).
   double ccModulatedValue(int param, double plainValue) const;
+  /// The learnable controls' CC actions (ICcActions; UI thread).
+  void ccAction(yarvo::midi_cc::CCMessageTag action, int32_t param) override;
+  void ccDepthChange(int32_t param, float change) override;
+  /// A CC action sent as a framework message (tag and payload, CCMessageTag.h), decoded into the
+  /// calls above; other messages are the framework's.
   bool OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData) override;
-  /// The CC part of the idle routine's sync (UI thread): CC locks, the trackers' CC records and
-  /// the controls' CC state and displays.
-  void ccIdle();
   void updateParamLock(int param, int mode) { mCCMediator.updateParamLock(param, mode); }
-  void resetParamCcState(int param) { mCCMediator.resetParamCcState(param); }
-  /// True for a cutoff (11, 0, 4) whose note tracker is on (any thread).
+  /// True for a tracked cutoff (main, pre A, pre B) whose note tracker is on (any thread).
   bool cutoffTracked(int param) const;
   /// True for the parameters whose change handler must run on the UI thread: none (the CC
   /// mediator asks).
@@ -94,16 +108,29 @@ public:
   /// neither and returns the position after them, or -1.
   bool writeCcPieces(IByteChunk& chunk) const;
   int readCcPieces(const IByteChunk& chunk, int pos, int32_t version);
-  /// After CC state was read: refreshes the controls, the CC locks and the trackers' CC records.
-  void afterCcStateRead();
   /// The editor's clear-CC-map button: undo step, every binding gone, learn disarmed, the 27
   /// modulation rows back at their defaults.
   void clearCcMap();
 
+private:
+  /// The CC part of the idle routine's sync (UI thread): CC locks, the trackers' CC records and
+  /// the controls' CC state and displays.
+  void ccIdle();
+  void resetParamCcState(int param) { mCCMediator.resetParamCcState(param); }
+  /// After CC state was read: refreshes the controls, the CC locks and the trackers' CC records.
+  void afterCcStateRead();
   yarvo::midi_cc::CCMediator<Korvel> mCCMediator{*this};
-  std::unique_ptr<yarvo::midi_cc::CCFileOrchestrator<yarvo::midi_cc::CCMediator<Korvel>>> mCCFileOrchestrator;
+  using CcFiles = yarvo::midi_cc::CCFileOrchestrator<yarvo::midi_cc::CCMediator<Korvel>>;
+  std::unique_ptr<CcFiles> mCCFileOrchestrator;
   /// The controller bound to each tracked cutoff (main, pre A, pre B), -1 for none.
   std::array<int32_t, yarvo::kNumNoteTrackerGroups> mTrackerCcRecords{-1, -1, -1};
+
+public:
+  /// The CC mediator (also the editor controller's, through IEditorHost).
+  yarvo::midi_cc::CCMediator<Korvel>& ccMediator() override { return mCCMediator; }
+  /// The CC map's files: the save and load prompts and the file reader.
+  CcFiles& ccFiles() { return *mCCFileOrchestrator; }
+  const std::array<int32_t, yarvo::kNumNoteTrackerGroups>& trackerCcRecords() const { return mTrackerCcRecords; }
 
   yarvo::NoteModeController& noteModeController() { return mNoteModeController; }
 
@@ -116,9 +143,9 @@ public:
   /// Processing (re)starts (the host's setup thread): clears the value caches and the driver's
   /// states, prepares every buffer for the host's block size and marks the host information.
   void OnReset() override;
-  /// The host starts or stops processing (its calling thread): prepares the buffers and reports
-  /// the latency of the oversampling parameter.
-  void OnActivate(bool active) override;
+  /// The host starts or stops processing (its calling thread): the driver prepares its buffers and
+  /// the morph's audio copy and reports the latency.
+  void OnActivate(bool active) override { mAudio.activate(active); }
   /// UI thread, every 20 ms: saves editor preferences, reports a changed oversampling latency,
   /// commits edits made without a gesture and, with the editor open, brings its controls up to
   /// date (host information, tracked cutoffs, enabled states, hover help).
@@ -126,13 +153,12 @@ public:
   /// After a tick (UI thread): the last ticks found nothing to do and nothing waits for time (an
   /// edit's commit, a preference save), so the idle timer may rest until something wakes it.
   bool IdleCanRest() const override { return mIdleQuiet; }
+  yarvo::audio::AudioDriver& audio() { return mAudio; }
+  uint32_t GetTailSamples() const override { return mAudio.tailSamples(); }
+
+private:
   /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
   yarvo::audio::AudioDriver mAudio{*this, mNoteModeController, *this};
-  yarvo::audio::AudioDriver& audio() { return mAudio; }
-  /// A morph-blended value (normalised) into the driver's targets, the trackers or the block's
-  /// outputs (audio thread).
-  void applyMorphedParam(int param, double normalizedValue) { mAudio.applyMorphedParam(param, normalizedValue); }
-  uint32_t GetTailSamples() const override { return mAudio.tailSamples(); }
 
 protected:
   /// What the audio thread changes that the idle tick shows, beyond the parameter values: CC
@@ -168,13 +194,9 @@ private:
   // ---- presets, history and gestures (KorvelPresets.cpp; UI thread) ----
 public:
   using PresetValue = yarvo::PresetValue;
-  /// Defines the 73 factory presets into the framework's preset slots.
-  void initializePresets();
   /// Stores one preset built from the current values changed by `entries` in the next free slot;
   /// every parameter is set back afterwards. Returns the state writer's result.
   bool addFactoryPreset(std::string_view name, std::span<const PresetValue> entries);
-  /// The same, and records the preset as a start candidate.
-  void addSeedPreset(std::string_view name, std::span<const PresetValue> entries);
   /// The preset manager's list: factory presets, then the user files of the preset folders.
   std::vector<HostPreset> PresetsForHost() override;
   /// A preset chosen by the host loads like one chosen in the editor: one undoable step that keeps
@@ -185,25 +207,39 @@ public:
   /// The idle routine's commit: an editor edit without a gesture becomes one undo step 200 ms
   /// after the last such edit.
   void idleCommitPendingEdit(double now);
-  /// The morph switch ("morph active") is on: presets, randomize and mutate belong to the morph.
-  bool morphSwitchedOn() const;
-  /// True when the morph blend drives the parameter, so the user's gestures on it are ignored.
-  bool morphDrivesParam(int paramIdx) const;
   yarvo::PresetManager* presetManager() const { return mPresetManager.get(); }
 
-  std::vector<int> seedPresetIndices;
-  std::vector<std::map<int, double>> seedPresetValues;
-  int factoryPresetCount = 0;
+  /// The factory presets defined, seed presets included.
+  int factoryPresetCount() const { return mFactoryPresetCount; }
+  /// The seed presets' values and their preset slots (the morph's start sounds; IMorphHost).
+  const std::vector<std::map<int, double>>& seedSounds() const override;
+  const std::vector<int>& seedSoundSlots() const override;
 
   // ---- random patches (KorvelRandomPatches.cpp; UI thread) ----
   void randomize();
   void mutate();
+  /// The generator of the random patches (IMorphHost).
+  yarvo::PatchRandomizer& patchRandomizer() override;
+  const yarvo::MutationHistory& mutationHistory() const { return mMutationHistory; }
+
+private:
   void applyPatch(const yarvo::ParamValueMap& patch, bool fromRandomize);
   void sendPatchValue(int paramIdx, double plainValue);
+  std::vector<int> seedPresetIndices;
+  std::vector<std::map<int, double>> seedPresetValues;
+  int mFactoryPresetCount = 0;
   yarvo::PatchRandomizer mPatchRandomizer{yarvo::randomDeviceSeed()};
   yarvo::MutationHistory mMutationHistory;
 
-private:
+  /// Defines the 73 factory presets into the framework's preset slots.
+  void initializePresets();
+  /// As addFactoryPreset, and records the preset as a start candidate.
+  void addSeedPreset(std::string_view name, std::span<const PresetValue> entries);
+  /// The morph switch ("morph active") is on: presets, randomize and mutate belong to the morph.
+  bool morphSwitchedOn() const;
+  /// True when the morph blend drives the parameter, so the user's gestures on it are ignored.
+  bool morphDrivesParam(int paramIdx) const;
+
   /// The preset manager with its hooks, the stored preset folder and the start preset.
   void createPresetManager();
   void loadStartPreset();
@@ -249,9 +285,6 @@ private:
   yarvo::midi_cc::CCMap& ccMap() override;
   void refreshCcDisplays() override;
   void clearCcState(int paramIdx) override;
-  yarvo::PatchRandomizer& patchRandomizer() override;
-  const std::vector<std::map<int, double>>& seedSounds() const override;
-  const std::vector<int>& seedSoundSlots() const override;
   yarvo::morph::MorphController& morphController() override;
 
   // ---- the audio driver's host (yarvo::audio::IAudioHost, KorvelAudio.cpp; param above) ----
@@ -262,10 +295,11 @@ private:
   double samplePos() const override;
   bool outputQuiet() const override;
   void setOutputQuiet(bool quiet) override;
-  double oversamplingFactor() const override;
+  void setLatency(int samples) override;
   std::atomic<bool>& hostInfoChanged() override;
   bool morphPlaying() const override;
-  void applyMorphBlock() override;
+  void prepareMorphAudio() override;
+  const yarvo::morph::Values* morphBlock(yarvo::morph::MorphAudioBlend& shapes) override;
   void controlChange(const IMidiMsg& msg) override;
   double ccModulated(int param, double plainValue) const override;
 
@@ -287,10 +321,6 @@ private:
   bool morphApplyingParams() const;
   void morphParamChange(int paramIdx, double value, EParamSource source);
   void morphParamEdited(int paramIdx, EParamSource source);
-  /// Step 9 of a block while the morph is on: the blended values into the targets (audio thread).
-  void applyMorphToBlock();
-  /// What the morph plays in the current block (audio thread).
-  yarvo::morph::MorphAudioBlend mMorphAudio;
   bool presetManagerExists() const;
   /// Marks an undo step as pending in the preset manager (and clears its redo steps unless busy).
   void markPresetManagerEditPending();
@@ -314,9 +344,10 @@ public:
   /// full editor sync at the next idle tick.
   void OnUIOpen() override { mEditor.onUIOpen(); }
   yarvo::editor::EditorController& editor() { return mEditor; }
-  using MainShapeInfo = yarvo::editor::EditorController::MainShapeInfo;
-  using PassTypeMix = yarvo::editor::EditorController::PassTypeMix;
-  MainShapeInfo blendedMainStageCoeffs(PassTypeMix& entries) const { return mEditor.blendedMainStageCoeffs(entries); }
+  using MainShapeInfo = yarvo::morph::MainFilterShape;
+  using PassTypeMix = yarvo::morph::MainClassMix;
+  /// The main filter's shape as it sounds (morph::soundingMainShape).
+  MainShapeInfo blendedMainStageCoeffs(PassTypeMix& entries) const;
   void snapMainPassType() { mEditor.snapMainPassType(); }
   void snapPreFilterPassType(int passTypeParam) { mEditor.snapPreFilterPassType(passTypeParam); }
   void pulseMorphPadForParam(int param) { mEditor.pulseMorphPadForParam(param); }
@@ -331,7 +362,6 @@ private:
   void sendValueToEditor(int paramIdx, double value, bool normalized) override;
   uint64_t paramValuesGeneration() const override;
   const yarvo::NoteModeController& noteTrackers() const override;
-  yarvo::midi_cc::ICCMediator& ccMediator() override;
   const yarvo::midi_cc::CCMap& ccMap() const override;
   const yarvo::midi_cc::CcModState& ccState() const override;
   void syncCcState() override;
@@ -342,14 +372,13 @@ private:
   std::string ccFileFolder() const override;
   bool saveCcFile(const std::string& path) override;
   yarvo::midi_cc::CCFileLoadResult loadCcFile(const std::string& path) override;
-  yarvo::morph::MorphController* morph() override;
   bool morphIsActive() const override;
   bool morphDrives(int paramIdx) const override;
   yarvo::morph::IMorphHost& morphHost() override;
   void randomizeSound() override;
   void mutateSound() override;
 
-public:
+private:
   /// Kept by the driver at every block (audio thread) and by OnReset; read at the idle tick.
   yarvo::HostInfo mHostInfo;
   /// Raised when the host information changed; taken by the idle tick.
@@ -367,10 +396,14 @@ public:
   /// The extras piece of the state chunk: the editor's state record, the morph's look and locks.
   yarvo::StateExtras& stateExtras() { return mStateExtras; }
 
+  /// The morph (null only while the instance is built; also the editor controller's, IEditorHost).
+  yarvo::morph::MorphController* morph() override { return mMorphController.get(); }
+  const yarvo::morph::MorphController* morph() const { return mMorphController.get(); }
+
+private:
   /// The morph: points, field, selection, the hand-off to the audio thread (built first thing).
   std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 
-private:
   yarvo::state::StateCodec mStateCodec{*this};
   yarvo::StateExtras mStateExtras{*this};
   /// The editor's controller: layout, callbacks, idle sync, readouts and hover help.

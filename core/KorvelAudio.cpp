@@ -11,9 +11,14 @@ int Korvel::channelsConnected(ERoute route) const { return NChannelsConnected(ro
 double Korvel::samplePos() const { return GetSamplePos(); }
 bool Korvel::outputQuiet() const { return OutputIsQuiet(); }
 void Korvel::setOutputQuiet(bool quiet) { SetOutputQuiet(quiet); }
+void Korvel::setLatency(int samples) { SetLatency(samples); }
 double Korvel::oversamplingFactor() const { return mOversamplingFactor.load(); }
 std::atomic<bool>& Korvel::hostInfoChanged() { return mHostInfoChanged; }
 bool Korvel::morphPlaying() const { return morphActive(); }
-void Korvel::applyMorphBlock() { applyMorphToBlock(); }
+void Korvel::prepareMorphAudio() { mMorphController->prepareAudioCopy(); }
+const yarvo::morph::Values* Korvel::morphBlock(yarvo::morph::MorphAudioBlend& shapes)
+{
+  return mMorphController->processAudioBlock(shapes) ? &mMorphController->state().blend : nullptr;
+}
 void Korvel::controlChange(const IMidiMsg& msg) { dispatchControlChange(msg); }
 double Korvel::ccModulated(int param, double plainValue) const { return ccModulatedValue(param, plainValue); }

@@ -1,4 +1,4 @@
-// Korvel's MIDI CC side: the controls' CC messages, the CC part of the idle routine, CC modulation
+// Korvel's MIDI CC side: the controls' CC actions, the CC part of the idle routine, CC modulation
 // of processed values and the CC pieces of the state chunk. UI thread, except ccModulatedValue,
 // cutoffTracked and paramChangeNeedsUiThread (any thread).
 #include "core/Korvel.h"
@@ -152,13 +152,27 @@ void Korvel::clearCcMap()
 
 bool Korvel::OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData)
 {
+  // The controls call ccAction and ccDepthChange; a CC action sent as a framework message is
+  // decoded into the same calls.
   if (msgTag < kFirstCCMessageTag || msgTag > kLastCCMessageTag)
     return PluginBase::OnMessage(msgTag, ctrlTag, dataSize, pData);
   if (!pData || dataSize < ccMessagePayloadSize(msgTag))
     return true; // a message of ours without its payload: nothing to do
-
   int32_t p = 0;
   std::memcpy(&p, pData, sizeof p);
+  if (msgTag == kCCSetDepth)
+  {
+    float change = 0.0f;
+    std::memcpy(&change, static_cast<const char*>(pData) + sizeof p, sizeof change);
+    ccDepthChange(p, change);
+  }
+  else
+    ccAction(static_cast<CCMessageTag>(msgTag), p);
+  return true;
+}
+
+void Korvel::ccAction(CCMessageTag action, int32_t p)
+{
   CCMap& map = mCCMediator.map();
   const bool isParam = p >= 0 && p < kNumParams;
   const int row = ccModRow(p);
@@ -166,7 +180,7 @@ bool Korvel::OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData)
   const CCBinding* target = map.findEntry(map.editParam());
   bool updateTrackers = true;
 
-  switch (msgTag)
+  switch (action)
   {
     case kCCTarget: map.setEditParam(p); break;
     case kCCLearn:
@@ -196,24 +210,7 @@ bool Korvel::OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData)
       break;
     case kCCAbsolute: updateParamLock(p, 0); break;
     case kCCModulate: updateParamLock(p, 1); break;
-    case kCCSetDepth: {
-      updateTrackers = false;
-      float change = 0.0f;
-      std::memcpy(&change, static_cast<const char*>(pData) + 4, sizeof change);
-      if (row < 0 || !std::isfinite(change))
-        break;
-      double depth = std::clamp(static_cast<double>(change), -kMaxDepth, kMaxDepth);
-      if (kCcModParams[static_cast<size_t>(row)].isFrequency)
-      {
-        const IParam& param = *GetParam(p);
-        const double v = param.Value();
-        const double w = param.Constrain(param.FromNormalized(std::clamp(value + change, 0.0, 1.0)));
-        depth = v > 0.0 && w > 0.0 ? std::log2(w / v) : 0.0;
-      }
-      setModDepth(row, depth);
-      setModBipolar(row, false);
-      break;
-    }
+    case kCCSetDepth: return; // it carries a change: ccDepthChange
     case kCCNegateDepth:
       updateTrackers = false;
       if (row >= 0 && !modBipolar(row))
@@ -228,12 +225,29 @@ bool Korvel::OnMessage(int msgTag, int ctrlTag, int dataSize, const void* pData)
       map.cancelLearn();
       mCCMediator.refreshUI();
       break;
-    default: break;
+    default: return;
   }
   if (updateTrackers)
     updateTrackerCcRecords();
   // The bindings and their settings are part of the saved state.
-  if (msgTag != kCCTarget)
+  if (action != kCCTarget)
     InformHostOfStateChange(false);
-  return true;
+}
+
+void Korvel::ccDepthChange(int32_t p, float change)
+{
+  if (const int row = ccModRow(p); row >= 0 && std::isfinite(change))
+  {
+    double depth = std::clamp(static_cast<double>(change), -kMaxDepth, kMaxDepth);
+    if (kCcModParams[static_cast<size_t>(row)].isFrequency)
+    {
+      const IParam& param = *GetParam(p);
+      const double v = param.Value();
+      const double w = param.Constrain(param.FromNormalized(std::clamp(param.GetNormalized() + change, 0.0, 1.0)));
+      depth = v > 0.0 && w > 0.0 ? std::log2(w / v) : 0.0;
+    }
+    setModDepth(row, depth);
+    setModBipolar(row, false);
+  }
+  InformHostOfStateChange(false); // the modulation rows are part of the saved state
 }

@@ -20,7 +20,6 @@ const yarvo::NoteModeController& Korvel::noteTrackers() const { return mNoteMode
 
 // ---- CC ----
 
-yarvo::midi_cc::ICCMediator& Korvel::ccMediator() { return mCCMediator; }
 const yarvo::midi_cc::CCMap& Korvel::ccMap() const { return mCCMediator.map(); }
 const yarvo::midi_cc::CcModState& Korvel::ccState() const { return *this; }
 void Korvel::syncCcState() { ccIdle(); }
@@ -40,7 +39,6 @@ yarvo::midi_cc::CCFileLoadResult Korvel::loadCcFile(const std::string& path)
 
 // ---- the morph, random patches ----
 
-yarvo::morph::MorphController* Korvel::morph() { return mMorphController.get(); }
 bool Korvel::morphIsActive() const { return morphActive(); }
 bool Korvel::morphDrives(int paramIdx) const { return morphDrivesParam(paramIdx); }
 yarvo::morph::IMorphHost& Korvel::morphHost() { return *this; }

@@ -1,6 +1,6 @@
-// Korvel's activation and idle duties of the audio path: latency reports on activation (host's
-// calling thread) and from the idle timer (UI thread), the idle commit of a waiting editor edit, the
-// morph's idle duties and the editor's sync (UI thread).
+// Korvel's idle duties: latency reports from the idle timer (UI thread; the audio driver reports it
+// on activation), the idle commit of a waiting editor edit, the morph's idle duties and the editor's
+// sync (UI thread).
 // SetLatency tells the host only when the value changed. The passes that bring the editor's
 // controls in line with the plug-in's state run only on a tick where something they read changed
 // (a fingerprint of their inputs), so an idle editor costs next to nothing; those passes are the
@@ -16,16 +16,6 @@
 #include <cmath>
 
 using yarvo::editor::EditorController;
-
-void Korvel::OnActivate(bool active)
-{
-  if (!active)
-    return;
-  mAudio.prepareBuffers(GetBlockSize());
-  mMorphController->prepareAudioCopy(); // the first morph block plays the current rig
-  const double factor = std::exp2(GetParam(yarvo::par_oversampling)->Value());
-  SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(factor)));
-}
 
 void Korvel::OnIdle()
 {

@@ -117,6 +117,11 @@ bool Korvel::leaveMainUserBlend(int paramIdx, double v, EParamSource source)
   return true;
 }
 
+Korvel::MainShapeInfo Korvel::blendedMainStageCoeffs(PassTypeMix& entries) const
+{
+  return yarvo::morph::soundingMainShape(mMorphController.get(), GetParam(par_main_ub_on)->Value() > 0.5, entries);
+}
+
 void Korvel::leavePreFilterUserBlend(int paramIdx)
 {
   if (morphApplyingParams())

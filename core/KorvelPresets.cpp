@@ -37,7 +37,7 @@ void Korvel::initializePresets()
     else
     {
       addFactoryPreset(definition.name, definition.entries);
-      ++factoryPresetCount;
+      ++mFactoryPresetCount;
     }
   }
 }
@@ -73,13 +73,13 @@ bool Korvel::addFactoryPreset(std::string_view name, std::span<const PresetValue
 
 void Korvel::addSeedPreset(std::string_view name, std::span<const PresetValue> entries)
 {
-  seedPresetIndices.push_back(factoryPresetCount);
+  seedPresetIndices.push_back(mFactoryPresetCount);
   std::map<int, double> values;
   for (const PresetValue& entry : entries)
     values.emplace(entry.param, entry.value);
   seedPresetValues.push_back(std::move(values));
   addFactoryPreset(name, entries);
-  ++factoryPresetCount;
+  ++mFactoryPresetCount;
 }
 
 // ---- preset manager ----

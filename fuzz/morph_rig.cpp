@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   const std::string text(reinterpret_cast<const char*>(data), size);
   SharedPlugin& shared = SharedPlugin::get();
-  MorphController& controller = *shared.plugin->mMorphController;
+  MorphController& controller = *shared.plugin->morph();
 
   const std::optional<ParsedRig> parsed = readRig(text);
   require(!parsed || textHasRig(text));

@@ -79,15 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   // (or no file) changes nothing; an applied one leaves only sound bindings and depths.
   SharedPlugin& shared = SharedPlugin::get();
   Korvel& plugin = *shared.plugin;
-  using LoadResult = decltype(plugin.mCCFileOrchestrator->loadFromFile(path));
-  const LoadResult result = plugin.mCCFileOrchestrator->loadFromFile(path);
+  using LoadResult = decltype(plugin.ccFiles().loadFromFile(path));
+  const LoadResult result = plugin.ccFiles().loadFromFile(path);
   require((result == LoadResult::Unreadable) == !doc);
   if (result == LoadResult::Unreadable || result == LoadResult::NoCcSection)
   {
     require(stateOf(plugin) == shared.reference);
     return 0;
   }
-  for (const auto& [cc, list] : plugin.mCCMediator.map().bindings())
+  for (const auto& [cc, list] : plugin.ccMediator().map().bindings())
     for (const yarvo::midi_cc::CCBinding& binding : list)
       require(yarvo::midi_cc::isSoundBinding(binding));
   for (int row = 0; row < yarvo::kNumCcModParams; ++row)

@@ -22,6 +22,7 @@
 #include "framework/realtime/SpscQueue.h"
 #include "midi_cc/CCControlsRefresh.h"
 #include "midi_cc/CCMap.h"
+#include "midi_cc/CCMessageTag.h"
 #include "midi_cc/CcModState.h"
 #include "midi_cc/ICCMediator.h"
 #include "midi_cc/IControllable.h"
@@ -31,6 +32,7 @@
 #include <bitset>
 #include <cmath>
 #include <functional>
+#include <type_traits>
 
 namespace yarvo::midi_cc
 {
@@ -206,6 +208,14 @@ protected:
     }
     else
       return {};
+  }
+  /// The learnable controls' CC actions go to the plug-in, where it takes them.
+  ICcActions* ccActions() const override
+  {
+    if constexpr (std::is_base_of_v<ICcActions, T>)
+      return &mPlug;
+    else
+      return nullptr;
   }
 
 private:

@@ -1,6 +1,7 @@
-// The messages learnable controls send to the plug-in (through SendArbitraryMsgFromUI) and their
-// payloads. Every payload starts with the int32 parameter index; kCCSetDepth adds a float32 depth
-// change in normalised units.
+// The CC actions learnable controls ask of the plug-in, and the typed call that carries them
+// (ICcActions, UI thread). The same actions may also come as framework messages (the tag, and a
+// payload that starts with the int32 parameter index; kCCSetDepth adds a float32 depth change in
+// normalised units), which the plug-in decodes into the typed call.
 #pragma once
 
 #include <cstdint>
@@ -29,5 +30,19 @@ inline constexpr int32_t kLastCCMessageTag = kCCCancelLearn;
 
 /// Bytes a message's payload must hold at least.
 constexpr int ccMessagePayloadSize(int32_t tag) { return tag == kCCSetDepth ? 8 : 4; }
+
+/// Where a learnable control's CC actions go: the plug-in, called at once on the UI thread.
+class ICcActions
+{
+public:
+  /// Every action but kCCSetDepth on param; the range edits change the binding of the parameter
+  /// the last kCCTarget named.
+  virtual void ccAction(CCMessageTag action, int32_t param) = 0;
+  /// kCCSetDepth: the depth change of param's modulation row, in normalised units.
+  virtual void ccDepthChange(int32_t param, float change) = 0;
+
+protected:
+  ~ICcActions() = default;
+};
 
 } // namespace yarvo::midi_cc

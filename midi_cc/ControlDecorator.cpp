@@ -4,7 +4,6 @@
 #include "midi_cc/ControlDecorator.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <numbers>
 
 namespace yarvo::midi_cc
@@ -203,22 +202,12 @@ std::string formatOctaves(double octaves)
   return text + std::to_string(cents % 100) + "ct";
 }
 
-void sendCCMessage(IEditorDelegate* delegate, int tag, int32_t param)
+void sendCCAction(ICcActions* actions, CCMessageTag action, int32_t param)
 {
-  if (!delegate)
+  if (!actions)
     return;
-  delegate->SendArbitraryMsgFromUI(kCCTarget, kNoTag, sizeof param, &param);
-  delegate->SendArbitraryMsgFromUI(tag, kNoTag, sizeof param, &param);
-}
-
-void sendDepthChange(IEditorDelegate* delegate, int32_t param, float change)
-{
-  if (!delegate)
-    return;
-  char data[sizeof param + sizeof change];
-  std::memcpy(data, &param, sizeof param);
-  std::memcpy(data + sizeof param, &change, sizeof change);
-  delegate->SendArbitraryMsgFromUI(kCCSetDepth, kNoTag, sizeof data, data);
+  actions->ccAction(kCCTarget, param);
+  actions->ccAction(action, param);
 }
 
 std::string paramDisplay(const IParam& param, double value, bool normalized)
@@ -239,6 +228,7 @@ void ICCMediator::setUpLearnable(LearnableState& s) const
     s.frequencyRow = kCcModParams[static_cast<size_t>(row)].isFrequency;
   }
   s.clickHook = disabledPressHook();
+  s.actions = ccActions();
   s.badgeEnabled = true;
   if (accentColour)
     s.badgePressedColour = *accentColour;

@@ -4,8 +4,8 @@
 // depth drag, the learn blink and a hook for presses on a disabled control (a right press on one
 // calls the hook too, and still opens the submenu).
 //
-// The decorator never touches the CC map or the plug-in's CC arrays: every user action becomes
-// CCMessageTag messages to the plug-in (SendArbitraryMsgFromUI, handled at once on the UI thread).
+// The decorator never touches the CC map or the plug-in's CC arrays: every user action becomes a
+// CCMessageTag action for the plug-in (ICcActions, handled at once on the UI thread).
 // It keeps a copy of its parameter's CC state (LearnableState) that it changes at once when the
 // user acts; the plug-in pushes the real state back through IControllable. UI thread only.
 //
@@ -75,6 +75,7 @@ struct LearnableState
   double dragOffset = 0.0; ///< within -1..1
   bool frequencyRow = false;
   std::function<void(int)> clickHook; ///< a press (or a right press) on the disabled control
+  ICcActions* actions = nullptr; ///< where the CC actions go (the plug-in; null: nowhere)
 
   /// Modulatable and in mode 1.
   bool modulating() const { return modulatable && mode == 1; }
@@ -125,10 +126,8 @@ void drawKnobOverlay(IGraphics& g, const LearnableState& s, const KnobGeometry& 
 /// "+1oct 2st 3ct", "-6st 0ct", "+12ct"; "0" for less than half a cent.
 std::string formatOctaves(double octaves);
 
-/// Sends kCCTarget and then tag, each with the parameter index (nothing without a delegate).
-void sendCCMessage(IEditorDelegate* delegate, int tag, int32_t param);
-/// Sends kCCSetDepth alone: the parameter index and the depth change.
-void sendDepthChange(IEditorDelegate* delegate, int32_t param, float change);
+/// Sends kCCTarget and then action, each with the parameter index (nothing without a receiver).
+void sendCCAction(ICcActions* actions, CCMessageTag action, int32_t param);
 
 /// The parameter's display text of a value (normalised or plain).
 std::string paramDisplay(const IParam& param, double value, bool normalized);
@@ -255,7 +254,8 @@ public:
       return;
     }
     const double offset = std::clamp(cc.dragStartValue + cc.dragOffset, 0.0, 1.0) - cc.dragStartValue;
-    sendDepthChange(this->GetDelegate(), cc.param, static_cast<float>(offset));
+    if (cc.actions)
+      cc.actions->ccDepthChange(cc.param, static_cast<float>(offset));
     this->SetValue(cc.dragStartValue);
     redraw();
     cc.depthDragActive = false;
@@ -406,7 +406,7 @@ public:
   }
 
   /// Sends kCCTarget and then tag with the control's parameter.
-  void sendToPlugin(int tag) { sendCCMessage(this->GetDelegate(), tag, cc.param); }
+  void sendToPlugin(CCMessageTag action) { sendCCAction(cc.actions, action, cc.param); }
 
   /// Drops the local CC state (binding, range, mode, an armed depth edit).
   void resetLearnState()

@@ -13,6 +13,7 @@ namespace yarvo::midi_cc
 {
 
 struct LearnableState;
+class ICcActions;
 
 class ICCMediator
 {
@@ -33,6 +34,8 @@ public:
 protected:
   /// What a press on a disabled learnable control of a parameter runs (empty: nothing).
   virtual std::function<void(int)> disabledPressHook() const { return {}; }
+  /// Where the learnable controls send their CC actions (null: nowhere).
+  virtual ICcActions* ccActions() const { return nullptr; }
 
 private:
   /// The part of createLearnable that does not depend on the control class.

@@ -94,7 +94,8 @@ public:
   void captureAnchorMask(MorphPoint& point) const;
 
   // ---- hooks of the plug-in ----
-  /// par_morph_active, par_morph_x and par_morph_y after they took value; the thread of the change. True when handled.
+  /// The morph parameters (par_morph_active, par_morph_x, par_morph_y) after they took value; the
+  /// thread of the change. True when handled.
   bool onMorphParamChange(int param, double value, int source);
   /// Every other parameter change: an editor edit of a morphable parameter or an anchor switch goes
   /// into the selected points.
@@ -307,5 +308,11 @@ private:
   /// The rig generation last published; empty before the first publish.
   std::optional<uint64_t> mPublishedGeneration;
 };
+
+/// The main filter's shape as it sounds (UI thread): the morph's blend while the morph is on
+/// without an edit point (mix: its per-class mix), else the live parameters (mix: the morph's mix
+/// when the live user blend is that mix, within kMixMatchTolerance per weight; else all zero).
+/// Without a morph (while the plug-in is built) a shape of liveUserBlend alone.
+MainFilterShape soundingMainShape(const MorphController* morph, bool liveUserBlend, MainClassMix& mix);
 
 } // namespace yarvo::morph

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace yarvo::morph
 {
@@ -57,5 +58,13 @@ struct ClassMix
   double depth = 0.0;
   double tilt = 0.0;
 };
+
+/// Per main class of a shape: the ClassMix of each (all zero for a shape that is no blend's mix).
+using MainClassMix = std::array<ClassMix, kNumMainClasses>;
+
+/// How far (per weight) a morph mix may lie from a live user blend and still describe it.
+inline constexpr double kMixMatchTolerance = 0.01;
+/// True when every weight of a lies within kMixMatchTolerance of b's (b at least as long as a).
+bool withinMixTolerance(std::span<const double> a, std::span<const double> b);
 
 } // namespace yarvo::morph

@@ -250,6 +250,37 @@ MainFilterShape MorphController::mainFilterShapeMix(std::array<ClassMix, kNumMai
   return shape;
 }
 
+bool withinMixTolerance(std::span<const double> a, std::span<const double> b)
+{
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(std::abs(a[i] - b[i]) <= kMixMatchTolerance))
+      return false;
+  return true;
+}
+
+MainFilterShape soundingMainShape(const MorphController* morph, bool liveUserBlend, MainClassMix& mix)
+{
+  mix = {};
+  if (!morph)
+  {
+    MainFilterShape live;
+    live.userBlend = liveUserBlend;
+    return live;
+  }
+  const MorphController& m = *morph;
+  if (m.isActive() && m.state().rig.editPoint < 0)
+    return m.mainFilterShapeMix(mix, MorphController::kShapeTolerance);
+  const MainFilterShape live = m.mainFilterShape(MorphController::kShapeTolerance);
+  if (live.userBlend)
+  {
+    MainClassMix blendMix{};
+    const MainFilterShape blended = m.mainFilterShapeMix(blendMix, MorphController::kShapeTolerance);
+    if (blended.userBlend && withinMixTolerance(blended.stage, live.stage))
+      mix = blendMix;
+  }
+  return live;
+}
+
 MainFilterShape MorphController::mainFilterShape(double tolerance) const
 {
   if (isActive() && mState.rig.editPoint < 0)

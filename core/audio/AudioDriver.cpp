@@ -49,6 +49,16 @@ bool silenceNonFiniteFrames(MultiChannelBuffer& io, double* silent) noexcept
 }
 } // namespace
 
+AudioDriver::AudioDriver(IAudioHost& host, NoteModeController& notes, const midi_cc::CcModState& cc)
+  : mHost(host),
+    mNotes(notes),
+    mCc(cc)
+{
+  mLastModValues.fill(kNaN);
+  mLastOutputGains.fill(kNaN);
+  prepareBuffers(0);
+}
+
 void AudioDriver::prepareBuffers(int frames)
 {
   frames = std::max(frames, kDefaultPreparedFrames);
@@ -61,6 +71,16 @@ void AudioDriver::prepareBuffers(int frames)
   mGainCurve.reserve(1, n);
   mSilentFrames.reserve(1, n);
   mPreparedFrames = frames;
+}
+
+void AudioDriver::activate(bool active)
+{
+  if (!active)
+    return;
+  prepareBuffers(mHost.blockSize());
+  mHost.prepareMorphAudio(); // the first morph block plays the current rig
+  const double factor = std::exp2(mHost.param(par_oversampling)->Value());
+  mHost.setLatency(Oversampler::reportedLatency(static_cast<uint64_t>(factor)));
 }
 
 void AudioDriver::processMidiMsg(const IMidiMsg& msg)
@@ -184,7 +204,7 @@ void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int n
   }
   mBlockOutputs = {mDspSettings.dryWet, mDspSettings.outputGain, mDspSettings.gainOnDry};
   if (mHost.morphPlaying())
-    mHost.applyMorphBlock();
+    applyMorphBlock();
   if (std::isnan(mDspCurrent.mainCutoff))
     applyAllDspSettings();
   const double rate = static_cast<double>(factor) * mLastSampleRate;

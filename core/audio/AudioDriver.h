@@ -31,12 +31,9 @@ namespace yarvo::audio
 class AudioDriver
 {
 public:
-  /// The references are kept; none of them is used before the first call.
-  AudioDriver(IAudioHost& host, NoteModeController& notes, const midi_cc::CcModState& cc)
-    : mHost(host),
-      mNotes(notes),
-      mCc(cc)
-  {}
+  /// The references are kept. The constructor asks only the host's channel counts (to size the
+  /// buffers for blocks of 512 until the host says more); nothing else is used before the first call.
+  AudioDriver(IAudioHost& host, NoteModeController& notes, const midi_cc::CcModState& cc);
 
   /// Processes in place in inputs (the framework's own copies) and writes every output channel.
   void processBlock(sample** inputs, sample** outputs, int nFrames);
@@ -47,6 +44,10 @@ public:
   void reset();
   /// Sizes every buffer for blocks of up to frames (allocates; never on the audio thread).
   void prepareBuffers(int frames);
+  /// The host starts or stops processing (its calling thread): on start, prepares the buffers for
+  /// the host's block size, hands the morph's rig to the audio copy and reports the latency of the
+  /// oversampling parameter.
+  void activate(bool active);
 
   /// Writes a parameter's plain value into DspSettings (the caller's thread); parameters without
   /// a setting of their own write nothing.
@@ -134,6 +135,9 @@ private:
   void dispatchSpanMidi(int first, int last, double oversampledRate);
   /// The three cutoffs with their detunes: note tracking, CC modulation in octaves, detune.
   void applySmoothedCutoffs();
+  /// While the morph is on: its blend of the chunk into the targets, except the parameters (and
+  /// the filter shapes with a parameter) that an absolute CC binding owns (MorphPlayback.cpp).
+  void applyMorphBlock();
   /// Steps and hands over the fields [First, Last) of the field table, in table order.
   template <size_t First, size_t Last>
   void applySmoothedFields();
@@ -142,6 +146,8 @@ private:
   NoteModeController& mNotes;
   const midi_cc::CcModState& mCc;
   MidiQueue mMidiQueue;
+  /// The filter shapes the morph plays in the current chunk.
+  morph::MorphAudioBlend mMorphShapes;
   MultiChannelBuffer mOversampledBuffer;
   MultiChannelBuffer mDryBuffer;
   MultiChannelBuffer mRampTable;

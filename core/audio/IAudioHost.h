@@ -1,17 +1,20 @@
-// What the audio driver may touch of the plug-in that owns it: the host's processing setup, the
-// oversampling factor, the host information block, the quiet flag, the morph's part of a block, the
-// CC mediator's control changes, the CC-modulated value and the definition of a parameter. The plug-in class
-// implements it with one-line forwards; core/audio/ knows nothing else of the plug-in.
+// What the audio driver may touch of the plug-in that owns it: the host's processing setup and
+// latency, the oversampling factor, the host information block, the quiet flag, the morph's blend
+// of a block, the CC mediator's control changes, the CC-modulated value and the definition of a
+// parameter. The plug-in class implements it with one-line forwards; core/audio/ knows nothing else
+// of the plug-in.
 //
-// Threads: the audio thread (reset also the host's setup thread, maxChannels and blockSize any
-// thread that prepares the buffers). Every call here is made once per block, per chunk, per
-// message or at setup, except ccModulated, which the span loop calls only for a parameter in CC
-// mode 1. The two collaborators the span loop reads on every span, the note trackers and the CC
-// state, are handed to the driver's constructor as references (AudioDriver.h), so that no
-// virtual call sits in that loop.
+// Threads: the audio thread (reset also the host's setup thread; activation, setLatency and
+// prepareMorphAudio the host's calling thread on start; maxChannels and blockSize any thread that
+// prepares the buffers). Every call here is made once per block, per chunk, per message or at
+// setup, except ccModulated, which the span loop calls only for a parameter in CC mode 1. The two
+// collaborators the span loop reads on every span, the note trackers and the CC state, are handed
+// to the driver's constructor as references (AudioDriver.h), so that no virtual call sits in that
+// loop.
 #pragma once
 
 #include "framework/plugin/PluginBase.h"
+#include "morph/MorphController.h"
 
 #include <atomic>
 
@@ -35,6 +38,8 @@ public:
   /// The framework's quiet flag: the host may stop calling while it is set.
   virtual bool outputQuiet() const = 0;
   virtual void setOutputQuiet(bool quiet) = 0;
+  /// Tells the host the latency in samples (only a changed value reaches it).
+  virtual void setLatency(int samples) = 0;
 
   // ---- the plug-in's members the driver keeps or follows ----
   /// 2 raised to the oversampling parameter (the plug-in's oversampling factor; any thread).
@@ -46,8 +51,13 @@ public:
   // ---- the morph and MIDI CC ----
   /// The morph switch is on: the block takes the morph's blend.
   virtual bool morphPlaying() const = 0;
-  /// The morph's blended values into the driver's targets (per chunk while morphPlaying).
-  virtual void applyMorphBlock() = 0;
+  /// The morph's audio copy takes its rig (activation, while no audio runs).
+  virtual void prepareMorphAudio() = 0;
+  /// The morph's blend of a chunk (per chunk while morphPlaying), read from the rig the morph
+  /// published last: the filter shapes into shapes, and the blended values of the morphable
+  /// parameters (normalised, in kMorphParams order) returned; null when no point sounds, so the
+  /// parameters go on sounding.
+  virtual const morph::Values* morphBlock(morph::MorphAudioBlend& shapes) = 0;
   /// A control change of the current span for the CC mediator.
   virtual void controlChange(const IMidiMsg& msg) = 0;
   /// The plain value after the parameter's CC modulation.

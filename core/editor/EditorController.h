@@ -145,14 +145,8 @@ public:
   // ---- readouts and pass-type snapping (EditorControllerReadouts.cpp) ----
   /// A main filter shape: five stage weights, feedback, user-blend flag, pass type, depth, tilt.
   using MainShapeInfo = yarvo::morph::MainFilterShape;
-  /// One pass type's share of the current shape with its depth and tilt; present when weight > 0.
-  struct PassTypeMixEntry
-  {
-    double weight = 0.0;
-    double depth = 0.0;
-    double tilt = 0.0;
-  };
-  using PassTypeMix = std::array<PassTypeMixEntry, yarvo::morph::kNumMainClasses>;
+  /// Each pass type's share of the current shape with its depth and tilt; present when weight > 0.
+  using PassTypeMix = yarvo::morph::MainClassMix;
   /// A pre-filter shape with the weight of each of its five pass types in the current mix.
   struct PreShapeInfo
   {
@@ -160,11 +154,9 @@ public:
     std::array<double, yarvo::morph::kNumPrePassTypes> passTypeWeights{};
   };
 
-  /// The main filter's shape as it sounds: the morph's blend while the morph is on without an
-  /// edit point (entries: its per-pass-type mix), else the live parameters (entries: the morph's
-  /// mix when the live user blend is that mix, within 0.01 per weight; else all zero).
+  /// The main filter's shape as it sounds (morph::soundingMainShape).
   MainShapeInfo blendedMainStageCoeffs(PassTypeMix& entries) const;
-  /// The same for the pre-filter whose pass type is passTypeParam (3 or 7).
+  /// The same for the pre-filter whose pass type is passTypeParam (par_preFlt_A_pt or par_preFlt_B_pt).
   PreShapeInfo blendedPreFilterShape(int passTypeParam) const;
   /// The main readouts take the shape's five weights; on every tab pt depth and tilt are enabled
   /// only where they change the sound and the pass-type selectors show no selection during a user
@@ -178,9 +170,9 @@ public:
   /// The modulation-depth readouts show their parameter's CC depth while a modulating CC is bound.
   /// (The learnable controls get their CC state from the CC mediator's idle push.)
   void syncFreqModDepthReadouts();
-  /// Click actions of the user-blend readouts: the pass type (3 or 7 for the pre-filters) whose
-  /// response is closest to the user blend replaces it; while the morph drives the sound the pad
-  /// pulses instead.
+  /// Click actions of the user-blend readouts: the pass type (par_preFlt_A_pt or par_preFlt_B_pt
+  /// for the pre-filters) whose response is closest to the user blend replaces it; while the morph
+  /// drives the sound the pad pulses instead.
   void snapMainPassType();
   void snapPreFilterPassType(int passTypeParam);
   /// While the morph drives the sound, a morphed parameter's click pulses the morph pad.

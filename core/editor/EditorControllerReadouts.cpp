@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <span>
 #include <vector>
 
 using yarvo::editor::EditorController;
@@ -34,8 +33,6 @@ namespace
 {
 
 constexpr double kShapeTolerance = morph::MorphController::kShapeTolerance;
-/// How far (per weight) a morph mix may lie from a live user blend and still describe it.
-constexpr double kMixMatchTolerance = 0.01;
 
 const morph::PreFilterGroup* preGroupOf(int passTypeParam)
 {
@@ -43,14 +40,6 @@ const morph::PreFilterGroup* preGroupOf(int passTypeParam)
     if (group.passType == passTypeParam)
       return &group;
   return nullptr;
-}
-
-bool withinMixTolerance(std::span<const double> a, std::span<const double> b)
-{
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!(std::abs(a[i] - b[i]) <= kMixMatchTolerance))
-      return false;
-  return true;
 }
 
 /// A readout of the first tab is shown exactly while its filter plays a user blend.
@@ -100,33 +89,7 @@ bool EditorController::morphDrivesSound() const
 
 EditorController::MainShapeInfo EditorController::blendedMainStageCoeffs(PassTypeMix& entries) const
 {
-  entries = {};
-  if (!mHost.morph())
-  {
-    MainShapeInfo live;
-    live.userBlend = mHost.param(par_main_ub_on)->Value() > 0.5;
-    return live;
-  }
-  const morph::MorphController& m = *mHost.morph();
-  std::array<morph::ClassMix, morph::kNumMainClasses> mix{};
-  const auto takeMix = [&] {
-    for (size_t c = 0; c < entries.size(); ++c)
-      entries[c] = {mix[c].weight, mix[c].depth, mix[c].tilt};
-  };
-  if (m.isActive() && m.state().rig.editPoint < 0)
-  {
-    const MainShapeInfo blended = m.mainFilterShapeMix(mix, kShapeTolerance);
-    takeMix();
-    return blended;
-  }
-  const MainShapeInfo live = m.mainFilterShape(kShapeTolerance);
-  if (live.userBlend)
-  {
-    const MainShapeInfo blended = m.mainFilterShapeMix(mix, kShapeTolerance);
-    if (blended.userBlend && withinMixTolerance(blended.stage, live.stage))
-      takeMix();
-  }
-  return live;
+  return morph::soundingMainShape(mHost.morph(), mHost.param(par_main_ub_on)->Value() > 0.5, entries);
 }
 
 EditorController::PreShapeInfo EditorController::blendedPreFilterShape(int passTypeParam) const
@@ -147,7 +110,7 @@ EditorController::PreShapeInfo EditorController::blendedPreFilterShape(int passT
     std::array<double, morph::kNumPrePassTypes> weights{};
     const morph::PreFilterShape blended = m.blendPreFilterShape(*group, kShapeTolerance, &weights);
     const std::array<double, 3> live = {info.shape.lp, info.shape.hp, info.shape.bp};
-    if (withinMixTolerance(std::array<double, 3>{blended.lp, blended.hp, blended.bp}, live))
+    if (morph::withinMixTolerance(std::array<double, 3>{blended.lp, blended.hp, blended.bp}, live))
       info.passTypeWeights = weights;
   }
   return info;

@@ -1,6 +1,6 @@
 // The audio driver driven through a stand-in of its seam, without a whole plug-in: what it asks of
-// the plug-in in a block (the host's setup, the morph's part per chunk, the control changes), and
-// the quiet flag it hands back.
+// the plug-in in a block (the host's setup, the morph's part per chunk, the control changes), the
+// morph's blend in its targets, activation, and the quiet flag it hands back.
 #include "core/HostInfo.h"
 #include "core/ParamDefinitions.h"
 #include "core/audio/AudioDriver.h"
@@ -20,16 +20,24 @@ namespace
 {
 
 /// The plug-in as the audio driver sees it: a stereo host at 48 kHz, no oversampling, parameters
-/// without CC modulation, and a record of the morph blocks and control changes asked for.
+/// that run from 0 to 1 without CC modulation, a morph that plays blend (when set) and shapes, and
+/// a record of the morph blocks, control changes and latency asked for.
 class AudioHostStandIn : public audio::IAudioHost, public INoteTrackingHost
 {
 public:
   bool quiet = false;
   bool playing = false;
   int morphBlocks = 0;
+  int morphCopies = 0;
+  int latency = -1;
   std::vector<IMidiMsg> controlChanges;
   HostInfo info;
   std::atomic<bool> infoChanged{false};
+  const morph::Values* blend = nullptr;
+  morph::MorphAudioBlend shapes;
+  IParam unit;
+
+  AudioHostStandIn() { unit.InitDouble("unit", 0.0, 0.0, 1.0, 0.001); }
 
   double sampleRate() const override { return 48000.0; }
   int blockSize() const override { return 256; }
@@ -38,14 +46,21 @@ public:
   double samplePos() const override { return 0.0; }
   bool outputQuiet() const override { return quiet; }
   void setOutputQuiet(bool q) override { quiet = q; }
+  void setLatency(int samples) override { latency = samples; }
   double oversamplingFactor() const override { return 1.0; }
   HostInfo& hostInfo() override { return info; }
   std::atomic<bool>& hostInfoChanged() override { return infoChanged; }
   bool morphPlaying() const override { return playing; }
-  void applyMorphBlock() override { ++morphBlocks; }
+  void prepareMorphAudio() override { ++morphCopies; }
+  const morph::Values* morphBlock(morph::MorphAudioBlend& out) override
+  {
+    ++morphBlocks;
+    out = shapes;
+    return blend;
+  }
   void controlChange(const IMidiMsg& msg) override { controlChanges.push_back(msg); }
   double ccModulated(int, double plainValue) const override { return plainValue; }
-  const IParam* param(int) const override { return nullptr; }
+  const IParam* param(int) const override { return &unit; }
 
   void forceCcModulate(int) override {}
   void releaseCcModulate(int) override {}
@@ -127,6 +142,65 @@ TEST_F(AudioDriverSeam, SilenceLetsTheHostStopCallingAndSoundWakesIt)
 
   ASSERT_TRUE(block(256, 0.5));
   EXPECT_FALSE(host.quiet);
+}
+
+TEST_F(AudioDriverSeam, TheMorphsBlendTakesTheTargetsExceptWhatAnAbsoluteCcBindingOwns)
+{
+  morph::Values values{};
+  values.fill(0.375);
+  host.shapes.mainStage = {0.1, 0.2, 0.3, 0.4, 0.5};
+  host.shapes.mainFb = 0.6;
+  host.shapes.pre = {PreWeights{0.7, 0.8, 0.9}, PreWeights{0.15, 0.35, 0.55}};
+  host.playing = true;
+  // An owned parameter keeps its own value; an owned parameter of a filter shape keeps that shape.
+  struct Case
+  {
+    int owned;
+    bool resonance, main, preA, preB; // taken from the morph
+  };
+  const Case cases[] = {
+      {-1, true, true, true, true},
+      {par_main_resonance, false, true, true, true},
+      {par_main_ub_y2, true, false, true, true},
+      {par_main_pt_tilt, true, false, true, true},
+      {par_preFlt_A_ub_hp, true, true, false, true},
+      {par_preFlt_B_pt, true, true, true, false},
+  };
+  const auto preShape = [](const std::array<double, 3>& t, const PreWeights& w) {
+    return t == std::array<double, 3>{w.lp, w.hp, w.bp};
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.owned);
+    if (c.owned >= 0)
+      cc.setCcAbsolute(c.owned, true);
+    host.blend = nullptr; // no point sounds: the parameters play
+    ASSERT_TRUE(block(256, 0.5));
+    const DspTargets& t = driver.mDspTargets;
+    EXPECT_NE(t.drive, 0.375);
+    EXPECT_NE(t.stageWeights, host.shapes.mainStage);
+
+    host.blend = &values;
+    ASSERT_TRUE(block(256, 0.5));
+    EXPECT_EQ(t.drive, 0.375);
+    EXPECT_EQ(t.mainResonance == 0.375, c.resonance);
+    EXPECT_EQ(t.stageWeights == host.shapes.mainStage && t.feedbackWeight == 0.6, c.main);
+    EXPECT_EQ(preShape(t.preAShape, host.shapes.pre[0]), c.preA);
+    EXPECT_EQ(preShape(t.preBShape, host.shapes.pre[1]), c.preB);
+    if (c.owned >= 0)
+      cc.setCcAbsolute(c.owned, false);
+  }
+}
+
+TEST_F(AudioDriverSeam, ActivationPreparesTheMorphsAudioCopyAndReportsTheLatency)
+{
+  driver.activate(false);
+  EXPECT_EQ(host.morphCopies, 0);
+  EXPECT_EQ(host.latency, -1);
+  driver.activate(true);
+  EXPECT_EQ(host.morphCopies, 1);
+  EXPECT_EQ(host.latency, Oversampler::reportedLatency(1)); // the unit parameter at 0: no oversampling
+  ASSERT_TRUE(block(4096, 0.5)); // the host's block size grew past the buffers: chunks, no fault
 }
 
 } // namespace

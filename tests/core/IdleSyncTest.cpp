@@ -39,7 +39,7 @@ class IdleSync : public ::testing::Test
 protected:
   void SetUp() override
   {
-    plugin.mClockMs = [this] { return clockMs; };
+    plugin.setClock([this] { return clockMs; });
     plugin.SetParameterValueFromHost(par_morph_active, 0.0, -1);
     plugin.RunIdleTick();
     // A small layout in place of the editor's controls: the controls the tick looks for, at
@@ -97,7 +97,7 @@ protected:
   std::string bubbleText() const { return bubble()->isRequested() ? bubble()->lines().front() : ""; }
   void hover(const IControl& c) { input->MoveTo(c.GetRECT().MW(), c.GetRECT().MH()); }
   IControl* knob(int param) const { return graphics->GetControlWithParamIdx(param); }
-  morph::MorphState& morphState() { return plugin.mMorphController->state(); }
+  morph::MorphState& morphState() { return plugin.morph()->state(); }
   size_t undoDepth() const { return plugin.presetManager()->undoSteps.size(); }
 
   /// One host block of nFrames at the rate the host set.
@@ -343,7 +343,7 @@ TEST_F(IdleSync, TheHelpOfAKnobTheMorphLocksSaysWhatUnlocksIt)
   EXPECT_NE(shown().find("main filter drive"), std::string::npos) << shown();
   EXPECT_NE(shown().find(unlock), std::string::npos) << shown();
 
-  plugin.mMorphController->selectPoint(1); // a chosen point: the knob edits it
+  plugin.morph()->selectPoint(1); // a chosen point: the knob edits it
   tick();
   input->MoveTo(280, 110);
   tick();
@@ -377,9 +377,9 @@ TEST_F(IdleSync, PreferencesAreWrittenOnceAfterAChange)
   // The morph look: saved once no control holds the mouse.
   const IRECT held = knob(par_main_drive)->GetRECT();
   input->Press(held.MW(), held.MH());
-  plugin.mMorphController->lineBrightness = 0.25f;
-  plugin.mMorphController->isoLevels = 9;
-  plugin.mMorphController->gridStep = 0.125f;
+  plugin.morph()->lineBrightness = 0.25f;
+  plugin.morph()->isoLevels = 9;
+  plugin.morph()->gridStep = 0.125f;
   plugin.editor().mMorphLookSavePending = true;
   tick();
   EXPECT_FALSE(std::filesystem::exists(file)) << "a drag is still going on";

@@ -62,7 +62,7 @@ TEST_F(ParamChange, ConvertsGainCharacterAndOversampling)
   fromHost(par_break_character, 4.0);
   EXPECT_DOUBLE_EQ(plugin->audio().mDspSettings.breakCharacter, 3.0);
   fromHost(par_oversampling, 3.0);
-  EXPECT_EQ(plugin->mOversamplingFactor, 8.0);
+  EXPECT_EQ(plugin->oversamplingFactor(), 8.0);
   fromHost(par_main_pass_type, 4.0);
   EXPECT_EQ(plugin->audio().mDspSettings.mainPassType, 4);
 }
@@ -75,7 +75,7 @@ TEST_F(ParamChange, SameHostValueTwiceIsHandledOnce)
   fromHost(par_main_resonance, 0.7);
   EXPECT_EQ(plugin->audio().mDspSettings.mainResonance, 0.1);
 
-  plugin->resetValueCaches(); // after a reset every value counts as new
+  plugin->OnReset(); // after a reset every value counts as new
   fromHost(par_main_resonance, 0.7);
   EXPECT_EQ(plugin->audio().mDspSettings.mainResonance, 0.7);
 }

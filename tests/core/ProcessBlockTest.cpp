@@ -249,7 +249,7 @@ TEST_F(Driver, AfterASampleRateChangeEverythingJumpsWithoutRamps)
 TEST_F(Driver, MorphedValuesLandInTheTargetsTrackersAndOutputs)
 {
   const auto apply = [this](int param, double plain) {
-    plugin->applyMorphedParam(param, plugin->GetParam(param)->ToNormalized(plain));
+    plugin->audio().applyMorphedParam(param, plugin->GetParam(param)->ToNormalized(plain));
   };
   apply(par_main_gain, -6.0);
   EXPECT_NEAR(plugin->audio().mBlockOutputs.outputGain, std::pow(10.0, -6.0 / 20.0), 1e-9);
@@ -513,7 +513,7 @@ TEST_F(Driver, AnOverfullBlockEndsOnTheLatestControllerValue)
   using namespace yarvo::midi_cc;
   CCBindings bindings;
   bindings[74].push_back(CCBinding{par_main_resonance, 74, 0.0, 1.0, 0});
-  plugin->mCCMediator.map().replace(std::move(bindings));
+  plugin->ccMediator().map().replace(std::move(bindings));
   for (int i = 0; i < 6000; ++i)
     plugin->ProcessMidiMsg(controller(74, 10, i % 64));
   plugin->ProcessMidiMsg(controller(74, 100, 63));

@@ -90,7 +90,7 @@ inline std::vector<std::pair<int, double>> defaultPairs(const Korvel& plugin, st
 inline IByteChunk freshMorphBlock(const Korvel& plugin)
 {
   IByteChunk chunk;
-  plugin.mMorphController->serializeMorph(chunk);
+  plugin.morph()->serializeMorph(chunk);
   return chunk;
 }
 

@@ -110,7 +110,7 @@ TEST_F(StateChunk, FreshInstanceWritesThePiecesAtTheirOffsets)
   EXPECT_EQ(at<int32_t>(chunk, identitiesAt), 17);
   // Each record: five ints and the name (the seeded points name their factory presets).
   int identityBytes = 0;
-  for (const PatchIdentity& identity : plugin->mMorphController->pointIdentities)
+  for (const PatchIdentity& identity : plugin->morph()->pointIdentities)
     identityBytes += 20 + static_cast<int>(identity.name.size());
   const int tailAt = identitiesAt + 4 + identityBytes;
   // marker 1, then the empty identity {count 3, kind 0, index -1, modified 0, name length 0}
@@ -132,11 +132,11 @@ TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
   plugin->editor().state().userTabEditing = true;
   plugin->editor().state().stripCollapsed = true;
   plugin->editor().state().userTabSlots = {{par_main_cutoff_hz, -1, 10003}, {}, {par_main_pt_depth}};
-  yarvo::morph::MorphRig& rig = plugin->mMorphController->state().rig;
+  yarvo::morph::MorphRig& rig = plugin->morph()->state().rig;
   rig.sigma = 0.7;
   rig.points[3].x = 0.125;
   rig.points[3].values[5] = 0.8;
-  plugin->mMorphController->pointIdentities[2] = {2, "/presets/a.fxp", -1, true};
+  plugin->morph()->pointIdentities[2] = {2, "/presets/a.fxp", -1, true};
 
   const IByteChunk first = save(*plugin);
   EXPECT_TRUE(first == save(*plugin));
@@ -150,8 +150,8 @@ TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
   EXPECT_TRUE(restored.editor().state().userTabEditing);
   EXPECT_TRUE(restored.editor().state().stripCollapsed);
   EXPECT_EQ(restored.editor().state().userTabSlots, plugin->editor().state().userTabSlots);
-  EXPECT_EQ(restored.mMorphController->pointIdentities[2], plugin->mMorphController->pointIdentities[2]);
-  EXPECT_EQ(restored.mMorphController->state().rig.points[3].values[5], 0.8);
+  EXPECT_EQ(restored.morph()->pointIdentities[2], plugin->morph()->pointIdentities[2]);
+  EXPECT_EQ(restored.morph()->state().rig.points[3].values[5], 0.8);
   EXPECT_TRUE(first == save(restored));
 }
 
@@ -352,7 +352,7 @@ TEST_F(StateChunk, ARefusedStateChangesNothingAndRefreshesNothing)
   plugin->SetEditorView(&editor);
   yarvo::midi_cc::CCBindings bindings;
   bindings[5].push_back({par_main_drive, 5, 0.0, 1.0, 0});
-  plugin->mCCMediator.map().replace(std::move(bindings));
+  plugin->ccMediator().map().replace(std::move(bindings));
   plugin->setModDepth(0, 1.5);
   const IByteChunk before = save(*plugin);
 
@@ -366,7 +366,7 @@ TEST_F(StateChunk, ARefusedStateChangesNothingAndRefreshesNothing)
     EXPECT_EQ(plugin->RestoreStateChunk(refused, 0), -1);
     EXPECT_FALSE(plugin->LastStateReadApplied());
     EXPECT_TRUE(save(*plugin) == before);
-    EXPECT_EQ(plugin->mCCMediator.map().ccForParam(par_main_drive), 5);
+    EXPECT_EQ(plugin->ccMediator().map().ccForParam(par_main_drive), 5);
   }
   EXPECT_EQ(editor.dirtyCalls, 0);
 
@@ -381,7 +381,7 @@ TEST_F(StateChunk, WithTheEditorOpenTheEditorValuesStay)
   source.editor().state().uiScale = 2.0f;
   source.editor().state().currentTab = 0;
   source.editor().state().userTabSlots = {{par_main_drive}};
-  source.mMorphController->isoLevels = 3;
+  source.morph()->isoLevels = 3;
   const IByteChunk chunk = save(source);
 
   CountingEditor editor;
@@ -391,7 +391,7 @@ TEST_F(StateChunk, WithTheEditorOpenTheEditorValuesStay)
   EXPECT_EQ(plugin->editor().state().uiScale, 1.0f);
   EXPECT_EQ(plugin->editor().state().currentTab, 2);
   EXPECT_EQ(plugin->editor().state().userTabSlots, columnsBefore);
-  EXPECT_EQ(plugin->mMorphController->isoLevels, 6);
+  EXPECT_EQ(plugin->morph()->isoLevels, 6);
   plugin->SetEditorView(nullptr);
 }
 
@@ -421,8 +421,8 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
   Korvel source(InstanceInfo{});
   source.SetParameterValueFromHost(par_morph_active, 0.0, -1);
   source.GetParam(par_morph_x)->Set(0.25);
-  source.mMorphController->state().rig.points[4].x = 0.125;
-  source.mMorphController->isoLevels = 9;
+  source.morph()->state().rig.points[4].x = 0.125;
+  source.morph()->isoLevels = 9;
   IByteChunk chunk;
   ASSERT_TRUE(source.stateCodec().writeMorphChunk(chunk));
 
@@ -432,16 +432,16 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
   std::memcpy(patched.GetData(), &rawOversampling, 8);
   plugin->stateCodec().readMorphChunk(patched);
   EXPECT_EQ(value(par_oversampling), 3.0);
-  EXPECT_EQ(plugin->mOversamplingFactor.load(), 8.0);
+  EXPECT_EQ(plugin->oversamplingFactor(), 8.0);
   for (double stored : {1e300, -7.0, kNaN})
   {
     std::memcpy(patched.GetData(), &stored, 8);
     plugin->stateCodec().readMorphChunk(patched);
-    const double factor = plugin->mOversamplingFactor.load();
+    const double factor = plugin->oversamplingFactor();
     EXPECT_TRUE(factor == 1.0 || factor == 2.0 || factor == 4.0 || factor == 8.0) << stored;
   }
-  EXPECT_EQ(plugin->mMorphController->isoLevels, 9);
-  EXPECT_EQ(plugin->mMorphController->state().rig.points[4].x, 0.125);
+  EXPECT_EQ(plugin->morph()->isoLevels, 9);
+  EXPECT_EQ(plugin->morph()->state().rig.points[4].x, 0.125);
   EXPECT_EQ(value(par_morph_active), 0.0);
   EXPECT_EQ(value(par_morph_x), 0.25);
 
@@ -450,8 +450,8 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
   const double on = 1.0;
   std::memcpy(patched.GetData() + 8, &on, 8);
   other.stateCodec().readMorphChunk(patched);
-  EXPECT_EQ(other.mMorphController->isoLevels, 9);
-  EXPECT_NE(other.mMorphController->state().rig.points[4].x, 0.125);
+  EXPECT_EQ(other.morph()->isoLevels, 9);
+  EXPECT_NE(other.morph()->state().rig.points[4].x, 0.125);
   EXPECT_EQ(other.GetParam(par_morph_x)->Value(), other.GetParam(par_morph_x)->GetDefault());
 }
 
@@ -473,7 +473,7 @@ TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
   fxp("fresh");
 
   plugin->editor().state().userTabSlots = {{par_main_drive, -2, 10004}, {par_main_gain}};
-  plugin->mMorphController->pointIdentities[1] = {1, "Lead/Bright", 7, false};
+  plugin->morph()->pointIdentities[1] = {1, "Lead/Bright", 7, false};
   for (int i = 0; i < kNumParams; ++i)
     plugin->GetParam(i)->Set(otherValue(*plugin->GetParam(i)));
   keep("edited", save(*plugin));

@@ -50,7 +50,7 @@ TEST_F(StateExtrasRead, FewerOrMoreValuesThanTwelve)
   const IByteChunk tenPiece = extrasPiece(ten, {{{1, 10001}}});
   EXPECT_EQ(read(tenPiece), tenPiece.Size());
   EXPECT_EQ(plugin->editor().state().currentTab, 1);
-  EXPECT_EQ(plugin->mMorphController->fieldContrast, 0.0f);
+  EXPECT_EQ(plugin->morph()->fieldContrast, 0.0f);
   EXPECT_EQ(plugin->editor().state().userTabSlots, (std::vector<ui::UserTabSlot>{{10001}}));
 
   std::vector<double> fourteen = extrasWith(11, 0.5);
@@ -58,7 +58,7 @@ TEST_F(StateExtrasRead, FewerOrMoreValuesThanTwelve)
   fourteen.push_back(98.0);
   const IByteChunk fourteenPiece = extrasPiece(fourteen, {{{0, static_cast<int32_t>(kParamIds[par_main_gain])}}});
   EXPECT_EQ(read(fourteenPiece), fourteenPiece.Size());
-  EXPECT_EQ(plugin->mMorphController->fieldContrast, 0.5f);
+  EXPECT_EQ(plugin->morph()->fieldContrast, 0.5f);
   EXPECT_EQ(plugin->editor().state().userTabSlots, (std::vector<ui::UserTabSlot>{{par_main_gain}}));
 }
 
@@ -72,9 +72,9 @@ TEST_F(StateExtrasRead, StoredEditorValuesAreCheckedBeforeUse)
   };
   const auto scale = [this] { return static_cast<double>(plugin->editor().state().uiScale); };
   const auto tab = [this] { return static_cast<double>(plugin->editor().state().currentTab); };
-  const auto brightness = [this] { return static_cast<double>(plugin->mMorphController->lineBrightness); };
-  const auto iso = [this] { return static_cast<double>(plugin->mMorphController->isoLevels); };
-  const auto grid = [this] { return static_cast<double>(plugin->mMorphController->gridStep); };
+  const auto brightness = [this] { return static_cast<double>(plugin->morph()->lineBrightness); };
+  const auto iso = [this] { return static_cast<double>(plugin->morph()->isoLevels); };
+  const auto grid = [this] { return static_cast<double>(plugin->morph()->gridStep); };
   const std::vector<std::pair<std::function<double()>, std::vector<Case>>> table = {
       {scale,
        {{0, kNaN, 1.0},
@@ -103,16 +103,16 @@ TEST_F(StateExtrasRead, StoredEditorValuesAreCheckedBeforeUse)
 
 TEST_F(StateExtrasRead, LockingTheSoundAndPositionOutsideSettingsModeClearsTheSelection)
 {
-  plugin->mMorphController->state().selection = 0b100;
+  plugin->morph()->state().selection = 0b100;
   std::vector<double> values = extrasWith(6, 1.0);
   values[7] = 0.0;
   read(extrasPiece(values));
-  EXPECT_EQ(plugin->mMorphController->state().selection, 0b100u);
-  EXPECT_EQ(plugin->mMorphController->state().rig.editPoint, 2);
+  EXPECT_EQ(plugin->morph()->state().selection, 0b100u);
+  EXPECT_EQ(plugin->morph()->state().rig.editPoint, 2);
   values[7] = 1.0;
   read(extrasPiece(values));
-  EXPECT_EQ(plugin->mMorphController->state().selection, 0u);
-  EXPECT_EQ(plugin->mMorphController->state().rig.editPoint, -1);
+  EXPECT_EQ(plugin->morph()->state().selection, 0u);
+  EXPECT_EQ(plugin->morph()->state().rig.editPoint, -1);
 }
 
 TEST_F(StateExtrasRead, ColumnsBeyondTheCapsAreSteppedOverAndTheReadGoesOnAfterThem)

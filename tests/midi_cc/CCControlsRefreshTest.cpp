@@ -83,7 +83,7 @@ TEST_F(CcControls, EveryLearnableControlOfABoundParameterShowsItsFirstBinding)
   PushedState* user = learnable(13);
   PushedState* unbound = learnable(20);
   bind({{13, 9, 0.1, 0.9, 0}, {13, 3, 0.2, 0.8, 0}});
-  plugin->mCCMediator.refreshUI();
+  plugin->ccMediator().refreshUI();
   for (PushedState* c : {all, user})
   {
     EXPECT_EQ(c->cc, 3);
@@ -94,7 +94,7 @@ TEST_F(CcControls, EveryLearnableControlOfABoundParameterShowsItsFirstBinding)
   EXPECT_EQ(unbound->cc, -1);
 
   action(kCCClear, 13);
-  plugin->mCCMediator.refreshUI();
+  plugin->ccMediator().refreshUI();
   EXPECT_EQ(all->cc, -1);
 }
 

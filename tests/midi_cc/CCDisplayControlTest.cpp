@@ -21,7 +21,7 @@ protected:
   void SetUp() override
   {
     LearnableEditor::SetUp();
-    const CCMediator<Korvel>& mediator = plugin.mCCMediator;
+    const CCMediator<Korvel>& mediator = plugin.ccMediator();
     // The cutoff's knob comes first, as in the editor, so the display is not the first control of it.
     knob = mediator.createLearnable<korvel::ui::FreqKnobControl>(
         IRECT(10, 10, 90, 110), par_main_cutoff_hz, par_main_cutoff_note_anchored, "cutoff", DEFAULT_STYLE);
@@ -29,7 +29,7 @@ protected:
                                                          IText(14.f, COLOR_WHITE));
     graphics->AttachControl(knob);
     graphics->AttachControl(display);
-    plugin.mCCMediator.refreshUI();
+    plugin.ccMediator().refreshUI();
   }
 
   std::string shown() const { return display->text; }
@@ -59,7 +59,7 @@ TEST_F(CCDisplay, ShowsTheControllerAndWhetherItSetsTheCutoffOutright)
   EXPECT_EQ(shown(), "--");
 
   learn(display, 74);
-  EXPECT_EQ(plugin.mCCMediator.map().ccForParam(par_main_cutoff_hz), 74) << "learnt from the display";
+  EXPECT_EQ(plugin.ccMediator().map().ccForParam(par_main_cutoff_hz), 74) << "learnt from the display";
   EXPECT_EQ(shown(), "#74 abs") << "a freshly learnt binding sets the cutoff";
   EXPECT_EQ(state(display).cc, 74);
   EXPECT_EQ(state(knob).cc, 74);
@@ -84,7 +84,7 @@ TEST_F(CCDisplay, ShowsTheControllerAndWhetherItSetsTheCutoffOutright)
 
   choose(display, kClear);
   plugin.OnIdle();
-  EXPECT_EQ(plugin.mCCMediator.map().ccForParam(par_main_cutoff_hz), -1);
+  EXPECT_EQ(plugin.ccMediator().map().ccForParam(par_main_cutoff_hz), -1);
   EXPECT_EQ(shown(), "--");
   EXPECT_EQ(state(display).cc, -1) << "the badge is gone";
 
@@ -125,7 +125,7 @@ TEST_F(CCDisplay, ATrackerSwitchedOffGivesTheBindingItsOwnModeBack)
 
       const IParam& cutoff = *plugin.GetParam(par_main_cutoff_hz);
       plugin.GetParam(par_main_cutoff_hz)->SetNormalized(0.5);
-      plugin.mCCMediator.applyMidiCC(IMidiMsg(0, 0xB0, 20, 127));
+      plugin.ccMediator().applyMidiCC(IMidiMsg(0, 0xB0, 20, 127));
       EXPECT_EQ(cutoff.GetNormalized() == 1.0, c.setsTheCutoff) << c.mode << " " << roundTrip;
       plugin.OnIdle();
     }
@@ -194,17 +194,17 @@ TEST_F(CCDisplay, StaysLiveWhileTheMorphDrivesTheCutoff)
 {
   plugin.SetParameterValueFromHost(par_morph_active, 1.0, -1);
   plugin.OnIdle(); // the editor is built again for the morph
-  knob = plugin.mCCMediator.createLearnable<korvel::ui::FreqKnobControl>(
+  knob = plugin.ccMediator().createLearnable<korvel::ui::FreqKnobControl>(
       IRECT(10, 210, 90, 310), par_main_cutoff_hz, par_main_cutoff_note_anchored, "cutoff", DEFAULT_STYLE);
-  display = plugin.mCCMediator.createLearnable<CCDisplayControl>(IRECT(120, 240, 200, 260), par_main_cutoff_hz,
-                                                                 IText(14.f, COLOR_WHITE));
+  display = plugin.ccMediator().createLearnable<CCDisplayControl>(IRECT(120, 240, 200, 260), par_main_cutoff_hz,
+                                                                  IText(14.f, COLOR_WHITE));
   graphics->AttachControl(knob);
   graphics->AttachControl(display);
   plugin.OnIdle();
   ASSERT_TRUE(knob->IsDisabled()) << "the morph drives the cutoff";
   EXPECT_FALSE(display->IsDisabled()) << "the display shows the binding, not the value";
   learn(display, 40);
-  EXPECT_EQ(plugin.mCCMediator.map().ccForParam(par_main_cutoff_hz), 40);
+  EXPECT_EQ(plugin.ccMediator().map().ccForParam(par_main_cutoff_hz), 40);
   EXPECT_EQ(shown(), "#40 abs");
   EXPECT_NEAR(plugin.GetParam(par_main_cutoff_hz)->GetNormalized(), 64.0 / 127.0, 1e-9)
       << "the learning controller's value sets the cutoff; the morph's does not replace it";

@@ -27,7 +27,7 @@ YarvoFile ccFile(std::vector<std::string> ccLines, std::vector<std::string> modL
 class CcFiles : public KorvelCc
 {
 protected:
-  Orchestrator& files() { return *plugin->mCCFileOrchestrator; }
+  Orchestrator& files() { return plugin->ccFiles(); }
   yarvo::test::TempFolder folder;
 };
 
@@ -57,7 +57,7 @@ TEST_F(CcFiles, ApplyingReplacesBindingsAndModulationThenRunsTheHooksInOrder)
     order.push_back("after");
     after();
   };
-  plugin->mCCMediator.refreshUIHook = [&] { order.push_back("refresh"); };
+  plugin->ccMediator().refreshUIHook = [&] { order.push_back("refresh"); };
   bind({{20, 1, 0.0, 1.0, 0}});
   setValue(par_main_midi_note_on, 1.0);
 
@@ -72,7 +72,7 @@ TEST_F(CcFiles, ApplyingReplacesBindingsAndModulationThenRunsTheHooksInOrder)
   // The tracked cutoff stays a modulated one although the file says mode 0.
   EXPECT_EQ(plugin->ccMode(par_main_cutoff_hz), 1);
   EXPECT_FALSE(plugin->ccAbsolute(par_main_cutoff_hz));
-  EXPECT_EQ(plugin->mTrackerCcRecords[0], 74);
+  EXPECT_EQ(plugin->trackerCcRecords()[0], 74);
 }
 
 TEST_F(CcFiles, AnEmptyBindingsSectionClearsAndAMissingOneChangesNothing)
@@ -99,9 +99,9 @@ TEST_F(CcFiles, SavedFilesLoadBackToTheSameText)
   const std::string saved = *readWholeFile(path);
 
   Korvel other{InstanceInfo{}};
-  EXPECT_EQ(other.mCCFileOrchestrator->loadFromFile(path), Orchestrator::LoadResult::Applied);
-  EXPECT_EQ(other.mCCFileOrchestrator->buildFile().toString(), files().buildFile().toString());
-  EXPECT_EQ(other.mCCMediator.map().bindings(), map().bindings());
+  EXPECT_EQ(other.ccFiles().loadFromFile(path), Orchestrator::LoadResult::Applied);
+  EXPECT_EQ(other.ccFiles().buildFile().toString(), files().buildFile().toString());
+  EXPECT_EQ(other.ccMediator().map().bindings(), map().bindings());
   EXPECT_EQ(saved, files().buildFile().toString());
 }
 

@@ -129,7 +129,7 @@ TEST(CCMapThreads, ThePlugInsAudioThreadAgainstItsControlsAndIdleTick)
   midi_cc::CCBindings bindings;
   bindings[1].push_back({par_main_cutoff_hz, 1, 0.0, 1.0, 0});
   bindings[2].push_back({par_main_drive, 2, 0.0, 1.0, 0});
-  plugin.mCCMediator.map().replace(std::move(bindings));
+  plugin.ccMediator().map().replace(std::move(bindings));
   std::atomic<bool> done{false};
   std::atomic<int> blocks{0};
 

@@ -30,7 +30,7 @@ protected:
   void SetUp() override
   {
     LearnableEditor::SetUp();
-    const CCMediator<Korvel>& mediator = plugin.mCCMediator;
+    const CCMediator<Korvel>& mediator = plugin.ccMediator();
     oversampling =
         mediator.createLearnable<IVSwitchControl>(IRECT(10, 10, 90, 60), par_oversampling, "", DEFAULT_STYLE);
     resonance = mediator.createLearnable<ControlValueKnobControl>(IRECT(100, 10, 180, 110), par_main_resonance, "res",
@@ -40,11 +40,11 @@ protected:
     for (IControl* c :
          {static_cast<IControl*>(oversampling), static_cast<IControl*>(resonance), static_cast<IControl*>(cutoff)})
       graphics->AttachControl(c);
-    plugin.mCCMediator.refreshUI();
+    plugin.ccMediator().refreshUI();
   }
 
   static IRECT widget(IControl* c) { return dynamic_cast<IVectorBase*>(c)->GetWidgetBounds(); }
-  const CCBinding* binding(int param) { return plugin.mCCMediator.map().findEntry(param); }
+  const CCBinding* binding(int param) { return plugin.ccMediator().map().findEntry(param); }
   size_t undoDepth() const { return plugin.presetManager()->undoSteps.size(); }
   int row(int param) const { return ccModRow(param); }
   template <class C>
@@ -126,13 +126,13 @@ TEST_F(LearnableControls, SubmenuEntriesReachTheCcMapWithUndoForLearnAndClear)
 {
   const size_t start = undoDepth();
   choose(resonance, kLearn);
-  EXPECT_TRUE(plugin.mCCMediator.map().isLearnArmed());
-  EXPECT_EQ(plugin.mCCMediator.map().learnParam(), par_main_resonance);
+  EXPECT_TRUE(plugin.ccMediator().map().isLearnArmed());
+  EXPECT_EQ(plugin.ccMediator().map().learnParam(), par_main_resonance);
   EXPECT_EQ(undoDepth(), start + 1);
   EXPECT_TRUE(state(resonance).learning) << "the plug-in's refresh reaches the control";
 
   choose(resonance, kLearn); // "Learning" cancels
-  EXPECT_FALSE(plugin.mCCMediator.map().isLearnArmed());
+  EXPECT_FALSE(plugin.ccMediator().map().isLearnArmed());
   EXPECT_FALSE(state(resonance).learning);
 
   learn(resonance, 21);
@@ -323,7 +323,7 @@ TEST_F(LearnableControls, LearnBlinksUntilTheCcArrives)
   EXPECT_TRUE(at(1100.)) << "still blinking after the first period";
   EXPECT_FALSE(at(1400.));
 
-  plugin.mCCMediator.applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 30, 64));
+  plugin.ccMediator().applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 30, 64));
   plugin.OnIdle();
   EXPECT_FALSE(state(resonance).blinkOn);
   EXPECT_EQ(resonance->GetAnimationFunction(), nullptr);
@@ -358,9 +358,9 @@ TEST_F(LearnableControls, CreateLearnableSetsUpForTheParameterAndTheEditorColour
   EXPECT_EQ(state(resonance).badgePressedColour, IColor(255, 95, 55, 200));
 
   const IColor accent(255, 1, 2, 3), modulation(255, 4, 5, 6);
-  plugin.mCCMediator.accentColour = accent;
-  plugin.mCCMediator.modulationColour = modulation;
-  const CCMediator<Korvel>& mediator = plugin.mCCMediator;
+  plugin.ccMediator().accentColour = accent;
+  plugin.ccMediator().modulationColour = modulation;
+  const CCMediator<Korvel>& mediator = plugin.ccMediator();
   std::unique_ptr<IVSwitchControl> sw(
       mediator.createLearnable<IVSwitchControl>(IRECT(0, 0, 50, 50), par_oversampling, "", DEFAULT_STYLE));
   std::unique_ptr<ControlValueKnobControl> knob(
@@ -384,7 +384,7 @@ bool overlayAt(const IGraphics& g, const IRECT& widget, float degrees, float rad
 
 TEST_F(LearnableControls, KnobOverlayDrawsOnTheSweepOnly)
 {
-  auto* wrap = plugin.mCCMediator.createLearnable<yarvo::ui::WrapKnobControl>(
+  auto* wrap = plugin.ccMediator().createLearnable<yarvo::ui::WrapKnobControl>(
       IRECT(300, 20, 380, 100), par_main_drive, "", DEFAULT_STYLE, std::vector<std::string>{});
   graphics->AttachControl(wrap);
 
@@ -429,7 +429,7 @@ TEST_F(LearnableControls, BarOverlayMarksTheRangeAndTheDepthAlongTheBottom)
 {
   // A switch of a modulatable parameter draws the bar form along its bottom edge.
   auto* bar =
-      plugin.mCCMediator.createLearnable<IVSwitchControl>(IRECT(20, 150, 220, 190), par_main_drive, "", DEFAULT_STYLE);
+      plugin.ccMediator().createLearnable<IVSwitchControl>(IRECT(20, 150, 220, 190), par_main_drive, "", DEFAULT_STYLE);
   graphics->AttachControl(bar);
   auto& learnable = *dynamic_cast<IControllable*>(bar);
   learnable.setCC(5);
@@ -459,7 +459,7 @@ TEST_F(LearnableControls, BarOverlayMarksTheRangeAndTheDepthAlongTheBottom)
 
 TEST_F(LearnableControls, EveryKindOffersTheLearnMenu)
 {
-  const CCMediator<Korvel>& m = plugin.mCCMediator;
+  const CCMediator<Korvel>& m = plugin.ccMediator();
   const IText text;
   const std::vector<IControl*> kinds = {
       m.createLearnable<korvel::ui::ControlValueSwitchControl>(IRECT(400, 10, 460, 50), par_main_pass_type, "",
@@ -480,8 +480,8 @@ TEST_F(LearnableControls, EveryKindOffersTheLearnMenu)
   for (IControl* c : kinds)
   {
     choose(c, kLearn);
-    EXPECT_EQ(plugin.mCCMediator.map().learnParam(), c->GetParamIdx()) << plugin.GetParam(c->GetParamIdx())->GetName();
-    EXPECT_TRUE(plugin.mCCMediator.map().isLearnArmed());
+    EXPECT_EQ(plugin.ccMediator().map().learnParam(), c->GetParamIdx()) << plugin.GetParam(c->GetParamIdx())->GetName();
+    EXPECT_TRUE(plugin.ccMediator().map().isLearnArmed());
     input->Frame(); // every kind draws with its badge
   }
 }

@@ -27,15 +27,15 @@ protected:
   {
     const IMidiMsg msg = cc_test::ccMsg(controller, v, channel);
     if (map().learnArmedForAudio())
-      plugin->mCCMediator.applyMidiCCWhileLearning(msg);
+      plugin->ccMediator().applyMidiCCWhileLearning(msg);
     else
-      plugin->mCCMediator.applyMidiCC(msg);
+      plugin->ccMediator().applyMidiCC(msg);
   }
-  yarvo::midi_cc::CCMap& map() { return plugin->mCCMediator.map(); }
+  yarvo::midi_cc::CCMap& map() { return plugin->ccMediator().map(); }
   void bind(const std::vector<yarvo::midi_cc::CCBinding>& bindings)
   {
     cc_test::fill(map(), bindings);
-    plugin->mCCMediator.refreshCcLocks();
+    plugin->ccMediator().refreshCcLocks();
   }
 
   std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});

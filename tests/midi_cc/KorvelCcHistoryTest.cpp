@@ -89,7 +89,7 @@ TEST_F(KorvelCcHistory, ARefusedPresetFileLeavesTheMappingAndAnArmedLearnAlone)
   Korvel other{InstanceInfo{}};
   CCBindings theirs;
   theirs[9].push_back(CCBinding{par_main_resonance, 9, 0.0, 1.0, 0});
-  other.mCCMediator.map().replace(std::move(theirs));
+  other.ccMediator().map().replace(std::move(theirs));
   IByteChunk damaged;
   other.SerializeState(damaged);
   damaged.Resize(damaged.Size() - 30);

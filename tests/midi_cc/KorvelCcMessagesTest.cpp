@@ -125,7 +125,7 @@ TEST_F(KorvelCc, AbsoluteAndModulateSetTheModeUnlessTracked)
   setValue(par_main_midi_note_on, 1.0);
   action(kCCAbsolute, par_main_cutoff_hz);
   EXPECT_EQ(plugin->ccMode(par_main_cutoff_hz), 1);
-  EXPECT_EQ(plugin->mTrackerCcRecords[0], 4);
+  EXPECT_EQ(plugin->trackerCcRecords()[0], 4);
 }
 
 TEST_F(KorvelCc, DepthMessages)
@@ -177,12 +177,12 @@ TEST_F(KorvelCc, CcPiecesRoundTripAndAreAppliedWholeOrNotAtAll)
 
   // A damaged modulation piece refuses the mapping too.
   Korvel third{InstanceInfo{}};
-  cc_test::fill(third.mCCMediator.map(), {{20, 1, 0.0, 1.0, 0}});
+  cc_test::fill(third.ccMediator().map(), {{20, 1, 0.0, 1.0, 0}});
   IByteChunk cut = chunk;
   cut.Resize(chunk.Size() - 1);
   EXPECT_EQ(third.readCcPieces(cut, 0, 66304), -1);
-  EXPECT_EQ(third.mCCMediator.map().ccForParam(20), 1);
-  EXPECT_EQ(third.mCCMediator.map().ccForParam(13), -1);
+  EXPECT_EQ(third.ccMediator().map().ccForParam(20), 1);
+  EXPECT_EQ(third.ccMediator().map().ccForParam(13), -1);
 }
 
 TEST_F(KorvelCc, TheClearMapButtonEmptiesDisarmsAndResetsTheRows)
@@ -228,19 +228,19 @@ TEST_F(KorvelCc, TheHostStateCarriesBindingsAndModulationRows)
 
   Korvel restored{InstanceInfo{}};
   ASSERT_EQ(restored.UnserializeState(state, 0), state.Size());
-  EXPECT_EQ(restored.mCCMediator.map().bindings(), map().bindings());
+  EXPECT_EQ(restored.ccMediator().map().bindings(), map().bindings());
   EXPECT_EQ(restored.ccMode(par_main_cutoff_hz), 1);
   EXPECT_EQ(restored.modDepth(0), 1.5);
   EXPECT_TRUE(restored.ccAbsolute(13));
-  EXPECT_EQ(restored.mTrackerCcRecords[0], 74);
+  EXPECT_EQ(restored.trackerCcRecords()[0], 74);
 
   // A state whose CC piece is damaged changes no binding.
   IByteChunk damaged = state;
   const double nan = std::nan("");
   std::memcpy(damaged.GetData() + 4 + 8 + 12 + 8, &nan, sizeof nan); // min of the first binding
   Korvel other{InstanceInfo{}};
-  cc_test::fill(other.mCCMediator.map(), {{20, 1, 0.0, 1.0, 0}});
+  cc_test::fill(other.ccMediator().map(), {{20, 1, 0.0, 1.0, 0}});
   EXPECT_EQ(other.UnserializeState(damaged, 0), -1);
-  EXPECT_EQ(other.mCCMediator.map().ccForParam(20), 1);
+  EXPECT_EQ(other.ccMediator().map().ccForParam(20), 1);
   EXPECT_FALSE(other.LastStateReadApplied());
 }

@@ -37,8 +37,8 @@ protected:
     // These cases place their own controls on an empty editor, with the mediator's own colours.
     graphics->RemoveAllControls();
     graphics->AttachPanelBackground(IColor(255, 60, 60, 60));
-    plugin.mCCMediator.accentColour.reset();
-    plugin.mCCMediator.modulationColour.reset();
+    plugin.ccMediator().accentColour.reset();
+    plugin.ccMediator().modulationColour.reset();
     graphics->AttachBubbleControl(new IBubbleControl());
   }
 
@@ -102,7 +102,7 @@ protected:
   void learn(IControl* c, int controller)
   {
     choose(c, kLearn);
-    plugin.mCCMediator.applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, static_cast<uint8_t>(controller), 64));
+    plugin.ccMediator().applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, static_cast<uint8_t>(controller), 64));
     plugin.OnIdle();
   }
 };

@@ -41,7 +41,7 @@ protected:
   void SetUp() override
   {
     LearnableEditor::SetUp();
-    const CCMediator<Korvel>& m = plugin.mCCMediator;
+    const CCMediator<Korvel>& m = plugin.ccMediator();
     intDrag = m.createLearnable<IntDragControl>(IRECT(10, 10, 70, 40), par_main_note_oct_shift, DEFAULT_STYLE);
     toggle = m.createLearnable<IVToggleControl>(IRECT(90, 10, 170, 70), par_main_midi_note_on, "", DEFAULT_STYLE, "off",
                                                 "on");
@@ -53,7 +53,7 @@ protected:
     select = m.createLearnable<SelectControl>(IRECT(10, 140, 370, 180), par_main_pass_type, kPassTypes, "", inset);
     for (IControl* c : std::initializer_list<IControl*>{intDrag, toggle, slider, select})
       graphics->AttachControl(c);
-    plugin.mCCMediator.refreshUI();
+    plugin.ccMediator().refreshUI();
     input->Frame();
   }
 
@@ -162,9 +162,9 @@ TEST_F(LearnableKinds, PressOnTheBadgeOfAnUnmodulatedKindActsOnTheControl)
 
 TEST_F(LearnableKinds, SelectorBadgeOverNoButtonTakesNothing)
 {
-  auto* grid = plugin.mCCMediator.createLearnable<SelectControl>(IRECT(400, 140, 560, 200), par_preFlt_A_pt,
-                                                                 std::vector<std::string>{"a", "b", "c", "d", "e", "f"},
-                                                                 "", DEFAULT_STYLE);
+  auto* grid = plugin.ccMediator().createLearnable<SelectControl>(
+      IRECT(400, 140, 560, 200), par_preFlt_A_pt, std::vector<std::string>{"a", "b", "c", "d", "e", "f"}, "",
+      DEFAULT_STYLE);
   graphics->AttachControl(grid);
   grid->setGrid(4, 2); // six buttons in eight cells: the bottom-right cell is empty
   learnable(grid).setCC(5);
@@ -180,7 +180,7 @@ TEST_F(LearnableKinds, SelectorBadgeOverNoButtonTakesNothing)
 
 TEST_F(LearnableKinds, EventsThatAreNoCcGestureReachTheWrappedControl)
 {
-  const CCMediator<Korvel>& m = plugin.mCCMediator;
+  const CCMediator<Korvel>& m = plugin.ccMediator();
   struct Kind
   {
     int param;
@@ -279,8 +279,8 @@ TEST_F(LearnableKinds, FillSliderOverlayRunsAlongTheBottomEdge)
 
 TEST_F(LearnableKinds, ModulatedValueDotTakesTheColourOfTheControlsText)
 {
-  auto* display = plugin.mCCMediator.createLearnable<CCDisplayControl>(IRECT(300, 10, 420, 40), par_main_cutoff_hz,
-                                                                       IText(14.f, COLOR_GREEN));
+  auto* display = plugin.ccMediator().createLearnable<CCDisplayControl>(IRECT(300, 10, 420, 40), par_main_cutoff_hz,
+                                                                        IText(14.f, COLOR_GREEN));
   graphics->AttachControl(display);
   const std::pair<IControl*, IColor> cases[] = {{slider, COLOR_RED}, {display, COLOR_GREEN}};
   for (const auto& [control, colour] : cases)

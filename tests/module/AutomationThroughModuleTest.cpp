@@ -61,7 +61,7 @@ std::vector<uint8_t> savedState(bool morphOn, int boundParam = -1, bool trackerO
   {
     midi_cc::CCBindings bindings;
     bindings[kController].push_back({boundParam, kController, 0.0, 1.0, 0});
-    source.mCCMediator.map().replace(std::move(bindings));
+    source.ccMediator().map().replace(std::move(bindings));
   }
   IByteChunk chunk;
   EXPECT_TRUE(source.SerializeState(chunk));

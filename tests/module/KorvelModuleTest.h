@@ -39,7 +39,7 @@ protected:
     source.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
     yarvo::midi_cc::CCBindings bindings;
     bindings[cc].push_back({param, cc, 0.0, 1.0, 0});
-    source.mCCMediator.map().replace(std::move(bindings));
+    source.ccMediator().map().replace(std::move(bindings));
     IByteChunk chunk;
     EXPECT_TRUE(source.SerializeState(chunk));
     return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size());

@@ -38,7 +38,7 @@ TEST(MorphThroughHost, MovingTheMorphPositionMovesTheCutoffOfItsPoints)
   // A state whose points 1 and 2 are low-passes at 300 Hz and at 6 kHz, otherwise one sound (the
   // instance's own, not the start sounds the points were seeded with).
   Korvel source{InstanceInfo{}};
-  morph::MorphRig& rig = source.mMorphController->state().rig;
+  morph::MorphRig& rig = source.morph()->state().rig;
   const IParam* cutoff = source.GetParam(par_main_cutoff_hz);
   for (morph::MorphPoint& point : rig.points)
   {

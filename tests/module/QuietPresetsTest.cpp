@@ -256,7 +256,7 @@ TEST_F(QuietPresets, ValuesChangedWhileAsleepWakeAsForAHostThatWentOnCalling)
   // A state whose morph points 1 and 2 differ in their cutoffs (300 Hz and 6 kHz); the morph moves
   // from one to the other, or the cutoff moves, while the input is silent.
   Korvel source{InstanceInfo{}};
-  yarvo::morph::MorphRig& rig = source.mMorphController->state().rig;
+  yarvo::morph::MorphRig& rig = source.morph()->state().rig;
   for (yarvo::morph::MorphPoint& point : rig.points)
     for (const yarvo::MorphParam& row : yarvo::kMorphParams)
       point.values[static_cast<size_t>(yarvo::morphRowOf(row.param))] = source.GetParam(row.param)->GetNormalized();

@@ -172,7 +172,7 @@ const std::vector<Edit>& edits()
        [](HostUnderTest& host) {
          morph::Values values{};
          values.fill(0.25);
-         host.Plugin().mMorphController->writePoints(1u, values, std::nullopt, {});
+         host.Plugin().morph()->writePoints(1u, values, std::nullopt, {});
        },
        0},
       {"user tab rearranged", nothing,
@@ -193,7 +193,7 @@ const std::vector<Edit>& edits()
          host.Plugin().SendParameterValueFromUI(par_morph_active, 0.0);
          host.Idle();
          host.Plugin().SendParameterValueFromUI(par_morph_active, 1.0);
-         host.Plugin().mMorphController->selectPoint(2);
+         host.Plugin().morph()->selectPoint(2);
        },
        [](HostUnderTest& host) { host.Plugin().SetParameterValueFromHost(par_morph_active, 0.0, -1); }, 1},
   };
@@ -238,7 +238,7 @@ TEST(StateChangeNotice, AControllerThatCompletesALearnOnTheAudioThreadIsPassedOn
     host->SendCc(kLearnedCc, 64); // the audio thread: nothing is called from here
     EXPECT_EQ(host->DirtyNotices(), 1);
     host->Idle();
-    EXPECT_EQ(host->Plugin().mCCMediator.map().ccForParam(par_main_cutoff_hz), kLearnedCc);
+    EXPECT_EQ(host->Plugin().ccMediator().map().ccForParam(par_main_cutoff_hz), kLearnedCc);
     EXPECT_EQ(host->DirtyNotices(), 2);
   }
 }

@@ -24,7 +24,7 @@ class Morph : public testing::Test
 {
 protected:
   Korvel plugin{InstanceInfo{}};
-  MorphController& morph = *plugin.mMorphController;
+  MorphController& morph = *plugin.morph();
   MorphState& state = morph.state();
   MorphRig& rig = state.rig;
   PresetManager& manager = *plugin.presetManager();
@@ -319,7 +319,7 @@ TEST_F(Morph, ParametersOwnedByAnAbsoluteCcBindingAreLeftAlone)
   plugin.GetParam(par_main_drive)->Set(0.1);
   midi_cc::CCBindings bindings;
   bindings[5].push_back({par_main_drive, 5, 0.0, 1.0, 0});
-  plugin.mCCMediator.map().replace(std::move(bindings));
+  plugin.ccMediator().map().replace(std::move(bindings));
   plugin.OnIdle(); // the binding makes drive CC-owned
   ASSERT_TRUE(plugin.ccAbsolute(par_main_drive));
   morph.publish();
@@ -478,9 +478,9 @@ TEST_F(Morph, AControllerBoundToTheMorphPositionMovesItWithinTheBlock)
 {
   midi_cc::CCBindings bindings;
   bindings[20].push_back({par_morph_x, 20, 0.0, 1.0, 0});
-  plugin.mCCMediator.map().replace(std::move(bindings));
+  plugin.ccMediator().map().replace(std::move(bindings));
   plugin.OnIdle();
-  plugin.mCCMediator.applyMidiCC(IMidiMsg(0, 0xB0, 20, 127));
+  plugin.ccMediator().applyMidiCC(IMidiMsg(0, 0xB0, 20, 127));
   EXPECT_EQ(morph.morphX.load(), 1.0); // no idle tick needed
 }
 

@@ -53,7 +53,7 @@ protected:
     graphics->CloseEditor();
   }
 
-  MorphController& controller() { return *plugin->mMorphController; }
+  MorphController& controller() { return *plugin->morph(); }
   MorphState& state() { return controller().state(); }
   PresetManager& manager() { return *plugin->presetManager(); }
   PadPos pointPos(int i) const { return pad->geometry().pointScreenPos(i); }
@@ -352,7 +352,7 @@ TEST_F(MorphPad, TheLearnMenuArmsClearsAndSwapsTheXYBindings)
   EXPECT_EQ(menuTexts(&enabled), (std::vector<std::string>{"Learn X", "Learn Y", "Swap X/Y", "Clear X/Y CC"}));
   EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, false}));
 
-  midi_cc::CCMap& map = plugin->mCCMediator.map();
+  midi_cc::CCMap& map = plugin->ccMediator().map();
   pad->OnContextSelection(0);
   EXPECT_TRUE(map.isLearnArmed());
   EXPECT_EQ(map.learnParam(), par_morph_x);
@@ -443,8 +443,8 @@ TEST_F(MorphPad, TheLookSlidersStayWithinTheStoredRanges)
   ASSERT_TRUE(plugin->SerializeState(chunk));
   Korvel other{InstanceInfo{}};
   ASSERT_GT(other.UnserializeState(chunk, 0), 0);
-  EXPECT_EQ(other.mMorphController->isoLevels, MorphViewPrefs::kMinIsoLevels);
-  EXPECT_EQ(other.mMorphController->gridStep, step);
+  EXPECT_EQ(other.morph()->isoLevels, MorphViewPrefs::kMinIsoLevels);
+  EXPECT_EQ(other.morph()->gridStep, step);
   yarvo::test::forgetMorphLookPreferences();
 }
 
@@ -468,9 +468,9 @@ TEST(MorphLookPreferences, ANewInstanceStartsWithTheStoredLookClamped)
     prefs.set(pref::kIsoLevels, c.iso);
     prefs.set(pref::kGridStep, c.grid);
     const Korvel plugin{InstanceInfo{}};
-    EXPECT_EQ(plugin.mMorphController->lineBrightness, c.wantBrightness) << c.brightness;
-    EXPECT_EQ(plugin.mMorphController->isoLevels, c.wantIso) << c.iso;
-    EXPECT_EQ(plugin.mMorphController->gridStep, c.wantGrid) << c.grid;
+    EXPECT_EQ(plugin.morph()->lineBrightness, c.wantBrightness) << c.brightness;
+    EXPECT_EQ(plugin.morph()->isoLevels, c.wantIso) << c.iso;
+    EXPECT_EQ(plugin.morph()->gridStep, c.wantGrid) << c.grid;
   }
   yarvo::test::forgetMorphLookPreferences();
 }

@@ -21,7 +21,7 @@ class MorphBlock : public testing::Test
 {
 protected:
   std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
-  morph::MorphController& controller() { return *plugin->mMorphController; }
+  morph::MorphController& controller() { return *plugin->morph(); }
   morph::MorphState& state() { return controller().state(); }
   morph::MorphRig& rig() { return state().rig; }
   int read(const IByteChunk& chunk) { return controller().unserializeMorph(chunk, 0); }
@@ -159,7 +159,7 @@ TEST_F(MorphBlock, WrittenBlocksReadBackWhole)
   ASSERT_TRUE(controller().serializeMorph(chunk));
 
   Korvel other(InstanceInfo{});
-  morph::MorphController& copy = *other.mMorphController;
+  morph::MorphController& copy = *other.morph();
   EXPECT_EQ(copy.unserializeMorph(chunk, 0), chunk.Size());
   IByteChunk again;
   copy.serializeMorph(again);

@@ -32,7 +32,7 @@ class PointSounds : public testing::Test
 protected:
   std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
   yarvo::test::TempFolder folder;
-  MorphController& controller() { return *plugin->mMorphController; }
+  MorphController& controller() { return *plugin->morph(); }
 
   double normalized(int param, double plain) const { return plugin->GetParam(param)->ToNormalized(plain); }
 
@@ -264,8 +264,8 @@ TEST_F(PointSounds, SeededPointsNameTheirFactoryPresetsByListEntry)
     ASSERT_GE(identity.index, 0);
     EXPECT_EQ(manager.identityAt(identity.index), identity);
     const int slot = manager.factorySlots[static_cast<size_t>(identity.index)];
-    EXPECT_NE(std::find(plugin->seedPresetIndices.begin(), plugin->seedPresetIndices.end(), slot),
-              plugin->seedPresetIndices.end())
+    EXPECT_NE(std::find(plugin->seedSoundSlots().begin(), plugin->seedSoundSlots().end(), slot),
+              plugin->seedSoundSlots().end())
         << identity.name << " is not a start candidate";
   }
   EXPECT_EQ(factoryPoints, 3);

@@ -34,7 +34,7 @@ protected:
     ASSERT_TRUE(controller().isActive()) << "a new instance plays the morph";
   }
 
-  MorphController& controller() { return *plugin->mMorphController; }
+  MorphController& controller() { return *plugin->morph(); }
   MorphState& state() { return controller().state(); }
   MorphPoint& point(int i) { return state().rig.points[static_cast<size_t>(i)]; }
   PresetManager& manager() { return *plugin->presetManager(); }

@@ -26,7 +26,7 @@ class RigText : public testing::Test
 {
 protected:
   std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
-  MorphController& controller() { return *plugin->mMorphController; }
+  MorphController& controller() { return *plugin->morph(); }
   MorphRig& rig() { return controller().state().rig; }
 
   static ParsedRig parse(const std::vector<std::string>& lines)
@@ -190,7 +190,7 @@ TEST_F(RigText, RigFilesRoundTripPointsZeroToFiveAndResetTheRest)
   ASSERT_TRUE(loaded);
 
   Korvel other(InstanceInfo{});
-  MorphController& copy = *other.mMorphController;
+  MorphController& copy = *other.morph();
   copy.state().rig.points[9].active = true;
   copy.state().rig.model = 3;
   ASSERT_TRUE(applyRigFile(copy, *loaded));

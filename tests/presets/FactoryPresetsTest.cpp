@@ -156,12 +156,12 @@ protected:
 TEST_F(KorvelPresets, SlotsHoldTheNamedPresetsAndTheInstanceStaysAtItsDefaults)
 {
   ASSERT_EQ(korvel.NPresets(), 73);
-  EXPECT_EQ(korvel.factoryPresetCount, 73);
-  EXPECT_EQ(korvel.seedPresetIndices, kSeedIndices);
-  ASSERT_EQ(korvel.seedPresetValues.size(), kSeedIndices.size());
+  EXPECT_EQ(korvel.factoryPresetCount(), 73);
+  EXPECT_EQ(korvel.seedSoundSlots(), kSeedIndices);
+  ASSERT_EQ(korvel.seedSounds().size(), kSeedIndices.size());
   const auto definitions = factoryPresetDefinitions();
   for (size_t s = 0; s < kSeedIndices.size(); ++s)
-    EXPECT_EQ(korvel.seedPresetValues[s].size(), definitions[static_cast<size_t>(kSeedIndices[s])].entries.size());
+    EXPECT_EQ(korvel.seedSounds()[s].size(), definitions[static_cast<size_t>(kSeedIndices[s])].entries.size());
 
   // Each slot read back: the listed values, and the defaults for everything else.
   Korvel reader{InstanceInfo{}};

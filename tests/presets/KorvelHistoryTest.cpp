@@ -39,9 +39,8 @@ protected:
   void uiEdit(int param, double plain, double atMs)
   {
     const IParam* p = korvel.GetParam(param);
+    korvel.setClock([atMs] { return atMs; });
     korvel.SendParameterValueFromUI(param, p->ToNormalized(plain));
-    if (korvel.mEditPending)
-      korvel.mLastEditMs = atMs;
   }
   void gesture(int param, double plain, double nowMs)
   {
@@ -73,7 +72,7 @@ TEST_F(KorvelHistory, AGestureCommitsTheEditBeforeItAndItselfAtItsEnd)
   uiEdit(par_main_drive, 0.4, 0); // waiting for the idle commit
   gesture(par_main_resonance, 0.9, 10);
   EXPECT_EQ(manager().undoSteps.size(), 2u); // the waiting edit, then the gesture
-  EXPECT_FALSE(korvel.mEditPending);
+  EXPECT_FALSE(korvel.editPending());
   EXPECT_EQ(host.calls.front(), "set " + std::to_string(par_main_drive));
   EXPECT_EQ(host.calls[1], "begin " + std::to_string(par_main_resonance));
   EXPECT_EQ(host.calls.back(), "end " + std::to_string(par_main_resonance));
@@ -121,15 +120,15 @@ TEST_F(KorvelHistory, RandomizeAndMutateAreUndoableSteps)
   EXPECT_EQ(manager().currentIndex, 1); // still SLAG, marked modified
   EXPECT_TRUE(manager().modified);
   EXPECT_FALSE(manager().pending);
-  EXPECT_EQ(korvel.mMutationHistory.steps.size(), 2u);
+  EXPECT_EQ(korvel.mutationHistory().steps.size(), 2u);
 
   korvel.randomize();
   EXPECT_EQ(manager().currentIndex, -1); // a random sound belongs to no preset
   EXPECT_EQ(manager().undoSteps.size(), steps + 2);
-  EXPECT_EQ(korvel.mMutationHistory.steps.size(), 1u);
-  EXPECT_FALSE(korvel.mApplyingPatch);
+  EXPECT_EQ(korvel.mutationHistory().steps.size(), 1u);
+  EXPECT_FALSE(korvel.applyingPatch());
   for (int param : kRandomParams)
-    EXPECT_EQ(korvel.mMutationHistory.base.at(param), value(param));
+    EXPECT_EQ(korvel.mutationHistory().base.at(param), value(param));
 
   manager().undo();
   manager().undo();
@@ -142,11 +141,11 @@ TEST_F(KorvelHistory, RandomizeWithTheMorphOnChangesThePointsNotTheSound)
 {
   korvel.SetParameterValueFromHost(par_morph_active, 1, -1);
   const double cutoff = value(par_main_cutoff_hz);
-  const yarvo::morph::MorphRig before = korvel.mMorphController->state().rig;
+  const yarvo::morph::MorphRig before = korvel.morph()->state().rig;
   korvel.randomize();
   korvel.mutate();
   EXPECT_EQ(value(par_main_cutoff_hz), cutoff);
-  EXPECT_NE(korvel.mMorphController->state().rig.points[1].values, before.points[1].values);
+  EXPECT_NE(korvel.morph()->state().rig.points[1].values, before.points[1].values);
   EXPECT_EQ(manager().undoSteps.size(), 2u) << "each is one step of the points";
   EXPECT_TRUE(host.calls.empty());
 }

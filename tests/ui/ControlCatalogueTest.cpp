@@ -41,7 +41,7 @@ const IColor kBarBackground{0, 0, 0, 0};
 ControlRegistry buildCatalogue(Korvel& plugin)
 {
   const IVStyle base = makeBaseStyle(), noLabel = makeNoLabelStyle(), centred = makeCentredStyle();
-  return buildControlRegistry(plugin.mCCMediator, base, noLabel, centred, kHighlightFill, kHighlightText,
+  return buildControlRegistry(plugin.ccMediator(), base, noLabel, centred, kHighlightFill, kHighlightText,
                               kBarBackground, kMidGreyColor, kAccentColor);
 }
 

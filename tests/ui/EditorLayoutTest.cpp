@@ -318,11 +318,11 @@ TEST_F(EditorLayout, TrackedCutoffKnobsFollowTheirNoteSwitchAtTheNextTickWithout
   {
     plugin.SendParameterValueFromUI(yarvo::par_morph_active, morph.morphOn ? 1.0 : 0.0);
     plugin.OnIdle();
-    yarvo::morph::MorphState& state = plugin.mMorphController->state();
+    yarvo::morph::MorphState& state = plugin.morph()->state();
     state.lockSound = false;
     state.selection = morph.editingPoints ? 1u : 0u;
     state.updateEditPoint();
-    ASSERT_EQ(plugin.mMorphController->playsRig(), morph.morphOn) << morph.what;
+    ASSERT_EQ(plugin.morph()->playsRig(), morph.morphOn) << morph.what;
     const bool driven = morph.morphOn && !morph.editingPoints;
     for (const auto& [noteOn, cutoff] : trackers)
       for (const bool tracked : {true, false, true, false})
@@ -394,21 +394,21 @@ TEST_F(EditorLayout, ButtonsActOnThePlugin)
        [&](const std::vector<double>& before) { EXPECT_NE(values(), before); }},
       {"clear-CC forgets every binding as one undo step",
        [&] {
-         plugin.mCCMediator.map().startLearn(yarvo::par_main_resonance, 0);
-         plugin.mCCMediator.applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 30, 64));
+         plugin.ccMediator().map().startLearn(yarvo::par_main_resonance, 0);
+         plugin.ccMediator().applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 30, 64));
          plugin.OnIdle();
-         ASSERT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_resonance), 30);
-         plugin.mCCMediator.map().startLearn(yarvo::par_main_drive, 0); // a learn still armed
-         plugin.mMorphController->xyLearnState = 1; // the pad waits for a CC
+         ASSERT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_resonance), 30);
+         plugin.ccMediator().map().startLearn(yarvo::par_main_drive, 0); // a learn still armed
+         plugin.morph()->xyLearnState = 1; // the pad waits for a CC
        },
        [&] { click(kTagClearCcMap); },
        [&](const std::vector<double>&) {
-         EXPECT_TRUE(plugin.mCCMediator.map().bindings().empty());
-         EXPECT_FALSE(plugin.mCCMediator.map().isLearnArmed());
+         EXPECT_TRUE(plugin.ccMediator().map().bindings().empty());
+         EXPECT_FALSE(plugin.ccMediator().map().isLearnArmed());
          EXPECT_TRUE(plugin.editor().state().syncRequest.load());
-         EXPECT_EQ(plugin.mMorphController->xyLearnState, 0) << "no learn is left to wait for";
+         EXPECT_EQ(plugin.morph()->xyLearnState, 0) << "no learn is left to wait for";
          plugin.presetManager()->undo();
-         EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_resonance), 30) << "undo brings it back";
+         EXPECT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_resonance), 30) << "undo brings it back";
        }},
       {"hover help off is stored at once", [] { yarvo::hoverHelpEnabled = true; }, [&] { click(kTagHoverHelp); },
        [&](const std::vector<double>&) {
@@ -456,7 +456,7 @@ TEST_F(EditorLayout, WhileMorphingTheStripNamesTheEditedPointsSound)
   EXPECT_FALSE(plugin.editor().stripNameOverride().has_value()) << "the morph is off: the manager's preset";
   plugin.SendParameterValueFromUI(yarvo::par_morph_active, 1.0);
   plugin.OnIdle();
-  yarvo::morph::MorphController& morph = *plugin.mMorphController;
+  yarvo::morph::MorphController& morph = *plugin.morph();
   yarvo::PresetManager::PatchIdentity identity;
   identity.kind = yarvo::PresetManager::PatchIdentity::kFactory;
   identity.name = "bass/Deep";
@@ -490,24 +490,24 @@ TEST_F(EditorLayout, TheCcMapButtonsSaveAndLoadThroughTheFilePrompt)
   graphics->SetPlatform(&platform);
   const std::string path = (std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "mapping.yarvo").string();
   std::filesystem::remove(path);
-  plugin.mCCMediator.map().startLearn(yarvo::par_main_drive, 0);
-  plugin.mCCMediator.applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 33, 64));
+  plugin.ccMediator().map().startLearn(yarvo::par_main_drive, 0);
+  plugin.ccMediator().applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 33, 64));
   plugin.OnIdle();
-  ASSERT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_drive), 33);
+  ASSERT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_drive), 33);
 
   platform.answer = path;
   click(kTagSaveCcMap);
   EXPECT_NE(platform.asked.find("|save|yarvo"), std::string::npos) << platform.asked;
   ASSERT_TRUE(std::filesystem::exists(path));
-  plugin.mCCMediator.map().clearAll();
+  plugin.ccMediator().map().clearAll();
   click(kTagLoadCcMap);
   EXPECT_NE(platform.asked.find("|open|yarvo"), std::string::npos) << platform.asked;
-  EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_drive), 33);
+  EXPECT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_drive), 33);
 
   platform.answer.clear(); // a cancelled prompt changes nothing
-  plugin.mCCMediator.map().clearAll();
+  plugin.ccMediator().map().clearAll();
   click(kTagLoadCcMap);
-  EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_drive), -1);
+  EXPECT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_drive), -1);
   graphics->SetPlatform(nullptr);
 }
 
@@ -527,14 +527,14 @@ TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
   // The point sounds draw on both the morph's generator and the plug-in's random patches, and a
   // factory sound leaves the rows it does not hold as they were: seeded twice, the second seeding
   // starts from the first one's sounds.
-  plugin.mMorphController->rng.seed(7);
-  plugin.mPatchRandomizer = yarvo::PatchRandomizer(7);
-  plugin.mMorphController->seedInitialPoints();
-  plugin.mMorphController->seedInitialPoints();
+  plugin.morph()->rng.seed(7);
+  plugin.patchRandomizer() = yarvo::PatchRandomizer(7);
+  plugin.morph()->seedInitialPoints();
+  plugin.morph()->seedInitialPoints();
   plugin.SetParameterValueFromHost(yarvo::par_main_cutoff_hz, 20000.0, -1); // far from the blend
   plugin.SetParameterValueFromHost(yarvo::par_morph_active, 1.0, -1);
   plugin.OnIdle(); // the editor is built again for the morph
-  ASSERT_TRUE(plugin.mMorphController->isActive());
+  ASSERT_TRUE(plugin.morph()->isActive());
 
   constexpr int kBlock = 64;
   plugin.SetSampleRateAndBlockSize(48000.0, kBlock);
@@ -566,7 +566,7 @@ TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
 
   click(kTagLoadCcMap);
   plugin.OnIdle();
-  ASSERT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_cutoff_hz), 21);
+  ASSERT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_cutoff_hz), 21);
   ASSERT_TRUE(plugin.ccAbsolute(yarvo::par_main_cutoff_hz)) << "the binding owns the cutoff";
   const double after = level();
   EXPECT_NEAR(plugin.audio().mDspTargets.mainCutoff, heardCutoff, heardCutoff * 1e-6);
@@ -582,7 +582,7 @@ TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
   // Undo brings back the mapping and the cutoff from before the load.
   plugin.presetManager()->undo();
   plugin.OnIdle();
-  EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_cutoff_hz), -1);
+  EXPECT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_cutoff_hz), -1);
   EXPECT_NEAR(level(), before, before * 1e-3);
   graphics->SetPlatform(nullptr);
 }
@@ -592,7 +592,7 @@ TEST_F(EditorLayout, ControlsTheMorphLocksSayWhatUnlocksThem)
   using Strip = yarvo::ui::PresetStripControl;
   plugin.SetParameterValueFromHost(yarvo::par_morph_active, 1.0, -1);
   plugin.OnIdle(); // the editor is built again for the morph: no point is chosen
-  yarvo::morph::MorphController& morph = *plugin.mMorphController;
+  yarvo::morph::MorphController& morph = *plugin.morph();
   ASSERT_TRUE(morph.isActive());
   auto* strip = dynamic_cast<Strip*>(tagged(kTagPresetStrip));
   ASSERT_NE(strip, nullptr);
@@ -688,12 +688,12 @@ TEST_F(EditorLayout, ARightClickOnAMorphLockedKnobSaysWhyAndOffersCcLearn)
   ASSERT_EQ(menu.NPanels(), 2);
   const IRECT learn = menu.GetItemBounds(1, 0);
   input->Click(learn.MW(), learn.MH());
-  ASSERT_TRUE(plugin.mCCMediator.map().isLearnArmed());
-  EXPECT_EQ(plugin.mCCMediator.map().learnParam(), yarvo::par_main_drive);
+  ASSERT_TRUE(plugin.ccMediator().map().isLearnArmed());
+  EXPECT_EQ(plugin.ccMediator().map().learnParam(), yarvo::par_main_drive);
 
-  plugin.mCCMediator.applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 20, 64));
+  plugin.ccMediator().applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 20, 64));
   plugin.OnIdle();
-  EXPECT_EQ(plugin.mCCMediator.ccForParam(yarvo::par_main_drive), 20);
+  EXPECT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_drive), 20);
   EXPECT_FALSE(drive->IsDisabled()) << "the controller owns the knob now, not the morph";
 }
 

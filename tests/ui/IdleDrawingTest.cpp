@@ -108,7 +108,7 @@ protected:
     plugin.OnIdle();
     graphics.reset(plugin.mMakeGraphicsFunc());
     input = std::make_unique<IEventInjector>(*graphics);
-    plugin.mClockMs = [this] { return input->NowMs(); };
+    plugin.setClock([this] { return input->NowMs(); });
     graphics->OpenEditor();
     plugin.OnUIOpen();
     window = std::make_unique<OffscreenWindow>(*graphics);
@@ -366,10 +366,10 @@ TEST_F(IdleEditor, ARestingEditorAnswersAChangeAsFastAsARunningTimer)
        }},
       {"a controller bound to a knob (audio thread)",
        [](Korvel& k) {
-         k.mCCMediator.map().replace(yarvo::midi_cc::CCBindings{{7, {{yarvo::par_main_resonance, 7}}}});
+         k.ccMediator().map().replace(yarvo::midi_cc::CCBindings{{7, {{yarvo::par_main_resonance, 7}}}});
          k.OnIdle(); // as the editor's learn would, on the UI thread
          std::thread([&k] {
-           k.mCCMediator.applyMidiCC(IMidiMsg(0, 0xB0, 7, 30));
+           k.ccMediator().applyMidiCC(IMidiMsg(0, 0xB0, 7, 30));
            k.AfterProcessBlock();
          }).join();
        }},
@@ -483,7 +483,7 @@ TEST_F(IdleEditor, TheTicksPassesRunOnlyWhenSomethingTheyReadChanged)
       {"a parameter", [](Korvel& k) { k.SetParameterValueFromHost(yarvo::par_main_drive, 3.0, -1); }},
       {"a CC binding",
        [](Korvel& k) {
-         k.mCCMediator.map().replace(yarvo::midi_cc::CCBindings{{7, {{yarvo::par_main_drive, 7}}}});
+         k.ccMediator().map().replace(yarvo::midi_cc::CCBindings{{7, {{yarvo::par_main_drive, 7}}}});
        }},
       {"a value stored on another thread (the audio thread's CC, morph or smoothing)",
        [](Korvel& k) { std::thread([&k] { k.GetParam(yarvo::par_main_drive)->Set(0.5); }).join(); }},
@@ -501,8 +501,8 @@ TEST_F(IdleEditor, TheTicksPassesRunOnlyWhenSomethingTheyReadChanged)
          ASSERT_GT(k.UnserializeState(chunk, 0), 0);
        }},
       {"a tracked note's readout", [](Korvel& k) { k.noteModeController().tracker(0).readoutHz = 220.0; }},
-      {"the morph's selection", [](Korvel& k) { k.mMorphController->state().selection = 2; }},
-      {"a morph point", [](Korvel& k) { k.mMorphController->state().rig.points[3].x = 0.25; }},
+      {"the morph's selection", [](Korvel& k) { k.morph()->state().selection = 2; }},
+      {"a morph point", [](Korvel& k) { k.morph()->state().rig.points[3].x = 0.25; }},
       {"the page", [](Korvel& k) { k.editor().state().currentTab = 1; }},
   };
   for (const InputChange& change : changes)

@@ -442,7 +442,7 @@ protected:
 TEST_F(PresetControlsMorphing, LoadsGoToTheSelectedPoint)
 {
   ASSERT_TRUE(manager().navigationLocked());
-  auto& state = plugin->mMorphController->state();
+  auto& state = plugin->morph()->state();
   const double live = cutoff();
 
   state.selection = 0;

@@ -124,7 +124,7 @@ protected:
   }
 
   Korvel plugin{InstanceInfo{}};
-  morph::MorphController& morphCtl = *plugin.mMorphController;
+  morph::MorphController& morphCtl = *plugin.morph();
   std::unique_ptr<IGraphics> graphics;
   StageCoeffsReadout *mainBlend = nullptr, *mainCopy = nullptr, *preABlend = nullptr, *preB = nullptr;
   ui::SelectControl *mainPassType = nullptr, *preAPassType = nullptr;
@@ -449,7 +449,7 @@ TEST_F(Readouts, TheDepthReadoutShowsAModulatingCcsDepth)
 
   midi_cc::CCBindings bindings;
   bindings[20].push_back(midi_cc::CCBinding{par_main_cutoff_hz, 20});
-  plugin.mCCMediator.map().replace(std::move(bindings));
+  plugin.ccMediator().map().replace(std::move(bindings));
   plugin.OnIdle();
   EXPECT_TRUE(modDepth->active);
   EXPECT_EQ(modDepth->depth, 1.25);

@@ -39,7 +39,7 @@ protected:
     graphics->SetPlatform(&prompts);
     graphics->EnableMouseOver(true);
     using namespace korvel::ui;
-    auto registry = buildControlRegistry(plugin.mCCMediator, makeBaseStyle(), makeNoLabelStyle(), makeCentredStyle(),
+    auto registry = buildControlRegistry(plugin.ccMediator(), makeBaseStyle(), makeNoLabelStyle(), makeCentredStyle(),
                                          kAccentColor, kLightTextColor, kMidGreyColor, kMidGreyColor, kAccentColor);
     panel = new UserTabPanel(
         {152, 20, 910, 180}, std::move(registry), defaultUserTabSlots(), false, makeFramelessStyle(), kAccentColor,
