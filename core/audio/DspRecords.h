@@ -15,7 +15,7 @@
 struct DspSettings
 {
   RelaxedValue<double> dryWet = 1.0;
-  RelaxedValue<double> outputGain = 1.0; ///< linear factor
+  RelaxedValue<double> outputGainDb = 0.0;
   RelaxedValue<double> gainOnDry = 0.0;
   RelaxedValue<double> mainCutoff = 20000.0;
   RelaxedValue<double> mainResonance = 0.5;

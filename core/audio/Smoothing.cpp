@@ -367,7 +367,7 @@ void AudioDriver::writeSetting(int paramIdx, double v)
   switch (paramIdx)
   {
     case par_dry_wet: s.dryWet = v; break;
-    case par_main_gain: s.outputGain = std::exp(v * std::log(10.0) / 20.0); break;
+    case par_main_gain: s.outputGainDb = v; break;
     case par_gain_on_dry: s.gainOnDry = v; break;
     case par_main_pass_type: s.mainPassType = whole(); break;
     case par_break_invert_fb: s.breakInvertFeedback = flag; break;
@@ -410,7 +410,7 @@ void AudioDriver::applyMorphedParam(int param, double normalizedValue)
   switch (param)
   {
     case par_dry_wet: mBlockOutputs.dryWet = v; return;
-    case par_main_gain: mBlockOutputs.outputGain = std::pow(10.0, v / 20.0); return;
+    case par_main_gain: mBlockOutputs.outputGainDb = v; return;
     case par_gain_on_dry: mBlockOutputs.gainOnDry = v; return;
     case par_main_pass_type: t.mainPassType = static_cast<int32_t>(v); return;
     case par_break_invert_fb: t.breakInvertFeedback = v != 0.0 ? 1 : 0; return;

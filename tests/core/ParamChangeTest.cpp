@@ -58,7 +58,7 @@ TEST_F(ParamChange, ResetPassWritesEverySettingFromTheParameters)
 TEST_F(ParamChange, ConvertsGainCharacterAndOversampling)
 {
   fromHost(par_main_gain, -6.0);
-  EXPECT_NEAR(plugin->audio().mDspSettings.outputGain, 0.501187, 1e-6);
+  EXPECT_NEAR(audio::AudioDriver::gainFactor(plugin->audio().mDspSettings.outputGainDb), 0.501187, 1e-6);
   fromHost(par_break_character, 4.0);
   EXPECT_DOUBLE_EQ(plugin->audio().mDspSettings.breakCharacter, 3.0);
   fromHost(par_oversampling, 3.0);

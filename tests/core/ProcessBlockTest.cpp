@@ -252,7 +252,8 @@ TEST_F(Driver, MorphedValuesLandInTheTargetsTrackersAndOutputs)
     plugin->applyMorphedParam(param, plugin->GetParam(param)->ToNormalized(plain));
   };
   apply(par_main_gain, -6.0);
-  EXPECT_NEAR(plugin->audio().mBlockOutputs.outputGain, std::pow(10.0, -6.0 / 20.0), 1e-9);
+  EXPECT_NEAR(audio::AudioDriver::gainFactor(plugin->audio().mBlockOutputs.outputGainDb), std::pow(10.0, -6.0 / 20.0),
+              1e-9);
   apply(par_dry_wet, 0.25);
   EXPECT_NEAR(plugin->audio().mBlockOutputs.dryWet, 0.25, 1e-9);
   apply(par_break_character, 5.0);
