@@ -142,6 +142,10 @@ private:
   /// Steps and hands over the fields [First, Last) of the field table, in table order.
   template <size_t First, size_t Last>
   void applySmoothedFields();
+  /// Hands the current values of the fields [First, Last) of the field table to the engine, as
+  /// they are (no CC modulation).
+  template <size_t First, size_t Last>
+  void handFields();
 
   IAudioHost& mHost;
   NoteModeController& mNotes;

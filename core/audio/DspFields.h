@@ -34,7 +34,7 @@ struct DspField
   double DspCurrent::*current = nullptr;
   /// The field holds the parameter's value minus this (the break character counts from 0).
   double offset = 0.0;
-  /// Hands a value to the engine; null where a pass of its own does (the cutoffs).
+  /// Hands the field's value to the engine; null where a pass of its own does (the cutoffs).
   void (*hand)(FilterEngine&, double) = nullptr;
 };
 
@@ -56,7 +56,7 @@ inline constexpr std::array kDspFields{
   DspField{yarvo::par_break_intensity, Smoothing::linear, &DspSettings::breakIntensity, &DspTargets::breakIntensity, &DspSteps::breakIntensity, &DspCurrent::breakIntensity, 0.0,
            [](FilterEngine& e, double v) { e.setBreakIntensity(v); }},
   DspField{yarvo::par_break_character, Smoothing::linear, &DspSettings::breakCharacter, &DspTargets::breakCharacter, &DspSteps::breakCharacter, &DspCurrent::breakCharacter, 1.0,
-           [](FilterEngine& e, double v) { e.setBreakCharacter(v - 1.0); }},
+           [](FilterEngine& e, double v) { e.setBreakCharacter(v); }},
   DspField{yarvo::par_break_param, Smoothing::linear, &DspSettings::breakVariation, &DspTargets::breakVariation, &DspSteps::breakVariation, &DspCurrent::breakVariation, 0.0,
            [](FilterEngine& e, double v) { e.setBreakVariation(v); }},
   DspField{yarvo::par_break_double, Smoothing::linear, &DspSettings::breakDouble, &DspTargets::breakDouble, &DspSteps::breakDouble, &DspCurrent::breakDouble, 0.0,
@@ -82,14 +82,6 @@ inline constexpr std::array kDspFields{
 };
 // clang-format on
 
-/// Where the smoothing step's passes fall in kDspFields: the cutoffs, then resonance to saturation
-/// type, the stage weights and pre-filter shapes, break to negative band mix, the feedback
-/// inversion, then damping.
-inline constexpr size_t kFirstSmoothedField = 6;
-inline constexpr size_t kFirstFieldAfterShapes = 9;
-inline constexpr size_t kFirstHeldField = 18;
-inline constexpr size_t kFirstTargetOnlyField = 21;
-
 /// The row of each parameter in kDspFields, -1 for a parameter without a plain field.
 inline constexpr std::array<int8_t, yarvo::kNumParams> kDspFieldOfParam = [] {
   std::array<int8_t, yarvo::kNumParams> rows{};
@@ -98,5 +90,47 @@ inline constexpr std::array<int8_t, yarvo::kNumParams> kDspFieldOfParam = [] {
     rows[static_cast<size_t>(kDspFields[i].param)] = static_cast<int8_t>(i);
   return rows;
 }();
+
+/// The smoothing step's passes take the rows in groups: the cutoffs (tracked), the stepped ones
+/// (linear and cyclic), the held ones, then those only the targets read.
+constexpr int passOf(Smoothing s)
+{
+  return s == Smoothing::tracked ? 0 : s == Smoothing::held ? 2 : s == Smoothing::targetOnly ? 3 : 1;
+}
+
+/// The first row of kDspFields in pass `pass` or a later one.
+constexpr size_t firstFieldOfPass(int pass)
+{
+  size_t row = 0;
+  while (row < kDspFields.size() && passOf(kDspFields[row].smoothing) < pass)
+    ++row;
+  return row;
+}
+
+/// Each row once, the rows grouped by pass.
+static_assert(
+    [] {
+      std::array<bool, yarvo::kNumParams> seen{};
+      for (size_t i = 0; i < kDspFields.size(); ++i)
+      {
+        const auto param = static_cast<size_t>(kDspFields[i].param);
+        if (seen[param] || (i > 0 && passOf(kDspFields[i].smoothing) < passOf(kDspFields[i - 1].smoothing)))
+          return false;
+        seen[param] = true;
+      }
+      return true;
+    }(),
+    "kDspFields names a parameter twice or is out of pass order");
+
+/// Where the smoothing step's passes fall in kDspFields: the cutoffs, then the stepped rows up to
+/// the saturation type, the stage weights and pre-filter shapes, the other stepped rows, the
+/// feedback inversion, then the held rows.
+inline constexpr size_t kFirstSmoothedField = firstFieldOfPass(1);
+inline constexpr size_t kFirstFieldAfterShapes =
+    static_cast<size_t>(kDspFieldOfParam[yarvo::par_main_saturation_type]) + 1;
+inline constexpr size_t kFirstHeldField = firstFieldOfPass(2);
+inline constexpr size_t kFirstTargetOnlyField = firstFieldOfPass(3);
+static_assert(kFirstSmoothedField < kFirstFieldAfterShapes && kFirstFieldAfterShapes <= kFirstHeldField,
+              "the saturation type is a stepped row");
 
 } // namespace yarvo::audio

@@ -148,17 +148,6 @@ void AudioDriver::snapDspSettings()
   c.preBShape = t.preBShape;
 }
 
-static_assert(kDspFields[kFirstSmoothedField - 1].smoothing == Smoothing::tracked &&
-              kDspFields[kFirstSmoothedField].smoothing != Smoothing::tracked);
-static_assert(kDspFields[kFirstHeldField - 1].smoothing == Smoothing::linear &&
-              kDspFields[kFirstHeldField].smoothing == Smoothing::held &&
-              kDspFields[kFirstTargetOnlyField - 1].smoothing == Smoothing::held &&
-              kDspFields[kFirstTargetOnlyField].smoothing == Smoothing::targetOnly);
-// The shapes fall between saturation type and break intensity.
-static_assert(kFirstSmoothedField < kFirstFieldAfterShapes && kFirstFieldAfterShapes < kFirstHeldField &&
-              kDspFields[kFirstFieldAfterShapes - 1].param == par_main_saturation_type &&
-              kDspFields[kFirstFieldAfterShapes].param == par_break_intensity);
-
 namespace
 {
 
@@ -195,7 +184,10 @@ inline void applySmoothedField(const midi_cc::CcModState& cc, const IAudioHost& 
   if (!(v == last))
   {
     last = v;
-    F.hand(engine, v);
+    if constexpr (F.offset != 0.0)
+      F.hand(engine, v - F.offset);
+    else
+      F.hand(engine, v);
   }
 }
 
@@ -207,6 +199,16 @@ void AudioDriver::applySmoothedFields()
   [this]<size_t... I>(std::index_sequence<I...>)
   {
     (applySmoothedField<First + I>(mCc, mHost, mDspTargets, mDspSteps, mDspCurrent, mLastModValues, mEngine), ...);
+  }
+  (std::make_index_sequence<Last - First>{});
+}
+
+template <size_t First, size_t Last>
+void AudioDriver::handFields()
+{
+  [this]<size_t... I>(std::index_sequence<I...>)
+  {
+    (kDspFields[First + I].hand(mEngine, mDspCurrent.*kDspFields[First + I].current), ...);
   }
   (std::make_index_sequence<Last - First>{});
 }
@@ -316,9 +318,11 @@ void AudioDriver::applyAllDspSettings(bool restartTrackers)
   DspCurrent& c = mDspCurrent;
   const DspTargets& t = mDspTargets;
   c.appliedInvertFeedback = t.breakInvertFeedback;
-  c.dampingRelease = t.dampingRelease;
-  c.dampingThreshold = t.dampingThreshold;
-  c.dampingHold = t.dampingHold;
+  forEachDspField([&](auto row) {
+    constexpr DspField f = kDspFields[row];
+    if constexpr (f.smoothing == Smoothing::held)
+      c.*f.current = t.*f.target;
+  });
 
   const double cutoffs[3] = {c.mainCutoff, c.preACutoff, c.preBCutoff};
   for (int i = 0; i < 3 && restartTrackers; ++i)
@@ -329,28 +333,16 @@ void AudioDriver::applyAllDspSettings(bool restartTrackers)
   }
 
   mEngine.setMainCutoff(c.mainCutoff, c.mainDetune);
-  mEngine.setMainResonance(c.mainResonance);
-  mEngine.setMainDrive(c.drive);
-  mEngine.setSaturationType(c.saturationType);
+  mEngine.setPreFilterCutoff(c.preACutoff, c.preADetune, 0);
+  mEngine.setPreFilterCutoff(c.preBCutoff, c.preBDetune, 1);
+  handFields<kFirstSmoothedField, kFirstFieldAfterShapes>();
   const auto& w = c.stageWeights;
   mEngine.setMainStageCoeffs(StageCoeffs{w[0], w[1], w[2], w[3], w[4]}, c.feedbackWeight);
-  mEngine.setBreakCharacter(c.breakCharacter);
-  mEngine.setBreakIntensity(c.breakIntensity);
-  mEngine.setBreakVariation(c.breakVariation);
-  mEngine.setBreakDouble(c.breakDouble);
-  mEngine.setBreakFeedbackInvert(c.appliedInvertFeedback != 0);
-  mEngine.setDampingRelease(c.dampingRelease);
-  mEngine.setDampingThreshold(c.dampingThreshold);
-  mEngine.setDampingHold(c.dampingHold);
-  mEngine.setPreFilterCutoff(c.preACutoff, c.preADetune, 0);
-  mEngine.setPreFilterResonance(c.preAResonance, 0);
   mEngine.setPreFilterShape(0, shapeOf(c.preAShape));
-  mEngine.setPreFilterCutoff(c.preBCutoff, c.preBDetune, 1);
-  mEngine.setPreFilterResonance(c.preBResonance, 1);
   mEngine.setPreFilterShape(1, shapeOf(c.preBShape));
-  mEngine.setBandMode(c.bandMode);
-  mEngine.setProcessingOrder(c.processingOrder);
-  mEngine.setNegativeBandMix(c.negBandMix);
+  handFields<kFirstFieldAfterShapes, kFirstHeldField>();
+  mEngine.setBreakFeedbackInvert(c.appliedInvertFeedback != 0);
+  handFields<kFirstHeldField, kFirstTargetOnlyField>();
 }
 
 void AudioDriver::writeSetting(int paramIdx, double v)
