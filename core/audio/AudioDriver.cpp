@@ -185,10 +185,12 @@ void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int n
   mBlockOutputs = {mDspSettings.dryWet, mDspSettings.outputGainDb, mDspSettings.gainOnDry};
   if (mHost.morphPlaying())
     mHost.applyMorphBlock();
-  if (std::isnan(mDspCurrent.mainCutoff))
+  if (std::isnan(mDspCurrent.plain[par_main_cutoff_hz]))
     applyAllDspSettings();
   const double rate = static_cast<double>(factor) * mLastSampleRate;
-  notes.updateCutoffs(rate, {&mDspCurrent.mainCutoff, &mDspCurrent.preACutoff, &mDspCurrent.preBCutoff});
+  notes.updateCutoffs(rate,
+                      {&mDspCurrent.plain[par_main_cutoff_hz], &mDspCurrent.plain[par_preFlt_A_hz],
+                       &mDspCurrent.plain[par_preFlt_B_hz]});
   if (mSmoothingToSettle)
     settleSmoothing();
   mSmoothingToSettle = false;

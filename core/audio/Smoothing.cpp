@@ -78,10 +78,10 @@ void AudioDriver::fillTargets()
   DspTargets& t = mDspTargets;
   forEachDspField([&](auto row) {
     constexpr DspField f = kDspFields[row];
-    t.*f.target = s.*f.setting;
+    t.plain.byRow[row] = s.plain.byRow[row];
   });
-  if (t.saturationType >= 3.0)
-    t.saturationType -= 3.0;
+  if (t.plain[par_main_saturation_type] >= 3.0)
+    t.plain[par_main_saturation_type] -= 3.0;
   t.mainPassType = s.mainPassType;
   t.breakInvertFeedback = s.breakInvertFeedback ? 1 : 0;
   t.preAPassType = s.preAPassType;
@@ -95,8 +95,9 @@ void AudioDriver::fillTargets()
   }
   else
   {
-    const StageCoeffs c = computeStageCoeffs(t.mainPassType, mHost.ccModulated(par_main_pt_depth, t.ptDepth),
-                                             mHost.ccModulated(par_main_pt_tilt, t.ptTilt));
+    const StageCoeffs c =
+        computeStageCoeffs(t.mainPassType, mHost.ccModulated(par_main_pt_depth, t.plain[par_main_pt_depth]),
+                           mHost.ccModulated(par_main_pt_tilt, t.plain[par_main_pt_tilt]));
     t.stageWeights = {c.u, c.y1, c.y2, c.y3, c.y4};
     t.feedbackWeight = mainFeedbackHighpass(t.mainPassType);
   }
@@ -118,15 +119,15 @@ void AudioDriver::prepareSmoothing(double steps)
   forEachDspField([&](auto row) {
     constexpr DspField f = kDspFields[row];
     if constexpr (f.smoothing == Smoothing::linear || f.smoothing == Smoothing::tracked)
-      d.*f.step = (t.*f.target - c.*f.current) / steps;
+      d.plain.byRow[row] = (t.plain.byRow[row] - c.plain.byRow[row]) / steps;
   });
   // The saturation curves form a cycle of 3: cross it the short way around.
-  double satDiff = t.saturationType - c.saturationType;
+  double satDiff = t.plain[par_main_saturation_type] - c.plain[par_main_saturation_type];
   if (satDiff > 1.5)
     satDiff -= 3.0;
   else if (satDiff < -1.5)
     satDiff += 3.0;
-  d.saturationType = satDiff / steps;
+  d.plain[par_main_saturation_type] = satDiff / steps;
   increments(d.stageWeights, t.stageWeights, c.stageWeights, steps);
   d.feedbackWeight = (t.feedbackWeight - c.feedbackWeight) / steps;
   increments(d.preAShape, t.preAShape, c.preAShape, steps);
@@ -140,7 +141,7 @@ void AudioDriver::snapDspSettings()
   forEachDspField([&](auto row) {
     constexpr DspField f = kDspFields[row];
     if constexpr (f.smoothing != Smoothing::held && f.smoothing != Smoothing::targetOnly)
-      c.*f.current = t.*f.target;
+      c.plain.byRow[row] = t.plain.byRow[row];
   });
   c.stageWeights = t.stageWeights;
   c.feedbackWeight = t.feedbackWeight;
@@ -162,20 +163,20 @@ inline void applySmoothedField(const midi_cc::CcModState& cc, const IAudioHost& 
   constexpr DspField F = kDspFields[Row];
   // Every field smoothed here keeps its last handed-over value in its CC row.
   static_assert(midi_cc::ccModRow(F.param) >= 0, "a smoothed field needs a CC modulation row");
-  double& current = c.*F.current;
+  double& current = c.plain.byRow[Row];
   if constexpr (F.smoothing == Smoothing::linear)
-    stepTowards(current, d.*F.step, t.*F.target);
+    stepTowards(current, d.plain.byRow[Row], t.plain.byRow[Row]);
   else if constexpr (F.smoothing == Smoothing::cyclic)
   {
     // Around the cycle of three curves.
-    current += d.*F.step;
+    current += d.plain.byRow[Row];
     if (current >= 3.0)
       current -= 3.0;
     else if (current < 0.0)
       current += 3.0;
   }
   else
-    current = t.*F.target;
+    current = t.plain.byRow[Row];
   double value = current;
   if constexpr (F.offset != 0.0)
     value += F.offset;
@@ -208,7 +209,7 @@ void AudioDriver::handFields()
 {
   [this]<size_t... I>(std::index_sequence<I...>)
   {
-    (kDspFields[First + I].hand(mEngine, mDspCurrent.*kDspFields[First + I].current), ...);
+    (kDspFields[First + I].hand(mEngine, mDspCurrent.plain.byRow[First + I]), ...);
   }
   (std::make_index_sequence<Last - First>{});
 }
@@ -226,9 +227,12 @@ inline void AudioDriver::applySmoothedCutoffs()
     double detuneStep, detuneTarget;
   };
   CutoffSlot slots[3] = {
-      {c.mainCutoff, d.mainCutoff, t.mainCutoff, c.mainDetune, d.mainDetune, t.mainDetune},
-      {c.preACutoff, d.preACutoff, t.preACutoff, c.preADetune, d.preADetune, t.preADetune},
-      {c.preBCutoff, d.preBCutoff, t.preBCutoff, c.preBDetune, d.preBDetune, t.preBDetune},
+      {c.plain[par_main_cutoff_hz], d.plain[par_main_cutoff_hz], t.plain[par_main_cutoff_hz], c.plain[par_main_detune],
+       d.plain[par_main_detune], t.plain[par_main_detune]},
+      {c.plain[par_preFlt_A_hz], d.plain[par_preFlt_A_hz], t.plain[par_preFlt_A_hz], c.plain[par_preFlt_A_detune],
+       d.plain[par_preFlt_A_detune], t.plain[par_preFlt_A_detune]},
+      {c.plain[par_preFlt_B_hz], d.plain[par_preFlt_B_hz], t.plain[par_preFlt_B_hz], c.plain[par_preFlt_B_detune],
+       d.plain[par_preFlt_B_detune], t.plain[par_preFlt_B_detune]},
   };
   NoteModeController& notes = mNotes;
   for (int i = 0; i < 3; ++i)
@@ -321,10 +325,10 @@ void AudioDriver::applyAllDspSettings(bool restartTrackers)
   forEachDspField([&](auto row) {
     constexpr DspField f = kDspFields[row];
     if constexpr (f.smoothing == Smoothing::held)
-      c.*f.current = t.*f.target;
+      c.plain.byRow[row] = t.plain.byRow[row];
   });
 
-  const double cutoffs[3] = {c.mainCutoff, c.preACutoff, c.preBCutoff};
+  const double cutoffs[3] = {c.plain[par_main_cutoff_hz], c.plain[par_preFlt_A_hz], c.plain[par_preFlt_B_hz]};
   for (int i = 0; i < 3 && restartTrackers; ++i)
   {
     NoteTracker& tracker = mNotes.tracker(i);
@@ -332,9 +336,9 @@ void AudioDriver::applyAllDspSettings(bool restartTrackers)
       tracker.startFrom(cutoffs[i]);
   }
 
-  mEngine.setMainCutoff(c.mainCutoff, c.mainDetune);
-  mEngine.setPreFilterCutoff(c.preACutoff, c.preADetune, 0);
-  mEngine.setPreFilterCutoff(c.preBCutoff, c.preBDetune, 1);
+  mEngine.setMainCutoff(c.plain[par_main_cutoff_hz], c.plain[par_main_detune]);
+  mEngine.setPreFilterCutoff(c.plain[par_preFlt_A_hz], c.plain[par_preFlt_A_detune], 0);
+  mEngine.setPreFilterCutoff(c.plain[par_preFlt_B_hz], c.plain[par_preFlt_B_detune], 1);
   handFields<kFirstSmoothedField, kFirstFieldAfterShapes>();
   const auto& w = c.stageWeights;
   mEngine.setMainStageCoeffs(StageCoeffs{w[0], w[1], w[2], w[3], w[4]}, c.feedbackWeight);
@@ -351,7 +355,7 @@ void AudioDriver::writeSetting(int paramIdx, double v)
   if (const int row = kDspFieldOfParam[static_cast<size_t>(paramIdx)]; row >= 0)
   {
     const DspField& f = kDspFields[static_cast<size_t>(row)];
-    s.*f.setting = v - f.offset;
+    s.plain.byRow[static_cast<size_t>(row)] = v - f.offset;
     return;
   }
   const auto whole = [v] { return static_cast<int32_t>(v); };
@@ -396,7 +400,7 @@ void AudioDriver::applyMorphedParam(int param, double normalizedValue)
   if (const int row = kDspFieldOfParam[static_cast<size_t>(param)]; row >= 0)
   {
     const DspField& f = kDspFields[static_cast<size_t>(row)];
-    t.*f.target = v - f.offset;
+    t.plain.byRow[static_cast<size_t>(row)] = v - f.offset;
     return;
   }
   switch (param)
