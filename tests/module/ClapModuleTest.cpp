@@ -1,8 +1,6 @@
 // Loads the built Korvel.clap through its entry point, as a host does.
-#include "core/ParamDefinitions.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
-#include "framework/plugin/IParam.h"
 #include "tests/module/KorvelModuleTest.h"
 
 #include <gtest/gtest.h>
@@ -77,10 +75,7 @@ TEST_F(ClapModuleTest, EveryParameterUnderItsStableId)
     automatable += (info.flags & CLAP_PARAM_IS_AUTOMATABLE) ? 1 : 0;
   }
   EXPECT_EQ(ids.size(), static_cast<size_t>(yarvo::kNumParams));
-  int automatableInTable = 0;
-  for (int i = 0; i < yarvo::kNumParams; ++i)
-    automatableInTable += (yarvo::paramDefinition(i).def.flags & IParam::kFlagCannotAutomate) ? 0 : 1;
-  EXPECT_EQ(automatable, automatableInTable);
+  EXPECT_EQ(automatable, automatableParamsInTable());
   EXPECT_EQ(infos[11].id, kMainHzId);
   EXPECT_STREQ(infos[11].name, "main hz");
   EXPECT_EQ(infos[11].max_value, 20000.0);
