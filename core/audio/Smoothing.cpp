@@ -76,10 +76,8 @@ void AudioDriver::fillTargets()
 {
   const DspSettings& s = mDspSettings;
   DspTargets& t = mDspTargets;
-  forEachDspField([&](auto row) {
-    constexpr DspField f = kDspFields[row];
+  for (size_t row = 0; row < kNumDspFields; ++row)
     t.plain.byRow[row] = s.plain.byRow[row];
-  });
   if (t.plain[par_main_saturation_type] >= 3.0)
     t.plain[par_main_saturation_type] -= 3.0;
   t.mainPassType = s.mainPassType;
