@@ -332,7 +332,7 @@ private:
   /// Records the mapping undo step once the preset manager's history exists.
   void recordMappingUndoStep();
 
-  /// Defines the 79 parameters from the parameter table, with their display texts, and fills
+  /// Defines the parameters from the parameter table, with their display texts, and fills
   /// mCcModNormalized.
   void initializeParams();
   /// Installs the editor's graphics factory, layout function and window.

@@ -1,4 +1,4 @@
-// The definition of each of the 79 parameters (name, kind, default, range, step, shape, flags and
+// The definition of each parameter (name, kind, default, range, step, shape, flags and
 // display text), as data. Korvel::initializeParams turns it into the framework's parameters.
 // Constant data, read on the UI thread.
 #pragma once

@@ -35,7 +35,7 @@ int readCcModTable(CcModState& state, const IByteChunk& chunk, int pos);
 /// What readCcModTable would answer, without changing anything.
 int checkCcModTable(const IByteChunk& chunk, int pos);
 
-/// Sets the file's "midi-cc-mod" section to one line per row, all 27 in row order:
+/// Sets the file's "midi-cc-mod" section to one line per row, every row in row order:
 /// "<key> <modulate 0|1> <scale> <depth> <bipolar 0|1>".
 void writeCcModEntries(const CcModState& state, YarvoFile& file);
 

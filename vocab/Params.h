@@ -93,7 +93,7 @@ enum EParams : int
   par_preB_cutoff_note_anchored,
   par_main_pt_depth,
   par_main_pt_tilt,
-  kNumParams // 79
+  kNumParams ///< the count of parameters, taken from here wherever one is needed
 };
 
 /// The stable key of every parameter, by index. Never change a key: ids and files derive from it.

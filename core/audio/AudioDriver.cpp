@@ -202,13 +202,15 @@ void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int n
     const int glideParam = NoteModeController::glideParam(i);
     notes.copySettings(i, mHost.ccModulated(glideParam, notes.tracker(i).settings.glideMs));
   }
-  mBlockOutputs = {mDspSettings.dryWet, mDspSettings.outputGain, mDspSettings.gainOnDry};
+  mBlockOutputs = {mDspSettings.dryWet, mDspSettings.outputGainDb, mDspSettings.gainOnDry};
   if (mHost.morphPlaying())
     applyMorphBlock();
-  if (std::isnan(mDspCurrent.mainCutoff))
+  if (std::isnan(mDspCurrent.plain[par_main_cutoff_hz]))
     applyAllDspSettings();
   const double rate = static_cast<double>(factor) * mLastSampleRate;
-  notes.updateCutoffs(rate, {&mDspCurrent.mainCutoff, &mDspCurrent.preACutoff, &mDspCurrent.preBCutoff});
+  notes.updateCutoffs(rate,
+                      {&mDspCurrent.plain[par_main_cutoff_hz], &mDspCurrent.plain[par_preFlt_A_hz],
+                       &mDspCurrent.plain[par_preFlt_B_hz]});
   if (mSmoothingToSettle)
     settleSmoothing();
   mSmoothingToSettle = false;
@@ -366,10 +368,10 @@ void AudioDriver::applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& 
   mLastOutputGains[kDryWet] = d;
 
   // Output gain on the wet; gain on dry scales the same dB by k on the dry.
-  const double db = mHost.ccModulated(par_main_gain, 20.0 * std::log10(std::fabs(mBlockOutputs.outputGain)));
-  apply(kOutputGain, std::pow(10.0, db / 20.0), wet);
+  const double db = mHost.ccModulated(par_main_gain, mBlockOutputs.outputGainDb);
+  apply(kOutputGain, gainFactor(db), wet);
   const double k = std::clamp(mBlockOutputs.gainOnDry, 0.0, 1.0);
-  apply(kDryGain, std::pow(10.0, db * k / 20.0), dry);
+  apply(kDryGain, gainFactor(db * k), dry);
 
   wet.addFrom(dry);
 }

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
 namespace yarvo::audio
 {
@@ -99,11 +100,15 @@ public:
   /// The tail as last worked out (any thread).
   uint32_t tailSamples() const { return mTailSamples.load(std::memory_order_relaxed); }
 
-  /// The dry/wet, output gain (linear) and gain on dry of the current block.
+  /// The linear factor of a gain in dB: the one conversion of the output gain, made where the
+  /// output stage applies it.
+  static double gainFactor(double db) noexcept { return std::pow(10.0, db / 20.0); }
+
+  /// The dry/wet, output gain (dB) and gain on dry of the current block.
   struct BlockOutputs
   {
     double dryWet = 1.0;
-    double outputGain = 1.0;
+    double outputGainDb = 0.0;
     double gainOnDry = 0.0;
   };
 
@@ -141,6 +146,10 @@ private:
   /// Steps and hands over the fields [First, Last) of the field table, in table order.
   template <size_t First, size_t Last>
   void applySmoothedFields();
+  /// Hands the current values of the fields [First, Last) of the field table to the engine, as
+  /// they are (no CC modulation).
+  template <size_t First, size_t Last>
+  void handFields();
 
   IAudioHost& mHost;
   NoteModeController& mNotes;

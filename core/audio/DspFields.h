@@ -1,10 +1,10 @@
-// The table of the DSP settings' plain fields: for each, its parameter, its place in DspSettings,
-// DspTargets, DspSteps and DspCurrent, how the driver smooths it and how it reaches the filter
-// engine. The parameter handler writes by it (its caller's thread); the audio driver fills its
-// targets, smooths and hands over by it (audio thread). Plain constant data.
+// The table of the DSP settings' plain fields: for each, its parameter, how the driver smooths it,
+// its start value and how it reaches the filter engine. Each row gives a value in DspSettings,
+// DspTargets, DspSteps and DspCurrent (DspRecords.h), found by the row's parameter. The parameter
+// handler writes by it (its caller's thread); the audio driver fills its targets, smooths and hands
+// over by it (audio thread). Plain constant data.
 #pragma once
 
-#include "core/audio/DspRecords.h"
 #include "dsp/FilterEngine.h"
 #include "vocab/Params.h"
 
@@ -28,67 +28,58 @@ struct DspField
 {
   int param;
   Smoothing smoothing;
-  RelaxedValue<double> DspSettings::*setting;
-  double DspTargets::*target;
-  double DspSteps::*step = nullptr;
-  double DspCurrent::*current = nullptr;
+  /// The settings' value before the parameters write theirs (and the targets' before the first block).
+  double initial;
   /// The field holds the parameter's value minus this (the break character counts from 0).
   double offset = 0.0;
-  /// Hands a value to the engine; null where a pass of its own does (the cutoffs).
+  /// Hands the field's value to the engine; null where a pass of its own does (the cutoffs).
   void (*hand)(FilterEngine&, double) = nullptr;
 };
 
 // clang-format off
-/// In the order the smoothing step hands them to the engine.
+/// In the order the smoothing step hands them to the engine: the rows are grouped by pass (see
+/// passOf below); a new stepped row goes after the others.
 inline constexpr std::array kDspFields{
-  DspField{yarvo::par_main_cutoff_hz, Smoothing::tracked, &DspSettings::mainCutoff, &DspTargets::mainCutoff, &DspSteps::mainCutoff, &DspCurrent::mainCutoff},
-  DspField{yarvo::par_main_detune, Smoothing::tracked, &DspSettings::mainDetune, &DspTargets::mainDetune, &DspSteps::mainDetune, &DspCurrent::mainDetune},
-  DspField{yarvo::par_preFlt_A_hz, Smoothing::tracked, &DspSettings::preACutoff, &DspTargets::preACutoff, &DspSteps::preACutoff, &DspCurrent::preACutoff},
-  DspField{yarvo::par_preFlt_A_detune, Smoothing::tracked, &DspSettings::preADetune, &DspTargets::preADetune, &DspSteps::preADetune, &DspCurrent::preADetune},
-  DspField{yarvo::par_preFlt_B_hz, Smoothing::tracked, &DspSettings::preBCutoff, &DspTargets::preBCutoff, &DspSteps::preBCutoff, &DspCurrent::preBCutoff},
-  DspField{yarvo::par_preFlt_B_detune, Smoothing::tracked, &DspSettings::preBDetune, &DspTargets::preBDetune, &DspSteps::preBDetune, &DspCurrent::preBDetune},
-  DspField{yarvo::par_main_resonance, Smoothing::linear, &DspSettings::mainResonance, &DspTargets::mainResonance, &DspSteps::mainResonance, &DspCurrent::mainResonance, 0.0,
+  DspField{yarvo::par_main_cutoff_hz, Smoothing::tracked, 20000.0},
+  DspField{yarvo::par_main_detune, Smoothing::tracked, 0.0},
+  DspField{yarvo::par_preFlt_A_hz, Smoothing::tracked, 20000.0},
+  DspField{yarvo::par_preFlt_A_detune, Smoothing::tracked, 0.0},
+  DspField{yarvo::par_preFlt_B_hz, Smoothing::tracked, 1.0},
+  DspField{yarvo::par_preFlt_B_detune, Smoothing::tracked, 0.0},
+  DspField{yarvo::par_main_resonance, Smoothing::linear, 0.5, 0.0,
            [](FilterEngine& e, double v) { e.setMainResonance(v); }},
-  DspField{yarvo::par_main_drive, Smoothing::linear, &DspSettings::drive, &DspTargets::drive, &DspSteps::drive, &DspCurrent::drive, 0.0,
+  DspField{yarvo::par_main_drive, Smoothing::linear, 0.0, 0.0,
            [](FilterEngine& e, double v) { e.setMainDrive(v); }},
-  DspField{yarvo::par_main_saturation_type, Smoothing::cyclic, &DspSettings::saturationType, &DspTargets::saturationType, &DspSteps::saturationType, &DspCurrent::saturationType, 0.0,
+  DspField{yarvo::par_main_saturation_type, Smoothing::cyclic, 0.0, 0.0,
            [](FilterEngine& e, double v) { e.setSaturationType(v); }},
-  DspField{yarvo::par_break_intensity, Smoothing::linear, &DspSettings::breakIntensity, &DspTargets::breakIntensity, &DspSteps::breakIntensity, &DspCurrent::breakIntensity, 0.0,
+  DspField{yarvo::par_break_intensity, Smoothing::linear, 0.0, 0.0,
            [](FilterEngine& e, double v) { e.setBreakIntensity(v); }},
-  DspField{yarvo::par_break_character, Smoothing::linear, &DspSettings::breakCharacter, &DspTargets::breakCharacter, &DspSteps::breakCharacter, &DspCurrent::breakCharacter, 1.0,
-           [](FilterEngine& e, double v) { e.setBreakCharacter(v - 1.0); }},
-  DspField{yarvo::par_break_param, Smoothing::linear, &DspSettings::breakVariation, &DspTargets::breakVariation, &DspSteps::breakVariation, &DspCurrent::breakVariation, 0.0,
+  DspField{yarvo::par_break_character, Smoothing::linear, 0.0, 1.0,
+           [](FilterEngine& e, double v) { e.setBreakCharacter(v); }},
+  DspField{yarvo::par_break_param, Smoothing::linear, 0.5, 0.0,
            [](FilterEngine& e, double v) { e.setBreakVariation(v); }},
-  DspField{yarvo::par_break_double, Smoothing::linear, &DspSettings::breakDouble, &DspTargets::breakDouble, &DspSteps::breakDouble, &DspCurrent::breakDouble, 0.0,
+  DspField{yarvo::par_break_double, Smoothing::linear, 0.0, 0.0,
            [](FilterEngine& e, double v) { e.setBreakDouble(v); }},
-  DspField{yarvo::par_preFlt_A_res, Smoothing::linear, &DspSettings::preAResonance, &DspTargets::preAResonance, &DspSteps::preAResonance, &DspCurrent::preAResonance, 0.0,
+  DspField{yarvo::par_preFlt_A_res, Smoothing::linear, 0.5, 0.0,
            [](FilterEngine& e, double v) { e.setPreFilterResonance(v, 0); }},
-  DspField{yarvo::par_preFlt_B_res, Smoothing::linear, &DspSettings::preBResonance, &DspTargets::preBResonance, &DspSteps::preBResonance, &DspCurrent::preBResonance, 0.0,
+  DspField{yarvo::par_preFlt_B_res, Smoothing::linear, 0.5, 0.0,
            [](FilterEngine& e, double v) { e.setPreFilterResonance(v, 1); }},
-  DspField{yarvo::par_preFlt_band_mode, Smoothing::linear, &DspSettings::bandMode, &DspTargets::bandMode, &DspSteps::bandMode, &DspCurrent::bandMode, 0.0,
+  DspField{yarvo::par_preFlt_band_mode, Smoothing::linear, 0.0, 0.0,
            [](FilterEngine& e, double v) { e.setBandMode(v); }},
-  DspField{yarvo::par_preFlt_processing_order, Smoothing::linear, &DspSettings::processingOrder, &DspTargets::processingOrder, &DspSteps::processingOrder, &DspCurrent::processingOrder, 0.0,
+  DspField{yarvo::par_preFlt_processing_order, Smoothing::linear, 1.0, 0.0,
            [](FilterEngine& e, double v) { e.setProcessingOrder(v); }},
-  DspField{yarvo::par_neg_band_mix, Smoothing::linear, &DspSettings::negBandMix, &DspTargets::negBandMix, &DspSteps::negBandMix, &DspCurrent::negBandMix, 0.0,
+  DspField{yarvo::par_neg_band_mix, Smoothing::linear, 0.0, 0.0,
            [](FilterEngine& e, double v) { e.setNegativeBandMix(v); }},
-  DspField{yarvo::par_damping_release, Smoothing::held, &DspSettings::dampingRelease, &DspTargets::dampingRelease, nullptr, &DspCurrent::dampingRelease, 0.0,
+  DspField{yarvo::par_damping_release, Smoothing::held, 2000.0, 0.0,
            [](FilterEngine& e, double v) { e.setDampingRelease(v); }},
-  DspField{yarvo::par_damping_thresh, Smoothing::held, &DspSettings::dampingThreshold, &DspTargets::dampingThreshold, nullptr, &DspCurrent::dampingThreshold, 0.0,
+  DspField{yarvo::par_damping_thresh, Smoothing::held, -80.0, 0.0,
            [](FilterEngine& e, double v) { e.setDampingThreshold(v); }},
-  DspField{yarvo::par_damping_hold, Smoothing::held, &DspSettings::dampingHold, &DspTargets::dampingHold, nullptr, &DspCurrent::dampingHold, 0.0,
+  DspField{yarvo::par_damping_hold, Smoothing::held, 2.0, 0.0,
            [](FilterEngine& e, double v) { e.setDampingHold(v); }},
-  DspField{yarvo::par_main_pt_depth, Smoothing::targetOnly, &DspSettings::ptDepth, &DspTargets::ptDepth},
-  DspField{yarvo::par_main_pt_tilt, Smoothing::targetOnly, &DspSettings::ptTilt, &DspTargets::ptTilt},
+  DspField{yarvo::par_main_pt_depth, Smoothing::targetOnly, 1.0},
+  DspField{yarvo::par_main_pt_tilt, Smoothing::targetOnly, 0.0},
 };
 // clang-format on
-
-/// Where the smoothing step's passes fall in kDspFields: the cutoffs, then resonance to saturation
-/// type, the stage weights and pre-filter shapes, break to negative band mix, the feedback
-/// inversion, then damping.
-inline constexpr size_t kFirstSmoothedField = 6;
-inline constexpr size_t kFirstFieldAfterShapes = 9;
-inline constexpr size_t kFirstHeldField = 18;
-inline constexpr size_t kFirstTargetOnlyField = 21;
 
 /// The row of each parameter in kDspFields, -1 for a parameter without a plain field.
 inline constexpr std::array<int8_t, yarvo::kNumParams> kDspFieldOfParam = [] {
@@ -98,5 +89,61 @@ inline constexpr std::array<int8_t, yarvo::kNumParams> kDspFieldOfParam = [] {
     rows[static_cast<size_t>(kDspFields[i].param)] = static_cast<int8_t>(i);
   return rows;
 }();
+
+inline constexpr size_t kNumDspFields = kDspFields.size();
+
+/// A parameter's row in kDspFields, found when compiled: naming a parameter without a plain field
+/// does not compile.
+struct DspFieldRow
+{
+  consteval DspFieldRow(int param)
+    : row(kDspFieldOfParam.at(static_cast<size_t>(param)) >= 0
+              ? static_cast<size_t>(kDspFieldOfParam[static_cast<size_t>(param)])
+              : throw "the parameter has no row in kDspFields")
+  {}
+  size_t row;
+};
+
+/// The smoothing step's passes take the rows in groups: the cutoffs (tracked), the stepped ones
+/// (linear and cyclic), the held ones, then those only the targets read.
+constexpr int passOf(Smoothing s)
+{
+  return s == Smoothing::tracked ? 0 : s == Smoothing::held ? 2 : s == Smoothing::targetOnly ? 3 : 1;
+}
+
+/// The first row of kDspFields in pass `pass` or a later one.
+constexpr size_t firstFieldOfPass(int pass)
+{
+  size_t row = 0;
+  while (row < kDspFields.size() && passOf(kDspFields[row].smoothing) < pass)
+    ++row;
+  return row;
+}
+
+/// Each row once, the rows grouped by pass.
+static_assert(
+    [] {
+      std::array<bool, yarvo::kNumParams> seen{};
+      for (size_t i = 0; i < kDspFields.size(); ++i)
+      {
+        const auto param = static_cast<size_t>(kDspFields[i].param);
+        if (seen[param] || (i > 0 && passOf(kDspFields[i].smoothing) < passOf(kDspFields[i - 1].smoothing)))
+          return false;
+        seen[param] = true;
+      }
+      return true;
+    }(),
+    "kDspFields names a parameter twice or is out of pass order");
+
+/// Where the smoothing step's passes fall in kDspFields: the cutoffs, then the stepped rows up to
+/// the saturation type, the stage weights and pre-filter shapes, the other stepped rows, the
+/// feedback inversion, then the held rows.
+inline constexpr size_t kFirstSmoothedField = firstFieldOfPass(1);
+inline constexpr size_t kFirstFieldAfterShapes =
+    static_cast<size_t>(kDspFieldOfParam[yarvo::par_main_saturation_type]) + 1;
+inline constexpr size_t kFirstHeldField = firstFieldOfPass(2);
+inline constexpr size_t kFirstTargetOnlyField = firstFieldOfPass(3);
+static_assert(kFirstSmoothedField < kFirstFieldAfterShapes && kFirstFieldAfterShapes <= kFirstHeldField,
+              "the saturation type is a stepped row");
 
 } // namespace yarvo::audio

@@ -76,12 +76,10 @@ void AudioDriver::fillTargets()
 {
   const DspSettings& s = mDspSettings;
   DspTargets& t = mDspTargets;
-  forEachDspField([&](auto row) {
-    constexpr DspField f = kDspFields[row];
-    t.*f.target = s.*f.setting;
-  });
-  if (t.saturationType >= 3.0)
-    t.saturationType -= 3.0;
+  for (size_t row = 0; row < kNumDspFields; ++row)
+    t.plain.byRow[row] = s.plain.byRow[row];
+  if (t.plain[par_main_saturation_type] >= 3.0)
+    t.plain[par_main_saturation_type] -= 3.0;
   t.mainPassType = s.mainPassType;
   t.breakInvertFeedback = s.breakInvertFeedback ? 1 : 0;
   t.preAPassType = s.preAPassType;
@@ -95,8 +93,9 @@ void AudioDriver::fillTargets()
   }
   else
   {
-    const StageCoeffs c = computeStageCoeffs(t.mainPassType, mHost.ccModulated(par_main_pt_depth, t.ptDepth),
-                                             mHost.ccModulated(par_main_pt_tilt, t.ptTilt));
+    const StageCoeffs c =
+        computeStageCoeffs(t.mainPassType, mHost.ccModulated(par_main_pt_depth, t.plain[par_main_pt_depth]),
+                           mHost.ccModulated(par_main_pt_tilt, t.plain[par_main_pt_tilt]));
     t.stageWeights = {c.u, c.y1, c.y2, c.y3, c.y4};
     t.feedbackWeight = mainFeedbackHighpass(t.mainPassType);
   }
@@ -118,15 +117,15 @@ void AudioDriver::prepareSmoothing(double steps)
   forEachDspField([&](auto row) {
     constexpr DspField f = kDspFields[row];
     if constexpr (f.smoothing == Smoothing::linear || f.smoothing == Smoothing::tracked)
-      d.*f.step = (t.*f.target - c.*f.current) / steps;
+      d.plain.byRow[row] = (t.plain.byRow[row] - c.plain.byRow[row]) / steps;
   });
   // The saturation curves form a cycle of 3: cross it the short way around.
-  double satDiff = t.saturationType - c.saturationType;
+  double satDiff = t.plain[par_main_saturation_type] - c.plain[par_main_saturation_type];
   if (satDiff > 1.5)
     satDiff -= 3.0;
   else if (satDiff < -1.5)
     satDiff += 3.0;
-  d.saturationType = satDiff / steps;
+  d.plain[par_main_saturation_type] = satDiff / steps;
   increments(d.stageWeights, t.stageWeights, c.stageWeights, steps);
   d.feedbackWeight = (t.feedbackWeight - c.feedbackWeight) / steps;
   increments(d.preAShape, t.preAShape, c.preAShape, steps);
@@ -140,24 +139,13 @@ void AudioDriver::snapDspSettings()
   forEachDspField([&](auto row) {
     constexpr DspField f = kDspFields[row];
     if constexpr (f.smoothing != Smoothing::held && f.smoothing != Smoothing::targetOnly)
-      c.*f.current = t.*f.target;
+      c.plain.byRow[row] = t.plain.byRow[row];
   });
   c.stageWeights = t.stageWeights;
   c.feedbackWeight = t.feedbackWeight;
   c.preAShape = t.preAShape;
   c.preBShape = t.preBShape;
 }
-
-static_assert(kDspFields[kFirstSmoothedField - 1].smoothing == Smoothing::tracked &&
-              kDspFields[kFirstSmoothedField].smoothing != Smoothing::tracked);
-static_assert(kDspFields[kFirstHeldField - 1].smoothing == Smoothing::linear &&
-              kDspFields[kFirstHeldField].smoothing == Smoothing::held &&
-              kDspFields[kFirstTargetOnlyField - 1].smoothing == Smoothing::held &&
-              kDspFields[kFirstTargetOnlyField].smoothing == Smoothing::targetOnly);
-// The shapes fall between saturation type and break intensity.
-static_assert(kFirstSmoothedField < kFirstFieldAfterShapes && kFirstFieldAfterShapes < kFirstHeldField &&
-              kDspFields[kFirstFieldAfterShapes - 1].param == par_main_saturation_type &&
-              kDspFields[kFirstFieldAfterShapes].param == par_break_intensity);
 
 namespace
 {
@@ -173,20 +161,20 @@ inline void applySmoothedField(const midi_cc::CcModState& cc, const IAudioHost& 
   constexpr DspField F = kDspFields[Row];
   // Every field smoothed here keeps its last handed-over value in its CC row.
   static_assert(midi_cc::ccModRow(F.param) >= 0, "a smoothed field needs a CC modulation row");
-  double& current = c.*F.current;
+  double& current = c.plain.byRow[Row];
   if constexpr (F.smoothing == Smoothing::linear)
-    stepTowards(current, d.*F.step, t.*F.target);
+    stepTowards(current, d.plain.byRow[Row], t.plain.byRow[Row]);
   else if constexpr (F.smoothing == Smoothing::cyclic)
   {
     // Around the cycle of three curves.
-    current += d.*F.step;
+    current += d.plain.byRow[Row];
     if (current >= 3.0)
       current -= 3.0;
     else if (current < 0.0)
       current += 3.0;
   }
   else
-    current = t.*F.target;
+    current = t.plain.byRow[Row];
   double value = current;
   if constexpr (F.offset != 0.0)
     value += F.offset;
@@ -195,7 +183,10 @@ inline void applySmoothedField(const midi_cc::CcModState& cc, const IAudioHost& 
   if (!(v == last))
   {
     last = v;
-    F.hand(engine, v);
+    if constexpr (F.offset != 0.0)
+      F.hand(engine, v - F.offset);
+    else
+      F.hand(engine, v);
   }
 }
 
@@ -207,6 +198,16 @@ void AudioDriver::applySmoothedFields()
   [this]<size_t... I>(std::index_sequence<I...>)
   {
     (applySmoothedField<First + I>(mCc, mHost, mDspTargets, mDspSteps, mDspCurrent, mLastModValues, mEngine), ...);
+  }
+  (std::make_index_sequence<Last - First>{});
+}
+
+template <size_t First, size_t Last>
+void AudioDriver::handFields()
+{
+  [this]<size_t... I>(std::index_sequence<I...>)
+  {
+    (kDspFields[First + I].hand(mEngine, mDspCurrent.plain.byRow[First + I]), ...);
   }
   (std::make_index_sequence<Last - First>{});
 }
@@ -224,9 +225,12 @@ inline void AudioDriver::applySmoothedCutoffs()
     double detuneStep, detuneTarget;
   };
   CutoffSlot slots[3] = {
-      {c.mainCutoff, d.mainCutoff, t.mainCutoff, c.mainDetune, d.mainDetune, t.mainDetune},
-      {c.preACutoff, d.preACutoff, t.preACutoff, c.preADetune, d.preADetune, t.preADetune},
-      {c.preBCutoff, d.preBCutoff, t.preBCutoff, c.preBDetune, d.preBDetune, t.preBDetune},
+      {c.plain[par_main_cutoff_hz], d.plain[par_main_cutoff_hz], t.plain[par_main_cutoff_hz], c.plain[par_main_detune],
+       d.plain[par_main_detune], t.plain[par_main_detune]},
+      {c.plain[par_preFlt_A_hz], d.plain[par_preFlt_A_hz], t.plain[par_preFlt_A_hz], c.plain[par_preFlt_A_detune],
+       d.plain[par_preFlt_A_detune], t.plain[par_preFlt_A_detune]},
+      {c.plain[par_preFlt_B_hz], d.plain[par_preFlt_B_hz], t.plain[par_preFlt_B_hz], c.plain[par_preFlt_B_detune],
+       d.plain[par_preFlt_B_detune], t.plain[par_preFlt_B_detune]},
   };
   NoteModeController& notes = mNotes;
   for (int i = 0; i < 3; ++i)
@@ -316,11 +320,13 @@ void AudioDriver::applyAllDspSettings(bool restartTrackers)
   DspCurrent& c = mDspCurrent;
   const DspTargets& t = mDspTargets;
   c.appliedInvertFeedback = t.breakInvertFeedback;
-  c.dampingRelease = t.dampingRelease;
-  c.dampingThreshold = t.dampingThreshold;
-  c.dampingHold = t.dampingHold;
+  forEachDspField([&](auto row) {
+    constexpr DspField f = kDspFields[row];
+    if constexpr (f.smoothing == Smoothing::held)
+      c.plain.byRow[row] = t.plain.byRow[row];
+  });
 
-  const double cutoffs[3] = {c.mainCutoff, c.preACutoff, c.preBCutoff};
+  const double cutoffs[3] = {c.plain[par_main_cutoff_hz], c.plain[par_preFlt_A_hz], c.plain[par_preFlt_B_hz]};
   for (int i = 0; i < 3 && restartTrackers; ++i)
   {
     NoteTracker& tracker = mNotes.tracker(i);
@@ -328,29 +334,17 @@ void AudioDriver::applyAllDspSettings(bool restartTrackers)
       tracker.startFrom(cutoffs[i]);
   }
 
-  mEngine.setMainCutoff(c.mainCutoff, c.mainDetune);
-  mEngine.setMainResonance(c.mainResonance);
-  mEngine.setMainDrive(c.drive);
-  mEngine.setSaturationType(c.saturationType);
+  mEngine.setMainCutoff(c.plain[par_main_cutoff_hz], c.plain[par_main_detune]);
+  mEngine.setPreFilterCutoff(c.plain[par_preFlt_A_hz], c.plain[par_preFlt_A_detune], 0);
+  mEngine.setPreFilterCutoff(c.plain[par_preFlt_B_hz], c.plain[par_preFlt_B_detune], 1);
+  handFields<kFirstSmoothedField, kFirstFieldAfterShapes>();
   const auto& w = c.stageWeights;
   mEngine.setMainStageCoeffs(StageCoeffs{w[0], w[1], w[2], w[3], w[4]}, c.feedbackWeight);
-  mEngine.setBreakCharacter(c.breakCharacter);
-  mEngine.setBreakIntensity(c.breakIntensity);
-  mEngine.setBreakVariation(c.breakVariation);
-  mEngine.setBreakDouble(c.breakDouble);
-  mEngine.setBreakFeedbackInvert(c.appliedInvertFeedback != 0);
-  mEngine.setDampingRelease(c.dampingRelease);
-  mEngine.setDampingThreshold(c.dampingThreshold);
-  mEngine.setDampingHold(c.dampingHold);
-  mEngine.setPreFilterCutoff(c.preACutoff, c.preADetune, 0);
-  mEngine.setPreFilterResonance(c.preAResonance, 0);
   mEngine.setPreFilterShape(0, shapeOf(c.preAShape));
-  mEngine.setPreFilterCutoff(c.preBCutoff, c.preBDetune, 1);
-  mEngine.setPreFilterResonance(c.preBResonance, 1);
   mEngine.setPreFilterShape(1, shapeOf(c.preBShape));
-  mEngine.setBandMode(c.bandMode);
-  mEngine.setProcessingOrder(c.processingOrder);
-  mEngine.setNegativeBandMix(c.negBandMix);
+  handFields<kFirstFieldAfterShapes, kFirstHeldField>();
+  mEngine.setBreakFeedbackInvert(c.appliedInvertFeedback != 0);
+  handFields<kFirstHeldField, kFirstTargetOnlyField>();
 }
 
 void AudioDriver::writeSetting(int paramIdx, double v)
@@ -359,7 +353,7 @@ void AudioDriver::writeSetting(int paramIdx, double v)
   if (const int row = kDspFieldOfParam[static_cast<size_t>(paramIdx)]; row >= 0)
   {
     const DspField& f = kDspFields[static_cast<size_t>(row)];
-    s.*f.setting = v - f.offset;
+    s.plain.byRow[static_cast<size_t>(row)] = v - f.offset;
     return;
   }
   const auto whole = [v] { return static_cast<int32_t>(v); };
@@ -367,7 +361,7 @@ void AudioDriver::writeSetting(int paramIdx, double v)
   switch (paramIdx)
   {
     case par_dry_wet: s.dryWet = v; break;
-    case par_main_gain: s.outputGain = std::exp(v * std::log(10.0) / 20.0); break;
+    case par_main_gain: s.outputGainDb = v; break;
     case par_gain_on_dry: s.gainOnDry = v; break;
     case par_main_pass_type: s.mainPassType = whole(); break;
     case par_break_invert_fb: s.breakInvertFeedback = flag; break;
@@ -404,13 +398,13 @@ void AudioDriver::applyMorphedParam(int param, double normalizedValue)
   if (const int row = kDspFieldOfParam[static_cast<size_t>(param)]; row >= 0)
   {
     const DspField& f = kDspFields[static_cast<size_t>(row)];
-    t.*f.target = v - f.offset;
+    t.plain.byRow[static_cast<size_t>(row)] = v - f.offset;
     return;
   }
   switch (param)
   {
     case par_dry_wet: mBlockOutputs.dryWet = v; return;
-    case par_main_gain: mBlockOutputs.outputGain = std::pow(10.0, v / 20.0); return;
+    case par_main_gain: mBlockOutputs.outputGainDb = v; return;
     case par_gain_on_dry: mBlockOutputs.gainOnDry = v; return;
     case par_main_pass_type: t.mainPassType = static_cast<int32_t>(v); return;
     case par_break_invert_fb: t.breakInvertFeedback = v != 0.0 ? 1 : 0; return;

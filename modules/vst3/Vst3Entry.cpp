@@ -11,7 +11,7 @@
 
 #include <mutex>
 
-// VST3 hosts see every stable parameter id with its top bit cleared: the 79 ids must stay apart,
+// VST3 hosts see every stable parameter id with its top bit cleared: the ids must stay apart,
 // below the host's range and clear of the hidden MIDI controller parameters.
 static_assert(vst3::Vst3IdsUsable(yarvo::kParamIds), "a parameter key gives a VST3 id that clashes");
 

@@ -8,7 +8,7 @@
 TEST(KorvelIdentity, ConfigurationRecord)
 {
   const PluginConfig config = yarvo::makePluginConfig();
-  EXPECT_EQ(config.nParams, 79);
+  EXPECT_EQ(config.nParams, yarvo::kNumParams);
   EXPECT_EQ(config.nPresets, 73);
   EXPECT_STREQ(config.channelIOStr, "1-1 2-2");
   EXPECT_STREQ(config.pluginName, "Korvel");

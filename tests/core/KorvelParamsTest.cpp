@@ -15,9 +15,9 @@ protected:
   const IParam& param(int i) const { return *plugin->GetParam(i); }
 };
 
-TEST_F(KorvelParams, SeventyNineParametersOfWhichSixtyThreeAutomatable)
+TEST_F(KorvelParams, EveryParameterAndThoseThatCannotBeAutomated)
 {
-  ASSERT_EQ(plugin->NParams(), 79);
+  ASSERT_EQ(plugin->NParams(), kNumParams);
   EXPECT_EQ(plugin->NPresets(), 73);
   std::string notAutomatable;
   for (int i = 0; i < kNumParams; ++i)

@@ -49,18 +49,18 @@ TEST_F(ParamChange, ResetPassWritesEverySettingFromTheParameters)
 {
   const DspSettings& s = plugin->audio().mDspSettings;
   // The record's own start values differ from the parameters' defaults for these two.
-  EXPECT_EQ(s.saturationType, value(par_main_saturation_type));
-  EXPECT_EQ(s.dampingRelease, value(par_damping_release));
+  EXPECT_EQ(s.plain[par_main_saturation_type], value(par_main_saturation_type));
+  EXPECT_EQ(s.plain[par_damping_release], value(par_damping_release));
   EXPECT_EQ(s.preBPassType, 1);
-  EXPECT_DOUBLE_EQ(s.breakCharacter, value(par_break_character) - 1.0);
+  EXPECT_DOUBLE_EQ(s.plain[par_break_character], value(par_break_character) - 1.0);
 }
 
 TEST_F(ParamChange, ConvertsGainCharacterAndOversampling)
 {
   fromHost(par_main_gain, -6.0);
-  EXPECT_NEAR(plugin->audio().mDspSettings.outputGain, 0.501187, 1e-6);
+  EXPECT_NEAR(audio::AudioDriver::gainFactor(plugin->audio().mDspSettings.outputGainDb), 0.501187, 1e-6);
   fromHost(par_break_character, 4.0);
-  EXPECT_DOUBLE_EQ(plugin->audio().mDspSettings.breakCharacter, 3.0);
+  EXPECT_DOUBLE_EQ(plugin->audio().mDspSettings.plain[par_break_character], 3.0);
   fromHost(par_oversampling, 3.0);
   EXPECT_EQ(plugin->oversamplingFactor(), 8.0);
   fromHost(par_main_pass_type, 4.0);
@@ -70,14 +70,14 @@ TEST_F(ParamChange, ConvertsGainCharacterAndOversampling)
 TEST_F(ParamChange, SameHostValueTwiceIsHandledOnce)
 {
   fromHost(par_main_resonance, 0.7);
-  EXPECT_EQ(plugin->audio().mDspSettings.mainResonance, 0.7);
-  plugin->audio().mDspSettings.mainResonance = 0.1; // a second pass would write 0.7 again
+  EXPECT_EQ(plugin->audio().mDspSettings.plain[par_main_resonance], 0.7);
+  plugin->audio().mDspSettings.plain[par_main_resonance] = 0.1; // a second pass would write 0.7 again
   fromHost(par_main_resonance, 0.7);
-  EXPECT_EQ(plugin->audio().mDspSettings.mainResonance, 0.1);
+  EXPECT_EQ(plugin->audio().mDspSettings.plain[par_main_resonance], 0.1);
 
   plugin->OnReset(); // after a reset every value counts as new
   fromHost(par_main_resonance, 0.7);
-  EXPECT_EQ(plugin->audio().mDspSettings.mainResonance, 0.7);
+  EXPECT_EQ(plugin->audio().mDspSettings.plain[par_main_resonance], 0.7);
 }
 
 TEST_F(ParamChange, NoteTrackerParametersGoToTheTrackersOnly)
@@ -126,7 +126,7 @@ TEST_F(ParamChange, MainPassTypeEditLeavesTheUserBlendAndResetsDepthAndTilt)
   EXPECT_FALSE(plugin->audio().mDspSettings.mainUbOn); // the re-entrant kUI change wrote its own field
   EXPECT_EQ(value(par_main_pt_depth), 1.0);
   EXPECT_EQ(value(par_main_pt_tilt), 0.0);
-  EXPECT_EQ(plugin->audio().mDspSettings.ptDepth, 1.0);
+  EXPECT_EQ(plugin->audio().mDspSettings.plain[par_main_pt_depth], 1.0);
   EXPECT_EQ(plugin->audio().mDspSettings.mainPassType, 3);
 }
 
@@ -136,7 +136,7 @@ TEST_F(ParamChange, DepthEditWhileUserBlendKeepsTheEditedDepth)
   fromUI(par_main_pt_depth, 0.4);
   EXPECT_EQ(value(par_main_ub_on), 0.0);
   EXPECT_NEAR(value(par_main_pt_depth), 0.4, 1e-9);
-  EXPECT_NEAR(plugin->audio().mDspSettings.ptDepth, 0.4, 1e-9);
+  EXPECT_NEAR(plugin->audio().mDspSettings.plain[par_main_pt_depth], 0.4, 1e-9);
 }
 
 TEST_F(ParamChange, ClickOnTheSelectedPassTypeLeavesTheUserBlend)

@@ -25,7 +25,7 @@ namespace
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kParamsAt = 16;
-constexpr int kExtrasAt = kParamsAt + 8 + 79 * 12;
+constexpr int kExtrasAt = kParamsAt + 8 + kNumParams * 12;
 
 template <class T>
 T at(const IByteChunk& chunk, int pos)
@@ -83,7 +83,7 @@ TEST_F(StateChunk, FreshInstanceWritesThePiecesAtTheirOffsets)
   EXPECT_EQ(at<int32_t>(chunk, 0), 66304);
   EXPECT_EQ(at<uint64_t>(chunk, 4), 0u); // no CC bindings
   EXPECT_EQ(at<int32_t>(chunk, 12), 0); // no CC-modulation rows
-  EXPECT_EQ(at<double>(chunk, kParamsAt), 79.0);
+  EXPECT_EQ(at<double>(chunk, kParamsAt), static_cast<double>(kNumParams));
   for (int i = 0; i < kNumParams; ++i)
   {
     const int pos = kParamsAt + 8 + 12 * i;
@@ -165,7 +165,8 @@ TEST_F(StateChunk, ReadsFromAStartPositionAndAReaderHandedANegativePositionRetur
   framed.PutChunk(&state);
   EXPECT_EQ(plugin->UnserializeState(framed, 8), framed.Size());
   EXPECT_EQ(plugin->UnserializeState(state, -1), -1);
-  EXPECT_EQ(plugin->stateCodec().readParamValues(state, state.Size(), 79), state.Size()); // nothing fits: defaults
+  EXPECT_EQ(plugin->stateCodec().readParamValues(state, state.Size(), kNumParams),
+            state.Size()); // nothing fits: defaults
 }
 
 TEST_F(StateChunk, OlderStatesGetTheirFillIns)

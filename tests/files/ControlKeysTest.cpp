@@ -27,7 +27,7 @@ TEST(ControlKeys, ParametersUseTheirKeysAndOtherControlsTheirNames)
 
 TEST(ControlKeys, SpacersAndUnnamedIdsHaveNoWord)
 {
-  for (const int id : {79, -1, -9, 10002, 10011, 10200, 100})
+  for (const int id : {int(yarvo::kNumParams), -1, -9, 10002, 10011, 10200, 100})
     EXPECT_EQ(yarvo::controlKeyOf(id), "") << id;
   for (const std::string_view word :
        {"", "par_unknown", "PAR_MAIN_CUTOFF_HZ", "par_main_cutoff_hz ", "kAlt_breakXY", "-1", "17"})

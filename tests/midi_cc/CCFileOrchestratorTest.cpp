@@ -41,7 +41,7 @@ TEST_F(CcFiles, ABuiltFileHoldsTheBindingsThenTheModulationRows)
   EXPECT_EQ(file.sections[0].name, "midi-cc");
   EXPECT_EQ(file.sections[0].lines, (std::vector<std::string>{"3 13 0.25 1 0", "9 11 0 1 4"}));
   EXPECT_EQ(file.sections[1].name, "midi-cc-mod");
-  EXPECT_EQ(file.sections[1].lines.size(), 27u);
+  EXPECT_EQ(file.sections[1].lines.size(), static_cast<size_t>(kNumCcModParams));
   EXPECT_EQ(files().defaultFileName(), "ccmap.yarvo");
 }
 

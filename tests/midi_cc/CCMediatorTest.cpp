@@ -109,7 +109,7 @@ TEST_F(Mediator, ATrackedCutoffIsOnlyModulatedAlsoWhileALearnIsArmed)
 
 TEST_F(Mediator, TargetsThatNameNoParameterAndOtherMessagesAreIgnored)
 {
-  fill(mediator.map(), {{-1, 3, 0.0, 1.0, 0}, {79, 3, 0.0, 1.0, 0}, {5000, 3, 0.0, 1.0, 0}});
+  fill(mediator.map(), {{-1, 3, 0.0, 1.0, 0}, {kNumParams, 3, 0.0, 1.0, 0}, {5000, 3, 0.0, 1.0, 0}});
   mediator.applyMidiCC(ccMsg(3, 127));
   mediator.applyMidiCC(IMidiMsg(0, 0x93, 3, 127)); // a note on
   EXPECT_TRUE(plug.calls.empty());
@@ -148,7 +148,7 @@ TEST_F(Mediator, LocksFollowTrackersBindingsAndModes)
   mediator.updateParamLock(13, 0);
   EXPECT_TRUE(plug.ccAbsolute(13));
   mediator.updateParamLock(-4, 0); // ignored
-  mediator.updateParamLock(79, 0);
+  mediator.updateParamLock(kNumParams, 0);
 
   // Readers of stored settings reset every mode; the idle work puts the tracker's lock back.
   plug.resetModTable();

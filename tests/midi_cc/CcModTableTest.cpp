@@ -144,13 +144,13 @@ TEST(CcModChunk, AFrequencyRowTakesDepthsInOctaves)
   EXPECT_EQ(read.modDepth(0), 12.0);
 }
 
-TEST(CcModText, TwentySevenLinesInRowOrder)
+TEST(CcModText, OneLinePerRowInRowOrder)
 {
   CcModState state;
   YarvoFile file("Korvel", "1.3.0");
   writeCcModEntries(state, file);
   const auto& lines = file.section("midi-cc-mod");
-  ASSERT_EQ(lines.size(), 27u);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kNumCcModParams));
   EXPECT_EQ(lines[0], "par_main_cutoff_hz 0 0 0 0");
   EXPECT_EQ(lines[26], "par_preB_glide_ms 0 0 0 0");
 

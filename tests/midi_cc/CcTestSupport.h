@@ -38,7 +38,7 @@ inline void fill(yarvo::midi_cc::CCMap& map, const std::vector<yarvo::midi_cc::C
   map.replace(std::move(all));
 }
 
-/// The parameters of a fake plug-in: 79 linear parameters 0 to 1 at 0.5.
+/// The parameters of a fake plug-in: kNumParams linear parameters 0 to 1 at 0.5.
 struct LinearParams
 {
   LinearParams()

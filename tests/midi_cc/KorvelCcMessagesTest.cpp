@@ -28,7 +28,7 @@ TEST_F(KorvelCc, ShortOrMissingPayloadsChangeNothing)
 
 TEST_F(KorvelCc, IndicesThatNameNoParameterAreHarmless)
 {
-  for (int32_t p : {-1, -100000, 79, 1 << 30})
+  for (int32_t p : {-1, -100000, int32_t(kNumParams), 1 << 30})
     for (int tag = kFirstCCMessageTag; tag <= kLastCCMessageTag; ++tag)
     {
       const int32_t payload[2] = {p, 0};

@@ -62,11 +62,11 @@ TEST_F(ClapModuleTest, CreatesOnlyForItsOwnId)
   EXPECT_NE(makePlugin(), nullptr);
 }
 
-TEST_F(ClapModuleTest, SeventyNineParametersUnderTheirStableIds)
+TEST_F(ClapModuleTest, EveryParameterUnderItsStableId)
 {
   const auto plugin = makePlugin();
   const auto infos = plugin->ParamInfos();
-  ASSERT_EQ(infos.size(), 79u);
+  ASSERT_EQ(infos.size(), static_cast<size_t>(yarvo::kNumParams));
   std::set<clap_id> ids;
   int automatable = 0;
   for (const auto& info : infos)
@@ -74,8 +74,8 @@ TEST_F(ClapModuleTest, SeventyNineParametersUnderTheirStableIds)
     ids.insert(info.id);
     automatable += (info.flags & CLAP_PARAM_IS_AUTOMATABLE) ? 1 : 0;
   }
-  EXPECT_EQ(ids.size(), 79u);
-  EXPECT_EQ(automatable, 63);
+  EXPECT_EQ(ids.size(), static_cast<size_t>(yarvo::kNumParams));
+  EXPECT_EQ(automatable, automatableParamsInTable());
   EXPECT_EQ(infos[11].id, kMainHzId);
   EXPECT_STREQ(infos[11].name, "main hz");
   EXPECT_EQ(infos[11].max_value, 20000.0);
@@ -207,7 +207,7 @@ TEST_F(ClapModuleTest, InstancesCreatedOnTwoThreadsAtOnceAreBothComplete)
   first.join();
   second.join();
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(a->ParamInfos().size(), 79u);
+  EXPECT_EQ(a->ParamInfos().size(), static_cast<size_t>(yarvo::kNumParams));
   EXPECT_EQ(b->ParamValue(kMainHzId), 20000.0);
 }
 

@@ -1,5 +1,6 @@
 // Runs `korvel-host info` on the built module, as scripts/demo does.
 #include "core/Korvel.h"
+#include "tests/module/KorvelModuleTest.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,12 @@ TEST(KorvelHostInfo, PrintsTheIdentityPortsAndEveryParameter)
 {
   const CommandResult info = run(std::string(KORVEL_HOST_PATH) + " info " + KORVEL_CLAP_PATH);
   ASSERT_EQ(info.status, 0) << info.output;
+  const std::string count = "parameters " + std::to_string(yarvo::kNumParams) + " (" +
+      std::to_string(automatableParamsInTable()) + " automatable)";
   for (const char* expected :
        {"plug-in io.YarvoAudio.Korvel", "vendor       YarvoAudio", "version      1.3.0", "features     audio-effect",
         "CLAP version 1.2.7", "\"main in\" 2 channel(s) stereo main", "\"MIDI in\" dialects clap midi",
-        "latency 0 samples", "parameters 79 (63 automatable)", "0xD5BA803F  main hz", "20.0 kHz", "sat type", "TASSYM",
-        "pt tilt"})
+        "latency 0 samples", count.c_str(), "0xD5BA803F  main hz", "20.0 kHz", "sat type", "TASSYM", "pt tilt"})
     EXPECT_NE(info.output.find(expected), std::string::npos) << expected;
 }
 

@@ -2,14 +2,25 @@
 #pragma once
 
 #include "core/Korvel.h"
+#include "core/ParamDefinitions.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
+#include "framework/plugin/IParam.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+/// How many parameters the parameter table lets a host automate.
+inline int automatableParamsInTable()
+{
+  int count = 0;
+  for (int i = 0; i < yarvo::kNumParams; ++i)
+    count += (yarvo::paramDefinition(i).def.flags & IParam::kFlagCannotAutomate) ? 0 : 1;
+  return count;
+}
 
 class KorvelModuleTest : public testing::Test
 {
