@@ -177,13 +177,13 @@ TEST_F(AudioDriverSeam, TheMorphsBlendTakesTheTargetsExceptWhatAnAbsoluteCcBindi
     host.blend = nullptr; // no point sounds: the parameters play
     ASSERT_TRUE(block(256, 0.5));
     const DspTargets& t = driver.mDspTargets;
-    EXPECT_NE(t.drive, 0.375);
+    EXPECT_NE(t.plain[par_main_drive], 0.375);
     EXPECT_NE(t.stageWeights, host.shapes.mainStage);
 
     host.blend = &values;
     ASSERT_TRUE(block(256, 0.5));
-    EXPECT_EQ(t.drive, 0.375);
-    EXPECT_EQ(t.mainResonance == 0.375, c.resonance);
+    EXPECT_EQ(t.plain[par_main_drive], 0.375);
+    EXPECT_EQ(t.plain[par_main_resonance] == 0.375, c.resonance);
     EXPECT_EQ(t.stageWeights == host.shapes.mainStage && t.feedbackWeight == 0.6, c.main);
     EXPECT_EQ(preShape(t.preAShape, host.shapes.pre[0]), c.preA);
     EXPECT_EQ(preShape(t.preBShape, host.shapes.pre[1]), c.preB);
