@@ -99,7 +99,6 @@ public:
   double modulationOf(int row) const;
 
   std::array<Mode, kNumParams> mCcMode{};
-  std::array<Mode, kNumParams> mCcOwnMode{};
   std::array<std::atomic<bool>, kNumParams> mCcAbsolute{};
   std::array<std::atomic<int32_t>, kNumCcModParams> mCcModScale{};
   std::array<std::atomic<double>, kNumCcModParams> mCcModDepth{};
@@ -109,6 +108,8 @@ public:
   std::array<bool, kNumCcModParams> mCcModNormalized{};
 
 private:
+  /// Per parameter: the mode it was given (ccOwnMode).
+  std::array<Mode, kNumParams> mCcOwnMode{};
   /// Stores a value; one that differs from the one before moves the generation.
   template <class T>
   void store(std::atomic<T>& element, T value)
