@@ -356,9 +356,11 @@ public:
 private:
   // ---- the editor controller's host (yarvo::editor::IEditorHost, KorvelEditorHost.cpp; the rest of
   // it is the morph's host above) ----
-  /// Also the audio driver's (IAudioHost asks the same).
+  yarvo::HostInfo::Reading takeHostInfo() override;
+  /// The audio driver's (IAudioHost, KorvelAudio.cpp), which keeps the block the editor takes.
   yarvo::HostInfo& hostInfo() override;
-  std::function<void(IGraphics*)>& layoutFunction() override;
+  void setLayoutFunction(std::function<void(IGraphics*)> layout) override;
+  void runLayout(IGraphics* graphics) override;
   void sendValueToEditor(int paramIdx, double value, bool normalized) override;
   uint64_t paramValuesGeneration() const override;
   const yarvo::NoteModeController& noteTrackers() const override;

@@ -1,7 +1,7 @@
 // Korvel's side of the audio driver's host interface (yarvo::audio::IAudioHost): one-line forwards
 // to the framework's processing setup and to the plug-in's members. Audio thread (the setup calls
-// also on the host's setup thread). hostInfo is answered once for both seams that ask it, in
-// KorvelEditorHost.cpp.
+// also on the host's setup thread). The editor takes the host information block through its own
+// seam (takeHostInfo, KorvelEditorHost.cpp).
 #include "core/Korvel.h"
 
 int Korvel::blockSize() const { return GetBlockSize(); }
@@ -13,6 +13,7 @@ bool Korvel::outputQuiet() const { return OutputIsQuiet(); }
 void Korvel::setOutputQuiet(bool quiet) { SetOutputQuiet(quiet); }
 void Korvel::setLatency(int samples) { SetLatency(samples); }
 double Korvel::oversamplingFactor() const { return mOversamplingFactor.load(); }
+yarvo::HostInfo& Korvel::hostInfo() { return mHostInfo; }
 std::atomic<bool>& Korvel::hostInfoChanged() { return mHostInfoChanged; }
 bool Korvel::morphPlaying() const { return morphActive(); }
 void Korvel::prepareMorphAudio() { mMorphController->prepareAudioCopy(); }

@@ -6,11 +6,16 @@
 
 // ---- the host information ----
 
-yarvo::HostInfo& Korvel::hostInfo() { return mHostInfo; }
+yarvo::HostInfo::Reading Korvel::takeHostInfo() { return mHostInfo.take(); }
 
 // ---- the open editor, parameters, note trackers ----
 
-std::function<void(IGraphics*)>& Korvel::layoutFunction() { return mLayoutFunc; }
+void Korvel::setLayoutFunction(std::function<void(IGraphics*)> layout) { mLayoutFunc = std::move(layout); }
+void Korvel::runLayout(IGraphics* graphics)
+{
+  if (mLayoutFunc)
+    mLayoutFunc(graphics);
+}
 void Korvel::sendValueToEditor(int paramIdx, double value, bool normalized)
 {
   SendParameterValueFromDelegate(paramIdx, value, normalized);

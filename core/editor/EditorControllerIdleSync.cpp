@@ -86,7 +86,7 @@ bool EditorController::updateHostInfo()
   IGraphics* g = editorGraphics(mHost.editorView());
   if (!g)
     return false; // the changes stay raised until an editor shows them
-  mHostInfoLines.apply(mHost.hostInfo().take());
+  mHostInfoLines.apply(mHost.takeHostInfo());
   // Written every time, so that an editor built again (a new opening, a morph switch) shows what
   // is known even when nothing changed since.
   mHostInfoLines.show(*g);

@@ -108,7 +108,7 @@ EditorController::EditorController(IEditorHost& host)
 
 void EditorController::initializeLayout()
 {
-  mHost.layoutFunction() = [this](IGraphics* g) { buildEditor(g); };
+  mHost.setLayoutFunction([this](IGraphics* g) { buildEditor(g); });
 }
 
 void EditorController::buildEditor(IGraphics* gp)

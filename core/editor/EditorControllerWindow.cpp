@@ -38,8 +38,7 @@ void EditorController::updateEditorSize()
   if (graphics->Height() == height && mLayoutMorphActive == morphOn)
     return;
   graphics->Resize(kEditorWidth, height, graphics->GetDrawScale());
-  if (mHost.layoutFunction())
-    mHost.layoutFunction()(graphics); // the controls are built again for the morph's state
+  mHost.runLayout(graphics); // the controls are built again for the morph's state
   mHost.sendValuesToEditor();
   graphics->SetAllControlsDirty();
 }

@@ -11,6 +11,7 @@
 // Threads: UI thread only.
 #pragma once
 
+#include "core/HostInfo.h"
 #include "framework/plugin/IEditorDelegate.h"
 
 #include <cstdint>
@@ -21,7 +22,6 @@ class IGraphics;
 
 namespace yarvo
 {
-class HostInfo;
 class NoteModeController;
 class PresetManager;
 namespace midi_cc
@@ -49,13 +49,15 @@ public:
   // ---- the idle tick and the host ----
   /// Asks the idle tick for a full editor sync.
   virtual void requestEditorSync() = 0;
-  /// The host information the audio thread keeps; the editor takes what changed.
-  virtual HostInfo& hostInfo() = 0;
+  /// Takes what changed of the host information the audio thread keeps (its flags are lowered).
+  virtual HostInfo::Reading takeHostInfo() = 0;
 
   // ---- the open editor ----
   virtual IEditorView* editorView() const = 0;
-  /// The layout function the framework runs at each opening (the controller installs it).
-  virtual std::function<void(IGraphics*)>& layoutFunction() = 0;
+  /// Installs the layout function the framework runs at each opening (the controller's).
+  virtual void setLayoutFunction(std::function<void(IGraphics*)> layout) = 0;
+  /// Runs the installed layout function on graphics; nothing when none is installed.
+  virtual void runLayout(IGraphics* graphics) = 0;
   /// Every parameter value to the open editor's controls.
   virtual void sendValuesToEditor() = 0;
   /// One value (plain, or normalised when normalized) to the controls of param; no host, no handler.

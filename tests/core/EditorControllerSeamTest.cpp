@@ -40,10 +40,15 @@ public:
   test::MorphHostStandIn morphStandIn;
 
   void requestEditorSync() override {}
-  HostInfo& hostInfo() override { return info; }
+  HostInfo::Reading takeHostInfo() override { return info.take(); }
 
   IEditorView* editorView() const override { return nullptr; }
-  std::function<void(IGraphics*)>& layoutFunction() override { return layout; }
+  void setLayoutFunction(std::function<void(IGraphics*)> f) override { layout = std::move(f); }
+  void runLayout(IGraphics* graphics) override
+  {
+    if (layout)
+      layout(graphics);
+  }
   void sendValuesToEditor() override {}
   void sendValueToEditor(int, double, bool) override {}
 
