@@ -24,7 +24,7 @@ void Korvel::OnIdle()
   bool busy = false;
   mEditor.saveEditorPreferences();
   busy |= mCCMediator.onIdle(false); // what the audio thread and the editor queued; the sync comes below
-  SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mOversamplingFactor.load())));
+  SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mAudio.oversamplingFactor())));
   idleCommitPendingEdit(mClockMs());
   mMorphController->onIdle();
   if (const int learn = mMorphController->xyLearnState; learn == 1 || learn == 2)
