@@ -38,21 +38,11 @@ void Korvel::OnIdle()
       busy = true;
     }
   }
-  if (mEditor.state().syncRequest.exchange(false))
-  {
-    mEditor.syncMorphToHost();
-    busy = true;
-  }
+  busy |= mEditor.syncMorphIfRequested();
   if (mHostInfoChanged.exchange(false))
     mEditor.updateHostInfo();
-  // The passes over the controls run only when something they read changed. The fingerprint is
-  // taken before them: what they change themselves (a tracked cutoff) makes one more run.
-  if (const uint64_t fingerprint = mEditor.editorSyncFingerprint(); fingerprint != mEditor.mSyncedFingerprint)
-  {
-    mEditor.mSyncedFingerprint = fingerprint;
-    mEditor.syncEditorToState();
-    busy = true;
-  }
+  // The passes over the controls run only when something they read changed.
+  busy |= mEditor.syncEditorIfStateChanged();
   mEditor.updateTooltip();
   mIdleQuiet = !busy && !mEditPending && !mEditor.preferencesPending();
 }

@@ -161,6 +161,24 @@ void EditorController::updateTooltip()
 
 // ---- the sync passes over the controls ----
 
+bool EditorController::syncMorphIfRequested()
+{
+  if (!state().syncRequest.exchange(false))
+    return false;
+  syncMorphToHost();
+  return true;
+}
+
+bool EditorController::syncEditorIfStateChanged()
+{
+  const uint64_t fingerprint = editorSyncFingerprint();
+  if (fingerprint == mSyncedFingerprint)
+    return false;
+  mSyncedFingerprint = fingerprint;
+  syncEditorToState();
+  return true;
+}
+
 void EditorController::syncEditorToState()
 {
   mHost.syncCcState();
