@@ -154,6 +154,11 @@ public:
   yarvo::audio::AudioDriver& audio() { return mAudio; }
   uint32_t GetTailSamples() const override { return mAudio.tailSamples(); }
 
+protected:
+  /// The three note trackers' settings and states; built before the audio driver, which keeps a
+  /// reference to them.
+  yarvo::NoteModeController mNoteModeController{*this};
+
 private:
   /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
   yarvo::audio::AudioDriver mAudio{*this, mNoteModeController, *this};
@@ -323,8 +328,6 @@ private:
   /// Marks an undo step as pending in the preset manager (and clears its redo steps unless busy).
   void markPresetManagerEditPending();
 
-  yarvo::NoteModeController mNoteModeController{*this};
-
   void initializeCc();
   void updateTrackerCcRecords();
   /// Records the mapping undo step once the preset manager's history exists.
@@ -401,7 +404,8 @@ public:
   const yarvo::morph::MorphController* morph() const { return mMorphController.get(); }
 
 private:
-  /// The morph: points, field, selection, the hand-off to the audio thread (built first thing).
+  /// The morph: points, field, selection, the hand-off to the audio thread (built by the
+  /// constructor after the parameters and the CC file object).
   std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 
   yarvo::state::StateCodec mStateCodec{*this};

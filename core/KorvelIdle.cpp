@@ -27,12 +27,12 @@ void Korvel::OnIdle()
   SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mAudio.oversamplingFactor())));
   idleCommitPendingEdit(mClockMs());
   mMorphController->onIdle();
-  if (const int learn = mMorphController->xyLearnState; learn == 1 || learn == 2)
+  if (const int learnParam = mMorphController->xyLearnParam(); learnParam >= 0)
   {
     // The morph pad's X/Y learn ends once its parameter has a binding.
-    if (mCCMediator.map().ccForParam(learn == 1 ? yarvo::par_morph_x : yarvo::par_morph_y) != -1)
+    if (mCCMediator.map().ccForParam(learnParam) != -1)
     {
-      mMorphController->xyLearnState = 0;
+      mMorphController->endXyLearn();
       if (IEditorView* view = GetEditorView())
         view->SetAllControlsDirty();
       busy = true;

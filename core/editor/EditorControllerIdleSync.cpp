@@ -236,7 +236,7 @@ uint64_t EditorController::editorSyncFingerprint() const
   f.add(morph.isActive());
   f.add(morph.playsRig());
   f.add(morph.inParamGesture());
-  f.add(morph.xyLearnState);
+  f.add(static_cast<int32_t>(morph.xyLearn()));
   return f.value();
 }
 
