@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -176,10 +177,11 @@ TEST(KorvelHostFiles, RefusesModulesThatAreNoFilesAndGenOptionsThatCannotTakeEff
     const char* absent; ///< no file of this name afterwards
     std::string prefix;
   } cases[] = {
-      {"info fifo", 1, "cannot load fifo: not a regular file", nullptr, kNoHang},
-      {"presets fifo", 1, "cannot load fifo: not a regular file", nullptr, kNoHang},
-      {"screenshot shot.png fifo", 1, "cannot load fifo: not a regular file", "shot.png", kNoHang},
-      {"render in.wav out.wav --quiet --module fifo", 1, "cannot load fifo: not a regular file", "out.wav", kNoHang},
+      {"info ./fifo", 1, "cannot load ./fifo: not a regular file", nullptr, kNoHang},
+      {"presets ./fifo", 1, "cannot load ./fifo: not a regular file", nullptr, kNoHang},
+      {"screenshot shot.png ./fifo", 1, "korvel-host: cannot load ./fifo: not a regular file", "shot.png", kNoHang},
+      {"render in.wav out.wav --quiet --module ./fifo", 1, "cannot load ./fifo: not a regular file", "out.wav",
+       kNoHang},
       // gen finds its event file unwritable before it writes the audio, and says why.
       {"gen g.wav --events nofolder/g.events", 1, "cannot write nofolder/g.events: No such file or directory", "g.wav",
        ""},
@@ -272,7 +274,9 @@ TEST(KorvelHostFiles, TheLengthDecidesTheContainerBeforeTheRenderStarts)
     std::string head;
     ASSERT_TRUE(waitUntil(pid, [&] {
       const auto names = temporaries(folder);
-      head = names.empty() ? "" : yarvo::test::readBytes(folder.file(names[0])).substr(0, 4);
+      head.assign(4, '\0');
+      std::ifstream file(names.empty() ? std::string() : folder.file(names[0]), std::ios::binary);
+      head.resize(file.read(head.data(), 4) ? 4 : 0);
       return head.size() == 4;
     })) << c.words[1];
     EXPECT_EQ(head, c.container) << c.words[1];

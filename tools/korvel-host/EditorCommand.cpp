@@ -31,7 +31,7 @@ std::unique_ptr<ClapHostedPlugin> loadPlugin(const std::string& modulePath, std:
   module = ClapModule::Load(modulePath, error);
   if (!module)
   {
-    fmt::print(stderr, "korvel-host: cannot load {}: {}\n", modulePath, error);
+    fmt::print(stderr, "korvel-host: {}\n", error); // the loader names the module
     return nullptr;
   }
   auto plugin = ClapHostedPlugin::Create(*module, kPluginId, error);
