@@ -72,12 +72,12 @@ std::string folderOf(const std::string& path)
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-/// A temporary name in the folder of `path` that no other writer in this or another process
-/// picks. Its length does not depend on the target's name, so any name the file system accepts
-/// for the target can be written.
 /// The number in the next temporary name of this process ("PREFIX" "PID-N.tmp").
 std::atomic<unsigned> gNextTemporary{0};
 
+/// A temporary name in the folder of `path` that no other writer in this or another process
+/// picks. Its length does not depend on the target's name, so any name the file system accepts
+/// for the target can be written.
 std::string temporaryNameFor(const std::string& path, std::string_view prefix)
 {
 #ifdef _WIN32

@@ -59,8 +59,8 @@ public:
   /// named from the start may succeed.
   bool LinkFailed() const { return mLinkFailed; }
   /// Flushes the file to the disk and renames it over the path, with the permissions of the file
-  /// it replaces. False with errno set, the
-  /// temporary file removed and the old file at the path untouched.
+  /// it replaces. False with errno set, the temporary file removed and the old file at the path
+  /// untouched.
   bool Commit();
   /// Closes and removes the temporary file.
   void Discard();
