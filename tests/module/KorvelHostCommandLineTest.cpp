@@ -282,11 +282,11 @@ TEST(KorvelHostCommandLine, RefusesToNameOneFileForTwoRolesAndLeavesEveryFileAsI
   std::filesystem::create_hard_link(folder.path() / "dry.wav", folder.path() / "hard.wav");
   std::filesystem::create_symlink("dry.wav", folder.path() / "sym.wav");
   std::filesystem::create_directory(folder.path() / "sub");
-  // Files the render reads besides its input: a preset file and a module (a copy: a slip that
-  // wrote through a link would reach the build's own).
+  // Files the render reads besides its input: a preset file and a module (stand-ins: the clash is
+  // found before either is read, and a slip that wrote through a link reaches no real module).
   yarvo::test::writeBytes(folder.file("p.fxp"), "a preset");
   std::filesystem::create_symlink("p.fxp", folder.path() / "preset-link.wav");
-  std::filesystem::copy_file(KORVEL_CLAP_PATH, folder.path() / "m.clap");
+  yarvo::test::writeBytes(folder.file("m.clap"), "a module");
   std::filesystem::create_symlink("m.clap", folder.path() / "module-link.wav");
   std::filesystem::create_symlink("m.clap", folder.path() / "module-link.png");
   const std::map<std::string, std::string> before = folderContents(folder);
