@@ -38,6 +38,15 @@ std::string folderOf(const std::string& path)
 
 std::string systemReason(int error) { return std::strerror(error); }
 
+/// True when the last part of path is longer than its folder's file system takes.
+bool nameTooLong(const std::string& path)
+{
+  const size_t slash = path.rfind('/');
+  const size_t length = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+  const long most = ::pathconf(folderOf(path).c_str(), _PC_NAME_MAX);
+  return most > 0 && length > static_cast<size_t>(most);
+}
+
 /// A file in folder for writing that has no name yet; -1 (errno set) where the file system has none.
 int openUnnamed(const std::string& folder) { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); }
 
@@ -153,6 +162,8 @@ bool AudioFileOutput::CheckWritable(const std::string& path, std::string& error)
     failure = EISDIR;
   else if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     failure = EISDIR;
+  else if (nameTooLong(path))
+    failure = ENAMETOOLONG; // found now: the file would take its name only after the whole render
   else
   {
     const std::string folder = folderOf(path);
