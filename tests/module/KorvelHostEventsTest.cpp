@@ -161,10 +161,10 @@ TEST(KorvelHostEvents, SetAndEventFilesReadValuesAlikeAndRefuseAlike)
         EXPECT_NE(result.log.find(c.reason), std::string::npos) << where << " " << viaEvents << "\n" << result.log;
         continue;
       }
-      ASSERT_EQ(result.code, 0) << where << " " << viaEvents << "\n" << result.log;
       const auto [plain, expected] = render(c.name, *c.same, viaEvents);
-      ASSERT_EQ(plain.code, 0) << where << " " << viaEvents << "\n" << plain.log;
-      EXPECT_TRUE(samples == expected) << where << " " << viaEvents;
+      EXPECT_EQ(result.code, 0) << where << " " << viaEvents << "\n" << result.log;
+      EXPECT_EQ(plain.code, 0) << *c.same << " " << viaEvents << "\n" << plain.log;
+      EXPECT_TRUE(result.code == 0 && samples == expected) << where << " " << viaEvents;
     }
   }
 }
