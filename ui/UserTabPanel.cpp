@@ -275,7 +275,8 @@ std::vector<float> UserTabPanel::columnWidths(const Slots& layout, bool editingN
 
 bool UserTabPanel::fits(const Slots& layout) const
 {
-  if (layout.size() > kMaxUserTabColumns)
+  if (layout.size() > kMaxUserTabColumns ||
+      !std::all_of(layout.begin(), layout.end(), [this](const Slot& column) { return stackFits(column); }))
     return false;
   float total = 0.f;
   for (const Slot& column : layout)

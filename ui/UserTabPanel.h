@@ -93,7 +93,8 @@ public:
   bool roomForAnotherColumn() const;
   /// Whether every column of `layout` gets, by its width weight, at least the narrowest width its
   /// controls keep their texts in (their registry `minWidth`, plus the remove boxes' strip in edit
-  /// mode and the lock button's out of it), in and out of edit mode, within the column limit.
+  /// mode and the lock button's out of it), in and out of edit mode, within the column limit, and
+  /// every column's stack keeps its controls at their least height (stackFits).
   /// The "+" menus, the width buttons and the drops offer only what leaves the layout fitting.
   bool fits(const Slots& layout) const;
   /// Whether the "+" of `column` (-1: a new column) may add `id`: the id is offered there (a

@@ -1,13 +1,14 @@
 // The editor as a musician opens it, checked for legibility: every page, morph on and off, the user
 // tab in edit mode and with its "+" menu open, and the user tab with every layout the "+" menus
 // reach at their limits: columns added one by one to the default layout up to the last one the
-// "+" offers, each control in as many columns of its own as the "+" lets it take, and a column
-// narrowed by its width item before columns are added again; in and out of edit mode, at scale 1
-// and 1.5. The graphics layer records the ink of every text a full paint draws: texts of
+// "+" offers, each control in as many columns of its own as the "+" lets it take, a column
+// narrowed by its width item before columns are added again, and the stacks a column's "+" allows
+// (every control at every height a stack leaves it, every two controls one above the other); in
+// and out of edit mode, at scale 1 and 1.5. The graphics layer records the ink of every text a full paint draws: texts of
 // different controls keep a visible gap, two texts of one control (the numbers around a dial) do
 // not overlap, no text leaves the area its control paints, none is squeezed far below its size or
-// cut short, neighbours on one line do not run together, and in edit mode no text touches a
-// column's or a cell's outline or a remove box. Each case of the fixed list also leaves a PNG in
+// cut short, neighbours on one line do not run together, no knob's dial shrinks to a dot, and in
+// edit mode no text touches a column's or a cell's outline or a remove box. Each case of the fixed list also leaves a PNG in
 // the build folder for a look (the user-tab layouts too when LEGIBILITY_PNG is set). Bounded: one
 // offscreen render of a 940 x 620 editor at most per case.
 #include "core/Korvel.h"
