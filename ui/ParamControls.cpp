@@ -179,7 +179,15 @@ void FillBar::draw(IGraphics& g, const IRECT& rect, float value, const std::stri
       const float pad = 0.25f * text.mSize;
       const IRECT plate = direction == 1 ? IRECT{ink.L - pad, rect.T, ink.R + pad, rect.B}
                                          : IRECT{rect.L, ink.T - pad, rect.R, ink.B + pad};
-      g.FillRect(textPlate, plate.Intersect(rect), blend);
+      // Only where an edge of the fill (not one at the bar's own end) would run through the text.
+      const auto edgeAt = [&](float at) {
+        if (hi <= lo || at <= 0.f || at >= 1.f)
+          return false;
+        return direction == 1 ? plate.L < rect.L + rect.W() * at && rect.L + rect.W() * at < plate.R
+                              : plate.T < rect.B - rect.H() * at && rect.B - rect.H() * at < plate.B;
+      };
+      if (edgeAt(lo) || edgeAt(hi))
+        g.FillRect(textPlate, plate.Intersect(rect), blend);
     }
   }
   g.DrawText(text, str.c_str(), rect, blend);
