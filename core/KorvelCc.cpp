@@ -8,6 +8,7 @@
 #include "midi_cc/CCMessageTag.h"
 #include "midi_cc/CcModTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -111,6 +112,15 @@ void Korvel::dispatchControlChange(const IMidiMsg& msg)
   }
   else
     mCCMediator.applyMidiCC(msg);
+}
+
+bool Korvel::ControllerActs(int controller, int channel) const
+{
+  const CCBindings& bindings = mCCMediator.map().bindings();
+  const auto found = bindings.find(controller);
+  return found != bindings.end() && std::any_of(found->second.begin(), found->second.end(), [&](const CCBinding& b) {
+           return channelMatches(b.channel, channel);
+         });
 }
 
 void Korvel::afterCcStateRead()

@@ -168,7 +168,9 @@ bool Korvel::LoadPresetForHost(const char* path, const char* name, std::string* 
     if (index < 0)
       return refuse("no preset of that name");
   }
-  if (isFile ? mPresetManager->loadFile(path) : mPresetManager->loadIndex(index))
+  // The host's load leaves the editor's preset folder (kept in the user's preferences) alone.
+  if (isFile ? mPresetManager->loadFile(path, PresetManager::FileFolder::KeepCurrent)
+             : mPresetManager->loadIndex(index))
     return true;
   // While the morph plays, a preset goes into the chosen points or nowhere.
   if (const std::string_view hint = mMorphController->lockedHint(); !hint.empty())
