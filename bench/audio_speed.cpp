@@ -18,7 +18,8 @@
 //   Held/P/xF              the whole driver on preset P held still (no automation, notes or
 //                          controller messages), 512-frame blocks, one instance
 //   Group/P/xF             eight instances of P held still, each processing a 512-frame block in
-//                          turn as a host's audio thread runs eight tracks (ns per instance frame)
+//                          turn as a host's audio thread runs eight tracks (ns per instance frame),
+//                          paired with runs of the first of them alone ("alone")
 //   Mix/P/xF               P held still among seven instances of other costly presets, in turn (ns
 //                          per frame of P's instance alone)
 //   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
@@ -275,13 +276,43 @@ void runHeld(benchmark::State& state, std::vector<std::unique_ptr<HeldInstance>>
   state.counters["rtf"] = benchmark::Counter(total / kRate / seconds);
 }
 
-// count instances of preset name held still, in turn.
-void heldGroup(benchmark::State& state, const char* name, int os, int count)
+// One instance of preset name held still.
+void heldAlone(benchmark::State& state, const char* name, int os)
 {
   std::vector<std::unique_ptr<HeldInstance>> instances;
-  for (int k = 0; k < count; ++k)
+  instances.push_back(std::make_unique<HeldInstance>(name, os, 512, state));
+  runHeld(state, instances, 1, 512);
+}
+
+// Eight instances of preset name held still, the first of them alone for a run of blocks and then
+// all eight in turn, over and over, so that both ways see the same load of the machine: ns per
+// instance frame of the eight (per_frame) and of the one ("alone"; the first blocks of each lone
+// run not counted, as they fetch again what the eight evicted).
+void pairedGroup(benchmark::State& state, const char* name, int os)
+{
+  constexpr int kAloneBlocks = 16, kAloneWarm = 4, kGroupRounds = 4;
+  std::vector<std::unique_ptr<HeldInstance>> instances;
+  for (int k = 0; k < kGroupSize; ++k)
     instances.push_back(std::make_unique<HeldInstance>(name, os, 512, state));
-  runHeld(state, instances, instances.size(), 512);
+  for (const auto& instance : instances)
+    if (!instance->ok())
+      return;
+  double alone = 0.0, group = 0.0;
+  for (auto _ : state)
+  {
+    for (int b = 0; b < kAloneBlocks; ++b)
+    {
+      const double t = instances[0]->block();
+      if (b >= kAloneWarm)
+        alone += t;
+    }
+    for (int r = 0; r < kGroupRounds; ++r)
+      for (const auto& instance : instances)
+        group += instance->block();
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["per_frame"] = benchmark::Counter(group / (iterations * kGroupRounds * kGroupSize * 512));
+  state.counters["alone"] = benchmark::Counter(alone / (iterations * (kAloneBlocks - kAloneWarm) * 512));
 }
 
 // Preset name held still among the first seven other presets of kMixPresets, in turn.
@@ -448,7 +479,11 @@ public:
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       const std::string name = run.run_name.str();
       if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
+      {
         mPerFrame[name] = it->second.value * 1e9;
+        if (const auto alone = run.counters.find("alone"); alone != run.counters.end())
+          mAlone[name] = alone->second.value * 1e9;
+      }
     }
   }
 
@@ -522,8 +557,9 @@ public:
     for (const char* p : kPresets)
     {
       const double held = ns(heldName(p)), group = ns(groupName(p)), mix = ns(mixName(p));
+      const auto alone = mAlone.find(groupName(p));
       std::fprintf(mOut, "  %-17s x1  held %8.1f  8 instances/1 %5.3f  in the mix %8.1f (%5.3f of alone)\n", p, held,
-                   group / held, mix, mix / held);
+                   alone == mAlone.end() ? std::nan("") : group / alone->second, mix, mix / held);
     }
     for (const char* p : kPresets)
     {
@@ -555,6 +591,8 @@ public:
 private:
   FILE* mOut;
   std::map<std::string, double> mPerFrame;
+  // Of the paired groups: ns per frame of the instance alone.
+  std::map<std::string, double> mAlone;
 };
 
 void registerAll()
@@ -572,9 +610,8 @@ void registerAll()
     }
   for (const char* p : kPresets)
   {
-    benchmark::RegisterBenchmark(heldName(p).c_str(), [p](benchmark::State& state) { heldGroup(state, p, 0, 1); });
-    benchmark::RegisterBenchmark(groupName(p).c_str(),
-                                 [p](benchmark::State& state) { heldGroup(state, p, 0, kGroupSize); });
+    benchmark::RegisterBenchmark(heldName(p).c_str(), [p](benchmark::State& state) { heldAlone(state, p, 0); });
+    benchmark::RegisterBenchmark(groupName(p).c_str(), [p](benchmark::State& state) { pairedGroup(state, p, 0); });
     benchmark::RegisterBenchmark(mixName(p).c_str(), [p](benchmark::State& state) { heldInMix(state, p, 0); });
     benchmark::RegisterBenchmark(("TableBuild/" + std::string(p)).c_str(),
                                  [p](benchmark::State& state) { tableBuild(state, p); });
@@ -597,7 +634,7 @@ void registerAll()
       if (preset.path.empty() && std::find(std::begin(kPresets), std::end(kPresets), preset.name) == std::end(kPresets))
       {
         benchmark::RegisterBenchmark(heldName(preset.name).c_str(), [name = preset.name](benchmark::State& state) {
-          heldGroup(state, name.c_str(), 0, 1);
+          heldAlone(state, name.c_str(), 0);
         });
         benchmark::RegisterBenchmark(mixName(preset.name).c_str(),
                                      [name = preset.name](benchmark::State& state) { heldInMix(state, name, 0); });
