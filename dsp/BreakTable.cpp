@@ -526,7 +526,9 @@ BreakTableHold::BreakTableHold(const BreakTableHold& other)
   mCounted = other.mCounted;
   if (other.mClaimed)
   {
-    mSlot->object() = other.mSlot->object();
+    // A build under way (or none, where no table was free to claim): the copy's own.
+    if (other.mSlot != nullptr)
+      mSlot->object() = other.mSlot->object();
     return;
   }
   // The other pins its table: so does the copy.
