@@ -96,11 +96,12 @@ public:
   }
 
   /// A slot that no one holds (never published, or published and pinned by no one), now claimed
-  /// by the caller, who must hold no slot; null only when others' claims and pins took every
-  /// one it tried in a few sweeps.
+  /// by the caller, who must hold no slot. Others that pin a slot only to test it, or trade the
+  /// slot they hold for another, hold two for a moment; a sweep that finds every slot held is
+  /// tried again, and null comes only when that happens in every one of many sweeps.
   Slot* claim() noexcept
   {
-    for (int sweep = 0; sweep < 4; ++sweep)
+    for (int sweep = 0; sweep < 64; ++sweep)
       for (Chunk* c = &mFirst; c != nullptr; c = c->next.load(std::memory_order_acquire))
         for (Slot& s : c->slots)
         {
