@@ -13,6 +13,7 @@
 #include "PresetLoad.h"
 #include "SameFile.h"
 #include "StateFile.h"
+#include "TextMatch.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
 
@@ -50,7 +51,7 @@ struct RenderOptions
   bool quiet = false;
 };
 
-bool parse(int argc, char** argv, RenderOptions& o)
+bool parse(int argc, char** argv, const std::string& defaultModulePath, RenderOptions& o)
 {
   std::vector<std::string> files;
   for (int i = 0; i < argc; ++i)
@@ -154,11 +155,15 @@ bool parse(int argc, char** argv, RenderOptions& o)
     return false;
   }
   // A slip that names one file twice would replace a file the render reads or writes.
-  if (const auto clash = sameFileClash({{"the input", o.in},
-                                        {"the output", o.out},
-                                        {"--events", o.events},
-                                        {"--load-state", o.loadState},
-                                        {"--save-state", o.saveState}}))
+  const bool presetFile = o.preset.size() > 4 && equalsIgnoringCase(o.preset.substr(o.preset.size() - 4), ".fxp");
+  if (const auto clash = sameFileClash(
+          {{"the input", o.in},
+           {"the output", o.out},
+           {"--events", o.events},
+           {"--load-state", o.loadState},
+           {"--save-state", o.saveState},
+           {"--preset", presetFile ? o.preset : std::string()},
+           {o.module.empty() ? "the module" : "--module", o.module.empty() ? defaultModulePath : o.module}}))
   {
     fmt::print(stderr, "korvel-host render: {}\n", *clash);
     return false;
@@ -532,7 +537,7 @@ const char* renderUsage()
 int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath)
 {
   RenderOptions o;
-  if (!parse(argc, argv, o))
+  if (!parse(argc, argv, defaultModulePath, o))
     return 2;
   std::string error;
   const auto fail = [&error] {
@@ -589,7 +594,8 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   // Where the results go, found writable before the render rather than after it.
   if (!o.saveState.empty() && !AudioFileOutput::CheckWritable(o.saveState, error))
     return fail();
-  const auto out = AudioFileOutput::Create(o.out, in.info.samplerate, channels, error);
+  const int64_t outputFrames = in.info.frames + static_cast<int64_t>(std::llround(o.tailSeconds * rate));
+  const auto out = AudioFileOutput::Create(o.out, in.info.samplerate, channels, outputFrames, error);
   if (!out)
     return fail();
   if (morphPlays && !pointsSaved)
@@ -603,7 +609,7 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   }
   const int64_t latency = o.keepLatency ? 0 : plugin.LatencySamples();
   Progress progress;
-  progress.outputFrames = in.info.frames + static_cast<int64_t>(std::llround(o.tailSeconds * rate));
+  progress.outputFrames = outputFrames;
   const bool showProgress = !o.quiet && isatty(fileno(stderr));
   if (!renderBlocks(plugin, in, *out, timed, block, latency, showProgress, progress, error))
     return fail();
