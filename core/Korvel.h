@@ -306,6 +306,7 @@ private:
   void prepareMorphAudio() override;
   const yarvo::morph::Values* morphBlock(yarvo::morph::MorphAudioBlend& shapes) override;
   void controlChange(const IMidiMsg& msg) override;
+  bool controlChangeSetsParam(const IMidiMsg& msg) override;
   double ccModulated(int param, double plainValue) const override;
 
   // ---- the state codec's host (yarvo::state::IStateHost, KorvelState.cpp; the parameters, the

@@ -5,6 +5,7 @@
 
 #include "files/AppDataFolder.h"
 #include "files/Preferences.h"
+#include "framework/plugin/FxpProgram.h"
 #include "morph/PointSounds.h"
 #include "presets/PresetManager.h"
 
@@ -175,6 +176,9 @@ bool Korvel::LoadPresetForHost(const char* path, const char* name, std::string* 
   if (isFile ? mPresetManager->loadFile(path, PresetManager::FileFolder::KeepCurrent)
              : mPresetManager->loadIndex(index))
     return true;
+  // A file that holds no program of this plug-in is refused for that, whatever the morph does.
+  if (isFile && !ReadFxpProgramFile(path, GetUniqueID()))
+    return refuse(kPresetFileRefusal);
   // While the morph plays, a preset goes into the chosen points or nowhere.
   if (const std::string_view hint = mMorphController->lockedHint(); !hint.empty())
     return refuse("the morph is on: " + std::string(hint));
