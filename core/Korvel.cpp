@@ -23,30 +23,30 @@ Korvel::Korvel(const InstanceInfo& info)
   : PluginBase(yarvo::makePluginConfig())
 {
   (void)info; // the wrapper keeps what it needs of the instance record
-  // Built in this order; each step may rely on the ones before it.
-  // - the filter engine and the DSP settings records join here
-  // - the CC mediator with its CC map
+  // The members are built first, in the order Korvel.h declares them: the CC state and mediator,
+  // the note trackers, the audio driver (its engine, settings records and MIDI queue), the state
+  // codec and extras piece and the editor's controller. Then, each step relying on those before it:
+  // - the hover-help switch from the preferences;
   yarvo::hoverHelpEnabled = yarvo::Preferences::instance().hoverHelp();
+  // - the parameters from their table, and which CC rows take normalised depths;
   initializeParams();
+  // - the CC file object with its hooks;
   initializeCc();
   resetValueCaches();
+  // - the morph controller with its points placed, and its look from the preferences;
   mMorphController = std::make_unique<yarvo::morph::MorphController>(*this);
   mMorphController->placeStartPoints();
-  const yarvo::MorphViewPrefs look = yarvo::Preferences::instance().morphView(); // clamped to its ranges
-  mMorphController->lineBrightness = look.lineBrightness;
-  mMorphController->isoLevels = look.isoLevels;
-  mMorphController->gridStep = look.gridStep;
-  // - the note-mode controller, then the morph controller with its 17 points seeded from the current
-  //   values of the morphable parameters, published once, and its look settings
+  mMorphController->setLook(yarvo::Preferences::instance().morphView()); // clamped to its ranges
+  // - the editor's layout and the framework's makers of its graphics and window;
   installEditor();
-  // - the MIDI queue (room for 64 messages)
+  // - the factory and seed presets, then the preset manager with its hooks;
   initializePresets();
   createPresetManager();
-  // - the CC-file object and the start sounds of the morph points
+  // - the morph points' start sounds, published once, and a seed preset as the start sound;
   mMorphController->seedInitialPoints();
   loadStartPreset();
-  // The first undo baseline is the finished instance (morph points included), not a state from
-  // the middle of construction.
+  // - the first undo baseline: the finished instance (morph points included), not a state from
+  //   the middle of construction.
   mPresetManager->resetBaseline();
 }
 

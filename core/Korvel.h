@@ -66,8 +66,8 @@ public:
   bool applyingPatch() const { return mApplyingPatch; }
   /// Replaces the clock of the edit times and the idle commit (tests).
   void setClock(std::function<double()> clockMs) { mClockMs = std::move(clockMs); }
-  /// 2 raised to the oversampling parameter: 1, 2, 4 or 8 (any thread; IAudioHost).
-  double oversamplingFactor() const override;
+  /// 2 raised to the oversampling parameter: 1, 2, 4 or 8, as the audio driver keeps it (any thread).
+  double oversamplingFactor() const { return mAudio.oversamplingFactor(); }
 
 private:
   /// Every value-cache entry to the largest finite double: the next call of each parameter counts.
@@ -75,8 +75,6 @@ private:
 
   /// The last value OnParamChange saw per parameter.
   std::array<RelaxedValue<double>, yarvo::kNumParams> mValueCache{};
-  /// 2 raised to the oversampling parameter: 1, 2, 4 or 8.
-  RelaxedValue<double> mOversamplingFactor = 1.0;
   /// An editor edit outside a gesture, waiting for the idle commit (UI thread).
   bool mEditPending = false;
   double mLastEditMs = 0.0;
@@ -156,6 +154,11 @@ public:
   yarvo::audio::AudioDriver& audio() { return mAudio; }
   uint32_t GetTailSamples() const override { return mAudio.tailSamples(); }
 
+protected:
+  /// The three note trackers' settings and states; built before the audio driver, which keeps a
+  /// reference to them.
+  yarvo::NoteModeController mNoteModeController{*this};
+
 private:
   /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
   yarvo::audio::AudioDriver mAudio{*this, mNoteModeController, *this};
@@ -173,8 +176,8 @@ private:
   bool passesRepeatFilter(int paramIdx, double value, EParamSource source);
   /// 2. An editor edit marks an undo step; host automation of a cutoff releases its note anchor.
   void recordEditOrReleaseAnchor(int paramIdx, EParamSource source, bool isMorphXY);
-  /// 4. Writes a parameter's plain value into DspSettings or the oversampling factor (after 3.,
-  /// the note trackers' parameters, which end in the note-mode controller).
+  /// 4. Writes a parameter's plain value into the audio driver's DspSettings (after 3., the note
+  /// trackers' parameters, which end in the note-mode controller).
   void writeDspSetting(int paramIdx, double value);
   /// 5./6. Tells the morph of the edit; a main pass-type, depth or tilt edit from the editor while
   /// the main shape is a user blend leaves the blend (a pass type takes its depth and tilt from the
@@ -328,8 +331,6 @@ private:
   /// Marks an undo step as pending in the preset manager (and clears its redo steps unless busy).
   void markPresetManagerEditPending();
 
-  yarvo::NoteModeController mNoteModeController{*this};
-
   void initializeCc();
   void updateTrackerCcRecords();
   /// Records the mapping undo step once the preset manager's history exists.
@@ -406,7 +407,8 @@ public:
   const yarvo::morph::MorphController* morph() const { return mMorphController.get(); }
 
 private:
-  /// The morph: points, field, selection, the hand-off to the audio thread (built first thing).
+  /// The morph: points, field, selection, the hand-off to the audio thread (built by the
+  /// constructor after the parameters and the CC file object).
   std::unique_ptr<yarvo::morph::MorphController> mMorphController;
 
   yarvo::state::StateCodec mStateCodec{*this};

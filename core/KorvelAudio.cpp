@@ -12,7 +12,6 @@ double Korvel::samplePos() const { return GetSamplePos(); }
 bool Korvel::outputQuiet() const { return OutputIsQuiet(); }
 void Korvel::setOutputQuiet(bool quiet) { SetOutputQuiet(quiet); }
 void Korvel::setLatency(int samples) { SetLatency(samples); }
-double Korvel::oversamplingFactor() const { return mOversamplingFactor.load(); }
 yarvo::HostInfo& Korvel::hostInfo() { return mHostInfo; }
 std::atomic<bool>& Korvel::hostInfoChanged() { return mHostInfoChanged; }
 bool Korvel::morphPlaying() const { return morphActive(); }

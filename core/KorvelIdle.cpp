@@ -24,35 +24,25 @@ void Korvel::OnIdle()
   bool busy = false;
   mEditor.saveEditorPreferences();
   busy |= mCCMediator.onIdle(false); // what the audio thread and the editor queued; the sync comes below
-  SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mOversamplingFactor.load())));
+  SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mAudio.oversamplingFactor())));
   idleCommitPendingEdit(mClockMs());
   mMorphController->onIdle();
-  if (const int learn = mMorphController->xyLearnState; learn == 1 || learn == 2)
+  if (const int learnParam = mMorphController->xyLearnParam(); learnParam >= 0)
   {
     // The morph pad's X/Y learn ends once its parameter has a binding.
-    if (mCCMediator.map().ccForParam(learn == 1 ? yarvo::par_morph_x : yarvo::par_morph_y) != -1)
+    if (mCCMediator.map().ccForParam(learnParam) != -1)
     {
-      mMorphController->xyLearnState = 0;
+      mMorphController->endXyLearn();
       if (IEditorView* view = GetEditorView())
         view->SetAllControlsDirty();
       busy = true;
     }
   }
-  if (mEditor.state().syncRequest.exchange(false))
-  {
-    mEditor.syncMorphToHost();
-    busy = true;
-  }
+  busy |= mEditor.syncMorphIfRequested();
   if (mHostInfoChanged.exchange(false))
     mEditor.updateHostInfo();
-  // The passes over the controls run only when something they read changed. The fingerprint is
-  // taken before them: what they change themselves (a tracked cutoff) makes one more run.
-  if (const uint64_t fingerprint = mEditor.editorSyncFingerprint(); fingerprint != mEditor.mSyncedFingerprint)
-  {
-    mEditor.mSyncedFingerprint = fingerprint;
-    mEditor.syncEditorToState();
-    busy = true;
-  }
+  // The passes over the controls run only when something they read changed.
+  busy |= mEditor.syncEditorIfStateChanged();
   mEditor.updateTooltip();
   mIdleQuiet = !busy && !mEditPending && !mEditor.preferencesPending();
 }

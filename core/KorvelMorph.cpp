@@ -41,7 +41,7 @@ void Korvel::requestEditorSync()
   mEditor.state().syncRequest.store(true);
   RequestIdleTick();
 }
-void Korvel::requestLookSave() { mEditor.mMorphLookSavePending = true; }
+void Korvel::requestLookSave() { mEditor.requestMorphLookSave(); }
 bool Korvel::saveState(IByteChunk& chunk) const { return SerializeState(chunk); }
 int Korvel::restoreState(const IByteChunk& chunk) { return UnserializeState(chunk, 0); }
 int Korvel::checkFullState(const IByteChunk& chunk) const { return checkState(chunk, 0); }

@@ -147,10 +147,4 @@ void Korvel::sendCoupledParam(int, int ubOnParam)
     SendParameterValueFromUI(ubOnParam, 0.0);
 }
 
-void Korvel::writeDspSetting(int paramIdx, double v)
-{
-  if (paramIdx == par_oversampling)
-    mOversamplingFactor = std::exp2(v);
-  else
-    mAudio.writeSetting(paramIdx, v);
-}
+void Korvel::writeDspSetting(int paramIdx, double v) { mAudio.writeSetting(paramIdx, v); }

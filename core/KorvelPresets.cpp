@@ -91,24 +91,27 @@ void Korvel::createPresetManager()
   // nothing is written there.
   mPresetManager = std::make_unique<PresetManager>(*this, yarvo::appDataPath("Presets"), kHistoryDepth);
   PresetManager& manager = *mPresetManager;
-  manager.mappingWriter = [this](IByteChunk& chunk) { mStateCodec.writeMappingPart(chunk); };
-  manager.mappingReader = [this](const IByteChunk& chunk) { mStateCodec.readMappingPart(chunk); };
-  manager.sessionWriter = [this](IByteChunk& chunk) { mStateCodec.writeMorphChunk(chunk); };
-  manager.sessionReader = [this](const IByteChunk& chunk) { readSessionPart(chunk); };
+  // Only an existing folder is taken as the start folder of the file prompts (before the hooks:
+  // it is no change of folder to store).
+  if (std::string folder = yarvo::Preferences::instance().presetDir(); !folder.empty())
+    manager.setCurrentFolder(folder);
+  PresetManager::Hooks hooks;
+  hooks.mappingWriter = [this](IByteChunk& chunk) { mStateCodec.writeMappingPart(chunk); };
+  hooks.mappingReader = [this](const IByteChunk& chunk) { mStateCodec.readMappingPart(chunk); };
+  hooks.sessionWriter = [this](IByteChunk& chunk) { mStateCodec.writeMorphChunk(chunk); };
+  hooks.sessionReader = [this](const IByteChunk& chunk) { readSessionPart(chunk); };
   // While the morph is on a preset goes into the selected points or is refused.
-  manager.applyHandler = [this](const PresetManager::PresetSource& source) {
+  hooks.applyHandler = [this](const PresetManager::PresetSource& source) {
     if (yarvo::morph::MorphFileRouter(*this, *mMorphController).routePresetToPoints(source))
       return PresetManager::Handled;
     return morphSwitchedOn() ? PresetManager::Cancel : PresetManager::Proceed;
   };
   // Locked only while the morph cannot take a preset into points (none chosen, or sounds locked).
-  manager.navigationLocked = [this] { return morphSwitchedOn() && !mMorphController->acceptsPoints(); };
-  manager.fileLoadLocked = manager.navigationLocked;
-  // Only an existing folder is taken as the start folder of the file prompts.
-  if (std::string folder = yarvo::Preferences::instance().presetDir(); !folder.empty())
-    manager.currentFolder = yarvo::toNativePath(folder);
-  manager.folderChanged = [](const std::string& folder) { yarvo::Preferences::instance().storePresetDir(folder); };
-  manager.fileLoaded = [this] { mEditor.applyStateUserLayout(); };
+  hooks.navigationLocked = [this] { return morphSwitchedOn() && !mMorphController->acceptsPoints(); };
+  hooks.fileLoadLocked = hooks.navigationLocked;
+  hooks.folderChanged = [](const std::string& folder) { yarvo::Preferences::instance().storePresetDir(folder); };
+  hooks.fileLoaded = [this] { mEditor.applyStateUserLayout(); };
+  manager.setHooks(std::move(hooks));
 }
 
 void Korvel::loadStartPreset()
@@ -241,12 +244,7 @@ void Korvel::EndInformHostOfParamChangeFromUI(int paramIdx)
 
 bool Korvel::presetManagerExists() const { return mPresetManager != nullptr; }
 
-void Korvel::markPresetManagerEditPending()
-{
-  mPresetManager->pending = true;
-  if (!mPresetManager->busy)
-    mPresetManager->redoSteps.clear();
-}
+void Korvel::markPresetManagerEditPending() { mPresetManager->markEditPending(); }
 
 void Korvel::idleCommitPendingEdit(double now)
 {

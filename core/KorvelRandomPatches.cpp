@@ -56,17 +56,9 @@ void Korvel::applyPatch(const yarvo::ParamValueMap& patch, bool fromRandomize)
   SendCurrentParamValuesFromDelegate();
   if (!mPresetManager)
     return;
-  mPresetManager->currentIndex = -1;
-  mPresetManager->pending = false;
-  mPresetManager->baseline = mPresetManager->snapshot();
+  // A mutated sound stays attached to its preset, marked modified.
+  mPresetManager->patchApplied(identity, !fromRandomize);
   mApplyingPatch = false;
-  if (!fromRandomize)
-  {
-    // A mutated sound stays attached to its preset, marked modified.
-    identity.modified = true;
-    mPresetManager->currentIndex = mPresetManager->indexOfIdentity(identity);
-    mPresetManager->modified = mPresetManager->currentIndex >= 0;
-  }
 }
 
 void Korvel::sendPatchValue(int paramIdx, double plainValue)

@@ -2,12 +2,15 @@
 // exponent, 0 = linear), flags (A = cannot automate, S = stepped, M = meta) and display text.
 #include "core/ParamDefinitions.h"
 
+#include "core/audio/DspSettingRows.h"
 #include "vocab/ParamGroups.h"
 #include "framework/plugin/IParam.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdio>
+#include <iterator>
 
 namespace yarvo
 {
@@ -139,6 +142,58 @@ constexpr bool rowsAreInIndexOrder()
   return true;
 }
 static_assert(rowsAreInIndexOrder(), "the table lists every parameter once, in index order");
+
+constexpr const ParamDef& definitionOf(int param)
+{
+  for (const NoteTrackerGroup& group : kNoteTrackerGroups)
+    if (param >= group.first && param < group.first + kNoteTrackerGroupSize)
+      return kNoteTrackerRows[param - group.first];
+  return kRows[param < par_main_midi_note_on ? param : param - kNumNoteTrackerGroups * kNoteTrackerGroupSize];
+}
+
+constexpr bool automatable(int param) { return (definitionOf(param).flags & A) == 0; }
+
+/// How many parts of the plug-in take the parameter's value: its row of the audio driver's field
+/// table or setting table, its slot in a note tracker, or the morph's switch and position.
+constexpr int consumersOf(int param)
+{
+  const auto in = [param](const auto& list) {
+    return std::find(std::begin(list), std::end(list), param) != std::end(list) ? 1 : 0;
+  };
+  int trackerSlots = 0;
+  for (const NoteTrackerGroup& group : kNoteTrackerGroups)
+    trackerSlots += param >= group.first && param < group.first + kNoteTrackerGroupSize ? 1 : 0;
+  return (audio::kDspFieldOfParam[static_cast<size_t>(param)] >= 0 ? 1 : 0) +
+      (audio::kDspSettingOfParam[static_cast<size_t>(param)] >= 0 ? 1 : 0) + trackerSlots + in(kMorphControlParams);
+}
+
+/// Every automatable parameter reaches exactly one part of the plug-in, and no other parameter
+/// more than one: a parameter without its row in the field or setting table does not compile.
+constexpr bool everyParamHasItsConsumer()
+{
+  for (int param = 0; param < kNumParams; ++param)
+    if (automatable(param) ? consumersOf(param) != 1 : consumersOf(param) > 1)
+      return false;
+  return true;
+}
+static_assert(everyParamHasItsConsumer(),
+              "an automatable parameter needs one row in kDspFields or kDspSettingRows, a note-tracker slot "
+              "or the morph");
+
+/// The morph blends every automatable sound parameter: all but its own switch and position and the
+/// oversampling (which changes the latency) have a row in kMorphParams.
+constexpr bool everySoundIsMorphed()
+{
+  for (int param = 0; param < kNumParams; ++param)
+  {
+    const bool own =
+        std::find(kMorphControlParams.begin(), kMorphControlParams.end(), param) != kMorphControlParams.end();
+    if (automatable(param) && !own && param != par_oversampling && morphRowOf(param) < 0)
+      return false;
+  }
+  return true;
+}
+static_assert(everySoundIsMorphed(), "an automatable sound parameter needs its row in kMorphParams");
 } // namespace
 
 ResolvedParamDef paramDefinition(int index)

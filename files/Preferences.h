@@ -27,7 +27,8 @@ inline constexpr std::string_view kFileName = "preferences.ini";
 } // namespace pref
 
 /// The morph field view's look settings, read and written together. Their ranges hold wherever
-/// they are set or read: preferences, state, rig files and the morph pad's sliders.
+/// they are set or read: preferences, state, rig files and the morph pad's sliders; the start
+/// values here are the look of every place that holds one (MorphViewPrefs{}).
 struct MorphViewPrefs
 {
   static constexpr int kMinIsoLevels = 1;

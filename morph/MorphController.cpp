@@ -14,8 +14,6 @@ namespace yarvo::morph
 namespace
 {
 
-constexpr size_t at(int i) { return static_cast<size_t>(i); }
-
 struct StartPosition
 {
   double x, y;

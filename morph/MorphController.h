@@ -11,7 +11,9 @@
 #pragma once
 
 #include "dsp/PatchRandomizer.h"
+#include "files/Preferences.h"
 #include "morph/IMorphHost.h"
+#include "morph/XyLearn.h"
 #include "presets/StatePieces.h"
 #include "framework/plugin/IByteChunk.h"
 #include "morph/MorphShapes.h"
@@ -119,6 +121,14 @@ public:
   /// True while the morph is on and has a point to play (an active point or the edit point).
   bool playsRig() const;
   void setLookListener(std::function<void(float, int, float)> listener) { lookListener = std::move(listener); }
+  /// The field view's look (line brightness, iso levels, grid step) from the preferences, which
+  /// keep it within its ranges.
+  void setLook(const MorphViewPrefs& look)
+  {
+    lineBrightness = look.lineBrightness;
+    isoLevels = look.isoLevels;
+    gridStep = look.gridStep;
+  }
 
   // ---- audio thread ----
   /// One block while the morph is on: the latest rig, the weights at the morph position, the blend
@@ -203,21 +213,35 @@ public:
   PatchIdentity copiedIdentity;
   std::mt19937 rng{std::random_device{}()};
 
-  int32_t xyLearnState = 0;
   /// The pad's edit gesture (a point or morph drag): one undo step from the state at its start.
   bool editGestureActive = false;
   IByteChunk editChunk;
 
-  float lineBrightness = 0.42f;
-  int32_t isoLevels = 6;
-  float gridStep = 1.0f / 11.0f;
+  float lineBrightness = MorphViewPrefs{}.lineBrightness;
+  int32_t isoLevels = MorphViewPrefs{}.isoLevels;
+  float gridStep = MorphViewPrefs{}.gridStep;
   float fieldContrast = 0.0f;
   std::function<void(float, int, float)> lookListener;
 
   /// Tolerance of the shape blends when they decide whether one pass type describes a blend.
   static constexpr double kShapeTolerance = 0.001;
 
+  // ---- the pad's X/Y learn ----
+  XyLearn xyLearn() const { return mXyLearn; }
+  /// The pad's learn of axis: a second learn of the same axis ends it; true when it now waits.
+  bool toggleXyLearn(XyLearn axis)
+  {
+    mXyLearn = mXyLearn == axis ? XyLearn::off : axis;
+    return mXyLearn != XyLearn::off;
+  }
+  /// No axis waits any more (a binding came, or the bindings were cleared).
+  void endXyLearn() { mXyLearn = XyLearn::off; }
+  /// The parameter the learn waits for a binding of: par_morph_x, par_morph_y, or -1.
+  int xyLearnParam() const { return mXyLearn == XyLearn::x ? par_morph_x : mXyLearn == XyLearn::y ? par_morph_y : -1; }
+
 private:
+  XyLearn mXyLearn = XyLearn::off;
+
   /// Raises suppressEdits for its lifetime and restores the previous value, also on an exception.
   class EditSuppression
   {

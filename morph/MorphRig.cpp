@@ -19,8 +19,6 @@ constexpr double kKernelFadeSum = 0.001;
 /// Squared kernel scales below this count as this (a zero width would divide zero by zero).
 constexpr double kMinScaleSquared = 1e-300;
 
-constexpr size_t at(int i) { return static_cast<size_t>(i); }
-
 } // namespace
 
 void MorphRig::resetPoints()

@@ -25,6 +25,9 @@ inline constexpr uint32_t kAllPointsMask = (1u << kNumPoints) - 1u;
 using Weights = std::array<double, kNumPoints>;
 using Values = std::array<double, kNumValues>;
 
+/// An index of the morph's arrays (points, values, rows) as their element type wants it.
+constexpr size_t at(int i) { return static_cast<size_t>(i); }
+
 /// The field models (values of MorphRig::model).
 enum class FieldModel : int32_t
 {

@@ -13,8 +13,6 @@ namespace yarvo::morph
 namespace
 {
 
-constexpr size_t at(int i) { return static_cast<size_t>(i); }
-
 /// kMorphParams row per parameter index (-1 for none), for lookups on the audio thread.
 constexpr std::array<int, kNumParams> kRowOf = [] {
   std::array<int, kNumParams> rows{};

@@ -13,8 +13,6 @@ namespace yarvo::morph
 namespace
 {
 
-constexpr size_t at(int i) { return static_cast<size_t>(i); }
-
 constexpr float kDrivenAlpha = 0.6f;
 
 bool isCutoff(int param) { return param == par_main_cutoff_hz || param == par_preFlt_A_hz || param == par_preFlt_B_hz; }

@@ -4,6 +4,7 @@
 // and the field model. Pure functions; any thread but the audio thread.
 #pragma once
 
+#include "files/Preferences.h"
 #include "morph/MorphState.h"
 
 #include <array>
@@ -26,9 +27,9 @@ struct RigTextOptions
 /// The look of the field view as the rig text carries it.
 struct RigLook
 {
-  float lineBrightness = 0.42f;
-  int isoLevels = 6;
-  float gridStep = 1.0f / 11.0f;
+  float lineBrightness = MorphViewPrefs{}.lineBrightness;
+  int isoLevels = MorphViewPrefs{}.isoLevels;
+  float gridStep = MorphViewPrefs{}.gridStep;
 };
 
 /// A rig text as read: each group of values with the flag that tells whether any line of it was
@@ -49,9 +50,9 @@ struct ParsedRig
   std::array<bool, kNumPoints> pointPresent{};
 
   bool lookPresent = false;
-  float lineBrightness = 0.42f;
-  int isoLevels = 6;
-  float gridStep = 1.0f / 11.0f;
+  float lineBrightness = MorphViewPrefs{}.lineBrightness;
+  int isoLevels = MorphViewPrefs{}.isoLevels;
+  float gridStep = MorphViewPrefs{}.gridStep;
 
   bool modelPresent = false;
   int model = 1;

@@ -305,8 +305,8 @@ void PresetManager::setCurrentFolder(std::string path)
   if (native == currentFolder)
     return;
   currentFolder = std::move(native);
-  if (folderChanged)
-    folderChanged(currentFolder);
+  if (mHooks.folderChanged)
+    mHooks.folderChanged(currentFolder);
 }
 
 bool PresetManager::isDamaged(int listIndex) const

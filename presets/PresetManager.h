@@ -144,6 +144,13 @@ public:
   void recordMappingStep();
   /// Turns a pending edit into an undo step holding the baseline.
   void commitPendingEdit();
+  /// An edit of the sound began: it waits as pending for its undo step, and a new edit clears the
+  /// redo steps (unless the manager itself is loading or restoring).
+  void markEditPending();
+  /// A random or mutated patch was applied (after its recordStep): no edit waits, the sound now is
+  /// the baseline, and no preset is current, or for a mutation (attached) the preset of identity,
+  /// marked modified, when the list still holds it.
+  void patchApplied(PatchIdentity identity, bool attached);
   void resetBaseline();
   /// The place in the history now, for recordEditSince and dropStepsSince.
   HistoryMark historyMark() const { return {pushedSteps}; }
@@ -208,20 +215,34 @@ public:
   bool modified = false;
   IByteChunk baseline;
 
-  // ---- hooks (empty ones are skipped) ----
-  std::function<void(IByteChunk&)> mappingWriter;
-  std::function<void(const IByteChunk&)> mappingReader;
-  std::function<void(IByteChunk&)> sessionWriter;
-  std::function<void(const IByteChunk&)> sessionReader;
-  std::function<bool()> canLoadIndex;
-  std::function<PresetApply(const PresetSource&)> applyHandler;
-  std::function<bool()> navigationLocked;
-  std::function<bool()> fileLoadLocked;
-  std::function<void(const std::string&)> folderChanged;
-  /// After a file load took effect (the whole patch of the file, not only its sound).
-  std::function<void()> fileLoaded;
+  // ---- hooks ----
+  /// What the plug-in has the manager call; empty ones are skipped.
+  struct Hooks
+  {
+    std::function<void(IByteChunk&)> mappingWriter;
+    std::function<void(const IByteChunk&)> mappingReader;
+    std::function<void(IByteChunk&)> sessionWriter;
+    std::function<void(const IByteChunk&)> sessionReader;
+    std::function<bool()> canLoadIndex;
+    std::function<PresetApply(const PresetSource&)> applyHandler;
+    std::function<bool()> navigationLocked;
+    std::function<bool()> fileLoadLocked;
+    std::function<void(const std::string&)> folderChanged;
+    /// After a file load took effect (the whole patch of the file, not only its sound).
+    std::function<void()> fileLoaded;
+  };
+  /// Installs the hooks, all of them at once.
+  void setHooks(Hooks hooks) { mHooks = std::move(hooks); }
+  /// A copy of the hooks installed.
+  Hooks hooks() const { return mHooks; }
+  /// The plug-in locks stepping through the list (and the strip shows it).
+  bool navigationLocked() const { return mHooks.navigationLocked && mHooks.navigationLocked(); }
+  /// The plug-in refuses a preset file now.
+  bool fileLoadLocked() const { return mHooks.fileLoadLocked && mHooks.fileLoadLocked(); }
 
 private:
+  Hooks mHooks;
+
   /// Sets busy for its lifetime and restores the previous value, also on an exception.
   class BusyScope
   {

@@ -25,29 +25,29 @@ IByteChunk PresetManager::snapshot() const
 IByteChunk PresetManager::captureMappings() const
 {
   IByteChunk chunk;
-  if (mappingWriter)
-    mappingWriter(chunk);
+  if (mHooks.mappingWriter)
+    mHooks.mappingWriter(chunk);
   return chunk;
 }
 
 IByteChunk PresetManager::captureSession() const
 {
   IByteChunk chunk;
-  if (sessionWriter)
-    sessionWriter(chunk);
+  if (mHooks.sessionWriter)
+    mHooks.sessionWriter(chunk);
   return chunk;
 }
 
 void PresetManager::runMappingReader(const IByteChunk& mappings) const
 {
-  if (mappingReader && mappings.Size() > 0)
-    mappingReader(mappings);
+  if (mHooks.mappingReader && mappings.Size() > 0)
+    mHooks.mappingReader(mappings);
 }
 
 void PresetManager::runSessionReader(const IByteChunk& kept) const
 {
-  if (sessionReader && kept.Size() > 0)
-    sessionReader(kept);
+  if (mHooks.sessionReader && kept.Size() > 0)
+    mHooks.sessionReader(kept);
 }
 
 void PresetManager::pushUndo(HistoryEntry entry)
@@ -102,6 +102,25 @@ void PresetManager::recordStepOfKind(StepKind kind)
 
 void PresetManager::recordStep() { recordStepOfKind(StepKind::Sound); }
 void PresetManager::recordMappingStep() { recordStepOfKind(StepKind::Mapping); }
+
+void PresetManager::markEditPending()
+{
+  pending = true;
+  if (!busy)
+    redoSteps.clear();
+}
+
+void PresetManager::patchApplied(PatchIdentity identity, bool attached)
+{
+  currentIndex = -1;
+  pending = false;
+  baseline = snapshot();
+  if (!attached)
+    return;
+  identity.modified = true;
+  currentIndex = indexOfIdentity(identity);
+  modified = currentIndex >= 0;
+}
 
 void PresetManager::commitPendingEdit()
 {
@@ -274,9 +293,9 @@ void PresetManager::refuseUserEntry(int listIndex, const PatchIdentity& previous
 
 bool PresetManager::loadIndex(int listIndex)
 {
-  if (applyHandler)
+  if (mHooks.applyHandler)
   {
-    const PresetApply answer = applyHandler({0, listIndex, ""});
+    const PresetApply answer = mHooks.applyHandler({0, listIndex, ""});
     if (answer == Handled)
     {
       currentIndex = listIndex;
@@ -286,7 +305,7 @@ bool PresetManager::loadIndex(int listIndex)
     if (answer == Cancel)
       return false;
   }
-  if (canLoadIndex && !canLoadIndex())
+  if (mHooks.canLoadIndex && !mHooks.canLoadIndex())
     return false;
   // The current preset without edits is loaded already; with edits, choosing it reloads it.
   if (listIndex == currentIndex && !pending && !modified)
@@ -360,9 +379,9 @@ bool PresetManager::applyIndex(int listIndex)
 
 bool PresetManager::loadFile(const std::string& path, FileFolder folder)
 {
-  if (applyHandler)
+  if (mHooks.applyHandler)
   {
-    const PresetApply answer = applyHandler({1, -1, path});
+    const PresetApply answer = mHooks.applyHandler({1, -1, path});
     if (answer == Handled)
       return true;
     if (answer == Cancel)
@@ -390,8 +409,8 @@ bool PresetManager::loadFile(const std::string& path, FileFolder folder)
   damagedFiles.erase(path);
   modified = false;
   pending = false;
-  if (fileLoaded)
-    fileLoaded();
+  if (mHooks.fileLoaded)
+    mHooks.fileLoaded();
   baseline = snapshot();
   plugin->InformHostOfPresetLoaded(path.c_str(), "");
   return true;

@@ -161,15 +161,9 @@ int PresetStripControl::zoneAt(float x, float y) const
 
 // ---- texts ----
 
-bool PresetStripControl::navigationLocked() const
-{
-  return mManager && mManager->navigationLocked && mManager->navigationLocked();
-}
+bool PresetStripControl::navigationLocked() const { return mManager && mManager->navigationLocked(); }
 
-bool PresetStripControl::fileLoadLocked() const
-{
-  return mManager && mManager->fileLoadLocked && mManager->fileLoadLocked();
-}
+bool PresetStripControl::fileLoadLocked() const { return mManager && mManager->fileLoadLocked(); }
 
 bool PresetStripControl::undoEnabled() const
 {
@@ -584,7 +578,7 @@ void PresetStripControl::promptLoad()
       return;
     if (link.manager->loadFile(fileName.Get()))
       return;
-    const bool locked = link.manager->fileLoadLocked && link.manager->fileLoadLocked();
+    const bool locked = link.manager->fileLoadLocked();
     link.tell(locked ? "preset not loaded" : "cannot load this file");
   });
 }

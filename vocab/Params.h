@@ -179,6 +179,9 @@ inline constexpr std::array<std::string_view, kNumParams> kParamKeys = {
     "par_main_pt_tilt",
 };
 
+static_assert(std::none_of(kParamKeys.begin(), kParamKeys.end(), [](std::string_view key) { return key.empty(); }),
+              "every parameter needs its key");
+
 /// 32-bit FNV-1a of the bytes of text (no terminator).
 constexpr uint32_t fnv1a32(std::string_view text)
 {

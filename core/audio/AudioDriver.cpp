@@ -101,7 +101,7 @@ void AudioDriver::reset()
   mDspCurrent.invalidate();
   mLastOutputGains.fill(kNaN);
   mOversampler.reset();
-  mOversampler.setFactor(static_cast<uint64_t>(mHost.oversamplingFactor()));
+  mOversampler.setFactor(static_cast<uint64_t>(oversamplingFactor()));
   mEngine.setSampleRate(static_cast<double>(mOversampler.factor()) * mHost.sampleRate());
   mEngine.reset();
   mDryDelay.reset();
@@ -122,9 +122,9 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
 
   // Rate or factor change.
   const double sampleRate = mHost.sampleRate();
-  if (sampleRate != mLastSampleRate || mHost.oversamplingFactor() != static_cast<double>(mOversampler.factor()))
+  if (sampleRate != mLastSampleRate || oversamplingFactor() != static_cast<double>(mOversampler.factor()))
   {
-    mOversampler.setFactor(static_cast<uint64_t>(mHost.oversamplingFactor()));
+    mOversampler.setFactor(static_cast<uint64_t>(oversamplingFactor()));
     mEngine.setSampleRate(static_cast<double>(mOversampler.factor()) * sampleRate);
     if (sampleRate != mLastSampleRate)
     {
@@ -338,6 +338,9 @@ void scale(MultiChannelBuffer& buffer, double gain) noexcept
   }
 }
 } // namespace
+
+static_assert(ccModRowOf(par_dry_wet) >= 0 && ccModRowOf(par_main_gain) >= 0,
+              "the output stage takes the dry/wet and the output gain CC-modulated");
 
 void AudioDriver::applyOutputStage(MultiChannelBuffer& wet, MultiChannelBuffer& dry, int nFrames)
 {

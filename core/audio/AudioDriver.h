@@ -50,9 +50,13 @@ public:
   /// oversampling parameter.
   void activate(bool active);
 
-  /// Writes a parameter's plain value into DspSettings (the caller's thread); parameters without
-  /// a setting of their own write nothing.
+  /// Writes a parameter's plain value into DspSettings (the caller's thread) by its row of the
+  /// field table or the setting table (DspSettingRows.h); parameters in neither write nothing.
   void writeSetting(int paramIdx, double value);
+  /// 2 raised to the oversampling parameter: 1, 2, 4 or 8 (any thread).
+  double oversamplingFactor() const noexcept { return mDspSettings.oversamplingFactor.load(); }
+  /// The oversampling factor a state brings (its caller's thread).
+  void setOversamplingFactor(double factor) noexcept { mDspSettings.oversamplingFactor = factor; }
 
   // ---- smoothing and engine apply (Smoothing.cpp) ----
   /// Builds DspTargets from DspSettings (step 6 of a block).

@@ -61,6 +61,7 @@ struct DspSettings
   RelaxedValue<bool> preAUbOn = false;
   std::array<RelaxedValue<double>, 3> preBUb{0.0, 1.0, 0.0};
   RelaxedValue<bool> preBUbOn = false;
+  RelaxedValue<double> oversamplingFactor = 1.0; ///< 2 raised to the oversampling parameter
 };
 
 /// What the smoothing moves towards during the current block.

@@ -1,5 +1,5 @@
 // What the audio driver may touch of the plug-in that owns it: the host's processing setup and
-// latency, the oversampling factor, the host information block, the quiet flag, the morph's blend
+// latency, the host information block, the quiet flag, the morph's blend
 // of a block, the CC mediator's control changes, the CC-modulated value and the definition of a
 // parameter. The plug-in class implements it with one-line forwards; core/audio/ knows nothing else
 // of the plug-in.
@@ -42,8 +42,6 @@ public:
   virtual void setLatency(int samples) = 0;
 
   // ---- the plug-in's members the driver keeps or follows ----
-  /// 2 raised to the oversampling parameter (the plug-in's oversampling factor; any thread).
-  virtual double oversamplingFactor() const = 0;
   /// The host information block the driver keeps at every block, and its change flag.
   virtual HostInfo& hostInfo() = 0;
   virtual std::atomic<bool>& hostInfoChanged() = 0;

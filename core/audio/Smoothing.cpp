@@ -5,9 +5,11 @@
 #include "core/audio/AudioDriver.h"
 
 #include "core/audio/DspFields.h"
+#include "core/audio/DspSettingRows.h"
 
 #include "dsp/StageCoeffs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -69,6 +71,15 @@ constexpr int kCutoffRow[3] = {ccModRowOf(par_main_cutoff_hz), ccModRowOf(par_pr
 constexpr int kDetuneRow[3] = {ccModRowOf(par_main_detune), ccModRowOf(par_preFlt_A_detune),
                                ccModRowOf(par_preFlt_B_detune)};
 constexpr int kDetuneParam[3] = {par_main_detune, par_preFlt_A_detune, par_preFlt_B_detune};
+static_assert(std::ranges::none_of(kCutoffRow, [](int row) { return row < 0; }) &&
+                  std::ranges::none_of(kDetuneRow, [](int row) { return row < 0; }),
+              "the cutoffs and detunes keep their last handed-over values in their CC rows");
+static_assert(ccModRowOf(par_main_pt_depth) >= 0, "the targets take the main shape's depth CC-modulated");
+static_assert(std::ranges::all_of(kNoteTrackerGroups,
+                                  [](const NoteTrackerGroup& g) {
+                                    return ccModRowOf(g.first + (par_main_glide_ms - par_main_midi_note_on)) >= 0;
+                                  }),
+              "the note trackers take their glide times CC-modulated");
 
 } // namespace
 
@@ -349,43 +360,10 @@ void AudioDriver::applyAllDspSettings(bool restartTrackers)
 
 void AudioDriver::writeSetting(int paramIdx, double v)
 {
-  DspSettings& s = mDspSettings;
   if (const int row = kDspFieldOfParam[static_cast<size_t>(paramIdx)]; row >= 0)
-  {
-    const DspField& f = kDspFields[static_cast<size_t>(row)];
-    s.plain.byRow[static_cast<size_t>(row)] = v - f.offset;
-    return;
-  }
-  const auto whole = [v] { return static_cast<int32_t>(v); };
-  const bool flag = v != 0.0;
-  switch (paramIdx)
-  {
-    case par_dry_wet: s.dryWet = v; break;
-    case par_main_gain: s.outputGainDb = v; break;
-    case par_gain_on_dry: s.gainOnDry = v; break;
-    case par_main_pass_type: s.mainPassType = whole(); break;
-    case par_break_invert_fb: s.breakInvertFeedback = flag; break;
-    case par_main_filter_model: s.filterModel = whole(); break;
-    case par_main_res_comp: s.resonanceCompensation = whole(); break;
-    case par_preFlt_A_pt: s.preAPassType = whole(); break;
-    case par_preFlt_B_pt: s.preBPassType = whole(); break;
-    case par_main_ub_u:
-    case par_main_ub_y1:
-    case par_main_ub_y2:
-    case par_main_ub_y3:
-    case par_main_ub_y4: s.mainUb[static_cast<size_t>(paramIdx - par_main_ub_u)] = v; break;
-    case par_main_ub_fb: s.mainUbFeedback = v; break;
-    case par_main_ub_on: s.mainUbOn = flag; break;
-    case par_preFlt_A_ub_lp:
-    case par_preFlt_A_ub_hp:
-    case par_preFlt_A_ub_bp: s.preAUb[static_cast<size_t>(paramIdx - par_preFlt_A_ub_lp)] = v; break;
-    case par_preFlt_A_ub_on: s.preAUbOn = flag; break;
-    case par_preFlt_B_ub_lp:
-    case par_preFlt_B_ub_hp:
-    case par_preFlt_B_ub_bp: s.preBUb[static_cast<size_t>(paramIdx - par_preFlt_B_ub_lp)] = v; break;
-    case par_preFlt_B_ub_on: s.preBUbOn = flag; break;
-    default: break; // the oversampling, 17, 56-58 (the morph) and 74-76 write nothing here
-  }
+    mDspSettings.plain.byRow[static_cast<size_t>(row)] = v - kDspFields[static_cast<size_t>(row)].offset;
+  else if (const int setting = kDspSettingOfParam[static_cast<size_t>(paramIdx)]; setting >= 0)
+    kDspSettingRows[static_cast<size_t>(setting)].write(mDspSettings, v);
 }
 
 void AudioDriver::applyMorphedParam(int param, double normalizedValue)

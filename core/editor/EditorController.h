@@ -110,8 +110,15 @@ public:
   /// the parameter values and the CC modes and modulation rows (by their generations), the CC
   /// bindings, the note trackers' readouts and the morph's rig and flags (UI thread).
   uint64_t editorSyncFingerprint() const;
-  /// The fingerprint the passes last ran for; empty until they first ran.
-  std::optional<uint64_t> mSyncedFingerprint;
+  /// The idle tick's sync: syncEditorToState when editorSyncFingerprint differs from the one the
+  /// passes last ran for. The fingerprint is taken before them: what they change themselves (a
+  /// tracked cutoff) makes one more run. True when they ran.
+  bool syncEditorIfStateChanged();
+  /// The idle tick's answer to a sync request (EditorState::syncRequest): syncMorphToHost, once
+  /// per request. True when there was one.
+  bool syncMorphIfRequested();
+  /// The morph view's look changed: it is saved as a preference once the editor has settled.
+  void requestMorphLookSave() { mMorphLookSavePending = true; }
 
   // ---- the editor following the plug-in (EditorControllerIdleSync.cpp) ----
   /// The host-information texts take what changed since the last call. False without an editor
@@ -184,6 +191,9 @@ public:
   bool morphDrivesSound() const;
 
 private:
+  /// The fingerprint the sync passes last ran for; empty until they first ran.
+  std::optional<uint64_t> mSyncedFingerprint;
+
   void setUpGraphics(IGraphics& g);
   void attachLogoAndTabColumn(IGraphics& g, const yarvo::ui::EditorGeometry& geo);
   /// Edit mode lives on the user tab and collapses the strip for the "+" row; a restored state can

@@ -161,6 +161,24 @@ void EditorController::updateTooltip()
 
 // ---- the sync passes over the controls ----
 
+bool EditorController::syncMorphIfRequested()
+{
+  if (!state().syncRequest.exchange(false))
+    return false;
+  syncMorphToHost();
+  return true;
+}
+
+bool EditorController::syncEditorIfStateChanged()
+{
+  const uint64_t fingerprint = editorSyncFingerprint();
+  if (fingerprint == mSyncedFingerprint)
+    return false;
+  mSyncedFingerprint = fingerprint;
+  syncEditorToState();
+  return true;
+}
+
 void EditorController::syncEditorToState()
 {
   mHost.syncCcState();
@@ -218,7 +236,7 @@ uint64_t EditorController::editorSyncFingerprint() const
   f.add(morph.isActive());
   f.add(morph.playsRig());
   f.add(morph.inParamGesture());
-  f.add(morph.xyLearnState);
+  f.add(static_cast<int32_t>(morph.xyLearn()));
   return f.value();
 }
 

@@ -584,7 +584,7 @@ void EditorController::clearCcMapPressed(IControl* button)
   mHost.clearCcMapFromEditor();
   // The pad's X/Y learn waits for a binding that can no longer come.
   if (mHost.morph())
-    mHost.morph()->xyLearnState = 0;
+    mHost.morph()->endXyLearn();
   mHost.requestEditorSync();
 }
 

@@ -20,9 +20,9 @@ namespace
 {
 
 constexpr int kNumTabs = 3;
-constexpr float kDefaultLineBrightness = 0.42f;
-constexpr int kDefaultIsoLevels = 6;
-constexpr float kDefaultGridStep = 1.0f / 11.0f;
+constexpr float kDefaultLineBrightness = MorphViewPrefs{}.lineBrightness;
+constexpr int kDefaultIsoLevels = MorphViewPrefs{}.isoLevels;
+constexpr float kDefaultGridStep = MorphViewPrefs{}.gridStep;
 constexpr int32_t kSlotKindParam = 0;
 constexpr int32_t kSlotKindControl = 1;
 

@@ -84,7 +84,7 @@ public:
   bool showBorders = true;
   bool showLabels = true;
   float labelSize = 12.f; ///< text size of the level labels, pixels (the pad draws them)
-  float lineBrightness = 0.42f; ///< 0 to 1; at 0.001 or less nothing is drawn
+  float lineBrightness = MorphViewPrefs{}.lineBrightness; ///< 0 to 1; at 0.001 or less nothing is drawn
   int32_t greyLow = 45; ///< grey of brightness 0
   int32_t greyHigh = 162; ///< grey of brightness 1
   /// Pixels between samples of the field grid (8..280 columns, 6..240 rows). Sampling is about half
@@ -96,7 +96,7 @@ public:
   bool dragging = false;
   /// Area samples per side of a natural-neighbour weight while dragging.
   static constexpr int32_t kDragNnSamples = 7;
-  float gridStep = 1.f / 11.f; ///< grid cell size as a fraction of the rectangle's width
+  float gridStep = MorphViewPrefs{}.gridStep; ///< grid cell size as a fraction of the rectangle's width
 
   /// Pixels between samples while a point is dragged under a field model: coarse enough that a
   /// drag frame stays within 16 ms on the default pad (the natural-neighbour model estimates
@@ -144,7 +144,7 @@ private:
   void recompute(const MorphRig& rig, const IRECT& rect);
   void clearGeometry();
 
-  int32_t mIsoLevels = 6;
+  int32_t mIsoLevels = MorphViewPrefs{}.isoLevels;
   int32_t mLevelCount = 7;
   bool mKeyValid = false;
   InputKey mKey{};

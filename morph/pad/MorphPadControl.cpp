@@ -158,7 +158,7 @@ IRECT MorphPadControl::learnAreaRect(XYLearnInfo& info) const
   if (!mCallbacks.xyLearnInfo)
     return {};
   info = mCallbacks.xyLearnInfo();
-  if (info.learning == 0 && info.ccX < 0 && info.ccY < 0)
+  if (info.learning == XyLearn::off && info.ccX < 0 && info.ccY < 0)
     return {};
   const IRECT& r = mRECT;
   float x0 = r.R - 102.f;
@@ -502,13 +502,13 @@ void MorphPadControl::drawLearnArea(IGraphics& g, const IText& textStyle) const
     return;
   const auto cc = [](int32_t v) { return v < 0 ? std::string("-") : std::to_string(v); };
   std::string text;
-  if (info.learning == 1)
+  if (info.learning == XyLearn::x)
     text = "learn X..";
-  else if (info.learning == 2)
+  else if (info.learning == XyLearn::y)
     text = "learn Y..";
   else
     text = fmt::format("XY {}/{}", cc(info.ccX), cc(info.ccY));
-  if (info.learning == 1 || info.learning == 2)
+  if (info.learning != XyLearn::off)
     g.FillRect(accentRoleColor(), r, &mBlend);
   g.DrawText(textStyle, text.c_str(), r, &mBlend);
 }

@@ -16,6 +16,7 @@
 #include "morph/pad/MorphPadZones.h"
 #include "morph/pad/PadPulse.h"
 #include "morph/MorphRig.h"
+#include "morph/XyLearn.h"
 #include "ui/GlyphText.h"
 #include "ui/ITooltipHost.h"
 
@@ -74,7 +75,7 @@ public:
   /// What the X/Y learn menu and the learn area show. learning: 0 none, 1 X, 2 Y; -1: no CC.
   struct XYLearnInfo
   {
-    int32_t learning = 0;
+    XyLearn learning = XyLearn::off;
     int32_t ccX = -1;
     int32_t ccY = -1;
   };

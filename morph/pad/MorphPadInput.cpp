@@ -535,16 +535,16 @@ void MorphPadControl::CreateContextMenu(IPopupMenu& menu)
     return;
   const XYLearnInfo i = learnInfo();
   const bool hasCC = i.ccX >= 0 || i.ccY >= 0;
-  const auto learnText = [](int learningCode, int learning, int cc, char axis) {
-    if (learning == learningCode)
+  const auto learnText = [](XyLearn axisLearn, XyLearn learning, int cc, char axis) {
+    if (learning == axisLearn)
       return fmt::format("Cancel learn {}", axis);
     if (cc < 0)
       return fmt::format("Learn {}", axis);
     return fmt::format("Learn {} (CC {})", axis, cc);
   };
   const auto cc = [](int v) { return v < 0 ? std::string("-") : std::to_string(v); };
-  menu.AddItem(learnText(1, i.learning, i.ccX, 'X').c_str());
-  menu.AddItem(learnText(2, i.learning, i.ccY, 'Y').c_str());
+  menu.AddItem(learnText(XyLearn::x, i.learning, i.ccX, 'X').c_str());
+  menu.AddItem(learnText(XyLearn::y, i.learning, i.ccY, 'Y').c_str());
   menu.AddItem("Swap X/Y", -1, hasCC && mCallbacks.onSwapXY ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled);
   const std::string clear = hasCC ? fmt::format("Clear X/Y CC ({}/{})", cc(i.ccX), cc(i.ccY)) : "Clear X/Y CC";
   menu.AddItem(clear.c_str(), -1,
@@ -605,11 +605,11 @@ void MorphPadControl::dragLookSlider(int i, float x, bool fine)
 void MorphPadControl::resetLookSlider(int i)
 {
   if (i == 0)
-    mRenderer.lineBrightness = 0.42f;
+    mRenderer.lineBrightness = MorphViewPrefs{}.lineBrightness;
   else if (i == 1)
-    mRenderer.setIsoLevels(6);
+    mRenderer.setIsoLevels(MorphViewPrefs{}.isoLevels);
   else if (i == 2)
-    mRenderer.gridStep = 1.f / 11.f;
+    mRenderer.gridStep = MorphViewPrefs{}.gridStep;
   else
     return;
   reportLook();

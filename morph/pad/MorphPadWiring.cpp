@@ -161,25 +161,22 @@ void wireLook(MorphPadControl& pad, MorphPadControl::Callbacks& callbacks, IMorp
 
 void wireLearn(MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
 {
-  const auto learn = [&plugin](int32_t axisState, int32_t param) {
+  const auto learn = [&plugin](XyLearn axis) {
     MorphController& c = plugin.morphController();
     midi_cc::CCMap& map = plugin.ccMap();
-    if (c.xyLearnState == axisState)
-    {
+    if (c.xyLearn() == axis)
       map.cancelLearn();
-      c.xyLearnState = 0;
-    }
     else
     {
       if (PresetManager* manager = plugin.presets())
         manager->recordMappingStep();
-      map.startLearn(param, 1);
-      c.xyLearnState = axisState;
+      map.startLearn(axis == XyLearn::x ? par_morph_x : par_morph_y, 1);
     }
+    c.toggleXyLearn(axis);
     redrawEditor(plugin);
   };
-  callbacks.onLearnX = [learn] { learn(1, par_morph_x); };
-  callbacks.onLearnY = [learn] { learn(2, par_morph_y); };
+  callbacks.onLearnX = [learn] { learn(XyLearn::x); };
+  callbacks.onLearnY = [learn] { learn(XyLearn::y); };
   callbacks.onSwapXY = [&plugin] {
     if (PresetManager* manager = plugin.presets())
       manager->recordMappingStep();
@@ -197,13 +194,13 @@ void wireLearn(MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
     map.removeParam(par_morph_y);
     plugin.clearCcState(par_morph_x);
     plugin.clearCcState(par_morph_y);
-    plugin.morphController().xyLearnState = 0;
+    plugin.morphController().endXyLearn();
     plugin.refreshCcDisplays();
     redrawEditor(plugin);
   };
   callbacks.xyLearnInfo = [&plugin] {
     const midi_cc::CCMap& map = plugin.ccMap();
-    return MorphPadControl::XYLearnInfo{plugin.morphController().xyLearnState, map.ccForParam(par_morph_x),
+    return MorphPadControl::XYLearnInfo{plugin.morphController().xyLearn(), map.ccForParam(par_morph_x),
                                         map.ccForParam(par_morph_y)};
   };
 }

@@ -47,7 +47,6 @@ public:
   bool outputQuiet() const override { return quiet; }
   void setOutputQuiet(bool q) override { quiet = q; }
   void setLatency(int samples) override { latency = samples; }
-  double oversamplingFactor() const override { return 1.0; }
   HostInfo& hostInfo() override { return info; }
   std::atomic<bool>& hostInfoChanged() override { return infoChanged; }
   bool morphPlaying() const override { return playing; }

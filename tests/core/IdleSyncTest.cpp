@@ -380,7 +380,7 @@ TEST_F(IdleSync, PreferencesAreWrittenOnceAfterAChange)
   plugin.morph()->lineBrightness = 0.25f;
   plugin.morph()->isoLevels = 9;
   plugin.morph()->gridStep = 0.125f;
-  plugin.editor().mMorphLookSavePending = true;
+  plugin.editor().requestMorphLookSave();
   tick();
   EXPECT_FALSE(std::filesystem::exists(file)) << "a drag is still going on";
   input->Release(held.MW(), held.MH());
@@ -395,7 +395,7 @@ TEST_F(IdleSync, PreferencesAreWrittenOnceAfterAChange)
 
   // With the editor closed a request waits for it.
   graphics->CloseEditor();
-  plugin.editor().mMorphLookSavePending = true;
+  plugin.editor().requestMorphLookSave();
   tick();
   EXPECT_FALSE(std::filesystem::exists(file));
   graphics->OpenEditor();

@@ -360,7 +360,7 @@ TEST_F(MorphPad, TheLearnMenuArmsClearsAndSwapsTheXYBindings)
   EXPECT_EQ(menuTexts()[0], "Cancel learn X");
   pad->OnContextSelection(0);
   EXPECT_FALSE(map.isLearnArmed());
-  EXPECT_EQ(controller().xyLearnState, 0);
+  EXPECT_EQ(controller().xyLearn(), yarvo::morph::XyLearn::off);
 
   // X on CC 20 and on CC 21, Y unbound.
   midi_cc::CCBindings bindings;

@@ -179,7 +179,9 @@ TEST_F(PresetHistory, FileLoadKeepsOnlyTheMapping)
   plugin.GetParam(1)->Set(3);
   plugin.mapping = 4;
   std::vector<std::string> folders;
-  manager->folderChanged = [&](const std::string& f) { folders.push_back(f); };
+  PresetManager::Hooks hooks = manager->hooks();
+  hooks.folderChanged = [&](const std::string& f) { folders.push_back(f); };
+  manager->setHooks(hooks);
 
   ASSERT_TRUE(manager->loadFile(path));
   EXPECT_EQ(plugin.cutoff(), 77);
@@ -277,10 +279,12 @@ TEST_F(PresetHistory, StepsFindTheirPresetByIdentityAfterARescan)
 TEST_F(PresetHistory, ApplyHandlerAndGuards)
 {
   int calls = 0;
-  manager->applyHandler = [&](const PresetManager::PresetSource& source) {
+  PresetManager::Hooks hooks = manager->hooks();
+  hooks.applyHandler = [&](const PresetManager::PresetSource& source) {
     ++calls;
     return source.index == 1 ? PresetManager::Handled : PresetManager::Cancel;
   };
+  manager->setHooks(hooks);
   run("e50 l1");
   EXPECT_EQ(manager->currentIndex, 1); // handled: current without a load or a step
   EXPECT_EQ(plugin.cutoff(), 50);
@@ -291,11 +295,13 @@ TEST_F(PresetHistory, ApplyHandlerAndGuards)
   EXPECT_FALSE(manager->loadFile((presets.path() / "x.fxp").string()));
   EXPECT_EQ(calls, 3);
 
-  manager->applyHandler = nullptr;
-  manager->canLoadIndex = [] { return false; };
+  hooks.applyHandler = nullptr;
+  hooks.canLoadIndex = [] { return false; };
+  manager->setHooks(hooks);
   run("l2");
   EXPECT_EQ(manager->currentIndex, 1);
-  manager->canLoadIndex = nullptr;
+  hooks.canLoadIndex = nullptr;
+  manager->setHooks(hooks);
   run("l9"); // outside the list: nothing at all
   EXPECT_EQ(manager->currentIndex, 1);
   EXPECT_TRUE(manager->undoSteps.empty());

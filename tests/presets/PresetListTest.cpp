@@ -78,7 +78,9 @@ TEST(PresetList, AddedFoldersListOnlyThisPluginsPrograms)
   PresetTestPlugin plugin;
   PresetManager manager(plugin, presets.path().string(), 100);
   std::vector<std::string> changedFolders;
-  manager.folderChanged = [&](const std::string& f) { changedFolders.push_back(f); };
+  PresetManager::Hooks hooks;
+  hooks.folderChanged = [&](const std::string& f) { changedFolders.push_back(f); };
+  manager.setHooks(hooks);
 
   EXPECT_EQ(manager.addFolder((mine / "").string()), 2); // a trailing separator is dropped
   EXPECT_EQ(manager.addFolder((mine / "").string()), 0); // known files are not listed twice

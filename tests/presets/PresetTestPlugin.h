@@ -95,24 +95,26 @@ struct PresetTestPlugin : PluginBase
 /// Installs hooks that keep the mapping number and the session parameter across loads and steps.
 inline void installKeptPartHooks(yarvo::PresetManager& manager, PresetTestPlugin& plugin)
 {
-  manager.mappingWriter = [&plugin](IByteChunk& chunk) {
+  yarvo::PresetManager::Hooks hooks = manager.hooks();
+  hooks.mappingWriter = [&plugin](IByteChunk& chunk) {
     const int32_t m = plugin.mapping;
     chunk.Put(&m);
   };
-  manager.mappingReader = [&plugin](const IByteChunk& chunk) {
+  hooks.mappingReader = [&plugin](const IByteChunk& chunk) {
     int32_t m = 0;
     if (chunk.Get(&m, 0) > 0)
       plugin.mapping = m;
   };
-  manager.sessionWriter = [&plugin](IByteChunk& chunk) {
+  hooks.sessionWriter = [&plugin](IByteChunk& chunk) {
     const double v = plugin.GetParam(1)->Value();
     chunk.Put(&v);
   };
-  manager.sessionReader = [&plugin](const IByteChunk& chunk) {
+  hooks.sessionReader = [&plugin](const IByteChunk& chunk) {
     double v = 0;
     if (chunk.Get(&v, 0) > 0)
       plugin.GetParam(1)->Set(v);
   };
+  manager.setHooks(std::move(hooks));
 }
 
 } // namespace yarvo::test

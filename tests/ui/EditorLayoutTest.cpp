@@ -483,14 +483,14 @@ TEST_F(EditorLayout, ButtonsActOnThePlugin)
          plugin.OnIdle();
          ASSERT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_resonance), 30);
          plugin.ccMediator().map().startLearn(yarvo::par_main_drive, 0); // a learn still armed
-         plugin.morph()->xyLearnState = 1; // the pad waits for a CC
+         plugin.morph()->toggleXyLearn(yarvo::morph::XyLearn::x); // the pad waits for a CC
        },
        [&] { click(kTagClearCcMap); },
        [&](const std::vector<double>&) {
          EXPECT_TRUE(plugin.ccMediator().map().bindings().empty());
          EXPECT_FALSE(plugin.ccMediator().map().isLearnArmed());
          EXPECT_TRUE(plugin.editor().state().syncRequest.load());
-         EXPECT_EQ(plugin.morph()->xyLearnState, 0) << "no learn is left to wait for";
+         EXPECT_EQ(plugin.morph()->xyLearn(), yarvo::morph::XyLearn::off) << "no learn is left to wait for";
          plugin.presetManager()->undo();
          EXPECT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_resonance), 30) << "undo brings it back";
        }},
