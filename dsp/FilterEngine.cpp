@@ -87,11 +87,8 @@ FilterEngine::States FilterEngine::states() const noexcept
   return s;
 }
 
-bool FilterEngine::atRest(double level) const noexcept
+bool FilterEngine::filterStatesWithin(double level) const noexcept
 {
-  // In silence the follower reads 0: below a threshold above 0 the multiplier decays (and is
-  // flushed to 0 below kTinyState), otherwise it recovers towards 1; without damping it is 1.
-  const double held = dampsSilence() ? 0.0 : 1.0;
   const auto small = [level](const auto& values) {
     for (const double v : values)
       if (!(std::abs(v) <= level))
@@ -99,10 +96,35 @@ bool FilterEngine::atRest(double level) const noexcept
     return true;
   };
   for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
-    if (!small(mPreA[ch].states()) || !small(mPreB[ch].states()) || !small(mLadders[ch].states()) ||
-        mFollowers[ch].level() != 0.0 || (mDampingEnabled && mLadderDampingState[ch] != held))
+    if (!small(mPreA[ch].states()) || !small(mPreB[ch].states()) || !small(mLadders[ch].states()))
       return false;
   return true;
+}
+
+void FilterEngine::clearFilterStates() noexcept
+{
+  for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
+  {
+    mPreA[ch].reset();
+    mPreB[ch].reset();
+    mLadders[ch].reset();
+  }
+}
+
+double FilterEngine::silentFeedbackBound() const noexcept
+{
+  return dampsSilence() ? std::max(mLadderDampingState[0], mLadderDampingState[1]) : 1.0;
+}
+
+bool FilterEngine::atRest(double level) const noexcept
+{
+  // In silence the follower reads 0: below a threshold above 0 the multiplier decays (and is
+  // flushed to 0 below kTinyState), otherwise it recovers towards 1; without damping it is 1.
+  const double held = dampsSilence() ? 0.0 : 1.0;
+  for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
+    if (mFollowers[ch].level() != 0.0 || (mDampingEnabled && mLadderDampingState[ch] != held))
+      return false;
+  return filterStatesWithin(level);
 }
 
 void FilterEngine::setMainCutoff(double hz, double detuneCents) noexcept

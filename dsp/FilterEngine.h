@@ -41,6 +41,13 @@ public:
   /// is damped; 1 while the damping recovers in silence, or is off), the followers read 0 and
   /// every filter state lies within level of 0.
   bool atRest(double level) const noexcept;
+  /// True when every filter state (pre-filters and ladders, both channels) lies within level of 0.
+  bool filterStatesWithin(double level) const noexcept;
+  /// Sets every filter state to exactly 0 (followers and the damping's multiplier stay).
+  void clearFilterStates() noexcept;
+  /// The ladders' feedback multiplier the damping may reach with silent input: the larger
+  /// channel's while silence is damped, 1 otherwise.
+  double silentFeedbackBound() const noexcept;
 
   /// Main cutoff in Hz and left/right detune in cents (left lowered, right raised by half).
   void setMainCutoff(double hz, double detuneCents) noexcept;

@@ -154,6 +154,8 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
   for (int start = 0; start < nFrames; start += mPreparedFrames)
     processChunk(inputs, outputs, nCh, nOut, start, std::min(mPreparedFrames, nFrames - start));
   mMidiQueue.clear(); // messages outside the block go with it
+  if (inputSilent)
+    flushResidue();
 
   // Quiet once a whole block of silence has shown that silence changes nothing audible
   // (QuietDetector): the host may stop calling. No state changes for it; only a constant output

@@ -86,13 +86,17 @@ public:
   void settleSmoothing();
   /// A value was written outside a host block (any thread): see settleSmoothing.
   void noteValueOutsideBlock() noexcept { mValueOutsideBlock.store(true, std::memory_order_relaxed); }
-  /// States below this (1e-12, -240 dBFS) count as at rest when silence leaves them unchanged.
-  static constexpr double kRestLevel = 1e-12;
+  /// States below this (1e-10, -200 dBFS) count as at rest: a decay that reaches it is flushed to 0.
+  static constexpr double kRestLevel = 1e-10;
   /// True when the sound path is at rest with silent input: the damping's multiplier where silence
   /// holds it, the followers at 0, every filter and oversampler state within kRestLevel of 0
   /// (FilterEngine::atRest), the dry delay silent, no glide or modulation ramp moving a cutoff,
   /// and the loop decaying around silence with the feedback silence holds.
   bool pathAtRest() const;
+  /// After a block of silent input, whatever the quiet rule: where every filter and oversampler
+  /// state lies within kRestLevel of 0 and the loop decays around silence, sets them to exactly 0,
+  /// so that a decay ends at a fixed point instead of creeping in its last bits.
+  void flushResidue() noexcept;
   /// True when the engine's states, the smoothed values and the output gains are bit for bit
   /// those the last block at rest left (silence holds them at a fixed point); keeps them for the
   /// next block.

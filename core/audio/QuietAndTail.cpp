@@ -71,6 +71,20 @@ bool yarvo::audio::AudioDriver::pathAtRest() const
   return mEngine.slowestPoleRadius(mEngine.dampsSilence() ? 0.0 : 1.0) < 1.0;
 }
 
+void yarvo::audio::AudioDriver::flushResidue() noexcept
+{
+  if (!mEngine.filterStatesWithin(kRestLevel) || !(mOversampler.largestState() <= kRestLevel))
+    return;
+  // The multiplier only falls with silent input: the loop at its value taken up to a power of two
+  // (so that a falling multiplier is not worked out again on every block) bounds the loop from here.
+  const double bound = mEngine.silentFeedbackBound();
+  const double scale = bound > 0.0 ? std::min(std::exp2(std::ceil(std::log2(bound))), 1.0) : 0.0;
+  if (!(mEngine.slowestPoleRadius(scale) < 1.0))
+    return;
+  mEngine.clearFilterStates();
+  mOversampler.reset();
+}
+
 bool yarvo::audio::AudioDriver::unchangedSinceLastRest() noexcept
 {
   const DspCurrent& c = mDspCurrent;

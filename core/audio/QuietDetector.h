@@ -1,7 +1,7 @@
 // When the plug-in may let a host stop calling it: once a block of silence has shown that more
 // silence changes nothing. The block's input was exact zeros and its output below the threshold;
 // it began and ended at rest (AudioDriver::pathAtRest: the damping's multiplier and the followers
-// exactly where silence holds them, every filter and oversampler state within 1e-12 of 0 with the
+// exactly where silence holds them, every filter and oversampler state within 1e-10 of 0 with the
 // loop decaying around silence) with every engine state, smoothed value and output gain bit for
 // bit the same at both ends: silence holds them at a fixed point. Nothing is changed for it: a
 // host that goes on calling hears what it would hear without the rule, except that a constant

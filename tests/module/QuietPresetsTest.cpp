@@ -343,13 +343,13 @@ TEST_F(QuietPresets, ValuesChangedWhileAsleepWakeAsForAHostThatWentOnCalling)
     flush(caller, c.before);
     Source s1, s2;
     std::vector<float> a(kBlock), b(kBlock);
-    for (int k = 0; k < blocksOf(2.5); ++k)
+    for (int k = 0; k < blocksOf(5.0); ++k)
     {
       s1.fill(a, k < blocksOf(0.5));
       s2.fill(b, k < blocksOf(0.5));
       sleeper.block(a);
       caller.block(b);
-      if (k == blocksOf(2.0))
+      if (k == blocksOf(4.5))
       {
         ASSERT_TRUE(sleeper.asleep);
         flush(sleeper, c.during); // params.flush while the host does not call
