@@ -12,9 +12,19 @@
 //   ProcessBlock/P/N/xF    the whole driver (smoothing, MIDI, oversampling, engine, dry path and
 //                          output stage) on the same patch, N-frame blocks with automation, notes
 //                          and controller messages in every block
+//   TableBuild/P           building the break stage's table for the break settings of P from the
+//                          start, as after a break gesture (ns per build in per_frame's place)
 //   BreakShape/K           the engine at 1x with break character K at full intensity
+//   Held/P/xF              the whole driver on preset P held still (no automation, notes or
+//                          controller messages), 512-frame blocks, one instance
+//   Group/P/xF             eight instances of P held still, each processing a 512-frame block in
+//                          turn as a host's audio thread runs eight tracks (ns per instance frame),
+//                          paired with runs of the first of them alone ("alone")
+//   Mix/P/xF               P held still among seven instances of other costly presets, in turn (ns
+//                          per frame of P's instance alone)
 //   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
-//                          each factory preset at factor F, 512-frame blocks (slow: 73 presets)
+//                          each factory preset at factor F, 512-frame blocks (slow: 73 presets),
+//                          with automation, and Held/P/xF and Mix/P/xF for each of them
 //
 // KORVEL_BENCH_KERNEL=sse2 or avx keeps the stereo pass (and the floor) to a narrower build than the
 // widest the processor has, to compare the builds on one machine.
@@ -22,7 +32,9 @@
 // Every patch is pinned: a preset is loaded with the morph off, so each run measures the same
 // sound, and its break settings hold still (where its break stage is worth a table, the stereo
 // pass reads it from the table the warm-up built). The engine runs with flush-to-zero set, as the driver runs it. After the run the ratios whole/engine, engine/floor, costliest/cheapest preset and 8x/1x
-// are printed from the medians (or single runs without --benchmark_repetitions). On a shared
+// are printed from the medians (or single runs without --benchmark_repetitions). Held, Group and Mix
+// time each instance's blocks on the thread's processor clock, so that a group's other instances
+// do not count. On a shared
 // machine run it as
 //   bench_audio_speed --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 // so that a change of load spreads over every benchmark instead of skewing a ratio.
@@ -30,12 +42,15 @@
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "dsp/BreakShapes.h"
+#include "dsp/BreakTable.h"
+#include "dsp/LadderFilter.h"
 #include "dsp/FilterEngine.h"
 #include "dsp/MultiChannelBuffer.h"
 #include "dsp/Oversampler.h"
 #include "bench/EngineRig.h"
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -62,6 +77,11 @@ constexpr int kEngineFrames = 512;
 const char* const kPresets[] = {
     "CLEAN MOOG", "ACID SPIT", "BEADS", "ANGER MANAGEMENT", "TRANSISTOR TEARS", "ELECTROLYTE os4x",
     "ZIPPER",     "ROSIN",     "LAUNCH"};
+
+// The costly presets that the mixed round runs beside the preset it measures.
+const char* const kMixPresets[] = {"TRANSISTOR TEARS", "ZIPPER", "LAUNCH", "SLAG", "STEEL",
+                                   "ELECTROLYTE os4x", "ROSIN",  "BEADS"};
+constexpr int kGroupSize = 8;
 
 void setCounters(benchmark::State& state, int frames)
 {
@@ -189,6 +209,148 @@ void processBlockOfPreset(benchmark::State& state, const char* name, int frames,
   setCounters(state, frames);
 }
 
+// The processor time of the calling thread, in seconds: on a busy machine the time the thread waits
+// for a core does not count.
+double threadSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// One plug-in instance on a held patch, its blocks of the bass line timed one by one.
+class HeldInstance
+{
+public:
+  HeldInstance(const char* name, int os, int frames, benchmark::State& state)
+    : mPlugin(makePlugin(name, os, frames, state)),
+      mFrames(frames),
+      mL(static_cast<std::size_t>(frames)),
+      mR(mL.size()),
+      mOutL(mL.size()),
+      mOutR(mL.size())
+  {}
+
+  bool ok() const { return mPlugin != nullptr; }
+
+  /// Processes the next block; the seconds it took.
+  double block()
+  {
+    bassLine(mL.data(), mR.data(), mFrames, mBlock * mFrames);
+    ++mBlock;
+    double* in[2] = {mL.data(), mR.data()};
+    double* out[2] = {mOutL.data(), mOutR.data()};
+    const double start = threadSeconds();
+    mPlugin->ProcessBlock(in, out, mFrames);
+    const double end = threadSeconds();
+    benchmark::DoNotOptimize(mOutL.data());
+    return end - start;
+  }
+
+private:
+  std::unique_ptr<Korvel> mPlugin;
+  int mFrames;
+  long mBlock = 0;
+  std::vector<double> mL, mR, mOutL, mOutR;
+};
+
+// Runs the instances a block each in turn; ns per frame of the instances measured (the first
+// `measured` of them) from their own blocks' times.
+void runHeld(benchmark::State& state, std::vector<std::unique_ptr<HeldInstance>>& instances, std::size_t measured,
+             int frames)
+{
+  for (const auto& instance : instances)
+    if (!instance->ok())
+      return;
+  double seconds = 0.0;
+  for (auto _ : state)
+    for (std::size_t k = 0; k < instances.size(); ++k)
+    {
+      const double t = instances[k]->block();
+      if (k < measured)
+        seconds += t;
+    }
+  const double total =
+      static_cast<double>(frames) * static_cast<double>(measured) * static_cast<double>(state.iterations());
+  state.counters["per_frame"] = benchmark::Counter(seconds / total);
+  state.counters["rtf"] = benchmark::Counter(total / kRate / seconds);
+}
+
+// One instance of preset name held still.
+void heldAlone(benchmark::State& state, const char* name, int os)
+{
+  std::vector<std::unique_ptr<HeldInstance>> instances;
+  instances.push_back(std::make_unique<HeldInstance>(name, os, 512, state));
+  runHeld(state, instances, 1, 512);
+}
+
+// Eight instances of preset name held still, the first of them alone for a run of blocks and then
+// all eight in turn, over and over, so that both ways see the same load of the machine: ns per
+// instance frame of the eight (per_frame) and of the one ("alone"; the first blocks of each lone
+// run not counted, as they fetch again what the eight evicted).
+void pairedGroup(benchmark::State& state, const char* name, int os)
+{
+  constexpr int kAloneBlocks = 16, kAloneWarm = 4, kGroupRounds = 4;
+  std::vector<std::unique_ptr<HeldInstance>> instances;
+  for (int k = 0; k < kGroupSize; ++k)
+    instances.push_back(std::make_unique<HeldInstance>(name, os, 512, state));
+  for (const auto& instance : instances)
+    if (!instance->ok())
+      return;
+  double alone = 0.0, group = 0.0;
+  for (auto _ : state)
+  {
+    for (int b = 0; b < kAloneBlocks; ++b)
+    {
+      const double t = instances[0]->block();
+      if (b >= kAloneWarm)
+        alone += t;
+    }
+    for (int r = 0; r < kGroupRounds; ++r)
+      for (const auto& instance : instances)
+        group += instance->block();
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["per_frame"] = benchmark::Counter(group / (iterations * kGroupRounds * kGroupSize * 512));
+  state.counters["alone"] = benchmark::Counter(alone / (iterations * (kAloneBlocks - kAloneWarm) * 512));
+}
+
+// Preset name held still among the first seven other presets of kMixPresets, in turn.
+void heldInMix(benchmark::State& state, const std::string& name, int os)
+{
+  std::vector<std::unique_ptr<HeldInstance>> instances;
+  instances.push_back(std::make_unique<HeldInstance>(name.c_str(), os, 512, state));
+  for (const char* other : kMixPresets)
+    if (instances.size() < kGroupSize && name != other)
+      instances.push_back(std::make_unique<HeldInstance>(other, os, 512, state));
+  runHeld(state, instances, 1, 512);
+}
+
+// Builds the break stage's table for preset name's break settings from the start, again and again.
+void tableBuild(benchmark::State& state, const char* name)
+{
+  const auto plugin = makePlugin(name, 0, kEngineFrames, state);
+  if (!plugin)
+    return;
+  const LadderFilter ladder = plugin->audio().mEngine.ladder(0);
+  if (!BreakTable::worthTabulating(ladder.breakSettings()))
+  {
+    state.SkipWithError("no table for this preset");
+    return;
+  }
+  const auto table = std::make_unique<BreakTable>();
+  double seconds = 0.0;
+  for (auto _ : state)
+  {
+    const double start = threadSeconds();
+    table->start(ladder);
+    table->advance(ladder, static_cast<std::size_t>(-1));
+    seconds += threadSeconds() - start;
+    benchmark::DoNotOptimize(table->records());
+  }
+  state.counters["per_frame"] = benchmark::Counter(seconds / static_cast<double>(state.iterations()));
+}
+
 // The engine of a moderate patch at 1x with break shape character at full intensity.
 void breakShape(benchmark::State& state, int character)
 {
@@ -283,6 +445,9 @@ std::string engineName(const char* preset, int os)
 {
   return std::string("Engine/") + preset + "/x" + std::to_string(1 << os);
 }
+std::string heldName(const std::string& preset) { return "Held/" + preset + "/x1"; }
+std::string groupName(const std::string& preset) { return "Group/" + preset + "/x1"; }
+std::string mixName(const std::string& preset) { return "Mix/" + preset + "/x1"; }
 std::string wholeName(const char* preset, int frames, int os)
 {
   return std::string("ProcessBlock/") + preset + "/" + std::to_string(frames) + "/x" + std::to_string(1 << os);
@@ -314,7 +479,11 @@ public:
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       const std::string name = run.run_name.str();
       if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
+      {
         mPerFrame[name] = it->second.value * 1e9;
+        if (const auto alone = run.counters.find("alone"); alone != run.counters.end())
+          mAlone[name] = alone->second.value * 1e9;
+      }
     }
   }
 
@@ -384,25 +553,46 @@ public:
         kernel == FilterEngine::LaneKernel::Avx512       ? "AVX-512 F and VL"
             : kernel == FilterEngine::LaneKernel::AvxFma ? "AVX and FMA"
                                                          : "SSE2");
-    double cheapest = 1e300, costliest = 0.0;
-    std::string cheapName, costName;
-    for (const auto& [name, v] : mPerFrame)
+    // Held still, alone, eight of a kind and among seven other costly presets (512-frame blocks).
+    for (const char* p : kPresets)
     {
-      if (name.rfind("EveryPreset/", 0) != 0)
-        continue;
-      if (v < cheapest)
-        cheapest = v, cheapName = name;
-      if (v > costliest)
-        costliest = v, costName = name;
+      const double held = ns(heldName(p)), group = ns(groupName(p)), mix = ns(mixName(p));
+      const auto alone = mAlone.find(groupName(p));
+      std::fprintf(mOut, "  %-17s x1  held %8.1f  8 instances/1 %5.3f  in the mix %8.1f (%5.3f of alone)\n", p, held,
+                   alone == mAlone.end() ? std::nan("") : group / alone->second, mix, mix / held);
     }
-    if (costliest > 0.0)
-      std::fprintf(mOut, "  every preset: costliest/cheapest %5.3f (%s / %s)\n", costliest / cheapest, costName.c_str(),
-                   cheapName.c_str());
+    for (const char* p : kPresets)
+    {
+      const double build = ns("TableBuild/" + std::string(p));
+      if (build == build)
+        std::fprintf(mOut, "  %-17s table build %.3f ms\n", p, build * 1e-6);
+    }
+    const auto extremes = [&](const char* prefix, const char* what) {
+      double cheapest = 1e300, costliest = 0.0;
+      std::string cheapName, costName;
+      for (const auto& [name, v] : mPerFrame)
+      {
+        if (name.rfind(prefix, 0) != 0)
+          continue;
+        if (v < cheapest)
+          cheapest = v, cheapName = name;
+        if (v > costliest)
+          costliest = v, costName = name;
+      }
+      if (costliest > 0.0)
+        std::fprintf(mOut, "  costliest/cheapest preset, %-26s %5.3f (%s / %s)\n", what, costliest / cheapest,
+                     costName.c_str(), cheapName.c_str());
+    };
+    extremes("EveryPreset/", "automated:");
+    extremes("Held/", "held still, alone:");
+    extremes("Mix/", "held still, among eight:");
   }
 
 private:
   FILE* mOut;
   std::map<std::string, double> mPerFrame;
+  // Of the paired groups: ns per frame of the instance alone.
+  std::map<std::string, double> mAlone;
 };
 
 void registerAll()
@@ -418,6 +608,14 @@ void registerAll()
           processBlockOfPreset(state, p, frames, os);
         });
     }
+  for (const char* p : kPresets)
+  {
+    benchmark::RegisterBenchmark(heldName(p).c_str(), [p](benchmark::State& state) { heldAlone(state, p, 0); });
+    benchmark::RegisterBenchmark(groupName(p).c_str(), [p](benchmark::State& state) { pairedGroup(state, p, 0); });
+    benchmark::RegisterBenchmark(mixName(p).c_str(), [p](benchmark::State& state) { heldInMix(state, p, 0); });
+    benchmark::RegisterBenchmark(("TableBuild/" + std::string(p)).c_str(),
+                                 [p](benchmark::State& state) { tableBuild(state, p); });
+  }
   for (int k = 0; k < kNumBreakShapes; ++k)
     benchmark::RegisterBenchmark(("BreakShape/" + std::to_string(k)).c_str(),
                                  [k](benchmark::State& state) { breakShape(state, k); });
@@ -431,6 +629,16 @@ void registerAll()
         benchmark::RegisterBenchmark(
             ("EveryPreset/" + preset.name + "/x" + std::to_string(1 << os)).c_str(),
             [name = preset.name, os](benchmark::State& state) { processBlockOfPreset(state, name.c_str(), 512, os); });
+    // Held still, alone and in the mix, at 1x: those of kPresets are registered above.
+    for (const auto& preset : Korvel(InstanceInfo{}).PresetsForHost())
+      if (preset.path.empty() && std::find(std::begin(kPresets), std::end(kPresets), preset.name) == std::end(kPresets))
+      {
+        benchmark::RegisterBenchmark(heldName(preset.name).c_str(), [name = preset.name](benchmark::State& state) {
+          heldAlone(state, name.c_str(), 0);
+        });
+        benchmark::RegisterBenchmark(mixName(preset.name).c_str(),
+                                     [name = preset.name](benchmark::State& state) { heldInMix(state, name, 0); });
+      }
   }
 }
 

@@ -1,7 +1,9 @@
-# Embeds the editor's resource fonts (installed by scripts/fonts into resources/fonts/) into
-# korvel_graphics: a generated source pulls the files in with the assembler's .incbin, so the build
-# neither converts nor compiles the megabytes of font data.
-set(KORVEL_FONT_DIR ${PROJECT_SOURCE_DIR}/resources/fonts)
+# Embeds the editor's resource fonts into korvel_graphics: a generated source pulls the files in
+# with the assembler's .incbin, so the build neither converts nor compiles the megabytes of font
+# data. They are taken from KORVEL_FONT_DIR: resources/fonts/, where scripts/fonts installs them,
+# or any folder that holds the two files already (a packager's, with no npm and no network).
+set(KORVEL_FONT_DIR ${PROJECT_SOURCE_DIR}/resources/fonts CACHE PATH
+    "Folder holding RobotoMono-Regular.ttf and materialdesignicons-webfont.ttf for the editor")
 set(KORVEL_FONTS RobotoMono-Regular.ttf materialdesignicons-webfont.ttf)
 set(font_symbols korvel_font_robotomono korvel_font_mdi)
 
@@ -10,7 +12,8 @@ set(font_paths "")
 foreach(font sym IN ZIP_LISTS KORVEL_FONTS font_symbols)
   set(path ${KORVEL_FONT_DIR}/${font})
   if(NOT EXISTS ${path})
-    message(FATAL_ERROR "The font ${path} is missing. Run scripts/setup (or scripts/fonts) to install the editor's fonts.")
+    message(FATAL_ERROR "The font ${path} is missing. Run scripts/setup (or scripts/fonts) to install the editor's fonts, "
+                        "or point -DKORVEL_FONT_DIR=FOLDER at a folder that holds ${KORVEL_FONTS}.")
   endif()
   list(APPEND font_paths ${path})
   string(APPEND font_asm

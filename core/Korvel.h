@@ -202,6 +202,8 @@ public:
   /// A preset chosen by the host loads like one chosen in the editor: one undoable step that keeps
   /// the MIDI mapping, the oversampling and the morph; the morph refuses it while it is on.
   bool LoadPresetForHost(const char* path, const char* name, std::string* refusal = nullptr) override;
+  /// True when a binding of the CC map answers the controller on the channel.
+  bool ControllerActs(int controller, int channel) const override;
   void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
   void EndInformHostOfParamChangeFromUI(int paramIdx) override;
   /// The idle routine's commit: an editor edit without a gesture becomes one undo step 200 ms
@@ -301,6 +303,7 @@ private:
   void prepareMorphAudio() override;
   const yarvo::morph::Values* morphBlock(yarvo::morph::MorphAudioBlend& shapes) override;
   void controlChange(const IMidiMsg& msg) override;
+  bool controlChangeSetsParam(const IMidiMsg& msg) override;
   double ccModulated(int param, double plainValue) const override;
 
   // ---- the state codec's host (yarvo::state::IStateHost, KorvelState.cpp; the parameters, the

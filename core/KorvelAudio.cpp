@@ -22,4 +22,5 @@ const yarvo::morph::Values* Korvel::morphBlock(yarvo::morph::MorphAudioBlend& sh
   return mMorphController->processAudioBlock(shapes) ? &mMorphController->state().blend : nullptr;
 }
 void Korvel::controlChange(const IMidiMsg& msg) { dispatchControlChange(msg); }
+bool Korvel::controlChangeSetsParam(const IMidiMsg& msg) { return mCCMediator.setsParameter(msg); }
 double Korvel::ccModulated(int param, double plainValue) const { return ccModulatedValue(param, plainValue); }

@@ -8,6 +8,7 @@
 #include "midi_cc/CCMessageTag.h"
 #include "midi_cc/CcModTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,9 @@ namespace
 /// The note-tracking switch of each tracked cutoff, in kTrackedCutoffs order.
 constexpr std::array<int, kNumNoteTrackerGroups> kTrackerSwitches = {par_main_midi_note_on, par_preA_midi_note_on,
                                                                      par_preB_midi_note_on};
+/// The CC-channel setting of each tracked cutoff, in kTrackedCutoffs order.
+constexpr std::array<int, kNumNoteTrackerGroups> kTrackerCcChannels = {
+    par_main_midi_cc_channel, par_preA_midi_cc_channel, par_preB_midi_cc_channel};
 } // namespace
 
 void Korvel::initializeCc()
@@ -61,7 +65,7 @@ bool Korvel::paramChangeNeedsUiThread(int) const
 {
   // None: off the UI thread the morph switch only sets its flags (the capture of a sound and the
   // publish of the rig are the editor's and the idle tick's), so a controller switches the morph
-  // in its own block, as it moves the position.
+  // from its own span, as it moves the position.
   return false;
 }
 
@@ -97,7 +101,7 @@ void Korvel::setCutoffCcChannel(int cutoffParam, int channel)
 {
   for (size_t s = 0; s < kTrackedCutoffs.size(); ++s)
     if (kTrackedCutoffs[s] == cutoffParam)
-      mCCMediator.requestTrackerCcChannel(static_cast<int>(s), channel);
+      mCCMediator.setTrackerCcChannel(static_cast<int>(s), channel);
 }
 
 void Korvel::dispatchControlChange(const IMidiMsg& msg)
@@ -113,8 +117,21 @@ void Korvel::dispatchControlChange(const IMidiMsg& msg)
     mCCMediator.applyMidiCC(msg);
 }
 
+bool Korvel::ControllerActs(int controller, int channel) const
+{
+  const CCBindings& bindings = mCCMediator.map().bindings();
+  const auto found = bindings.find(controller);
+  return found != bindings.end() && std::any_of(found->second.begin(), found->second.end(), [&](const CCBinding& b) {
+           return channelMatches(b.channel, channel);
+         });
+}
+
 void Korvel::afterCcStateRead()
 {
+  // The bindings read answer the CC channels of the parameters read with them.
+  for (size_t s = 0; s < kTrackerCcChannels.size(); ++s)
+    setCutoffCcChannel(kTrackedCutoffs[s], static_cast<int>(GetParam(kTrackerCcChannels[s])->Value()));
+  mCCMediator.map().applyCutoffChannels();
   mCCMediator.refreshUI();
   mCCMediator.refreshCcLocks();
   updateTrackerCcRecords();

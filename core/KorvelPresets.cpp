@@ -5,6 +5,7 @@
 
 #include "files/AppDataFolder.h"
 #include "files/Preferences.h"
+#include "framework/plugin/FxpProgram.h"
 #include "morph/PointSounds.h"
 #include "presets/PresetManager.h"
 
@@ -168,8 +169,13 @@ bool Korvel::LoadPresetForHost(const char* path, const char* name, std::string* 
     if (index < 0)
       return refuse("no preset of that name");
   }
-  if (isFile ? mPresetManager->loadFile(path) : mPresetManager->loadIndex(index))
+  // The host's load leaves the editor's preset folder (kept in the user's preferences) alone.
+  if (isFile ? mPresetManager->loadFile(path, PresetManager::FileFolder::KeepCurrent)
+             : mPresetManager->loadIndex(index))
     return true;
+  // A file that holds no program of this plug-in is refused for that, whatever the morph does.
+  if (isFile && !ReadFxpProgramFile(path, GetUniqueID()))
+    return refuse(kPresetFileRefusal);
   // While the morph plays, a preset goes into the chosen points or nowhere.
   if (const std::string_view hint = mMorphController->lockedHint(); !hint.empty())
     return refuse("the morph is on: " + std::string(hint));

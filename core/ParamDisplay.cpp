@@ -88,39 +88,18 @@ constexpr TextUnit kPercentNumberUnits[] = {{"", 1.0}, {"%", 1.0}};
 
 char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-/// A note name ("A4", "c#3", "Eb2", "C-1") as its frequency: the octaves are numbered as the note
-/// display numbers them, C4 is note 60 and A4 440 Hz.
-bool readNoteName(std::string_view text, double& hz)
+/// A note name ("A4", "c#3", "Eb2", "C-1") as its frequency (A4 440 Hz).
+bool readNoteFrequency(std::string_view text, double& hz)
 {
-  static constexpr int kPitchClasses[] = {9, 11, 0, 2, 4, 5, 7}; // A to G
-  text = trimSpaces(text);
-  if (text.empty() || lowerCase(text[0]) < 'a' || lowerCase(text[0]) > 'g')
-    return false;
-  int note = kPitchClasses[lowerCase(text[0]) - 'a'];
-  size_t p = 1;
-  if (p < text.size() && (text[p] == '#' || lowerCase(text[p]) == 'b'))
-    note += text[p++] == '#' ? 1 : -1;
-  const bool below = p < text.size() && text[p] == '-';
-  p += below ? 1 : 0;
-  // One or two digits and nothing after them ("A4+" shows a note's neighbourhood, not a value).
-  const std::string_view digits = text.substr(p);
-  if (digits.empty() || digits.size() > 2)
-    return false;
-  int octave = 0;
-  for (const char c : digits)
-  {
-    if (c < '0' || c > '9')
-      return false;
-    octave = octave * 10 + (c - '0');
-  }
-  octave = below ? -octave : octave;
-  hz = NoteTracker::pitchToHz(12.0 * (octave + 1) + note);
-  return true;
+  const auto note = readNoteName(text);
+  if (note)
+    hz = NoteTracker::pitchToHz(*note);
+  return note.has_value();
 }
 
 bool parseFrequency(const char* text, double& value)
 {
-  return readNoteName(text, value) || readNumberWithUnit(text, kFrequencyUnits, value);
+  return readNoteFrequency(text, value) || readNumberWithUnit(text, kFrequencyUnits, value);
 }
 
 /// text without the letter a display text puts before the value ("H 2.0 ms", "R 1.50 s").

@@ -11,13 +11,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// A cell's cubics are stored in w = 16 f, f the fraction of the cell.
+constexpr double kW = static_cast<double>(BreakTable::kFineCells);
 // A record whose read is NaN: the stage itself is taken there.
-constexpr BreakTable::Cell kStage{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 0.0};
+constexpr BreakTable::Cell kStage{std::numeric_limits<float>::quiet_NaN(), 0.0F, 0.0F, 0.0F};
 
 bool tabulatedShape(int shape) noexcept { return shape >= 2 && shape <= 9; }
 
@@ -45,9 +48,11 @@ double BreakTable::at(double x) const noexcept
   const auto whole = static_cast<std::size_t>(t);
   const std::size_t cell = whole / kFineCells - 1;
   const double w = t - static_cast<double>((cell + 1) * kFineCells);
-  const std::size_t record = recordOffset(cell, whole) / sizeof(Cell);
-  const double q = cubicAt(mRecords[record], w);
-  if (x < mSplits[cell] && !std::isnan(q))
+  const std::uint32_t place = mPlaces[cell];
+  const std::size_t record = recordOffset(place, whole) / sizeof(Cell);
+  const double start = static_cast<double>(whole & positionMask(place));
+  const double q = cubicAt(mRecords[record], mEdges[cell].base, t - start);
+  if (x < mEdges[cell].split && !std::isnan(q))
     return q;
   double v = 0.0;
   return readBeyondSplit(cell, w, v) ? v : std::numeric_limits<double>::quiet_NaN();
@@ -185,14 +190,26 @@ struct Cubic
     return true;
   }
 
-  BreakTable::Cell cell() const noexcept { return {c0, c1, c2, c3}; }
-  /// As a cubic in w = 16 f (exact: the factors are powers of two).
-  BreakTable::Cell inCellW() const noexcept
+  /// The record of this cubic, less base, in a variable s times its own (rounded to single
+  /// precision), or nothing where the record misses the stage between the four points the cubic
+  /// goes through.
+  std::optional<BreakTable::Cell> stored(double base, double s, double u0, double u1,
+                                         const double (&mid)[3]) const noexcept
   {
-    return in(1.0 / static_cast<double>(BreakTable::kFineCells), 0.0).cell();
+    const Cubic c = in(1.0 / s, 0.0);
+    const BreakTable::Cell r{static_cast<float>(c.c0 - base), static_cast<float>(c.c1), static_cast<float>(c.c2),
+                             static_cast<float>(c.c3)};
+    const Cubic back = Cubic{static_cast<double>(r.c0) + base, r.c1, r.c2, r.c3}.in(s, 0.0);
+    if (!back.follows(u0, u1, mid))
+      return std::nullopt;
+    return r;
   }
-  /// The cubic of finer cell j (in its own fraction u = w - j) as a cubic in w.
-  BreakTable::Cell inFineW(double j) const noexcept { return in(1.0, -j).cell(); }
+  /// As a cell's second piece, in w.
+  BreakTable::Piece piece() const noexcept
+  {
+    const Cubic c = in(1.0 / kW, 0.0);
+    return {c.c0, c.c1, c.c2, c.c3};
+  }
 };
 
 } // namespace
@@ -336,7 +353,12 @@ bool BreakTable::advance(const LadderFilter& ladder, std::size_t work) noexcept
     return holds(settings);
   Probe probe(ladder);
   while (!mComplete && probe.count() < work)
+  {
+    const std::size_t cell = mNext;
+    const std::size_t before = probe.count();
     buildCell(probe);
+    mCellWork[cell] = static_cast<std::uint32_t>(probe.count() - before);
+  }
   return mComplete;
 }
 
@@ -406,18 +428,16 @@ void BreakTable::buildCell(Probe& probe) noexcept
 
   Cell& cell = mRecords[i];
   cell = kStage; // the stage itself, unless a fit below follows it
-  mSplits[i] = kInfinity;
+  mEdges[i] = {kInfinity, s[0]};
   if (all.overflow || all.count > 1)
     return;
   if (all.count == 0)
   {
-    const Cubic c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]});
-    if (c.follows(0.0, 1.0, {s[1], s[3], s[5]}))
-      cell = c.inCellW();
+    const auto c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]}).stored(s[0], kW, 0.0, 1.0, {s[1], s[3], s[5]});
+    if (c)
+      cell = *c;
     else
-    {
       buildFine(probe, i, x[0], s[0]);
-    }
     return;
   }
   // One jump: a cubic on each side, each through the values at its ends and thirds.
@@ -438,13 +458,14 @@ void BreakTable::buildCell(Probe& probe) noexcept
   // jump's own evaluation gives exactly).
   const double ul = fraction(j.left);
   const double ur = fraction(j.right);
-  const Cubic a = Cubic::through(0.0, ul, {s[0], left[1], left[3], j.stageLeft});
+  const auto a = Cubic::through(0.0, ul, {s[0], left[1], left[3], j.stageLeft})
+                     .stored(s[0], kW, 0.0, ul, {left[0], left[2], left[4]});
   const Cubic b = Cubic::through(ur, 1.0, {j.stageRight, right[1], right[3], s[6]});
-  if (!(a.follows(0.0, ul, {left[0], left[2], left[4]}) && b.follows(ur, 1.0, {right[0], right[2], right[4]})))
+  if (!a || !b.follows(ur, 1.0, {right[0], right[2], right[4]}))
     return;
-  cell = a.inCellW();
-  mSplits[i] = j.right;
-  mPieces[mPieceCount] = b.inCellW();
+  cell = *a;
+  mEdges[i].split = j.right;
+  mPieces[mPieceCount] = b.piece();
   mPieceOf[i] = static_cast<std::uint16_t>(mPieceCount++);
 }
 
@@ -465,9 +486,8 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0) no
     for (int k = 1; k < 7; k += 2)
       probe.at(at(k), at(k + 1), s[k], s[k + 1], unused[k], unused[k + 1]);
     start = s[6];
-    const Cubic c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]});
-    const bool follows = c.follows(0.0, 1.0, {s[1], s[3], s[5]});
-    mRecords[fineRecord(block, j)] = follows ? c.inFineW(static_cast<double>(j)) : kStage;
+    const auto c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]}).stored(s0, 1.0, 0.0, 1.0, {s[1], s[3], s[5]});
+    mRecords[fineRecord(block, j)] = c ? *c : kStage;
   }
   return true;
 }
@@ -479,3 +499,113 @@ void BreakTable::start(const LadderFilter&) noexcept {}
 bool BreakTable::advance(const LadderFilter&, std::size_t) noexcept { return false; }
 
 #endif
+
+namespace
+{
+
+// The tables of every engine in the process; never freed (an engine made at exit still leaves).
+SharedSlots<BreakTable>& pool()
+{
+  static auto* const tables = new SharedSlots<BreakTable>;
+  return *tables;
+}
+
+} // namespace
+
+BreakTableHold::BreakTableHold()
+  : mSlot(&pool().join(std::make_unique<BreakTable>())),
+    mClaimed(true)
+{}
+
+BreakTableHold::BreakTableHold(const BreakTableHold& other)
+  : BreakTableHold()
+{
+  mStarted = other.mStarted;
+  mComplete = other.mComplete;
+  mSettings = other.mSettings;
+  mCounted = other.mCounted;
+  if (other.mClaimed)
+  {
+    // A build under way (or none, where no table was free to claim): the copy's own.
+    if (other.mSlot != nullptr)
+      mSlot->object() = other.mSlot->object();
+    return;
+  }
+  // The other pins its table: so does the copy.
+  pool().release(*mSlot);
+  mSlot = other.mSlot;
+  mClaimed = false;
+  if (mSlot != nullptr)
+    pool().pin(*mSlot);
+}
+
+BreakTableHold::~BreakTableHold()
+{
+  if (mSlot != nullptr)
+    pool().release(*mSlot);
+  pool().leave();
+}
+
+const BreakTable* BreakTableHold::forPass(const LadderFilter& ladder, bool heldStill, std::size_t work) noexcept
+{
+  const BreakSettings settings = ladder.breakSettings();
+  if (holds(settings))
+    return &mSlot->object();
+  if (!heldStill)
+    return nullptr;
+  if (!(mStarted && mSettings == settings))
+    begin(ladder);
+  if (mSlot == nullptr)
+    return nullptr;
+  const BreakTable& table = mSlot->object();
+  if (mClaimed)
+  {
+    if (!mSlot->object().advance(ladder, work))
+      return nullptr;
+    finishBuild();
+    return &mSlot->object();
+  }
+  // As BreakTable::advance takes whole cells until the pass's work is spent.
+  std::size_t spent = 0;
+  while (mCounted < BreakTable::kCells && spent < work)
+    spent += table.cellWork(mCounted++);
+  mComplete = mCounted == BreakTable::kCells;
+  return mComplete ? &table : nullptr;
+}
+
+void BreakTableHold::begin(const LadderFilter& ladder) noexcept
+{
+  if (mSlot != nullptr)
+    pool().release(*mSlot);
+  mSettings = ladder.breakSettings();
+  mStarted = true;
+  mComplete = false;
+  mCounted = 0;
+  mSlot = pool().find([&](const BreakTable& t) { return t.holds(mSettings); });
+  mClaimed = mSlot == nullptr;
+  if (mClaimed)
+  {
+    // Every engine added a table and holds at most one: there is one nobody holds, unless other
+    // engines' claims took each one tried (then this pass and those after try again).
+    mSlot = pool().claim();
+    if (mSlot == nullptr)
+      mStarted = false;
+    else
+      mSlot->object().start(ladder);
+  }
+}
+
+void BreakTableHold::finishBuild() noexcept
+{
+  mComplete = true;
+  mClaimed = false;
+  if (auto* equal = pool().find([&](const BreakTable& t) { return t.holds(mSettings); }))
+  {
+    pool().release(*mSlot);
+    mSlot = equal;
+  }
+  else
+  {
+    pool().publish(*mSlot);
+  }
+}

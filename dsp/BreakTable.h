@@ -1,16 +1,17 @@
 // The break stage of a patch whose break settings hold still, as one table: 4096 cells over the
 // range of the stage's saturated input, each holding the stage (both passes, blend, doubling,
 // inversion and dry/wet) as a cubic in the input; the stereo ladder kernel reads it instead of
-// evaluating the shapes. It reads a cell at w, sixteen times the fraction of the cell, so that a
-// cell and its finer cells (below) take the same position: each stored cubic is in w. A cell in
-// which the stage jumps is split at the jump (the jumps of the first pass are known from the
-// shapes; those of the second pass lie where the first pass crosses one of them and are searched
-// for while the cell is built) and holds a second cubic from there on. A cell the cubics cannot
-// follow within kTolerance, and every input outside the range (the stage input is unbounded where
-// the resonance adds a linear share), take the stage itself; a cell without a jump that no cubic
-// follows is first cut into sixteen finer ones. The filter engine builds the table on the audio
-// thread in bounded steps, into storage this object holds (nothing is allocated; the engine keeps
-// the object on the heap, BreakTableStore), and reads it on the same thread.
+// evaluating the shapes. It reads a cell at w, sixteen times the fraction of the cell, and a finer
+// cell (below) at its own fraction, both from the floored position in one step. A cell in which
+// the stage jumps is split at the jump (the jumps of the first pass are known from the shapes;
+// those of the second pass lie where the first pass crosses one of them and are searched for
+// while the cell is built) and holds a second cubic from there on. A cell the cubics cannot follow
+// within kTolerance, and every input outside the range (the stage input is unbounded where the
+// resonance adds a linear share), take the stage itself; a cell without a jump that no cubic
+// follows is first cut into sixteen finer ones. The cubics are kept in single precision, 16 bytes
+// a record, so that the records the signal visits stay in the processor's nearer caches. An
+// engine builds a table on its audio thread in bounded steps, into storage allocated beforehand,
+// and engines whose break settings are equal read one table (BreakTableHold).
 #pragma once
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "framework/realtime/SharedSlots.h"
 
 class LadderFilter;
 
@@ -51,17 +54,34 @@ public:
   /// four points each cubic goes through); a cell that misses it takes the stage.
   static constexpr double kTolerance = 1.0 / 262144.0;
 
-  /// The stage over one cell at w = 16 f, f (0..1) the fraction of the cell: c0 + c1 w + c2 w^2 +
-  /// c3 w^3, for inputs below the cell's split (splits()); from the split on, the cell's second
-  /// piece. A finer cell holds its cubic in the w of its cell too. The split is +infinity in a
-  /// cell without a jump. Where the stage itself is taken, c0 is NaN (and the others 0), so the
-  /// read gives NaN.
-  struct alignas(32) Cell
+  /// The stage over one cell at w = 16 f, f (0..1) the fraction of the cell: b + c0 + c1 w + c2 w^2
+  /// + c3 w^3, b the cell's base (edges()), for inputs below the cell's split; from the split on,
+  /// the cell's second piece (a Piece). A finer cell holds its cubic in its own fraction u = w - j
+  /// (finer cell j), over the base of its cell. Where the stage itself is taken, c0 is NaN (and
+  /// the others 0), so the read gives NaN. The coefficients are single precision: the base, the
+  /// stage at the cell's start, carries the value, so c0 is no more than the stage's change
+  /// within the cell and its rounding lies far below kTolerance; each cubic is checked as stored.
+  struct alignas(16) Cell
+  {
+    float c0;
+    float c1;
+    float c2;
+    float c3;
+  };
+  /// A cell's second piece, in w, its value whole (read only beyond a split).
+  struct Piece
   {
     double c0;
     double c1;
     double c2;
     double c3;
+  };
+  /// Per cell, the input from which its second piece holds (+infinity where it has none), and
+  /// the base its records' cubics are added to.
+  struct alignas(16) Edge
+  {
+    double split;
+    double base;
   };
 
   /// True for settings whose stage costs more than a table read: the break on and a shape built
@@ -80,6 +100,10 @@ public:
   /// the table is complete. Without a build under way for those settings, does nothing.
   bool advance(const LadderFilter& ladder, std::size_t work) noexcept;
 
+  const BreakSettings& settings() const noexcept { return mSettings; }
+  /// The evaluations of the stage (in pairs) that building cell i took.
+  std::size_t cellWork(std::size_t i) const noexcept { return mCellWork[i]; }
+
   double low() const noexcept { return mLow; }
   double cellsPerUnit() const noexcept { return mCellsPerUnit; }
   /// The kernel's position of input x: x positionScale() + positionOffset() = 16 (cell + 1) + w,
@@ -89,21 +113,27 @@ public:
   double positionOffset() const noexcept { return mPositionOffset; }
   /// The cubics: the cells (kCells) and after them the finer cells (kFineCells per block).
   const Cell* records() const noexcept { return mRecords.data(); }
-  /// Per cell, the input from which its second piece holds (+infinity where it has none).
-  const double* splits() const noexcept { return mSplits.data(); }
+  const Edge* edges() const noexcept { return mEdges.data(); }
   /// Each cell has a place word: the byte offset in records() of the cell's own record, or of the
   /// first of its finer cells, shifted up by kPlaceShift, over kFinerMask in the low bits where
   /// the cell has finer cells. The record read at floored position n (16 (cell + 1) + floor(w)) is
-  /// then at offset (place >> kPlaceShift) + (((n % 16) * 32) & place): one load, one mask and one
-  /// sum, without a branch (recordOffset).
+  /// then at offset (place >> kPlaceShift) + (((n % 16) * 16) & place): one load, one mask and one
+  /// sum, without a branch (recordOffset). Its variable is the position less the position with
+  /// the low bits of positionMask(place) cleared: w in a cell, u in a finer cell.
   static constexpr unsigned kPlaceShift = 9;
   static constexpr std::uint32_t kFinerMask = (kFineCells - 1) * sizeof(Cell);
-  /// The byte offset in records() of the record read in cell i at floored position n.
-  std::size_t recordOffset(std::size_t i, std::size_t n) const noexcept
+  /// The byte offset in records() of the record read at floored position n with place word place.
+  static std::size_t recordOffset(std::uint32_t place, std::size_t n) noexcept
   {
-    const std::uint32_t place = mPlaces[i];
     return (place >> kPlaceShift) + (((n % kFineCells) * sizeof(Cell)) & place);
   }
+  /// The low bits of a floored position that its record's variable starts from: those below
+  /// kFineCells in a cell, none in a finer cell.
+  static std::uint64_t positionMask(std::uint32_t place) noexcept
+  {
+    return ~std::uint64_t{kFineCells - 1} | ((place & kFinerMask) / sizeof(Cell));
+  }
+  const std::uint32_t* places() const noexcept { return mPlaces.data(); }
   static constexpr std::uint16_t kNone = 0xFFFF;
   /// The record of finer cell j of block b.
   static constexpr std::size_t fineRecord(std::size_t b, std::size_t j) noexcept { return kCells + b * kFineCells + j; }
@@ -117,13 +147,19 @@ public:
     out = cubicAt(mPieces[piece], w);
     return true;
   }
+  /// The cubic of record r over base at v.
+  static double cubicAt(const Cell& r, double base, double v) noexcept
+  {
+    const double c0 = r.c0, c1 = r.c1, c2 = r.c2, c3 = r.c3;
+    return (c1 * v + (c0 + base)) + v * v * (c3 * v + c2);
+  }
+  static double cubicAt(const Piece& p, double v) noexcept { return (p.c1 * v + p.c0) + v * v * (p.c3 * v + p.c2); }
   /// The table's value at x as the kernel reads it, or NaN where the stage itself is taken.
   double at(double x) const noexcept;
 
 private:
   class Probe;
 
-  static double cubicAt(const Cell& c, double f) noexcept { return (c.c1 * f + c.c0) + f * f * (c.c3 * f + c.c2); }
   // Builds cell mNext, evaluating the stage through probe.
   void buildCell(Probe& probe) noexcept;
   // Cuts cell i (from x0, its stage there s0) into finer cells; false when there is no room.
@@ -144,33 +180,52 @@ private:
   double mPositionOffset = 0.0;
   static constexpr std::size_t kRecords = kCells + kMaxFine * kFineCells;
   std::array<Cell, kRecords> mRecords{};
-  std::array<double, kCells> mSplits{};
+  std::array<Edge, kCells> mEdges{};
   std::array<std::uint16_t, kCells> mPieceOf{};
-  std::array<Cell, kMaxPieces> mPieces{};
+  std::array<Piece, kMaxPieces> mPieces{};
   std::array<std::uint32_t, kCells> mPlaces{};
+  std::array<std::uint32_t, kCells> mCellWork{};
 };
 
-/// A break table on the heap, copied with its holder: at about 2.3 MB it would crowd the stack of
-/// an engine (or plug-in) held by value. Made where its holder is (the UI thread); copies allocate,
-/// so they are made off the audio thread, while assigning one to another copies in place.
-class BreakTableStore
+/// The break table an engine reads, shared with every engine whose break settings are equal.
+/// Each holder adds a table to a pool of the process (SharedSlots) when it is made and takes one
+/// out when it goes. Once its settings hold still, it looks for a complete table of them in the
+/// pool: with one, it pins it and counts off, pass by pass, the evaluations its own build would
+/// have taken (the table keeps each cell's), and reads it from the pass its own build would
+/// have completed in; without one, it claims a table nobody reads, builds it in bounded steps
+/// on its own pass as before, and publishes it, immutable, once complete (or, where an equal one
+/// was published meanwhile, reads that one and hands its own back). Either way the table and the
+/// pass from which it is read depend only on this engine's own passes. Made and copied where
+/// its engine is (the UI thread: both allocate); forPass runs on the audio thread and never
+/// locks, waits or allocates.
+class BreakTableHold
 {
 public:
-  BreakTableStore()
-    : mTable(std::make_unique<BreakTable>())
-  {}
-  BreakTableStore(const BreakTableStore& other)
-    : mTable(std::make_unique<BreakTable>(*other.mTable))
-  {}
-  BreakTableStore& operator=(const BreakTableStore& other) noexcept
-  {
-    *mTable = *other.mTable;
-    return *this;
-  }
+  BreakTableHold();
+  BreakTableHold(const BreakTableHold& other);
+  BreakTableHold& operator=(const BreakTableHold&) = delete;
+  ~BreakTableHold();
 
-  BreakTable& operator*() const noexcept { return *mTable; }
-  BreakTable* operator->() const noexcept { return mTable.get(); }
+  /// The table of ladder's break settings for a pass that may take `work` evaluations of the
+  /// stage towards it, or null. heldStill: the settings are those of the pass before; only then
+  /// is a table begun or continued.
+  const BreakTable* forPass(const LadderFilter& ladder, bool heldStill, std::size_t work) noexcept;
+  /// True when the table for settings s is complete.
+  bool holds(const BreakSettings& s) const noexcept { return mComplete && mSettings == s; }
 
 private:
-  std::unique_ptr<BreakTable> mTable;
+  // Lets go of the table held, then takes a complete one of ladder's settings from the pool, or
+  // claims one to build.
+  void begin(const LadderFilter& ladder) noexcept;
+  // The table just built is complete: published, or handed back for an equal one published.
+  void finishBuild() noexcept;
+
+  SharedSlots<BreakTable>::Slot* mSlot = nullptr;
+  // The slot is claimed (a table to build), not pinned (a complete table to read).
+  bool mClaimed = false;
+  bool mStarted = false;
+  bool mComplete = false;
+  BreakSettings mSettings{};
+  // Of a pinned table: the cells this engine's own build would have made so far.
+  std::size_t mCounted = 0;
 };

@@ -160,7 +160,7 @@ public:
   /// the break settings hold still (the default); false keeps it to the stage itself. Any thread.
   static void allowBreakTable(bool allowed) noexcept;
   /// True when the stereo pass reads the break stage from the table for the current settings.
-  bool breakTableReady() const noexcept { return mBreakTable->holds(mLadders[0].breakSettings()); }
+  bool breakTableReady() const noexcept { return mBreakTable.holds(mLadders[0].breakSettings()); }
   /// For tests and benchmarks: builds the table for the current break settings now (where they
   /// are worth a table), as the passes would over the next few thousand frames.
   void settleBreakTable() noexcept;
@@ -216,8 +216,9 @@ private:
   const SaturationSegment* blendedCurve() noexcept;
   // The break stage's table for a pass of n frames, or null. While the settings move the stage
   // runs as it stands; once they are the same as in the pass before (they hold still), each pass
-  // builds a share of the table in proportion to its frames, and the table is read from the pass
-  // that completes it until the settings change.
+  // builds a share of the table in proportion to its frames (or counts it off, where another
+  // engine shares an equal table: BreakTableHold), and the table is read from the pass that
+  // completes it until the settings change.
   const BreakTable* breakTable(std::size_t n) noexcept;
   void postStage(std::size_t ch, double* x, std::size_t n) noexcept;
   void finishChannel(std::size_t ch, double* x, std::size_t n) noexcept;
@@ -264,7 +265,7 @@ private:
   std::array<SaturationSegment, 4096> mBlended{};
   // The break settings of the last stereo pass, and the table of the stage.
   BreakSettings mBreakBefore{-1, -1, std::nan(""), 0.0, 0.0, 0.0, 0.0, false};
-  BreakTableStore mBreakTable;
+  BreakTableHold mBreakTable;
   // slowestPoleRadius's last answers by feedback scale, and whether a setting changed since.
   struct RadiusEntry
   {

@@ -129,23 +129,15 @@ const BreakTable* FilterEngine::breakTable(std::size_t n) noexcept
   if (!breakTableAllowed.load(std::memory_order_relaxed) || !BreakTable::worthTabulating(settings) ||
       !(mLadders[1].breakSettings() == settings))
     return nullptr;
-  if (mBreakTable->holds(settings))
-    return &*mBreakTable;
-  if (!heldStill)
-    return nullptr;
-  if (!mBreakTable->buildingFor(settings))
-    mBreakTable->start(mLadders[0]);
-  return mBreakTable->advance(mLadders[0], n * kBreakTableWorkPerFrame) ? &*mBreakTable : nullptr;
+  return mBreakTable.forPass(mLadders[0], heldStill, n * kBreakTableWorkPerFrame);
 }
 
 void FilterEngine::settleBreakTable() noexcept
 {
   const BreakSettings settings = mLadders[0].breakSettings();
   mBreakBefore = settings;
-  if (!BreakTable::worthTabulating(settings) || mBreakTable->holds(settings))
-    return;
-  mBreakTable->start(mLadders[0]);
-  mBreakTable->advance(mLadders[0], static_cast<std::size_t>(-1));
+  if (BreakTable::worthTabulating(settings))
+    mBreakTable.forPass(mLadders[0], true, static_cast<std::size_t>(-1));
 }
 
 template <bool Coupled, bool Damping>

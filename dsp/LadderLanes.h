@@ -80,7 +80,8 @@ public:
       mTableScale = splat(mTable->positionScale());
       mTableOffset = splat(mTable->positionOffset());
       mTableRecords = mTable->records();
-      mTableSplits = mTable->splits();
+      mTableEdges = mTable->edges();
+      mTablePlaces = mTable->places();
     }
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
@@ -206,29 +207,35 @@ private:
     {
       // The floor of the position in the low bits of the shifted sum (Saturation.h); at an odd
       // whole position it is one less, which keeps the cell and reads the finer cell before at
-      // its end. The same bits with the low four cleared give 16 (cell + 1), so w comes without
-      // a conversion, and a cell and its finer cells are read at the same w.
+      // its end. The same bits with the low four cleared give 16 (cell + 1), and with none
+      // cleared the floor itself: the variable of the record read, w in a cell and u in a finer
+      // cell, comes without a conversion.
       const V shifted = add(t, splat(kSaturationFloorShift));
       const __m128i bits = _mm_castpd_si128(shifted);
-      const V cellStart = sub(
-          _mm_and_pd(shifted, _mm_castsi128_pd(_mm_set1_epi64x(~static_cast<long long>(BreakTable::kFineCells - 1)))),
-          splat(kSaturationFloorBase));
-      const V w = sub(t, cellStart);
       const std::size_t n0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
       const std::size_t n1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
       const std::size_t i0 = n0 / BreakTable::kFineCells - 1;
       const std::size_t i1 = n1 / BreakTable::kFineCells - 1;
-      const BreakTable::Cell& r0 = record(i0, n0);
-      const BreakTable::Cell& r1 = record(i1, n1);
-      const V low0 = _mm_load_pd(&r0.c0); // c0, c1 of the left lane's cubic
-      const V low1 = _mm_load_pd(&r1.c0);
-      const V high0 = _mm_load_pd(&r0.c2); // c2, c3
-      const V high1 = _mm_load_pd(&r1.c2);
-      const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), w), _mm_unpacklo_pd(low0, low1)),
+      const std::uint32_t place0 = mTablePlaces[i0];
+      const std::uint32_t place1 = mTablePlaces[i1];
+      const BreakTable::Cell& r0 = record(place0, n0);
+      const BreakTable::Cell& r1 = record(place1, n1);
+      const __m128i masks = _mm_set_epi64x(static_cast<long long>(BreakTable::positionMask(place1)),
+                                           static_cast<long long>(BreakTable::positionMask(place0)));
+      const V w = sub(t, sub(_mm_and_pd(shifted, _mm_castsi128_pd(masks)), splat(kSaturationFloorBase)));
+      const __m128 f0 = _mm_load_ps(&r0.c0);
+      const __m128 f1 = _mm_load_ps(&r1.c0);
+      const V low0 = _mm_cvtps_pd(f0); // c0, c1 of the left lane's cubic
+      const V low1 = _mm_cvtps_pd(f1);
+      const V high0 = _mm_cvtps_pd(_mm_movehl_ps(f0, f0)); // c2, c3
+      const V high1 = _mm_cvtps_pd(_mm_movehl_ps(f1, f1));
+      const V edge0 = _mm_load_pd(&mTableEdges[i0].split); // split, base
+      const V edge1 = _mm_load_pd(&mTableEdges[i1].split);
+      const V base = add(_mm_unpacklo_pd(low0, low1), _mm_unpackhi_pd(edge0, edge1));
+      const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), w), base),
                       mul(mul(w, w), add(mul(_mm_unpackhi_pd(high0, high1), w), _mm_unpacklo_pd(high0, high1))));
       // Beyond the cell's split, or on a record where the stage itself is taken (its read is NaN).
-      const V right = _mm_or_pd(_mm_cmpge_pd(m, _mm_loadh_pd(_mm_load_sd(mTableSplits + i0), mTableSplits + i1)),
-                                _mm_cmpunord_pd(q, q));
+      const V right = _mm_or_pd(_mm_cmpge_pd(m, _mm_unpacklo_pd(edge0, edge1)), _mm_cmpunord_pd(q, q));
       if (_mm_movemask_pd(right) == 0) [[likely]]
         return q;
       return pastSplit(m, q, right, w, i0, i1);
@@ -236,12 +243,12 @@ private:
     return mBreak.stage(m);
   }
 
-  // The record read for cell i at floored position n: the cell, or its finer cell
-  // (BreakTable::places).
-  KORVEL_LANE_INLINE const BreakTable::Cell& record(std::size_t i, std::size_t n) const noexcept
+  // The record read at floored position n of a cell with place word place: the cell, or its
+  // finer cell (BreakTable::recordOffset).
+  KORVEL_LANE_INLINE const BreakTable::Cell& record(std::uint32_t place, std::size_t n) const noexcept
   {
     return *reinterpret_cast<const BreakTable::Cell*>(reinterpret_cast<const char*>(mTableRecords) +
-                                                      mTable->recordOffset(i, n));
+                                                      BreakTable::recordOffset(place, n));
   }
 
   // The lanes at or beyond their cell's split, or on a record that takes the stage: the cell's
@@ -349,7 +356,8 @@ private:
   const BreakTable* mTable;
   static constexpr std::size_t kTableEnd = BreakTable::kFineCells * (BreakTable::kCells + 1);
   const BreakTable::Cell* mTableRecords = nullptr;
-  const double* mTableSplits = nullptr;
+  const BreakTable::Edge* mTableEdges = nullptr;
+  const std::uint32_t* mTablePlaces = nullptr;
   V mTableScale{}, mTableOffset{};
   bool mCoupled;
   int mMode;

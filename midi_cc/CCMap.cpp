@@ -12,6 +12,20 @@
 namespace yarvo::midi_cc
 {
 
+namespace
+{
+/// The first binding of param in bindings (controllers ascending, list order), or null.
+template <class Bindings>
+auto firstOf(Bindings& bindings, int32_t param) -> decltype(&bindings.begin()->second.front())
+{
+  for (auto& entry : bindings)
+    for (auto& binding : entry.second)
+      if (binding.param == param)
+        return &binding;
+  return nullptr;
+}
+} // namespace
+
 bool isSoundBinding(const CCBinding& binding)
 {
   const auto unit = [](double v) { return std::isfinite(v) && v >= 0.0 && v <= 1.0; };
@@ -54,16 +68,9 @@ CCMap::~CCMap() = default;
 
 // ---- reading ----
 
-const CCBinding* CCMap::findEntry(int32_t param) const
-{
-  for (const auto& [cc, list] : mBindings)
-    for (const CCBinding& binding : list)
-      if (binding.param == param)
-        return &binding;
-  return nullptr;
-}
+const CCBinding* CCMap::findEntry(int32_t param) const { return firstOf(mBindings, param); }
 
-CCBinding* CCMap::entryOf(int32_t param) { return const_cast<CCBinding*>(std::as_const(*this).findEntry(param)); }
+CCBinding* CCMap::entryOf(int32_t param) { return firstOf(mBindings, param); }
 
 int32_t CCMap::ccForParam(int32_t param) const
 {
@@ -78,6 +85,7 @@ int32_t CCMap::ccForParam(int32_t param) const
 
 void CCMap::startLearn(int32_t param, uint8_t mode)
 {
+  applyCutoffChannels();
   if (mLearnArmed.exchange(false))
     restoreRemoved();
   // Merge a capture that already happened before its learn is voided below.
@@ -106,6 +114,7 @@ void CCMap::startLearn(int32_t param, uint8_t mode)
 
 bool CCMap::cancelLearn()
 {
+  applyCutoffChannels();
   if (!mLearnArmed.exchange(false))
     return false;
   restoreRemoved();
@@ -126,6 +135,7 @@ void CCMap::restoreRemoved()
 
 void CCMap::removeParam(int32_t param)
 {
+  applyCutoffChannels();
   bool removed = false;
   for (auto it = mBindings.begin(); it != mBindings.end();)
   {
@@ -141,6 +151,7 @@ void CCMap::removeParam(int32_t param)
 
 bool CCMap::setEntryRange(int32_t param, double min, double max)
 {
+  applyCutoffChannels();
   CCBinding* entry = entryOf(param);
   if (!entry)
     return false;
@@ -150,8 +161,47 @@ bool CCMap::setEntryRange(int32_t param, double min, double max)
   return true;
 }
 
+void CCMap::setCutoffChannel(int tracker, int32_t channel)
+{
+  if (tracker >= 0 && tracker < kNumNoteTrackerGroups && channel >= 0 && channel <= kMaxChannel)
+    mCutoffChannels[static_cast<size_t>(tracker)].store((mPublishSerial.load(std::memory_order_acquire) << 8) |
+                                                        static_cast<uint64_t>(channel));
+}
+
+void CCMap::applyCutoffChannels()
+{
+  const std::array<uint64_t, kNumNoteTrackerGroups> channels = cutoffChannels();
+  if (std::all_of(channels.begin(), channels.end(), [](uint64_t c) { return c == kNoChannel; }))
+    return;
+  writeCutoffChannels(mBindings, channels);
+  publish();
+  // Taken back once the table holds them, unless a channel came meanwhile.
+  for (size_t s = 0; s < channels.size(); ++s)
+  {
+    uint64_t written = channels[s];
+    mCutoffChannels[s].compare_exchange_strong(written, kNoChannel);
+  }
+}
+
+std::array<uint64_t, kNumNoteTrackerGroups> CCMap::cutoffChannels() const
+{
+  std::array<uint64_t, kNumNoteTrackerGroups> channels{};
+  for (size_t s = 0; s < channels.size(); ++s)
+    channels[s] = mCutoffChannels[s].load();
+  return channels;
+}
+
+void CCMap::writeCutoffChannels(CCBindings& bindings, const std::array<uint64_t, kNumNoteTrackerGroups>& channels)
+{
+  for (size_t s = 0; s < channels.size(); ++s)
+    if (channels[s] != kNoChannel)
+      if (CCBinding* first = firstOf(bindings, kTrackedCutoffs[s]))
+        first->channel = static_cast<int32_t>(channels[s] & 0xFF);
+}
+
 bool CCMap::setEntryChannel(int32_t param, int32_t channel)
 {
+  applyCutoffChannels();
   CCBinding* entry = entryOf(param);
   if (!entry || channel < 0 || channel > kMaxChannel)
     return false;
@@ -162,6 +212,7 @@ bool CCMap::setEntryChannel(int32_t param, int32_t channel)
 
 void CCMap::swapParams(int32_t a, int32_t b)
 {
+  applyCutoffChannels();
   for (auto& [cc, list] : mBindings)
     for (CCBinding& binding : list)
       binding.param = binding.param == a ? b : (binding.param == b ? a : binding.param);
@@ -171,6 +222,7 @@ void CCMap::swapParams(int32_t a, int32_t b)
 
 size_t CCMap::replace(CCBindings&& other)
 {
+  applyCutoffChannels();
   const size_t leftOut = boundBindings(other);
   mBindings = std::move(other);
   other.clear();
@@ -182,6 +234,7 @@ size_t CCMap::replace(CCBindings&& other)
 
 void CCMap::clearAll()
 {
+  applyCutoffChannels();
   mLearnArmed.exchange(false);
   mLearnRemoved.clear();
   mBindings.clear();
@@ -214,22 +267,31 @@ bool CCMap::drainLearned()
 
 bool CCMap::takeChanged()
 {
+  applyCutoffChannels();
   const bool merged = drainLearned();
   return mChanged.exchange(false) || merged;
+}
+
+void CCMap::addLearned(CCBindings& bindings, const LearnedBinding& learned)
+{
+  size_t count = 0;
+  for (const auto& entry : bindings)
+    count += entry.second.size();
+  std::vector<CCBinding>& list = bindings[learned.cc];
+  // A controller or a map at its bound takes no further binding (the arming removed the
+  // parameter's own bindings, so the parameter has room).
+  if (std::none_of(list.begin(), list.end(), [&](const CCBinding& b) { return b.param == learned.param; }) &&
+      list.size() < kMaxBindingsPerController && count < kMaxBindings)
+    list.push_back({learned.param, learned.cc, 0.0, 1.0, 0});
+  if (list.empty())
+    bindings.erase(learned.cc);
 }
 
 void CCMap::mergeLearned(const LearnedBinding& learned)
 {
   if (learned.generation == mLearnGeneration.load(std::memory_order_relaxed))
   {
-    std::vector<CCBinding>& list = mBindings[learned.cc];
-    // A controller or a map at its bound takes no further binding (the arming removed the
-    // parameter's own bindings, so the parameter has room).
-    if (std::none_of(list.begin(), list.end(), [&](const CCBinding& b) { return b.param == learned.param; }) &&
-        list.size() < kMaxBindingsPerController && bindingCount() < kMaxBindings)
-      list.push_back({learned.param, learned.cc, 0.0, 1.0, 0});
-    if (list.empty())
-      mBindings.erase(learned.cc);
+    addLearned(mBindings, learned);
     // The learn is complete: the bindings its arming removed stay removed.
     mLearnRemoved.clear();
   }
@@ -237,17 +299,15 @@ void CCMap::mergeLearned(const LearnedBinding& learned)
     mResolvedGeneration = learned.generation;
 }
 
-size_t CCMap::bindingCount() const
-{
-  size_t count = 0;
-  for (const auto& entry : mBindings)
-    count += entry.second.size();
-  return count;
-}
-
 // ---- publishing ----
 
-void CCMap::publish() { mSnapshot.publish(std::make_unique<const CCMapSnapshot>(mBindings, mResolvedGeneration)); }
+void CCMap::publish()
+{
+  // The serial first: a channel set from here on names this table or a later one.
+  const uint64_t serial = mPublishSerial.load(std::memory_order_relaxed) + 1;
+  mPublishSerial.store(serial, std::memory_order_release);
+  mSnapshot.publish(std::make_unique<const CCMapSnapshot>(mBindings, mResolvedGeneration, kTrackedCutoffs, serial));
+}
 
 bool CCMap::captureLearn(const CCMapSnapshot& snapshot, int32_t cc, double value)
 {
@@ -287,11 +347,24 @@ bool CCMap::captureLearn(const CCMapSnapshot& snapshot, int32_t cc, double value
 
 // ---- state chunk piece ----
 
+CCBindings CCMap::actingBindings() const
+{
+  CCBindings acting = mBindings;
+  writeCutoffChannels(acting, cutoffChannels());
+  const uint32_t generation = mLearnGeneration.load(std::memory_order_relaxed);
+  mLearned.ForEachQueued([&](const LearnedBinding& learned) {
+    if (learned.generation == generation)
+      addLearned(acting, learned);
+  });
+  return acting;
+}
+
 void CCMap::serialize(IByteChunk& chunk) const
 {
-  const uint64_t ccCount = mBindings.size();
+  const CCBindings acting = actingBindings();
+  const uint64_t ccCount = acting.size();
   chunk.Put(&ccCount);
-  for (const auto& [cc, list] : mBindings)
+  for (const auto& [cc, list] : acting)
   {
     chunk.Put(&cc);
     const uint64_t count = list.size();

@@ -6,13 +6,17 @@
 // that the UI thread never frees a table in use. Old tables are freed on the UI thread only. A binding learned
 // on the audio thread goes through a bounded queue and is merged on the UI thread (takeChanged);
 // until the merged table is published, the audio thread applies the learned binding itself so
-// that the controller acts from its first message on.
+// that the controller acts from its first message on, and the stored forms hold it. Likewise a
+// note tracker's CC channel, set on any thread, goes to the first binding its cutoff has at that
+// moment: the lookup answers it from the next message on, and the UI thread writes it into the
+// bindings before its next edit, at the idle tick and in the stored forms.
 #pragma once
 
 #include "framework/realtime/HazardPointer.h"
 #include "framework/realtime/SpscQueue.h"
 #include "midi_cc/CCBinding.h"
 #include "midi_cc/CCMapSnapshot.h"
+#include "midi_cc/CcModState.h"
 
 #include <array>
 #include <atomic>
@@ -86,6 +90,13 @@ public:
   /// Sets the channel of the first binding of param; false when it has none or the channel is
   /// not 0 to 16.
   bool setEntryChannel(int32_t param, int32_t channel);
+  /// Any thread: the first binding the tracked cutoff kTrackedCutoffs[tracker] has now (none:
+  /// nothing) answers only channel (0 = any) from the next message on. Nothing for a tracker or
+  /// channel out of range.
+  void setCutoffChannel(int tracker, int32_t channel);
+  /// Writes the channels setCutoffChannel was given into the bindings (every edit does so first).
+  /// Call from the idle timer.
+  void applyCutoffChannels();
   /// Swaps parameters a and b in every binding and marks the map changed.
   void swapParams(int32_t a, int32_t b);
   /// Takes over other's bindings (other is left empty), bounded by boundBindings; returns how many
@@ -100,7 +111,10 @@ public:
   bool takeChanged();
 
   // ---- UI thread: stored forms ----
-  /// Appends the CC map piece of the state chunk.
+  /// The bindings as they act: the channels set for the cutoffs are on their bindings, and a
+  /// binding learned on the audio thread but not merged yet is in.
+  CCBindings actingBindings() const;
+  /// Appends the CC map piece of the state chunk: the acting bindings.
   void serialize(IByteChunk& chunk) const;
   /// Reads the piece at pos and, when all of it is there and sound, replaces the bindings with
   /// it (bounded: what is over the bounds is left out); returns the position after it. Returns -1 and leaves the map as it was when a field is
@@ -119,6 +133,9 @@ public:
   /// allocation.
   template <class Emit>
   void onControlChange(int32_t cc, double value, int32_t channel, Emit&& emit);
+  /// What onControlChange would emit now without a learn capture (a learn armed may add to it).
+  template <class Emit>
+  void lookUp(int32_t cc, double value, int32_t channel, Emit&& emit);
 
 private:
   struct LearnedBinding
@@ -134,7 +151,18 @@ private:
     CCBinding binding;
   };
 
-  size_t bindingCount() const;
+  /// Adds a learned binding to bindings unless it is there or a bound is reached.
+  static void addLearned(CCBindings& bindings, const LearnedBinding& learned);
+  /// A channel set for a cutoff: (serial of the publish it found << 8) | channel; kNoChannel for none.
+  static constexpr uint64_t kNoChannel = UINT64_MAX;
+  /// The channels set for the cutoffs and not yet written into the bindings.
+  std::array<uint64_t, kNumNoteTrackerGroups> cutoffChannels() const;
+  /// Writes channels into the first binding of each cutoff in bindings.
+  static void writeCutoffChannels(CCBindings& bindings, const std::array<uint64_t, kNumNoteTrackerGroups>& channels);
+  /// Emits the targets of cc in snapshot for a message on channel (see onControlChange).
+  template <class Emit>
+  void emitTargets(const CCMapSnapshot& snapshot, int32_t cc, double value, int32_t channel, Emit&& emit) const;
+
   /// findEntry for editing (the caller publishes afterwards).
   CCBinding* entryOf(int32_t param);
   void publish();
@@ -162,6 +190,9 @@ private:
   std::atomic<bool> mChanged{false};
   HazardPointer<CCMapSnapshot> mSnapshot;
   SpscQueue<LearnedBinding> mLearned{16};
+  std::array<std::atomic<uint64_t>, kNumNoteTrackerGroups> mCutoffChannels{kNoChannel, kNoChannel, kNoChannel};
+  /// The serial of the latest publish (written before the table is published).
+  std::atomic<uint64_t> mPublishSerial{0};
 
   // audio thread only
   std::array<double, kNumControllers> mFirstValue{};
@@ -170,6 +201,24 @@ private:
   LearnedBinding mPending;
   bool mHasPending = false;
 };
+
+template <class Emit>
+void CCMap::emitTargets(const CCMapSnapshot& snapshot, int32_t cc, double value, int32_t channel, Emit&& emit) const
+{
+  // A channel set since the table was published is the channel of the cutoff's first binding in it.
+  const std::array<uint64_t, kNumNoteTrackerGroups> set = cutoffChannels();
+  const auto channelOf = [&](int mark, int32_t own) {
+    const uint64_t c = mark >= 0 ? set[static_cast<size_t>(mark)] : kNoChannel;
+    return c != kNoChannel && (c >> 8) >= snapshot.serial() ? static_cast<int32_t>(c & 0xFF) : own;
+  };
+  snapshot.forEachBinding(cc, [&](const CCBinding& binding, int mark) {
+    if (channelMatches(channelOf(mark, binding.channel), channel))
+      emit(CCTarget{binding.param, binding.min + (binding.max - binding.min) * value});
+  });
+  // A learned binding answers every channel with the range 0 to 1, after the older bindings.
+  if (mHasPending && mPending.cc == cc && !snapshot.holds(cc, mPending.param))
+    emit(CCTarget{mPending.param, value});
+}
 
 template <class Emit>
 void CCMap::onControlChange(int32_t cc, double value, int32_t channel, Emit&& emit)
@@ -181,14 +230,17 @@ void CCMap::onControlChange(int32_t cc, double value, int32_t channel, Emit&& em
     mHasPending = false;
   if (armed)
     captureLearn(*snapshot, cc, value);
+  emitTargets(*snapshot, cc, value, channel, emit);
+  mSnapshot.release();
+}
 
-  snapshot->forEachBinding(cc, [&](const CCBinding& binding) {
-    if (channelMatches(binding.channel, channel))
-      emit(CCTarget{binding.param, binding.min + (binding.max - binding.min) * value});
-  });
-  // A learned binding answers every channel with the range 0 to 1, after the older bindings.
-  if (mHasPending && mPending.cc == cc && !snapshot->holds(cc, mPending.param))
-    emit(CCTarget{mPending.param, value});
+template <class Emit>
+void CCMap::lookUp(int32_t cc, double value, int32_t channel, Emit&& emit)
+{
+  const CCMapSnapshot* snapshot = mSnapshot.acquire();
+  if (mHasPending && snapshot->hasResolved(mPending.generation))
+    mHasPending = false;
+  emitTargets(*snapshot, cc, value, channel, emit);
   mSnapshot.release();
 }
 

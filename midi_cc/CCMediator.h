@@ -63,6 +63,20 @@ public:
   /// protection: arming a learn does not make unrelated bindings set it.
   void applyMidiCCWhileLearning(const IMidiMsg& msg) { apply(msg); }
 
+  /// True when msg, applied now, may set a parameter (not only modulate one): a binding answers
+  /// it and sets its parameter, or a learn is armed, which may bind it. Changes nothing.
+  bool setsParameter(const IMidiMsg& msg)
+  {
+    if ((msg.mStatus & 0xF0) != 0xB0)
+      return false;
+    if (mMap.learnArmedForAudio())
+      return true;
+    bool sets = false;
+    mMap.lookUp(msg.mData1, 0.0, (msg.mStatus & 0x0F) + 1,
+                [&](const CCTarget& target) { sets = sets || actionOf(target.param) == Action::kSet; });
+    return sets;
+  }
+
   // ---- UI thread ----
 
   /// The controller number of param's first binding, -1 for none.
@@ -77,16 +91,14 @@ public:
       refreshUIHook();
   }
 
-  /// The idle timer's CC work: applies the trackers' channel requests, hands the values absolute
+  /// The idle timer's CC work: writes the trackers' CC channels into the bindings, hands the values absolute
   /// CCs set to the editor (running the handlers that must not run on the audio thread), merges
   /// learned bindings, refreshes the controls when the map changed and, with syncControls,
   /// recomputes the CC locks and pushes the rows' CC state to the controls (a caller that knows
   /// nothing they read changed skips that). True when the map changed.
   bool onIdle(bool syncControls = true)
   {
-    for (size_t s = 0; s < mChannelRequests.size(); ++s)
-      if (const int32_t channel = mChannelRequests[s].exchange(-1); channel >= 0)
-        mMap.setEntryChannel(kTrackedCutoffs[s], channel);
+    mMap.applyCutoffChannels();
     EditorUpdate update;
     while (mEditorUpdates.Pop(update))
       sendToEditor(update.param, update.runHandler);
@@ -128,14 +140,10 @@ public:
     });
   }
 
-  /// Any thread (the note trackers' CC-channel setting changes wherever parameters change): asks
-  /// for the first binding of tracker's cutoff to answer only channel (0 = any) from the next idle
-  /// tick on.
-  void requestTrackerCcChannel(int tracker, int32_t channel)
-  {
-    if (tracker >= 0 && tracker < kNumNoteTrackerGroups && channel >= 0 && channel <= kMaxChannel)
-      mChannelRequests[static_cast<size_t>(tracker)].store(channel);
-  }
+  /// Any thread (the note trackers' CC-channel setting changes wherever parameters change): the
+  /// first binding of tracker's cutoff answers only channel (0 = any) from the next controller
+  /// message on; the idle tick writes it into the bindings (CCMap::setCutoffChannel).
+  void setTrackerCcChannel(int tracker, int32_t channel) { mMap.setCutoffChannel(tracker, channel); }
 
   /// Gives param its own CC mode (1 modulate, 0 set); 1 takes effect instead while it is a
   /// tracked cutoff. Sets its absolute flag. Nothing for an index that names no parameter.
@@ -273,21 +281,36 @@ private:
     mMap.onControlChange(msg.mData1, ccValue, channel, [&](const CCTarget& target) { applyTarget(target, ccValue); });
   }
 
+  enum class Action
+  {
+    kNone,
+    kModulate,
+    kSet
+  };
+
+  /// What a target of param does.
+  Action actionOf(int p) const
+  {
+    if (!isParam(p) || !mPlug.GetParam(p))
+      return Action::kNone; // a binding read from outside that names no parameter
+    const bool modulates = ccModRow(p) >= 0 && mPlug.ccMode(p) == 1;
+    if (modulates)
+      return Action::kModulate;
+    return mPlug.cutoffTracked(p) ? Action::kNone : Action::kSet; // a tracked cutoff is only ever modulated
+  }
+
   void applyTarget(const CCTarget& target, double ccValue)
   {
     const int p = target.param;
-    IParam* param = isParam(p) ? mPlug.GetParam(p) : nullptr;
-    if (!param)
-      return; // a binding read from outside that names no parameter
-    const int row = ccModRow(p);
-    const bool modulates = row >= 0 && mPlug.ccMode(p) == 1;
-    if (mPlug.cutoffTracked(p) && !modulates)
-      return; // a tracked cutoff is only ever modulated
-    if (modulates)
+    const Action action = actionOf(p);
+    if (action == Action::kNone)
+      return;
+    if (action == Action::kModulate)
     {
-      mPlug.setModAmount(row, ccValue);
+      mPlug.setModAmount(ccModRow(p), ccValue);
       return;
     }
+    IParam* param = mPlug.GetParam(p);
     const bool handlerOnUi = mPlug.paramChangeNeedsUiThread(p);
     mPlug.BeginInformHostOfParamChange(p);
     param->SetNormalized(target.value);
@@ -312,7 +335,6 @@ private:
   CCMap mMap;
   SpscQueue<EditorUpdate> mEditorUpdates{kEditorQueueSize};
   std::atomic<bool> mEditorUpdatesOverflowed{false};
-  std::array<std::atomic<int32_t>, kNumNoteTrackerGroups> mChannelRequests{-1, -1, -1};
   /// Per parameter: it had a binding at the last lock refresh (written on the UI thread).
   std::array<std::atomic<bool>, kNumParams> mBoundAtRefresh{};
 };

@@ -163,8 +163,15 @@ public:
   /// Loads a list entry without recording a step. False (and nothing changed but a dropped,
   /// unreadable user entry) when it could not be loaded.
   bool applyIndex(int listIndex);
+  /// Where a loaded file's folder goes: the editor's current folder (the user chose the file in
+  /// the editor) or nowhere (the host asked for it, and the editor's folder stays as it was).
+  enum class FileFolder
+  {
+    MakeCurrent,
+    KeepCurrent
+  };
   /// Loads a ".fxp" file as one undoable step; false, with nothing changed, when it cannot be read.
-  bool loadFile(const std::string& path);
+  bool loadFile(const std::string& path, FileFolder folder = FileFolder::MakeCurrent);
   /// Saves the current sound as a ".fxp" file (creating its folder; ".fxp" is added to a name
   /// without it) and makes it the current, clean preset; a pending edit is committed first so it
   /// stays undoable. False when the file could not be written completely, or saveRefusal refuses

@@ -358,7 +358,7 @@ bool PresetManager::applyIndex(int listIndex)
   return true;
 }
 
-bool PresetManager::loadFile(const std::string& path)
+bool PresetManager::loadFile(const std::string& path, FileFolder folder)
 {
   if (applyHandler)
   {
@@ -384,7 +384,8 @@ bool PresetManager::loadFile(const std::string& path)
   }
   // A file load keeps only the MIDI mapping; its oversampling and morph state take effect.
   runMappingReader(mappings);
-  setCurrentFolder(Utf8FromPath(PathFromUtf8(path).parent_path()));
+  if (folder == FileFolder::MakeCurrent)
+    setCurrentFolder(Utf8FromPath(PathFromUtf8(path).parent_path()));
   currentIndex = factoryCount() + findOrAddUserPreset(path);
   damagedFiles.erase(path);
   modified = false;

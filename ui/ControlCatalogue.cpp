@@ -34,6 +34,8 @@ struct Kit
   IColor highlightFill, highlightText;
   IColor barBackground, barFill, barHoverFill;
   NoteBlockLook blockLook;
+  /// Behind the bars' texts: the page's colour, so that a fill's edge stops short of the text.
+  IColor textPlate = kPanelColor;
 
   IText sliderText{16.f, COLOR_WHITE, kTextFontId, EAlign::Center, EVAlign::Middle};
   IText detuneSliderText{15.f, COLOR_WHITE, kTextFontId, EAlign::Center, EVAlign::Middle};
@@ -49,8 +51,10 @@ struct Kit
   FillSliderControl* slider(const IRECT& r, int id, const IText& text, const std::string& label,
                             EDirection direction = EDirection::Horizontal) const
   {
-    return makeLearnable<FillSliderControl>(m(), r, id, barBackground, barFill, barHoverFill, text, label,
-                                            DEFAULT_GEARING, direction);
+    auto* slider = makeLearnable<FillSliderControl>(m(), r, id, barBackground, barFill, barHoverFill, text, label,
+                                                    DEFAULT_GEARING, direction);
+    slider->textPlate = textPlate;
+    return slider;
   }
 };
 
@@ -73,6 +77,42 @@ constexpr float kBlockWidth = 130.f;
 /// A section label: its text at 0.8 of 16, and a pixel on either side.
 float labelWidth(const std::string& text) { return 0.8f * 0.6f * 16.f * static_cast<float>(text.size()) + 2.f; }
 
+// The least heights the controls keep their texts apart and their dials or bars usable in
+// (registry minHeight): a line of text at 16 takes about 20 pixels.
+/// A knob: its label line, a dial of at least 24 pixels and its value line.
+constexpr float kKnobHeight = 66.f;
+/// The least side of a dial with its positions named round it.
+constexpr float kLeastDialSide = 18.f;
+/// One line: a switch, a bar with its value, a section label.
+constexpr float kLineHeight = 18.f;
+/// A bar with a caption and a value.
+constexpr float kCaptionedSliderHeight = 34.f;
+/// A vertical bar: long enough to drag, with its value.
+constexpr float kVerticalSliderHeight = 40.f;
+/// A stage readout: its title and rows.
+constexpr float kStageReadoutHeight = 76.f;
+/// A grid of pass-type buttons, per row of buttons.
+constexpr float kSelectRowHeight = 18.f;
+/// The note-tracking blocks: their rows of controls.
+constexpr float kNotesBlockHeight = 84.f;
+constexpr float kGlideBlockHeight = 48.f;
+constexpr float kCcBlockHeight = 100.f;
+
+/// The stepped wrap knob's style: the base style like its sibling wrap knob (frame, pointer and
+/// detent ticks in the frame colour; the label-less style has none), its positions at 13.
+IVStyle steppedStyle(const Kit& kit)
+{
+  return kit.baseStyle.WithShowLabel(false).WithLabelText(kit.baseStyle.labelText.WithSize(13.f));
+}
+
+std::vector<std::string> steppedPositions()
+{
+  std::vector<std::string> positions;
+  for (int i = 1; i <= 11; ++i)
+    positions.push_back(std::to_string(i));
+  return positions;
+}
+
 /// Adds the rows of the catalogue to a registry; each row method registers one entry.
 class Rows
 {
@@ -84,7 +124,7 @@ public:
 
   void knob(int id, std::string label, float size, double fineFactor)
   {
-    add(id, label, size, kReadoutWidth, [kit = mKit, id, label, fineFactor](const IRECT& r) -> IControl* {
+    add(id, label, size, kReadoutWidth, kKnobHeight, [kit = mKit, id, label, fineFactor](const IRECT& r) -> IControl* {
       auto* knob = makeLearnable<ControlValueKnobControl>(kit->m(), r, id, label.c_str(), kit->baseStyle);
       if (fineFactor > 0.0)
         knob->SetFineFactor(fineFactor);
@@ -94,7 +134,7 @@ public:
 
   void freqKnob(int id, int anchorParam, std::string label, float size)
   {
-    add(id, label, size, kReadoutWidth, [kit = mKit, id, anchorParam, label](const IRECT& r) -> IControl* {
+    add(id, label, size, kReadoutWidth, kKnobHeight, [kit = mKit, id, anchorParam, label](const IRECT& r) -> IControl* {
       auto* knob = makeLearnable<FreqKnobControl>(kit->m(), r, id, anchorParam, label.c_str(), kit->baseStyle);
       knob->setValueHighlight(kit->highlightFill, kit->highlightText);
       return knob;
@@ -104,67 +144,74 @@ public:
   void turnedWrapKnob(int id, std::string label, std::vector<std::string> positions, float size,
                       std::string compactLabel)
   {
-    add(id, label, size, kReadoutWidth, [kit = mKit, id, label, positions, compactLabel](const IRECT& r) -> IControl* {
-      auto* knob = makeLearnable<WrapKnobControl>(kit->m(), r, id, label.c_str(), kit->baseStyle, positions);
-      knob->setRotation(120.f);
-      if (!compactLabel.empty())
-        knob->setCompactLabel(compactLabel);
-      return knob;
-    });
+    // The dial, the positions' labels round it (a quarter of their size further out when the
+    // knob goes compact) and the compact label's line above.
+    const IRECT around = WrapKnobControl::boundsWithLabels({}, mKit->baseStyle, positions);
+    const float compactReach = compactLabel.empty() ? 0.f : 0.5f * mKit->baseStyle.labelText.mSize;
+    add(id, label, size, kLeastDialSide - 2.f * around.L + compactReach,
+        kLeastDialSide - 2.f * around.T + (compactLabel.empty() ? 0.f : kLineHeight),
+        [kit = mKit, id, label, positions, compactLabel](const IRECT& r) -> IControl* {
+          auto* knob = makeLearnable<WrapKnobControl>(kit->m(), r, id, label.c_str(), kit->baseStyle, positions);
+          knob->setRotation(120.f);
+          if (!compactLabel.empty())
+            knob->setCompactLabel(compactLabel);
+          return knob;
+        });
   }
 
   void steppedWrapKnob()
   {
     const int id = yarvo::par_break_character;
-    add(id, "b char", 0.33f, kReadoutWidth, [kit = mKit, id](const IRECT& r) -> IControl* {
-      // The base style like its sibling wrap knob: frame, pointer and detent ticks in the frame
-      // colour (the label-less style has none).
-      const IVStyle style = kit->baseStyle.WithShowLabel(false).WithLabelText(kit->baseStyle.labelText.WithSize(13.f));
-      std::vector<std::string> positions;
-      for (int i = 1; i <= 11; ++i)
-        positions.push_back(std::to_string(i));
-      auto* knob = makeLearnable<WrapKnobControl>(kit->m(), r, id, "b char", style, positions, 5.f, -156.f, 156.f);
-      knob->setWrap(false);
-      if (auto* learnable = dynamic_cast<yarvo::midi_cc::IControllable*>(knob))
-        learnable->setBadgeAnchor(1.5f, 0.f);
-      return knob;
-    });
+    const IRECT around = WrapKnobControl::boundsWithLabels({}, mKit->baseStyle, steppedPositions());
+    add(id, "b char", 0.33f, std::max(kReadoutWidth, kLeastDialSide - 2.f * around.L), kLeastDialSide - 2.f * around.T,
+        [kit = mKit, id](const IRECT& r) -> IControl* {
+          auto* knob = makeLearnable<WrapKnobControl>(kit->m(), r, id, "b char", steppedStyle(*kit), steppedPositions(),
+                                                      5.f, -156.f, 156.f);
+          knob->setWrap(false);
+          if (auto* learnable = dynamic_cast<yarvo::midi_cc::IControllable*>(knob))
+            learnable->setBadgeAnchor(1.5f, 0.f);
+          return knob;
+        });
   }
 
   void switchRow(int id, std::string label, float size, const IVStyle& style)
   {
-    add(id, label, size, kSwitchWidth, [kit = mKit, id, style](const IRECT& r) -> IControl* {
+    add(id, label, size, kSwitchWidth, kLineHeight, [kit = mKit, id, style](const IRECT& r) -> IControl* {
       return makeLearnable<ControlValueSwitchControl>(kit->m(), r, id, "", style);
     });
   }
 
   void select(int id, std::string label, int columns, int rows, float size)
   {
-    add(id, label, size, kSelectWidth, [kit = mKit, id, columns, rows](const IRECT& r) -> IControl* {
-      auto* select =
-          makeLearnable<yarvo::ui::SelectControl>(kit->m(), r, id, std::vector<std::string>{}, "", kit->centredStyle);
-      select->setGrid(columns, rows);
-      return select;
-    });
+    add(id, label, size, kSelectWidth, kSelectRowHeight * static_cast<float>(rows),
+        [kit = mKit, id, columns, rows](const IRECT& r) -> IControl* {
+          auto* select = makeLearnable<yarvo::ui::SelectControl>(kit->m(), r, id, std::vector<std::string>{}, "",
+                                                                 kit->centredStyle);
+          select->setGrid(columns, rows);
+          return select;
+        });
   }
 
   void labelledSlider(int id, std::string label, std::string sliderLabel, float size)
   {
-    add(id, label, size, kSwitchWidth, [kit = mKit, id, sliderLabel](const IRECT& r) -> IControl* {
+    add(id, label, size, kSwitchWidth, kLineHeight, [kit = mKit, id, sliderLabel](const IRECT& r) -> IControl* {
       return kit->slider(r, id, kit->sliderText, sliderLabel);
     });
   }
 
   void verticalSlider(int id, std::string label, float size)
   {
-    add(id, label, size, kVerticalSliderWidth, [kit = mKit, id](const IRECT& r) -> IControl* {
-      return kit->slider(r, id, kit->frameworkDefaultText, "", EDirection::Vertical);
+    add(id, label, size, kVerticalSliderWidth, kVerticalSliderHeight, [kit = mKit, id](const IRECT& r) -> IControl* {
+      // No text on the bar: at its origin it would show nothing without its outline.
+      FillSliderControl* slider = kit->slider(r, id, kit->frameworkDefaultText, "", EDirection::Vertical);
+      slider->barOutline = kit->barFill;
+      return slider;
     });
   }
 
   void detuneSlider(int id, std::string label, std::string caption, float size)
   {
-    add(id, label, size, kReadoutWidth, [kit = mKit, id, caption](const IRECT& r) -> IControl* {
+    add(id, label, size, kReadoutWidth, kLineHeight, [kit = mKit, id, caption](const IRECT& r) -> IControl* {
       FillSliderControl* slider = kit->slider(r, id, kit->detuneSliderText, caption);
       slider->setShowValue(true);
       slider->setDecimals(0);
@@ -175,19 +222,20 @@ public:
 
   void valueSlider(int id, std::string label, std::string caption, float origin, float size)
   {
-    add(id, label, size, kReadoutWidth, [kit = mKit, id, caption, origin](const IRECT& r) -> IControl* {
-      FillSliderControl* slider = kit->slider(r, id, kit->sliderText, "");
-      slider->setShowValue(true);
-      slider->setDecimals(2);
-      slider->setCaption(caption, kit->captionText);
-      slider->setOrigin(std::clamp(origin, 0.f, 1.f));
-      return slider;
-    });
+    add(id, label, size, kReadoutWidth, kCaptionedSliderHeight,
+        [kit = mKit, id, caption, origin](const IRECT& r) -> IControl* {
+          FillSliderControl* slider = kit->slider(r, id, kit->sliderText, "");
+          slider->setShowValue(true);
+          slider->setDecimals(2);
+          slider->setCaption(caption, kit->captionText);
+          slider->setOrigin(std::clamp(origin, 0.f, 1.f));
+          return slider;
+        });
   }
 
   void displaySlider(int id, std::string label)
   {
-    add(id, label, 0.125f, kReadoutWidth, [kit = mKit, id](const IRECT& r) -> IControl* {
+    add(id, label, 0.125f, kReadoutWidth, kLineHeight, [kit = mKit, id](const IRECT& r) -> IControl* {
       FillSliderControl* slider = kit->slider(r, id, kit->sliderText, "");
       slider->setShowDisplayText(true);
       return slider;
@@ -197,7 +245,7 @@ public:
   void thresholdSlider()
   {
     const int id = yarvo::par_damping_thresh;
-    add(id, "damp thresh", 0.125f, kReadoutWidth, [kit = mKit, param = id](const IRECT& r) -> IControl* {
+    add(id, "damp thresh", 0.125f, kReadoutWidth, kLineHeight, [kit = mKit, param = id](const IRECT& r) -> IControl* {
       FillSliderControl* slider = kit->slider(r, param, kit->sliderText, "");
       slider->setShowValue(true);
       slider->setDecimals(1);
@@ -208,7 +256,7 @@ public:
 
   void stageReadout(int id, StageCoeffsReadout::ShapeKind kind, std::string label, float size)
   {
-    add(id, label, size, kStageReadoutWidth, [kit = mKit, kind](const IRECT& r) -> IControl* {
+    add(id, label, size, kStageReadoutWidth, kStageReadoutHeight, [kit = mKit, kind](const IRECT& r) -> IControl* {
       auto* readout = new StageCoeffsReadout(r);
       readout->shapeKind = kind;
       readout->titleText = kit->readoutTitleText;
@@ -221,7 +269,7 @@ public:
 
   void sectionLabel(int id, std::string text)
   {
-    add(id, text, 1.f / 9.f, labelWidth(text), [kit = mKit, text](const IRECT& r) -> IControl* {
+    add(id, text, 1.f / 9.f, labelWidth(text), kLineHeight, [kit = mKit, text](const IRECT& r) -> IControl* {
       return new SectionLabelControl(r, text.c_str(), kit->labelText);
     });
   }
@@ -232,21 +280,23 @@ public:
     const NoteModePIds& ids = noteModePIds()[static_cast<size_t>(tracker)];
     const int first = yarvo::kAlt_BlockMainCutoffNotes + 4 * tracker;
     const std::string p = prefix;
-    block(first, NoteBlockKind::kNotes, ids, p + " cutoff midi notes", 5.f / 9.f);
-    block(first + 1, NoteBlockKind::kGlide, ids, p + " cutoff midi glide", 1.f / 3.f);
-    block(first + 2, NoteBlockKind::kCC, ids, p + " cutoff cc", 2.f / 3.f);
+    block(first, NoteBlockKind::kNotes, ids, p + " cutoff midi notes", 5.f / 9.f, kNotesBlockHeight);
+    block(first + 1, NoteBlockKind::kGlide, ids, p + " cutoff midi glide", 1.f / 3.f, kGlideBlockHeight);
+    block(first + 2, NoteBlockKind::kCC, ids, p + " cutoff cc", 2.f / 3.f, kCcBlockHeight);
   }
 
 private:
-  void block(int id, NoteBlockKind kind, const NoteModePIds& ids, std::string label, float size)
+  void block(int id, NoteBlockKind kind, const NoteModePIds& ids, std::string label, float size, float minHeight)
   {
-    mRegistry.add(
-        id, {noteTrackingBlockFactory(kind, mKit->m(), ids, mKit->blockLook), size, std::move(label), kBlockWidth});
+    mRegistry.add(id,
+                  {noteTrackingBlockFactory(kind, mKit->m(), ids, mKit->blockLook), size, std::move(label), kBlockWidth,
+                   minHeight});
   }
 
-  void add(int id, const std::string& label, float size, float minWidth, ControlRegistry::Factory factory)
+  void add(int id, const std::string& label, float size, float minWidth, float minHeight,
+           ControlRegistry::Factory factory)
   {
-    mRegistry.add(id, {std::move(factory), size, label, minWidth});
+    mRegistry.add(id, {std::move(factory), size, label, minWidth, minHeight});
   }
 
   ControlRegistry& mRegistry;

@@ -30,6 +30,9 @@ public:
     /// Narrowest rectangle (pixels) in which the control keeps its texts whole, at no less than
     /// 0.8 of their size and clear of its edges; a user-tab column is never laid out narrower.
     float minWidth = 0.0f;
+    /// Least height (pixels) in which the control keeps its texts whole and apart and its dial or
+    /// bar big enough to see and grab; a user-tab column never stacks it lower.
+    float minHeight = 0.0f;
   };
 
   struct IdEntry

@@ -52,6 +52,8 @@ void GlyphButtonControl::Draw(IGraphics& g)
 
 void GlyphButtonControl::OnMouseDown(float, float, const IMouseMod&)
 {
+  if (enabledQuery)
+    mEnabled = enabledQuery(); // a press may come before the first paint
   if (!mEnabled)
     return;
   mPressed = true;

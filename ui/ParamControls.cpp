@@ -167,8 +167,30 @@ void FillBar::draw(IGraphics& g, const IRECT& rect, float value, const std::stri
     else
       g.FillRect(fill, IRECT(rect.L, rect.B - rect.H() * hi, rect.R, rect.B - rect.H() * lo), blend);
   }
-  if (!str.empty())
-    g.DrawText(text, str.c_str(), rect, blend);
+  if (outline.A > 0)
+    g.DrawRect(outline, rect, blend, 1.f);
+  if (str.empty())
+    return;
+  if (textPlate.A > 0)
+  {
+    const IRECT ink = g.MeasureTextInk(text, str.c_str(), rect);
+    if (!ink.Empty())
+    {
+      const float pad = 0.25f * text.mSize;
+      const IRECT plate = direction == 1 ? IRECT{ink.L - pad, rect.T, ink.R + pad, rect.B}
+                                         : IRECT{rect.L, ink.T - pad, rect.R, ink.B + pad};
+      // Only where an edge of the fill (not one at the bar's own end) would run through the text.
+      const auto edgeAt = [&](float at) {
+        if (hi <= lo || at <= 0.f || at >= 1.f)
+          return false;
+        return direction == 1 ? plate.L < rect.L + rect.W() * at && rect.L + rect.W() * at < plate.R
+                              : plate.T < rect.B - rect.H() * at && rect.B - rect.H() * at < plate.B;
+      };
+      if (edgeAt(lo) || edgeAt(hi))
+        g.FillRect(textPlate, plate.Intersect(rect), blend);
+    }
+  }
+  g.DrawText(text, str.c_str(), rect, blend);
 }
 
 // ---- FillSliderControl ----
@@ -249,6 +271,8 @@ void FillSliderControl::Draw(IGraphics& g)
   bar.text = valueText.WithAlign(EAlign::Center).WithVAlign(EVAlign::Middle);
   bar.origin = std::clamp(origin, 0.f, 1.f);
   bar.direction = mDirection == EDirection::Horizontal ? 1 : 0;
+  bar.outline = barOutline;
+  bar.textPlate = textPlate;
   if (!caption.empty())
     g.DrawText(captionText, caption.c_str(), mRECT.GetFromTop(mRECT.H() * 0.5f), &mBlend);
   bar.draw(g, barRect(), static_cast<float>(GetValue()), barText(), &mBlend);

@@ -68,6 +68,12 @@ struct FillBar
   IText text{DEFAULT_TEXT_SIZE, DEFAULT_TEXT_FGCOLOR, "Roboto-Regular", EAlign::Center, EVAlign::Middle};
   float origin = 0.0f;
   int32_t direction = 1; ///< 1 horizontal, anything else vertical
+  /// Drawn round the bar when not transparent: a bar at its origin on a transparent background
+  /// still shows where it is.
+  IColor outline{0, 0, 0, 0};
+  /// When not transparent, the text sits on a plate of this colour that the fill's edge stops at,
+  /// so no edge runs through the text.
+  IColor textPlate{0, 0, 0, 0};
 
   /// Draws the bar for `value` (clamped to 0..1) in rect; an empty text is not drawn.
   void draw(IGraphics& g, const IRECT& rect, float value, const std::string& text, const IBlend* blend) const;
@@ -103,6 +109,8 @@ public:
 
   FillBar bar;
   IColor barBackground, barFill, barHoverFill;
+  IColor barOutline{0, 0, 0, 0}; ///< see FillBar::outline
+  IColor textPlate{0, 0, 0, 0}; ///< see FillBar::textPlate
   IText valueText;
   std::string label;
   std::string suffix;

@@ -460,12 +460,14 @@ void PresetBrowserControl::OnMouseUp(float, float, const IMouseMod&)
   }
 }
 
-void PresetBrowserControl::OnMouseWheel(float, float, const IMouseMod&, float d)
+void PresetBrowserControl::OnMouseWheel(float x, float y, const IMouseMod&, float d)
 {
   if (!mOpen)
     return;
   mScroll -= d * rowHeight;
   settle();
+  // The highlight follows the row that came under the pointer: the row a click would load.
+  mHovered = panelRect().Contains(x, y) ? rowAt(x, y) : -1;
   SetDirty(false);
 }
 

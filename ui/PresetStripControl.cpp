@@ -6,6 +6,7 @@
 #include "framework/plugin/WDL_String.h"
 #include "presets/PresetManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -273,9 +274,28 @@ void PresetStripControl::showLockedNotice()
 void PresetStripControl::showNotice(std::string text)
 {
   mNotice = std::move(text);
-  mNoticeUntilMs = (GetUI() ? GetUI()->GetTimeMs() : 0.) + kNoticeMs;
+  mNoticeFromMs = GetUI() ? GetUI()->GetTimeMs() : 0.;
+  const auto lines = std::count(mNotice.begin(), mNotice.end(), '\n');
+  mNoticeUntilMs = mNoticeFromMs + static_cast<double>(lines) * kNoticeLineMs + kNoticeMs;
   if (GetUI())
     GetUI()->KeepFramesUntil(mNoticeUntilMs); // the label comes back by itself
+}
+
+std::string PresetStripControl::noticeLine() const
+{
+  if (!noticeShowing())
+    return {};
+  const double elapsed = GetUI() ? GetUI()->GetTimeMs() - mNoticeFromMs : 0.;
+  auto line = static_cast<long>(std::max(0., elapsed) / kNoticeLineMs);
+  size_t from = 0;
+  for (size_t next; line > 0 && (next = mNotice.find('\n', from)) != std::string::npos; --line)
+    from = next + 1;
+  return mNotice.substr(from, mNotice.find('\n', from) - from);
+}
+
+bool PresetStripControl::noticeShowing() const
+{
+  return !mNotice.empty() && (!GetUI() || GetUI()->GetTimeMs() < mNoticeUntilMs || mHovered == kNameZone);
 }
 
 // ---- drawing ----
@@ -305,12 +325,12 @@ void PresetStripControl::drawLabel(IGraphics& g)
   if (!locked && mHovered == kNameZone)
     g.FillRect(GetColor(kHL), r, &mBlend);
   IText text = mStyle.valueText.WithAlign(EAlign::Center).WithVAlign(EVAlign::Middle);
-  text.mFGColor = text.mFGColor.WithAlpha(locked ? kDisabledAlpha : 255);
-
-  if (!mNotice.empty() && g.GetTimeMs() >= mNoticeUntilMs)
+  if (!mNotice.empty() && !noticeShowing())
     mNotice.clear();
+  // A notice says what to do about the lock: it is never greyed with the label.
+  text.mFGColor = text.mFGColor.WithAlpha(locked && mNotice.empty() ? kDisabledAlpha : 255);
   const std::string number = mNotice.empty() ? numberText() : std::string();
-  const std::string label = mNotice.empty() ? labelText() : mNotice;
+  const std::string label = mNotice.empty() ? labelText() : noticeLine();
   const auto measure = [&g, &text, r](const std::string& s) {
     IRECT bounds = r;
     return g.MeasureText(text, s.c_str(), bounds);
@@ -334,9 +354,8 @@ PresetStripControl::Shown PresetStripControl::shown() const
   s.undoEnabled = undoEnabled();
   s.redoEnabled = redoEnabled();
   s.loadEnabled = !fileLoadLocked();
-  const bool noticeShown = !mNotice.empty() && !(GetUI() && GetUI()->GetTimeMs() >= mNoticeUntilMs);
-  if (noticeShown)
-    s.notice = mNotice;
+  if (noticeShowing())
+    s.notice = noticeLine();
   else if (!(s.nameOverride = nameOverride()))
     s.managerTexts = managerTexts().version;
   return s;

@@ -54,8 +54,11 @@ public:
   using NameOverrideProvider = std::function<std::optional<NameOverride>()>;
 
   static constexpr int kDisabledAlpha = 89;
-  /// How long a notice replaces the label.
-  static constexpr double kNoticeMs = 3000.;
+  /// How long a notice (its last line) replaces the label at least; it stays longer while the
+  /// pointer rests on the name.
+  static constexpr double kNoticeMs = 6000.;
+  /// A notice of several lines shows them one after another, each but the last this long.
+  static constexpr double kNoticeLineMs = 3000.;
 
   PresetStripControl(const IRECT& bounds, PresetManager* manager, const IVStyle& style);
 
@@ -131,8 +134,12 @@ public:
   std::string labelText() const;
   /// The notice showing instead of the label, empty when none.
   const std::string& notice() const { return mNotice; }
-  /// Shows text in place of the label for kNoticeMs (a file failure the user must hear of).
+  /// Shows text in place of the label (a file failure the user must hear of), in the label's
+  /// full colour even where the label is greyed: its lines ('\n') one after another, the last for
+  /// kNoticeMs.
   void showNotice(std::string text);
+  /// The line of the notice showing now; empty when none is.
+  std::string noticeLine() const;
 
   /// Shortens a label to a width: whole leading '/' parts first (".../"), then leading characters
   /// of the last part ("..."), never inside a UTF-8 character; "..." when nothing fits. measure
@@ -164,6 +171,8 @@ private:
   bool navigationLocked() const;
   /// Shows the locked notice, when the provider gives one.
   void showLockedNotice();
+  /// A notice is set and its time has not run out, or the pointer rests on the name.
+  bool noticeShowing() const;
   bool fileLoadLocked() const;
   bool undoEnabled() const;
   bool redoEnabled() const;
@@ -231,6 +240,7 @@ private:
   std::string mNumberSeparator = " : ";
   std::array<std::string, kNumZones> mTooltips;
   std::string mNotice;
+  double mNoticeFromMs = 0.;
   double mNoticeUntilMs = 0.;
   std::optional<Shown> mDrawn; ///< what the last Draw showed
   mutable std::optional<ManagerTexts> mManagerTexts;

@@ -89,6 +89,17 @@ IVStyle glyphStyle(const IVStyle& style, float scale, const IColor& color)
 
 bool validIndex(int i, std::size_t size) { return i >= 0 && static_cast<std::size_t>(i) < size; }
 
+/// A button that is off while its condition fails (the layout rebuilds after every change, so the
+/// state taken at the build holds until then).
+IControl* setEnabled(IControl* button, bool enabled)
+{
+  if (auto* glyphButton = dynamic_cast<GlyphButtonControl*>(button))
+    glyphButton->enabledQuery = [enabled] { return enabled; };
+  else
+    button->SetDisabled(!enabled);
+  return button;
+}
+
 } // namespace
 
 /// A short message (a failed save or load) over the hint line; draws nothing once it expired.
@@ -264,7 +275,8 @@ std::vector<float> UserTabPanel::columnWidths(const Slots& layout, bool editingN
 
 bool UserTabPanel::fits(const Slots& layout) const
 {
-  if (layout.size() > kMaxUserTabColumns)
+  if (layout.size() > kMaxUserTabColumns ||
+      !std::all_of(layout.begin(), layout.end(), [this](const Slot& column) { return stackFits(column); }))
     return false;
   float total = 0.f;
   for (const Slot& column : layout)
@@ -277,9 +289,8 @@ bool UserTabPanel::fits(const Slots& layout) const
   return true;
 }
 
-UserTabPanel::Slots UserTabPanel::withAdded(int column, int id) const
+UserTabPanel::Slots UserTabPanel::withAdded(Slots s, int column, int id)
 {
-  Slots s = slots();
   if (column < 0)
     s.push_back({id});
   else if (validIndex(column, s.size()))
@@ -290,23 +301,43 @@ UserTabPanel::Slots UserTabPanel::withAdded(int column, int id) const
   return s;
 }
 
-bool UserTabPanel::canAdd(int column, int id) const
+std::string UserTabPanel::addRefusal(const Slots& layout, int column, int id) const
 {
-  const bool valid = validIndex(column, slots().size());
+  const bool valid = validIndex(column, layout.size());
   if (!valid && column >= 0)
-    return false;
+    return "no such column";
   const Slot none;
-  const Slot& target = valid ? slots()[static_cast<std::size_t>(column)] : none;
-  bool offered = false;
-  if (const SpacerKind* kind = spacerKind(id); !kind)
-    offered = id >= 0 && mRegistry.find(id) &&
-        (!valid || (std::find(target.begin(), target.end(), id) == target.end() && slotHasRoom(target, entrySize(id))));
+  const Slot& target = valid ? layout[static_cast<std::size_t>(column)] : none;
+  Slot stacked = target;
+  stacked.push_back(id);
+  const SpacerKind* kind = spacerKind(id);
+  if (!kind)
+  {
+    if (id < 0 || !mRegistry.find(id))
+      return "unknown control";
+    if (std::find(target.begin(), target.end(), id) != target.end())
+      return "already in this column";
+    if (valid && !(slotHasRoom(target, entrySize(id)) && stackFits(stacked)))
+      return "no room in this column";
+  }
   else if (kind->orientation == 0)
-    offered = valid && slotHasRoom(target, kind->fraction) &&
-        std::any_of(target.begin(), target.end(), [this](int t) { return t >= 0 && mRegistry.find(t); });
-  else
-    offered = !(valid && firstWidthModifier(target) >= 0);
-  return offered && fits(withAdded(column, id));
+  {
+    if (!valid || std::none_of(target.begin(), target.end(), [this](int t) { return t >= 0 && mRegistry.find(t); }))
+      return "needs a control in the column";
+    if (!slotHasRoom(target, kind->fraction) || !stackFits(stacked))
+      return "no room in this column";
+  }
+  else if (valid && firstWidthModifier(target) >= 0)
+    return "the column has a width: remove it first";
+  const Slots added = withAdded(layout, column, id);
+  if (fits(added))
+    return {};
+  if (column < 0)
+    return kNoColumnRoom;
+  // A narrowed column keeps its controls' width: the others widen with it, so fewer of them fit.
+  if (kind && kind->orientation == 1)
+    return "too many columns for this width";
+  return "too wide for this column";
 }
 
 std::string UserTabPanel::widthTooltip(int id)
@@ -330,6 +361,68 @@ void UserTabPanel::markAllDirty()
 {
   if (IGraphics* ui = GetUI())
     ui->SetAllControlsDirty();
+}
+
+float UserTabPanel::cellSpacing(std::size_t cells, float h)
+{
+  return cells > 1 ? std::min(kCellSpacing, h / static_cast<float>(cells - 1)) : 0.f;
+}
+
+std::vector<float> UserTabPanel::stackedHeights(const std::vector<int>& ids, float h) const
+{
+  float controlShares = 0.f;
+  for (const int id : ids)
+    if (!isGap(id))
+      controlShares += entrySize(id);
+  const bool onlyGaps = controlShares == 0.f && std::all_of(ids.begin(), ids.end(), isGap);
+  if (controlShares < 0.0001f)
+    controlShares = 1.f;
+  // Layouts from files can ask for more than the column holds: the spacing shrinks to fit the
+  // column and the gaps are scaled down to what is left, so no cell leaves the column or gets a
+  // negative height.
+  const std::size_t j = ids.size();
+  const float free = std::max(0.f, h - cellSpacing(j, h) * static_cast<float>(j > 0 ? j - 1 : 0));
+  float gapTotal = 0.f;
+  for (const int id : ids)
+    if (isGap(id))
+      gapTotal += onlyGaps ? h : h * entrySize(id);
+  const float gapScale = gapTotal > free && gapTotal > 0.f ? free / gapTotal : 1.f;
+  const float controlSpace = std::max(0.f, free - gapTotal * gapScale);
+  std::vector<float> heights;
+  heights.reserve(j);
+  for (const int id : ids)
+    heights.push_back(std::max(
+        0.f, isGap(id) ? (onlyGaps ? h : h * entrySize(id)) * gapScale : controlSpace * entrySize(id) / controlShares));
+  return heights;
+}
+
+bool UserTabPanel::heightsSuffice(const std::vector<int>& ids, const std::vector<float>& heights) const
+{
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    if (const ControlRegistry::Entry* entry = ids[i] >= 0 ? mRegistry.find(ids[i]) : nullptr)
+      if (entry->minHeight > 0.f && heights[i] < entry->minHeight + 2.f * kEditInset - 0.01f)
+        return false;
+  return true;
+}
+
+std::vector<int> UserTabPanel::cellIds(const Slot& column) const
+{
+  std::vector<int> ids;
+  for (const int id : column)
+    if (!isWidthModifier(id) && mRegistry.find(id))
+      ids.push_back(id);
+  return ids;
+}
+
+std::vector<float> UserTabPanel::cellHeights(const Slot& column) const
+{
+  return stackedHeights(cellIds(column), mBaseRect.H());
+}
+
+bool UserTabPanel::stackFits(const Slot& column) const
+{
+  const std::vector<int> ids = cellIds(column);
+  return heightsSuffice(ids, stackedHeights(ids, mBaseRect.H()));
 }
 
 // ---- rebuild ----
@@ -432,7 +525,7 @@ std::vector<UserTabPanel::CellPlace> UserTabPanel::placeCells(const Slot& column
   // The cells: known ids other than width modifiers, stacked with kCellSpacing between them.
   // A column whose controls ask for more than its height (a layout of an older version) shows the
   // ones that fit and leaves the rest out.
-  std::vector<int> cellPositions;
+  std::vector<int> cellPositions, ids;
   float asked = 0.f;
   for (std::size_t k = 0; k < column.size(); ++k)
     if (!isWidthModifier(column[k]) && mRegistry.find(column[k]))
@@ -440,38 +533,26 @@ std::vector<UserTabPanel::CellPlace> UserTabPanel::placeCells(const Slot& column
       if (column[k] >= 0 && (asked += entrySize(column[k])) > kRoomTolerance)
         break;
       cellPositions.push_back(static_cast<int>(k));
+      ids.push_back(column[k]);
     }
-  const float h = rect.H();
-  const std::size_t j = cellPositions.size();
-  float controlShares = 0.f;
-  for (const int k : cellPositions)
-    if (const int id = column[static_cast<std::size_t>(k)]; !isGap(id))
-      controlShares += entrySize(id);
-  const bool onlyGaps = controlShares == 0.f && std::all_of(cellPositions.begin(), cellPositions.end(), [&](int k) {
-                          return isGap(column[static_cast<std::size_t>(k)]);
-                        });
-  if (controlShares < 0.0001f)
-    controlShares = 1.f;
-  // Layouts from files can ask for more than the column holds: the spacing shrinks to fit the
-  // column and the gaps are scaled down to what is left, so no cell leaves the column or gets a
-  // negative height.
-  const float spacing = j > 1 ? std::min(kCellSpacing, h / static_cast<float>(j - 1)) : 0.f;
-  const float free = std::max(0.f, h - spacing * static_cast<float>(j > 0 ? j - 1 : 0));
-  float gapTotal = 0.f;
-  for (const int k : cellPositions)
-    if (const int id = column[static_cast<std::size_t>(k)]; isGap(id))
-      gapTotal += onlyGaps ? h : h * entrySize(id);
-  const float gapScale = gapTotal > free && gapTotal > 0.f ? free / gapTotal : 1.f;
-  const float controlSpace = std::max(0.f, free - gapTotal * gapScale);
+  // So does a stack that would leave a control lower than it needs (a layout from before the
+  // controls' heights were checked).
+  std::vector<float> heights = stackedHeights(ids, rect.H());
+  while (!ids.empty() && !heightsSuffice(ids, heights))
+  {
+    ids.pop_back();
+    cellPositions.pop_back();
+    heights = stackedHeights(ids, rect.H());
+  }
+  const float spacing = cellSpacing(ids.size(), rect.H());
 
   std::vector<CellPlace> cells;
   float y = rect.T;
-  for (const int k : cellPositions)
+  for (std::size_t c = 0; c < ids.size(); ++c)
   {
-    const int id = column[static_cast<std::size_t>(k)];
-    const float cellH =
-        isGap(id) ? (onlyGaps ? h : h * entrySize(id)) * gapScale : controlSpace * entrySize(id) / controlShares;
-    const IRECT cell{rect.L, y, rect.R, y + std::max(0.f, cellH)};
+    const int k = cellPositions[c];
+    const int id = ids[c];
+    const IRECT cell{rect.L, y, rect.R, y + heights[c]};
     // In edit mode the control leaves a strip at the right free for the cell's remove box, so
     // that the box covers none of its texts, and keeps its texts off the cell's outline.
     // Out of edit mode the lock button sits over the top right corner of the panel: a control
@@ -536,10 +617,29 @@ void UserTabPanel::addColumnControls(const Placement& placement)
   }
 
   // A layout at its column limit (the state chunk reads no more columns back) or without room for
-  // another legible column has no new-column "+".
-  // Columns left out for want of room: edit mode says so in its hint line.
-  if (editingNow && roomForAnotherColumn())
-    makePlusBtn(placement.newColumnButton, -1);
+  // another legible column shows the new-column "+" off, its tooltip and the hint line saying why.
+  if (editingNow)
+  {
+    IControl* plus = makePlusBtn(placement.newColumnButton, -1);
+    if (const std::string why = newColumnRefusal(); !why.empty())
+    {
+      setEnabled(plus, false);
+      plus->SetTooltip(why.c_str());
+    }
+  }
+}
+
+std::string UserTabPanel::newColumnRefusal() const
+{
+  if (slots().size() >= kMaxUserTabColumns)
+    return "at most " + std::to_string(kMaxUserTabColumns) + " columns";
+  if (roomForAnotherColumn())
+    return {};
+  // A narrowed column keeps its controls' width, so the others widen: say so where that is why.
+  const bool narrowed = std::any_of(slots().begin(), slots().end(), [this](const Slot& column) {
+    return columnWeight(column) < 0.9999f && columnNeed(column, true, false) > 0.f;
+  });
+  return narrowed ? "no room: a narrowed column widens the others" : kNoColumnRoom;
 }
 
 void UserTabPanel::addToolbar()
@@ -636,20 +736,6 @@ IControl* UserTabPanel::makePlusBtn(const IRECT& r, int column)
   return button;
 }
 
-namespace
-{
-/// A toolbar button that is off while its condition fails (the layout rebuilds after every
-/// change, so the state taken at the build holds until then).
-IControl* setEnabled(IControl* button, bool enabled)
-{
-  if (auto* glyphButton = dynamic_cast<GlyphButtonControl*>(button))
-    glyphButton->enabledQuery = [enabled] { return enabled; };
-  else
-    button->SetDisabled(!enabled);
-  return button;
-}
-} // namespace
-
 IControl* UserTabPanel::makeWidthModBtn(const IRECT& r, int column)
 {
   // A small square at the right end of the column's strip, so that the hint line beside it stays
@@ -716,23 +802,28 @@ IControl* UserTabPanel::makeUndoBtn(const IRECT& r)
 
 namespace
 {
+/// A "+" menu item: choosable when nothing refuses it, else off with the refusal beside its label.
+IPopupMenu::Item* addItem(const std::string& label, const std::string& refusal, int tag)
+{
+  return new IPopupMenu::Item(refusal.empty() ? label.c_str() : (label + " (" + refusal + ")").c_str(),
+                              refusal.empty() ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled, tag);
+}
+
 void fillFromGroup(IPopupMenu& menu, const ControlRegistry::Node& node, const ControlRegistry& registry,
-                   const std::function<bool(int id)>& enabled)
+                   const std::function<std::string(int id)>& refusal)
 {
   for (const ControlRegistry::Node::Child& child : node.children)
   {
     if (child.kind == ControlRegistry::Node::Child::kGroup && child.group)
     {
       auto* sub = new IPopupMenu(child.group->name.c_str());
-      fillFromGroup(*sub, *child.group, registry, enabled);
+      fillFromGroup(*sub, *child.group, registry, refusal);
       menu.AddItem(child.group->name.c_str(), sub);
     }
     else if (child.kind == ControlRegistry::Node::Child::kControl && child.id >= 0)
     {
       if (const ControlRegistry::Entry* entry = registry.find(child.id))
-        menu.AddItem(new IPopupMenu::Item(entry->label.c_str(),
-                                          enabled(child.id) ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled,
-                                          child.id + UserTabPanel::kMenuTagOffset));
+        menu.AddItem(addItem(entry->label, refusal(child.id), child.id + UserTabPanel::kMenuTagOffset));
     }
   }
 }
@@ -742,7 +833,7 @@ void UserTabPanel::showAddMenu(int column, const IRECT& anchor)
 {
   mMenuColumn = column;
   mAddMenu.Clear();
-  fillFromGroup(mAddMenu, mRegistry.root(), mRegistry, [&](int id) { return canAdd(column, id); });
+  fillFromGroup(mAddMenu, mRegistry.root(), mRegistry, [&](int id) { return addRefusal(column, id); });
 
   mAddMenu.AddSeparator();
   auto* spacers = new IPopupMenu("spacers");
@@ -754,10 +845,7 @@ void UserTabPanel::showAddMenu(int column, const IRECT& anchor)
       spacers->AddSeparator();
       separated = true;
     }
-    const bool enabled = canAdd(column, kind.id);
-    spacers->AddItem(new IPopupMenu::Item(std::string(kind.label).c_str(),
-                                          enabled ? IPopupMenu::Item::kNoFlags : IPopupMenu::Item::kDisabled,
-                                          kind.id + kMenuTagOffset));
+    spacers->AddItem(addItem(std::string(kind.label), addRefusal(column, kind.id), kind.id + kMenuTagOffset));
   }
   mAddMenu.AddItem("spacers", spacers);
 
@@ -811,6 +899,8 @@ std::string UserTabPanel::hintText() const
   if (mHiddenColumns > 0 || mHiddenCells > 0)
     return (mHiddenColumns > 0 ? count(mHiddenColumns, "column") : count(mHiddenCells, "cell")) +
         (mHiddenColumns + mHiddenCells == 1 ? " does" : " do") + " not fit";
+  if (std::string why = newColumnRefusal(); !why.empty())
+    return why;
   return mShiftHint;
 }
 

@@ -36,7 +36,7 @@ public:
   /// Largest sum of height shares a column may reach.
   static constexpr float kRoomTolerance = 1.0001f;
   /// How long a notice (a failed save or load) replaces the hint line.
-  static constexpr double kNoticeMs = 3000.;
+  static constexpr double kNoticeMs = 6000.;
 
   /// One cell of the last rebuild: its position in its column's id list and its rectangle.
   struct CellRecord
@@ -93,15 +93,29 @@ public:
   bool roomForAnotherColumn() const;
   /// Whether every column of `layout` gets, by its width weight, at least the narrowest width its
   /// controls keep their texts in (their registry `minWidth`, plus the remove boxes' strip in edit
-  /// mode and the lock button's out of it), in and out of edit mode, within the column limit.
+  /// mode and the lock button's out of it), in and out of edit mode, within the column limit, and
+  /// every column's stack keeps its controls at their least height (stackFits).
   /// The "+" menus, the width buttons and the drops offer only what leaves the layout fitting.
   bool fits(const Slots& layout) const;
   /// Whether the "+" of `column` (-1: a new column) may add `id`: the id is offered there (a
   /// control not yet in the column with room for its height, a gap in a column with a control,
   /// a width modifier in a column without one) and the layout still fits with it.
-  bool canAdd(int column, int id) const;
+  bool canAdd(int column, int id) const { return addRefusal(slots(), column, id).empty(); }
+  /// Why the "+" of `column` (-1: a new column) of `layout` refuses `id` ("no room in this
+  /// column", ...); empty when it adds it.
+  std::string addRefusal(const Slots& layout, int column, int id) const;
+  std::string addRefusal(int column, int id) const { return addRefusal(slots(), column, id); }
+  /// The heights the cells of `column` get in the panel, in order (known ids other than width
+  /// modifiers; gaps included).
+  std::vector<float> cellHeights(const Slot& column) const;
+  /// Whether every control of `column` gets at least its registry minHeight, in edit mode too
+  /// (where the cell's outline takes a few pixels more).
+  bool stackFits(const Slot& column) const;
+  /// Why the new-column "+" is off when it is.
+  static constexpr const char* kNoColumnRoom = "no room: remove or narrow a column";
   /// The layout with `id` added by the "+" of `column` (-1: a new column).
-  Slots withAdded(int column, int id) const;
+  Slots withAdded(int column, int id) const { return withAdded(slots(), column, id); }
+  static Slots withAdded(Slots layout, int column, int id);
   /// How many columns of the last rebuild were left out because they do not fit the panel (a
   /// layout from a file or a state of an older version): the columns at the right end.
   int hiddenColumns() const { return mHiddenColumns; }
@@ -126,8 +140,10 @@ public:
   /// The notice shown in place of the hint line, empty when none is showing.
   std::string notice() const;
   /// The hint line of edit mode: how many columns and cells are left out when some are (a layout
-  /// of an older version), else the shift hint.
+  /// of an older version), else why the new-column "+" is off when it is, else the shift hint.
   std::string hintText() const;
+  /// Why the new-column "+" is off ("no room: remove or narrow a column"); empty when it is on.
+  std::string newColumnRefusal() const;
 
   /// Cancels a drag in progress (Esc): the layout stays as it is.
   void cancelDrag();
@@ -256,6 +272,13 @@ private:
   /// Creates and attaches the columns' controls, frames, overlays and buttons where the placement
   /// puts them, and records the columns and cells of this rebuild.
   void addColumnControls(const Placement& placement);
+  /// The cells' heights for `ids` (cell ids in column order) stacked in a column of height h.
+  std::vector<float> stackedHeights(const std::vector<int>& ids, float h) const;
+  /// Whether every control of `ids` gets its minHeight and the edit-mode insets in `heights`.
+  bool heightsSuffice(const std::vector<int>& ids, const std::vector<float>& heights) const;
+  /// The ids of `column` that get a cell: known ids other than width modifiers.
+  std::vector<int> cellIds(const Slot& column) const;
+  static float cellSpacing(std::size_t cells, float h);
   void addToolbar();
   void markAllDirty();
   float entrySize(int id) const;

@@ -151,8 +151,17 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
   const bool outside = mValueOutsideBlock.load(std::memory_order_relaxed) &&
       mValueOutsideBlock.exchange(false, std::memory_order_relaxed);
   mSmoothingToSettle = outside && mHost.outputQuiet();
-  for (int start = 0; start < nFrames; start += mPreparedFrames)
-    processChunk(inputs, outputs, nCh, nOut, start, std::min(mPreparedFrames, nFrames - start));
+  // A controller that sets a parameter is heard from its span: a chunk starts at the span that
+  // carries it, and the controllers of a chunk's first span act before it takes its targets.
+  const int spanFrames = std::max(1, kSpanFrames / static_cast<int>(mOversampler.factor()));
+  for (int start = 0; start < nFrames;)
+  {
+    const int limit = std::min(start + mPreparedFrames, nFrames);
+    dispatchSpanMidi(start, std::min(start + spanFrames, limit), 0.0, false, true);
+    const int end = nextSettingSpan(start, spanFrames, limit);
+    processChunk(inputs, outputs, nCh, nOut, start, end - start);
+    start = end;
+  }
   mMidiQueue.clear(); // messages outside the block go with it
   if (inputSilent)
     flushResidue();
@@ -230,7 +239,7 @@ void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int n
   for (int pos = 0; pos < workFrames; pos += kSpanFrames)
   {
     const int count = std::min(kSpanFrames, workFrames - pos);
-    dispatchSpanMidi(start + pos / f, start + (pos + count) / f, rate);
+    dispatchSpanMidi(start + pos / f, start + (pos + count) / f, rate, true, pos > 0);
     applySmoothedDspSettings();
     MultiChannelBuffer span = work->span(static_cast<size_t>(pos), static_cast<size_t>(count));
     mEngine.processBlock(span);
@@ -259,7 +268,7 @@ void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int n
   }
 }
 
-void AudioDriver::dispatchSpanMidi(int first, int last, double oversampledRate)
+void AudioDriver::dispatchSpanMidi(int first, int last, double oversampledRate, bool notes, bool controllers)
 {
   for (const IMidiMsg& msg : mMidiQueue)
   {
@@ -268,15 +277,28 @@ void AudioDriver::dispatchSpanMidi(int first, int last, double oversampledRate)
     switch (msg.StatusMsg())
     {
       case IMidiMsg::kNoteOn:
-      case IMidiMsg::kNoteOff: {
-        const bool on = msg.StatusMsg() == IMidiMsg::kNoteOn && msg.mData2 > 0;
-        mNotes.handleNote(msg.Channel() + 1, msg.mData1, on, oversampledRate);
+      case IMidiMsg::kNoteOff:
+        if (notes)
+          mNotes.handleNote(msg.Channel() + 1, msg.mData1, msg.StatusMsg() == IMidiMsg::kNoteOn && msg.mData2 > 0,
+                            oversampledRate);
         break;
-      }
-      case IMidiMsg::kControlChange: mHost.controlChange(msg); break;
+      case IMidiMsg::kControlChange:
+        if (controllers)
+          mHost.controlChange(msg);
+        break;
       default: break;
     }
   }
+}
+
+int AudioDriver::nextSettingSpan(int start, int spanFrames, int limit)
+{
+  int end = limit;
+  for (const IMidiMsg& msg : mMidiQueue)
+    if (msg.StatusMsg() == IMidiMsg::kControlChange && msg.mOffset >= start + spanFrames && msg.mOffset < end &&
+        mHost.controlChangeSetsParam(msg))
+      end = start + (msg.mOffset - start) / spanFrames * spanFrames;
+  return end;
 }
 
 double AudioDriver::limitGain(double value, int which, double limit, int nFrames) const

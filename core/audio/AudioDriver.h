@@ -146,8 +146,12 @@ private:
   double limitGain(double value, int which, double limit, int nFrames) const;
   /// The gain curve from..to over the block; buffer *= curve.
   void applyGainRamp(MultiChannelBuffer& buffer, double from, double to);
-  /// The note messages and CCs of one span: offsets in [first, last) of the host block.
-  void dispatchSpanMidi(int first, int last, double oversampledRate);
+  /// The note messages (with notes) and the CCs (with controllers) of one span: offsets in
+  /// [first, last) of the host block, in queue order.
+  void dispatchSpanMidi(int first, int last, double oversampledRate, bool notes, bool controllers);
+  /// The end of the chunk that starts at start: the start of its first later span (spanFrames
+  /// host frames each) that carries a controller setting a parameter, else limit.
+  int nextSettingSpan(int start, int spanFrames, int limit);
   /// The three cutoffs with their detunes: note tracking, CC modulation in octaves, detune.
   void applySmoothedCutoffs();
   /// While the morph is on: its blend of the chunk into the targets, except the parameters (and

@@ -60,6 +60,9 @@ public:
   virtual const morph::Values* morphBlock(morph::MorphAudioBlend& shapes) = 0;
   /// A control change of the current span for the CC mediator.
   virtual void controlChange(const IMidiMsg& msg) = 0;
+  /// True when the control change, handed over now, may set a parameter rather than only
+  /// modulate one (the driver then starts a chunk at its span). Changes nothing.
+  virtual bool controlChangeSetsParam(const IMidiMsg& msg) = 0;
   /// The plain value after the parameter's CC modulation.
   virtual double ccModulated(int param, double plainValue) const = 0;
   /// A parameter's definition (the morph's blended values are normalised).

@@ -269,8 +269,19 @@ void EditorController::pulseMorphPadForParam(int param)
     const bool locked = !mHost.morph()->state().soundsEditable();
     pad->startPulse(locked ? morph::kPulseSoundLocked : morph::kPulseNoSelection, morph::kPadPulseMs);
   }
-  // The strip says in words what the pulse points at.
-  showStripNotice(morphLockedHint());
+  // The strip says in words what the pulse points at: why the control does not move, then (its
+  // second line) the way out.
+  if (const std::string hint = morphLockedHint(); !hint.empty())
+  {
+    bool knob = false;
+    g->ForAllControls(
+        [&](IControl& c) { knob = knob || (c.GetParamIdx() == param && dynamic_cast<IVKnobControl*>(&c)); });
+    const bool passType = param == par_main_pass_type || param == par_preFlt_A_pt || param == par_preFlt_B_pt;
+    const char* why = passType ? "the morph sets the pass type\n"
+        : knob                 ? "the morph sets this knob\n"
+                               : "the morph sets this control\n";
+    showStripNotice(why + hint);
+  }
 }
 
 void EditorController::sendParamValueFromUI(int param, int plainValue)

@@ -2,11 +2,21 @@
 #include "framework/clap/ClapModule.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 std::unique_ptr<ClapModule> ClapModule::Load(const std::string& path, std::string& error, bool keepMapped)
 {
   std::unique_ptr<ClapModule> module(new ClapModule());
   module->mPath = path;
+  // dlopen would wait for ever in open() on a FIFO with no writer.
+  struct stat st
+  {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+  {
+    error = "cannot load " + path + ": " +
+        (S_ISDIR(st.st_mode) ? "Is a directory" : "not a regular file (a device, FIFO or socket)");
+    return nullptr;
+  }
   // RTLD_NODELETE: the module's code stays mapped after dlclose, as in most hosts. Libraries it
   // depends on (cairo, glib) keep process-wide state that unloading would tear away.
   module->mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));

@@ -52,5 +52,5 @@ extern "C"
 
 } // extern "C"
 
-/// The wrapper's preset extension for the id, or null.
+/// The wrapper's preset extension (or controller extension, ClapControllerAbi.h) for the id, or null.
 const void* ClapPresetExtension(const char* id);

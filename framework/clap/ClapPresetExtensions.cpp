@@ -1,6 +1,8 @@
 // The wrapper's preset extensions: hosts load files or the plug-in's own presets, and list them,
 // and the host's preset-load hears of refused loads and of the presets the plug-in loads on its own.
-// Main thread only (as the extensions require).
+// Beside them the controller extension: whether a MIDI controller acts. Main thread only (as the
+// extensions require).
+#include "framework/clap/ClapControllerAbi.h"
 #include "framework/clap/ClapPluginWrapper.h"
 #include "framework/clap/ClapPresetAbi.h"
 
@@ -80,6 +82,13 @@ bool presetAt(const clap_plugin_t* plugin, uint32_t index, char* name, uint32_t 
 const clap_plugin_preset_load_t sPresetLoad = {fromLocation};
 const yarvo_plugin_preset_list_t sPresetList = {presetCount, presetAt};
 
+bool controllerActs(const clap_plugin_t* plugin, uint8_t controller, uint8_t channel)
+{
+  return plugin && pluginOf(plugin).ControllerActs(controller, channel);
+}
+
+const yarvo_plugin_controllers_t sControllers = {controllerActs};
+
 } // namespace
 
 bool ClapPluginWrapper::LoadPresetFromHost(uint32_t kind, const char* location, const char* loadKey)
@@ -120,5 +129,7 @@ const void* ClapPresetExtension(const char* id)
     return &sPresetLoad;
   if (!std::strcmp(id, YARVO_EXT_PRESET_LIST))
     return &sPresetList;
+  if (!std::strcmp(id, YARVO_EXT_CONTROLLERS))
+    return &sControllers;
   return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "framework/graphics/IPanelControl.h"
 #include "framework/graphics/IPopupMenuControl.h"
 #include "framework/graphics/ITextEntryControl.h"
+#include "framework/os/AtomicFileWrite.h"
 #include "framework/plugin/IParam.h"
 
 #include <algorithm>
@@ -664,7 +665,15 @@ bool IGraphics::RenderToPNG(const char* path, float scale)
   if (!path || scale <= 0.f)
     return false;
   cairo_surface_t* surface = RenderToSurface(scale);
-  const bool ok = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
+  // Encoded in memory first, then put at the path in one step: a failed or stopped write leaves
+  // the file that was there whole.
+  std::string png;
+  const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  const bool ok = cairo_surface_write_to_png_stream(surface, append, &png) == CAIRO_STATUS_SUCCESS &&
+      WriteFileAtomically(path, png);
   cairo_surface_destroy(surface);
   return ok;
 }

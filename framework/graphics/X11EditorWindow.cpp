@@ -587,7 +587,7 @@ void X11EditorWindow::Prompt(const os::PromptRequest& request, os::PromptComplet
         mPathEntry = nullptr;
         completion(path);
       },
-      save);
+      save, request.kind == os::EPromptKind::ChooseFolder ? std::string() : request.extensions);
 }
 
 void X11EditorWindow::PromptForFile(const std::string& fileName, const std::string& dir, EFileAction action,

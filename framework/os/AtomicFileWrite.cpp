@@ -72,22 +72,27 @@ std::string folderOf(const std::string& path)
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+/// The number in the next temporary name of this process ("PREFIX" "PID-N.tmp").
+std::atomic<unsigned> gNextTemporary{0};
+
 /// A temporary name in the folder of `path` that no other writer in this or another process
 /// picks. Its length does not depend on the target's name, so any name the file system accepts
 /// for the target can be written.
 std::string temporaryNameFor(const std::string& path, std::string_view prefix)
 {
-  static std::atomic<unsigned> counter{0};
 #ifdef _WIN32
   const unsigned long pid = GetCurrentProcessId();
 #else
   const unsigned long pid = static_cast<unsigned long>(getpid());
 #endif
-  return folderOf(path) + std::string(prefix) + std::to_string(pid) + "-" + std::to_string(counter.fetch_add(1)) +
-      ".tmp";
+  return folderOf(path) + std::string(prefix) + std::to_string(pid) + "-" +
+      std::to_string(gNextTemporary.fetch_add(1)) + ".tmp";
 }
 
 constexpr std::string_view kWritePrefix = ".write-";
+
+/// How many temporary names a writer tries before it gives up.
+constexpr int kNameTries = 16;
 
 #ifdef _WIN32
 
@@ -119,8 +124,15 @@ bool replaceWith(const std::string& tmp, const std::string& path)
 
 #else
 
-/// The process id in a temporary name "PREFIX" "PID-N.tmp", or nothing for any other name.
-std::optional<pid_t> writerOf(const char* name, std::string_view prefix)
+/// The writer of a temporary name "PREFIX" "PID-N.tmp": its process id and number.
+struct TemporaryWriter
+{
+  pid_t pid;
+  unsigned long long number;
+};
+
+/// The writer of a temporary name, or nothing for any other name.
+std::optional<TemporaryWriter> writerOf(const char* name, std::string_view prefix)
 {
   static constexpr std::string_view kSuffix = ".tmp";
   const std::string_view text(name);
@@ -138,7 +150,18 @@ std::optional<pid_t> writerOf(const char* name, std::string_view prefix)
   const long long pid = std::atoll(std::string(middle.substr(0, dash)).c_str());
   if (pid <= 0 || pid > 0x7FFFFFFF)
     return std::nullopt;
-  return static_cast<pid_t>(pid);
+  return TemporaryWriter{static_cast<pid_t>(pid),
+                         std::strtoull(std::string(middle.substr(dash + 1)).c_str(), nullptr, 10)};
+}
+
+/// True when a temporary name may belong to a writer that still lives: one of another process
+/// that exists, or one this process has named (a process with this id before it, such as the
+/// first process of an earlier container, named the others).
+bool mayBeLive(const TemporaryWriter& writer)
+{
+  if (writer.pid == getpid())
+    return writer.number < gNextTemporary.load();
+  return ::kill(writer.pid, 0) == 0 || errno != ESRCH;
 }
 
 bool writeAll(int fd, std::string_view text)
@@ -175,8 +198,8 @@ void RemoveStaleTemporaries(const std::string& folder, std::string_view prefix)
   }
   while (const dirent* entry = ::readdir(dir))
   {
-    const std::optional<pid_t> pid = writerOf(entry->d_name, prefix);
-    if (!pid || *pid == getpid() || ::kill(*pid, 0) == 0 || errno != ESRCH)
+    const std::optional<TemporaryWriter> writer = writerOf(entry->d_name, prefix);
+    if (!writer || mayBeLive(*writer))
       continue;
     const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -210,12 +233,21 @@ bool AtomicFileWriter::Open(const std::string& path, bool named)
   const std::string folder = folderOf(path);
   RemoveStaleTemporaries(folder, mPrefix);
   mPath = path;
+  // A file replaced keeps its permissions.
+  struct stat old = {};
+  mKeepMode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  mMode = old.st_mode & 07777;
   mTemporary = temporaryNameFor(path, mPrefix);
   mFd = named ? -1 : ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (mFd < 0)
+  // A name that a live writer of another process namespace took is passed over for the next one.
+  for (int tries = 0; mFd < 0 && tries < kNameTries; ++tries)
   {
+    if (tries > 0)
+      mTemporary = temporaryNameFor(path, mPrefix);
     mFd = ::open(mTemporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     mHasName = mFd >= 0;
+    if (mFd < 0 && errno != EEXIST)
+      break;
   }
   // Locked before the file has a name, or at once: no other writer's sweep takes it for a stale one.
   if (mFd >= 0 && ::flock(mFd, LOCK_EX) == 0)
@@ -235,18 +267,21 @@ bool AtomicFileWriter::Commit()
     errno = EBADF;
     return false;
   }
-  if (::fsync(mFd) != 0)
+  if ((mKeepMode && ::fchmod(mFd, mMode) != 0) || ::fsync(mFd) != 0)
     return fail();
-  if (!mHasName)
+  for (int tries = 0; !mHasName; ++tries)
   {
     const std::string self = "/proc/self/fd/" + std::to_string(mFd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, mTemporary.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-        ::linkat(mFd, "", AT_FDCWD, mTemporary.c_str(), AT_EMPTY_PATH) != 0)
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, mTemporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno != EEXIST && ::linkat(mFd, "", AT_FDCWD, mTemporary.c_str(), AT_EMPTY_PATH) == 0))
+      mHasName = true;
+    else if (errno == EEXIST && tries + 1 < kNameTries)
+      mTemporary = temporaryNameFor(mPath, mPrefix);
+    else
     {
-      mLinkFailed = true;
+      mLinkFailed = errno != EEXIST;
       return fail();
     }
-    mHasName = true;
   }
   if (::rename(mTemporary.c_str(), mPath.c_str()) != 0)
     return fail();

@@ -22,9 +22,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 #ifndef _WIN32
 /// Removes the temporary files that writers killed part way left in folder (with its trailing
-/// slash, or empty for the working folder): "PREFIX" "PID-N.tmp" files whose process is gone and
-/// whose lock nobody holds (a writer of another process namespace, whose process id means nothing
-/// here, still holds its lock).
+/// slash, or empty for the working folder): "PREFIX" "PID-N.tmp" files whose process is gone, or
+/// that carry this process's id with a number it has not named yet (an earlier process with the
+/// same id left them: the first process of a container), and whose lock nobody holds (a writer of
+/// another process namespace, whose process id means nothing here, still holds its lock).
 void RemoveStaleTemporaries(const std::string& folder, std::string_view prefix);
 
 /// A whole file written through a descriptor, for writers that stream what they write: the bytes
@@ -57,8 +58,9 @@ public:
   /// True when the last Commit failed at linking the unnamed file in (no /proc, say): a write
   /// named from the start may succeed.
   bool LinkFailed() const { return mLinkFailed; }
-  /// Flushes the file to the disk and renames it over the path. False with errno set, the
-  /// temporary file removed and the old file at the path untouched.
+  /// Flushes the file to the disk and renames it over the path, with the permissions of the file
+  /// it replaces. False with errno set, the temporary file removed and the old file at the path
+  /// untouched.
   bool Commit();
   /// Closes and removes the temporary file.
   void Discard();
@@ -70,5 +72,7 @@ private:
   int mFd = -1;
   bool mHasName = false; ///< the temporary file is in the folder under mTemporary
   bool mLinkFailed = false;
+  bool mKeepMode = false; ///< a file at the path is replaced: the new one gets its mode, mMode
+  unsigned mMode = 0;
 };
 #endif

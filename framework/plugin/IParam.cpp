@@ -165,8 +165,10 @@ bool IParam::DefaultParse(const char* text, double& value) const
   static constexpr TextUnit kPlainOrPercent[] = {{"", 1.0}, {"%", 0.01}};
   switch (mType)
   {
-    case kTypeEnum: return false; // only its texts
+    case kTypeEnum: return ReadNameNumber(text, value);
     case kTypeBool:
+      // Off and on are 0 and 1: no other number names either.
+      return readNumberWithUnit(text, kPlain, value) && (value == 0.0 || value == 1.0);
     case kTypeInt:
       // A whole number only: a fraction of a step is no value of it.
       return readNumberWithUnit(text, kPlain, value) && value == std::round(value);
@@ -190,6 +192,34 @@ bool IParam::DefaultParse(const char* text, double& value) const
       !sameWords(typed.substr(number->to), display.substr(shownNumber->to)))
     return false;
   value = number->value;
+  return true;
+}
+
+bool IParam::ReadNameNumber(const char* text, double& value) const
+{
+  // "2x" or "2" for "os 2x": the number of one display text, with the words after it or none,
+  // and the words before it or none. A number that several texts hold names none of them.
+  const std::string_view typed = trimSpaces(text);
+  const auto number = findTypedNumber(typed);
+  if (!number)
+    return false;
+  const std::string_view before = typed.substr(0, number->from), after = typed.substr(number->to);
+  int found = -1;
+  for (int i = 0; i < NDisplayTexts(); ++i)
+  {
+    const std::string_view shown = mDisplayTexts[static_cast<size_t>(i)];
+    const auto own = findTypedNumber(shown);
+    if (!own || own->value != number->value ||
+        !(sameWords(before, "") || sameWords(before, shown.substr(0, own->from))) ||
+        !(sameWords(after, "") || sameWords(after, shown.substr(own->to))))
+      continue;
+    if (found >= 0)
+      return false;
+    found = i;
+  }
+  if (found < 0)
+    return false;
+  value = found;
   return true;
 }
 

@@ -141,8 +141,9 @@ public:
   void GetDisplay(double value, bool normalized, WDL_String& display) const;
   /// Reads a plain, constrained value from a text as a person types it: a display text (an enum's
   /// in any case), else what the parse function reads when one is set, else a plain number (a whole
-  /// one for int and bool; for a double of a range within -1..1 also a percentage, "50%"). False
-  /// for any other text; nothing is read from the front of a text whose rest names nothing.
+  /// one for int; 0 or 1 for bool; for a double of a range within -1..1 also a percentage, "50%"),
+  /// or for an enum the number one of its texts holds ("2x" or "2" for "os 2x"). False for any other
+  /// text; nothing is read from the front of a text whose rest names nothing.
   bool StringToValue(const char* text, double& value) const;
 
 private:
@@ -151,6 +152,8 @@ private:
   void DefaultDisplay(double value, WDL_String& display) const;
   /// The reader of a parameter without a parse function (see StringToValue).
   bool DefaultParse(const char* text, double& value) const;
+  /// An enum's value named by the number in one of its display texts ("2x" or "2" for "os 2x").
+  bool ReadNameNumber(const char* text, double& value) const;
 
   EParamType mType = kTypeNone;
   std::string mName, mLabel, mGroup;

@@ -103,9 +103,16 @@ std::optional<TypedNumber> readTypedNumber(std::string_view text, size_t from)
 
 std::optional<TypedNumber> findTypedNumber(std::string_view text)
 {
+  // A number starts where no digit stands before it: a run of digits that reads as no number
+  // holds none from its middle either ("1,500" holds no "500"). Each run is read from at most a few
+  // starts (its sign, its point, its first digit), so the search takes time in step with the text.
   for (size_t p = 0; p < text.size(); ++p)
+  {
+    if (p > 0 && isDigit(text[p - 1]))
+      continue;
     if (const auto number = readTypedNumber(text, p))
       return number;
+  }
   return std::nullopt;
 }
 
@@ -125,6 +132,33 @@ bool readNumberWithUnit(std::string_view text, std::span<const TextUnit> units, 
     }
   }
   return false;
+}
+
+std::optional<int> readNoteName(std::string_view text)
+{
+  static constexpr int kPitchClasses[] = {9, 11, 0, 2, 4, 5, 7}; // A to G
+  text = trimSpaces(text);
+  if (text.empty() || lower(text[0]) < 'a' || lower(text[0]) > 'g')
+    return std::nullopt;
+  int note = kPitchClasses[lower(text[0]) - 'a'];
+  size_t p = 1;
+  if (p < text.size() && (text[p] == '#' || lower(text[p]) == 'b'))
+    note += text[p++] == '#' ? 1 : -1;
+  const bool below = p < text.size() && text[p] == '-';
+  p += below ? 1 : 0;
+  // One or two digits and nothing after them ("A4+" shows a note's neighbourhood, not a value).
+  const std::string_view digits = text.substr(p);
+  if (digits.empty() || digits.size() > 2)
+    return std::nullopt;
+  int octave = 0;
+  for (const char c : digits)
+  {
+    if (!isDigit(c))
+      return std::nullopt;
+    octave = octave * 10 + (c - '0');
+  }
+  octave = below ? -octave : octave;
+  return 12 * (octave + 1) + note;
 }
 
 std::string_view trimSpaces(std::string_view text)

@@ -27,7 +27,7 @@ struct TypedNumber
 /// refused, as is a number too large for a double. Never reads a locale.
 std::optional<TypedNumber> readTypedNumber(std::string_view text, size_t from = 0);
 
-/// The first number in text that readTypedNumber reads.
+/// The first number in text that readTypedNumber reads from a place with no digit before it.
 std::optional<TypedNumber> findTypedNumber(std::string_view text);
 
 /// A unit a typed value may carry and the factor it applies to the number. Names are lower case
@@ -42,6 +42,10 @@ struct TextUnit
 /// spaces: "1,5 kHz", "-6dB", "50 %", "1k"); spaces around both are allowed. False for anything
 /// else in the text: a number is never taken from the front of a word.
 bool readNumberWithUnit(std::string_view text, std::span<const TextUnit> units, double& value);
+
+/// The MIDI note of a note name ("A4", "c#3", "Eb2", "C-1"; spaces around it allowed): C4 is note
+/// 60, A4 note 69. Nothing else in the text; the number may lie outside 0..127 ("G#9").
+std::optional<int> readNoteName(std::string_view text);
 
 /// text without the spaces and tabs at either end.
 std::string_view trimSpaces(std::string_view text);

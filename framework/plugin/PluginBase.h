@@ -172,6 +172,9 @@ public:
   /// says why, for the host to show. Default: LoadPresetFromFXP, or RestorePreset of the first
   /// slot with that name.
   virtual bool LoadPresetForHost(const char* path, const char* name, std::string* refusal = nullptr);
+  /// Main thread. True when a control change of controller (0 to 127) on channel (1 to 16) acts
+  /// on the plug-in now. Default: none does.
+  virtual bool ControllerActs(int controller, int channel) const;
 
   // ---- latency ----
   int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }

@@ -73,3 +73,5 @@ bool PluginBase::LoadPresetForHost(const char* path, const char* name, std::stri
       return RestorePreset(i) || refuse("the preset could not be read");
   return refuse("no preset of that name");
 }
+
+bool PluginBase::ControllerActs(int, int) const { return false; }

@@ -42,6 +42,15 @@ public:
     return true;
   }
 
+  /// Consumer side: f(item) for every item Pop would return now, in order, leaving them queued.
+  template <class F>
+  void ForEachQueued(F&& f) const
+  {
+    const size_t write = mWrite.load(std::memory_order_acquire);
+    for (size_t read = mRead.load(std::memory_order_relaxed); read != write; read = Next(read))
+      f(mSlots[read]);
+  }
+
   size_t Capacity() const { return mSlots.size() - 1; }
 
 private:

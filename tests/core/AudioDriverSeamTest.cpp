@@ -59,6 +59,7 @@ public:
     return blend;
   }
   void controlChange(const IMidiMsg& msg) override { controlChanges.push_back(msg); }
+  bool controlChangeSetsParam(const IMidiMsg&) override { return false; }
   double ccModulated(int, double plainValue) const override { return plainValue; }
   const IParam* param(int) const override { return &unit; }
 

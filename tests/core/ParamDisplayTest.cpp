@@ -187,6 +187,17 @@ TEST(ParamDisplay, TypedTextsReadAsMeantOrAreRefused)
       {par_oversampling, "OS 4X", 2},
       {par_oversampling, "os8x", 3},
       {par_oversampling, "os 3x", refused},
+      // an enum also reads the number its own text holds, with or without the words around it
+      {par_oversampling, "2x", 1},
+      {par_oversampling, "4X", 2},
+      {par_oversampling, "8", 3},
+      {par_oversampling, "os 2", 1},
+      {par_oversampling, "3", refused},
+      {par_oversampling, "1.5", refused},
+      {par_oversampling, "2y", refused},
+      {par_oversampling, "ms 2x", refused},
+      {par_main_midi_note_channel, "5", 5},
+      {par_main_midi_note_channel, "0", refused},
       {par_break_invert_fb, "FB+", 1},
       {par_main_midi_note_channel, "ALL", 0},
       {par_main_midi_note_channel, "16", 16},
@@ -194,6 +205,8 @@ TEST(ParamDisplay, TypedTextsReadAsMeantOrAreRefused)
       {par_main_ub_on, "1", 1},
       {par_main_ub_on, "0.5", refused},
       {par_main_ub_on, "yes", refused},
+      {par_main_ub_on, "17", refused}, // a switch is off or on: no other number
+      {par_main_ub_on, "-1", refused},
       // the saturation's curves, their blends and its plain number
       {par_main_saturation_type, "tassym", 2},
       {par_main_saturation_type, "TASSYM>TANH 50%", 2.5},
@@ -224,6 +237,21 @@ TEST(ParamDisplay, TypedTextsReadAsMeantOrAreRefused)
       EXPECT_NEAR(value, *c.value, 1e-9 * std::max(1.0, std::abs(*c.value))) << where;
     else
       EXPECT_EQ(value, -1234.5) << where; // a refusal writes nothing
+  }
+}
+
+TEST(ParamDisplay, AVeryLongTypedTextIsRefusedInTimeInStepWithItsLength)
+{
+  // Four million digits, which no number holds: a search that read them again from each of its
+  // places would take hours.
+  const auto plugin = std::make_unique<Korvel>(InstanceInfo{});
+  const std::string digits(4'000'000, '7');
+  for (const int param : {par_main_resonance, par_main_gain, par_oversampling, par_main_cutoff_hz})
+  {
+    double value = -1.0;
+    EXPECT_FALSE(plugin->GetParam(param)->StringToValue((digits + "x").c_str(), value))
+        << kParamKeys[static_cast<size_t>(param)];
+    EXPECT_FALSE(plugin->GetParam(param)->StringToValue(("x" + digits + ",500").c_str(), value));
   }
 }
 

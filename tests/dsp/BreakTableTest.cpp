@@ -1,6 +1,7 @@
 // The break stage's table: it follows the stage it stands for, jumps where the stage jumps (on
 // both sides of each jump, the first pass's and those the doubling adds), leaves inputs outside
-// its range to the stage, and the engine reads it only once the break settings hold still.
+// its range to the stage, and the engine reads it only once the break settings hold still. Engines
+// with equal settings read one table, each from the pass its own build would complete in.
 #include "dsp/BreakTable.h"
 #include "dsp/FilterEngine.h"
 #include "dsp/LadderFilter.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -220,6 +222,58 @@ TEST(BreakTable, TheEngineBuildsItOnceTheSettingsHoldStillAndDropsItWhenTheyMove
   runSpans(*engine, 1, [](int) {});
   EXPECT_FALSE(engine->breakTableReady());
   EXPECT_LT(spansUntilReady(), 10000);
+}
+
+// Holds of equal settings passing in turn, each pass's size from a fixed sequence: whether each
+// reads the table, pass by pass, and which table.
+TEST(BreakTable, EqualSettingsShareOneTableReadFromThePassTheOwnBuildWouldCompleteIn)
+{
+  for (const StageCase& c : {kCases[0], kCases[5], kCases[8]})
+  {
+    SCOPED_TRACE(c.name);
+    const auto ladder = ladderFor(c);
+    // The pass at which a hold first reads a table, running passes of the sequence from the
+    // first; the table it reads then.
+    struct Run
+    {
+      int readFrom = -1;
+      const BreakTable* table = nullptr;
+    };
+    const auto passes = [&](std::vector<BreakTableHold*> holds) {
+      std::vector<Run> runs(holds.size());
+      std::uint64_t state = 99;
+      for (int pass = 0; pass < 20000; ++pass)
+      {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::size_t frames = 1 + (state >> 33) % 600;
+        for (std::size_t h = 0; h < holds.size(); ++h)
+        {
+          const BreakTable* t = holds[h]->forPass(*ladder, pass > 0, frames * 2);
+          if (t != nullptr && runs[h].readFrom < 0)
+            runs[h] = {pass, t};
+          EXPECT_TRUE(t == nullptr || t == runs[h].table) << "a hold keeps the table it read first";
+        }
+      }
+      return runs;
+    };
+    // Two holds begun together both build; the one to complete second takes the other's table.
+    const auto first = std::make_unique<BreakTableHold>();
+    const auto second = std::make_unique<BreakTableHold>();
+    const std::vector<Run> together = passes({first.get(), second.get()});
+    ASSERT_GT(together[0].readFrom, 0);
+    EXPECT_EQ(together[1].readFrom, together[0].readFrom);
+    EXPECT_EQ(together[1].table, together[0].table);
+    EXPECT_TRUE(first->holds(ladder->breakSettings()));
+    // A hold begun later reads that table, from the same pass of its own.
+    const auto later = std::make_unique<BreakTableHold>();
+    const std::vector<Run> alone = passes({later.get()});
+    EXPECT_EQ(alone[0].readFrom, together[0].readFrom);
+    EXPECT_EQ(alone[0].table, together[0].table);
+    // A copy of a hold reads what it reads.
+    const BreakTableHold copy(*later);
+    EXPECT_TRUE(copy.holds(ladder->breakSettings()));
+    EXPECT_EQ(BreakTableHold(copy).forPass(*ladder, true, 0), together[0].table);
+  }
 }
 
 } // namespace

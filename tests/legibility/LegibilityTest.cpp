@@ -1,13 +1,14 @@
 // The editor as a musician opens it, checked for legibility: every page, morph on and off, the user
 // tab in edit mode and with its "+" menu open, and the user tab with every layout the "+" menus
 // reach at their limits: columns added one by one to the default layout up to the last one the
-// "+" offers, each control in as many columns of its own as the "+" lets it take, and a column
-// narrowed by its width item before columns are added again; in and out of edit mode, at scale 1
-// and 1.5. The graphics layer records the ink of every text a full paint draws: texts of
+// "+" offers, each control in as many columns of its own as the "+" lets it take, a column
+// narrowed by its width item before columns are added again, and the stacks a column's "+" allows
+// (every control at every height a stack leaves it, every two controls one above the other); in
+// and out of edit mode, at scale 1 and 1.5. The graphics layer records the ink of every text a full paint draws: texts of
 // different controls keep a visible gap, two texts of one control (the numbers around a dial) do
 // not overlap, no text leaves the area its control paints, none is squeezed far below its size or
-// cut short, neighbours on one line do not run together, and in edit mode no text touches a
-// column's or a cell's outline or a remove box. Each case of the fixed list also leaves a PNG in
+// cut short, neighbours on one line do not run together, no knob's dial shrinks to a dot, and in
+// edit mode no text touches a column's or a cell's outline or a remove box. Each case of the fixed list also leaves a PNG in
 // the build folder for a look (the user-tab layouts too when LEGIBILITY_PNG is set). Bounded: one
 // offscreen render of a 940 x 620 editor at most per case.
 #include "core/Korvel.h"
@@ -15,6 +16,7 @@
 #include "framework/graphics/IEventInjector.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IPopupMenuControl.h"
+#include "framework/graphics/IVKnobControl.h"
 #include "vocab/ControlTags.h"
 #include "ui/EditorLayout.h"
 #include "ui/UserTabPanel.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -96,7 +99,65 @@ struct AddMenuReach
   /// Each control in as many columns of its own as it gets from an empty layout.
   std::vector<std::pair<std::string, Slots>> filled;
   Slots narrowed; ///< the fullest layout with a column narrowed, then filled up again
+  /// The stacks the column "+" allows, packed side by side into layouts that fit.
+  std::vector<Slots> stacks;
 };
+
+/// The stacks a column's "+" allows, as few as show every control at every height a stack leaves
+/// it and every two controls one above the other: each control the new-column "+" takes, under
+/// it each id its column's "+" then offers, and under those the offered id of the largest share
+/// while one is offered (the lowest the first two can get with the pair). A stack is kept when it
+/// shows a control at a height or a pair that no kept stack shows.
+std::vector<UserTabPanel::Slot> allowedStacks(const UserTabPanel& panel)
+{
+  std::vector<int> ids, offered;
+  for (const auto& e : panel.registry().entries())
+    if (e.id >= 0)
+      ids.push_back(e.id);
+  offered = ids;
+  for (const auto& kind : yarvo::ui::kSpacerKinds)
+    if (kind.orientation == 0)
+      offered.push_back(kind.id);
+  const auto share = [&](int id) {
+    const auto* entry = panel.registry().find(id);
+    return entry ? entry->size : 0.f;
+  };
+  std::vector<UserTabPanel::Slot> kept;
+  std::set<std::pair<int, int>> heights, pairs;
+  for (const int first : ids)
+  {
+    if (!panel.addRefusal(Slots{}, -1, first).empty())
+      continue;
+    for (const int second : offered)
+    {
+      UserTabPanel::Slot stack{first};
+      if (!panel.addRefusal(Slots{stack}, 0, second).empty())
+        continue;
+      stack.push_back(second);
+      for (bool more = true; more;)
+      {
+        more = false;
+        int best = 0;
+        for (const int id : offered)
+          if (panel.addRefusal(Slots{stack}, 0, id).empty() && (!more || share(id) > share(best)))
+            best = id, more = true;
+        if (more)
+          stack.push_back(best);
+      }
+      bool fresh = false;
+      const std::vector<float> h = panel.cellHeights(stack);
+      for (size_t i = 0; i < stack.size(); ++i)
+      {
+        fresh |= heights.insert({stack[i], static_cast<int>(std::lround(h[i]))}).second;
+        if (i > 0)
+          fresh |= pairs.insert({stack[i - 1], stack[i]}).second;
+      }
+      if (fresh)
+        kept.push_back(stack);
+    }
+  }
+  return kept;
+}
 
 const AddMenuReach& addMenuReach()
 {
@@ -148,6 +209,20 @@ const AddMenuReach& addMenuReach()
         break;
     fill(ids, nullptr);
     r.narrowed = panel->slots();
+    // The stacks side by side, as many to a layout as fit.
+    Slots packed;
+    for (const UserTabPanel::Slot& stack : allowedStacks(*panel))
+    {
+      packed.push_back(stack);
+      if (!panel->fits(packed))
+      {
+        packed.pop_back();
+        r.stacks.push_back(packed);
+        packed = {stack};
+      }
+    }
+    if (!packed.empty())
+      r.stacks.push_back(packed);
     g->CloseEditor();
     return r;
   }();
@@ -196,6 +271,8 @@ std::vector<LegibilityCase> allCases()
       addLayout(name, layout, false);
     }
     addLayout("narrowed", addMenuReach().narrowed, false);
+    for (size_t i = 0; i < addMenuReach().stacks.size(); ++i)
+      addLayout("stacks" + std::to_string(i), addMenuReach().stacks[i], false);
     // A stored layout that fits no more: the default with four more columns, as an older version's
     // "+" allowed, and a column asking for twice its height.
     Slots stored = korvel::ui::defaultUserTabSlots();
@@ -235,6 +312,8 @@ constexpr float kGap = 2.f;
 /// controls side by side on one line keep at least kWordGap times the larger size between them.
 constexpr float kLeastShare = 0.8f;
 constexpr float kWordGap = 0.4f;
+/// The least side of a knob's dial (pixels at scale 1): big enough to see its pointer and grab.
+constexpr float kLeastDial = 16.f;
 
 class Legibility : public ::testing::TestWithParam<LegibilityCase>
 {
@@ -316,6 +395,17 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
       }
     });
   }
+  // A dial keeps a size to see and grab: squeezed between its label and value lines it would
+  // shrink to a dot.
+  graphics->ForAllControls([&](IControl& control) {
+    if (const auto* knob = dynamic_cast<const IVKnobControl*>(&control); knob && !control.IsHidden())
+    {
+      const IRECT dial = knob->GetWidgetBounds();
+      EXPECT_GE(std::min(dial.W(), dial.H()), kLeastDial)
+          << "the dial of the control with parameter " << control.GetParamIdx() << " at [" << dial.L << ", " << dial.T
+          << ", " << dial.R << ", " << dial.B << "]";
+    }
+  });
   cairo_surface_t* surface = graphics->RenderToSurface(c.scale);
   if (c.layout.empty() || std::getenv("LEGIBILITY_PNG"))
   {

@@ -60,6 +60,23 @@ TEST(CCMapChunk, LayoutAndBitExactRoundTrip)
   EXPECT_EQ(serialized(read), chunk);
 }
 
+TEST(CCMapChunk, ThePieceHoldsTheBindingsAsTheyActBeforeTheIdleTick)
+{
+  CCMap map;
+  fill(map, {{yarvo::par_main_cutoff_hz, 7, 0.0, 1.0, 0}});
+  map.setCutoffChannel(0, 5); // the main tracker's CC channel, set off the UI thread
+  map.startLearn(20, 0);
+  cc_test::targets(map, 3, 64); // bound on the audio thread, not merged yet
+  CCBindings read;
+  ASSERT_GT(CCMap::readPiece(serialized(map), 0, kStateVersion, read), 0);
+  EXPECT_EQ(read, (CCBindings{{3, {{20, 3, 0.0, 1.0, 0}}}, {7, {{yarvo::par_main_cutoff_hz, 7, 0.0, 1.0, 5}}}}));
+  // The merge at the idle tick leaves the piece as it was.
+  const IByteChunk before = serialized(map);
+  EXPECT_TRUE(map.takeChanged());
+  map.applyCutoffChannels();
+  EXPECT_EQ(serialized(map), before);
+}
+
 TEST(CCMapChunk, AnEmptyMapIsACountOfZero)
 {
   CCMap map;

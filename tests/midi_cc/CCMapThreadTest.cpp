@@ -62,6 +62,8 @@ TEST(CCMapThreads, UiEditsWhileTheAudioThreadAppliesControllers)
     while (!done.load(std::memory_order_acquire))
     {
       const IMidiMsg msg = cc_test::ccMsg(i % 8, (i * 37) % 128, 1 + i % 3);
+      mediator.setTrackerCcChannel(i % 3, i % 4); // host automation of a tracker's CC channel
+      (void)mediator.setsParameter(msg);
       if (map.learnArmedForAudio())
         mediator.applyMidiCCWhileLearning(msg);
       else

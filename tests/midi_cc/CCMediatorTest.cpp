@@ -184,13 +184,33 @@ TEST_F(Mediator, ALearnIsMergedAndShownAtTheNextIdleTick)
   EXPECT_EQ(refreshes, 1);
 }
 
-TEST_F(Mediator, ATrackersChannelRequestReachesTheCutoffsFirstBindingAtIdle)
+TEST_F(Mediator, ATrackersCcChannelIsTheCutoffsFirstBindingsFromTheNextMessageWithoutIdle)
 {
   fill(mediator.map(), {{par_preFlt_A_hz, 3, 0.0, 1.0, 0}, {par_preFlt_A_hz, 9, 0.0, 1.0, 0}});
-  mediator.requestTrackerCcChannel(1, 7);
-  mediator.requestTrackerCcChannel(1, 17); // no such channel: ignored
-  EXPECT_EQ(mediator.map().findEntry(par_preFlt_A_hz)->channel, 0);
+  mediator.setTrackerCcChannel(1, 7);
+  mediator.setTrackerCcChannel(1, 17); // no such channel: ignored
+  struct Case
+  {
+    int cc, channel;
+    double heard; ///< the cutoff's value after the message (each starts from 0.5)
+  };
+  const Case cases[] = {{3, 6, 0.5}, {3, 7, 1.0}, {9, 6, 1.0}};
+  for (const Case& c : cases)
+  {
+    plug.GetParam(par_preFlt_A_hz)->Set(0.5);
+    mediator.applyMidiCC(ccMsg(c.cc, 127, c.channel));
+    EXPECT_EQ(value(par_preFlt_A_hz), c.heard) << c.cc << " on " << c.channel;
+  }
+  // The idle tick writes it into that binding; the channel is the binding's own from then on.
   mediator.onIdle();
   EXPECT_EQ(mediator.map().findEntry(par_preFlt_A_hz)->channel, 7);
   EXPECT_EQ(mediator.map().bindings().at(9)[0].channel, 0);
+  // Set while the cutoff has no binding, it reaches none made later, with or without a tick.
+  mediator.map().removeParam(par_preFlt_A_hz);
+  mediator.setTrackerCcChannel(1, 3);
+  fill(mediator.map(), {{par_preFlt_A_hz, 9, 0.0, 1.0, 0}});
+  EXPECT_EQ(mediator.map().findEntry(par_preFlt_A_hz)->channel, 0);
+  plug.GetParam(par_preFlt_A_hz)->Set(0.5);
+  mediator.applyMidiCC(ccMsg(9, 127, 6));
+  EXPECT_EQ(value(par_preFlt_A_hz), 1.0);
 }

@@ -244,3 +244,20 @@ TEST_F(KorvelCc, TheHostStateCarriesBindingsAndModulationRows)
   EXPECT_EQ(other.ccMediator().map().ccForParam(20), 1);
   EXPECT_FALSE(other.LastStateReadApplied());
 }
+
+TEST_F(KorvelCc, ALoadedStatesCutoffBindingAnswersTheChannelItsTrackerSays)
+{
+  // Saved with the main tracker's CC channel at 5 and its cutoff's binding on every channel,
+  // loaded into an instance whose tracker already says 5 and into one that says "all".
+  bind({{par_main_cutoff_hz, 74, 0.0, 1.0, 0}});
+  setValue(par_main_midi_cc_channel, 5); // the parameter alone
+  IByteChunk state;
+  ASSERT_TRUE(plugin->SerializeState(state));
+  for (const double before : {5.0, 0.0})
+  {
+    Korvel loaded{InstanceInfo{}};
+    loaded.SetParameterValueFromHost(par_main_midi_cc_channel, before, -1);
+    ASSERT_EQ(loaded.UnserializeState(state, 0), state.Size());
+    EXPECT_EQ(loaded.ccMediator().map().findEntry(par_main_cutoff_hz)->channel, 5) << before;
+  }
+}

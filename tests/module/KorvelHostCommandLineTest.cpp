@@ -23,32 +23,14 @@
 
 extern char** environ;
 
+using yarvo::test::Outcome;
+using yarvo::test::runHost;
+
 namespace
 {
 
 const std::string kHostPath = KORVEL_HOST_PATH;
 const std::string kModule = std::string(" --module ") + KORVEL_CLAP_PATH;
-
-struct Outcome
-{
-  int code = -1;
-  std::string out, err;
-};
-
-/// Runs `korvel-host ARGS` in folder (with no display, so that nothing opens a window) after the
-/// shell words in prefix; stdout and stderr apart.
-Outcome runHost(const yarvo::test::TempFolder& folder, const std::string& args, const std::string& prefix = "")
-{
-  const std::string errFile = folder.file("stderr.txt");
-  Outcome outcome;
-  // The braces keep the command's own stderr in errFile.
-  const int status = yarvo::test::run("{ cd " + folder.path().string() + " && " + prefix + "env -u DISPLAY " +
-                                          kHostPath + " " + args + " 2>" + errFile + "; }",
-                                      &outcome.out);
-  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.err = yarvo::test::readBytes(errFile);
-  return outcome;
-}
 
 /// A user preset file in the data home's preset folder, as the plug-in's save writes it.
 void saveUserPreset(const std::string& name)
@@ -300,6 +282,13 @@ TEST(KorvelHostCommandLine, RefusesToNameOneFileForTwoRolesAndLeavesEveryFileAsI
   std::filesystem::create_hard_link(folder.path() / "dry.wav", folder.path() / "hard.wav");
   std::filesystem::create_symlink("dry.wav", folder.path() / "sym.wav");
   std::filesystem::create_directory(folder.path() / "sub");
+  // Files the render reads besides its input: a preset file and a module (stand-ins: the clash is
+  // found before either is read, and a slip that wrote through a link reaches no real module).
+  yarvo::test::writeBytes(folder.file("p.fxp"), "a preset");
+  std::filesystem::create_symlink("p.fxp", folder.path() / "preset-link.wav");
+  yarvo::test::writeBytes(folder.file("m.clap"), "a module");
+  std::filesystem::create_symlink("m.clap", folder.path() / "module-link.wav");
+  std::filesystem::create_symlink("m.clap", folder.path() / "module-link.png");
   const std::map<std::string, std::string> before = folderContents(folder);
   const std::string render = " --quiet --set \"morph active=off\"" + kModule;
   const struct
@@ -319,6 +308,16 @@ TEST(KorvelHostCommandLine, RefusesToNameOneFileForTwoRolesAndLeavesEveryFileAsI
       {"render dry.wav new.wav --save-state notes.events --events notes.events" + render,
        "--events notes.events and --save-state notes.events"},
       {"gen new.wav --events ./new.wav", "the output new.wav and --events ./new.wav"},
+      {"render dry.wav new.wav --events new.wav" + render, "the output new.wav and --events new.wav"},
+      {"render dry.wav o.wav --load-state ./o.wav" + render, "the output o.wav and --load-state ./o.wav"},
+      {"render dry.wav new.wav --save-state ./dry.wav" + render, "the input dry.wav and --save-state ./dry.wav"},
+      {"render dry.wav preset-link.wav --preset p.fxp" + render, "the output preset-link.wav and --preset p.fxp"},
+      {"render dry.wav new.wav --preset p.fxp --save-state ./p.fxp" + render,
+       "--save-state ./p.fxp and --preset p.fxp"},
+      {"render dry.wav module-link.wav --quiet --module ./m.clap", "the output module-link.wav and --module ./m.clap"},
+      {"render dry.wav new.wav --quiet --module m.clap --save-state ./m.clap",
+       "--save-state ./m.clap and --module m.clap"},
+      {"screenshot module-link.png ./m.clap", "the output module-link.png and the module ./m.clap"},
   };
   for (const auto& c : cases)
   {
@@ -423,7 +422,6 @@ TEST(KorvelHostCommandLine, AKilledRenderLeavesNoTemporaryFileThatTheNextRunKeep
 {
   yarvo::test::TempFolder folder;
   ASSERT_EQ(runHost(folder, "gen in.wav --seconds 0.1 --sine 440").code, 0);
-  const std::string noUnnamedFiles = std::string("LD_PRELOAD=") + KORVEL_NO_TMPFILE_SHIM;
   const struct
   {
     int signal;
@@ -432,44 +430,10 @@ TEST(KorvelHostCommandLine, AKilledRenderLeavesNoTemporaryFileThatTheNextRunKeep
   for (const auto& c : cases)
   {
     // Ten minutes of output: the render is still writing when the signal comes.
-    std::vector<std::string> words = {kHostPath,
-                                      "render",
-                                      folder.file("in.wav"),
-                                      folder.file("out.wav"),
-                                      "--module",
-                                      KORVEL_CLAP_PATH,
-                                      "--quiet",
-                                      "--preset",
-                                      "SLUDGE",
-                                      "--tail",
-                                      "600"};
-    std::vector<char*> argv, envp;
-    for (std::string& w : words)
-      argv.push_back(w.data());
-    argv.push_back(nullptr);
-    // A sanitizer build's runtime would refuse to come after the preloaded library.
-    const char* asanOptions = std::getenv("ASAN_OPTIONS");
-    std::string preload = noUnnamedFiles,
-                asan = std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") + ":verify_asan_link_order=0";
-    for (char** e = environ; *e; ++e)
-      if (std::string_view(*e).substr(0, 13) != "ASAN_OPTIONS=")
-        envp.push_back(*e);
-    envp.push_back(preload.data());
-    envp.push_back(asan.data());
-    envp.push_back(nullptr);
-    // The signals act as from a terminal even where this test runs with them ignored.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, kHostPath.c_str(), nullptr, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    ASSERT_EQ(spawned, 0);
+    const pid_t pid =
+        yarvo::test::spawnHostNamingTemporaries({"render", folder.file("in.wav"), folder.file("out.wav"), "--module",
+                                                 KORVEL_CLAP_PATH, "--quiet", "--preset", "SLUDGE", "--tail", "600"});
+    ASSERT_GT(pid, 0);
     // The temporary file is named from the start here: wait for it (or the process's end, a failure).
     int status = 0;
     pid_t ended = 0;

@@ -1,13 +1,23 @@
 // Running korvel-host from the tests and reading the WAV files it writes.
 #pragma once
 
+#include "../common/TempFolder.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
+
+extern char** environ;
 
 namespace yarvo::test
 {
@@ -23,6 +33,63 @@ inline int run(const std::string& command, std::string* output = nullptr)
     if (output)
       output->append(buffer, n);
   return pclose(pipe);
+}
+
+struct Outcome
+{
+  int code = -1; ///< the exit status, -1 when a signal ended the process
+  std::string out, err;
+};
+
+/// Runs `korvel-host ARGS` in folder (with no display, so that nothing opens a window) after the
+/// shell words in prefix; stdout and stderr apart.
+inline Outcome runHost(const TempFolder& folder, const std::string& args, const std::string& prefix = "")
+{
+  const std::string errFile = folder.file("stderr.txt");
+  Outcome outcome;
+  // The braces keep the command's own stderr in errFile.
+  const int status = run("{ cd " + folder.path().string() + " && " + prefix + "env -u DISPLAY " + KORVEL_HOST_PATH +
+                             " " + args + " 2>" + errFile + "; }",
+                         &outcome.out);
+  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.err = readBytes(errFile);
+  return outcome;
+}
+
+/// Starts korvel-host with words after the program, in this process's environment and extra
+/// ("NAME=VALUE"), with a stand-in for a file system that holds no unnamed files preloaded (so
+/// that its temporary files have names from the start; KORVEL_STALL_TEMPORARY in extra stalls
+/// one) and SIGINT, SIGTERM and SIGHUP acting as from a terminal even where this test runs with
+/// them ignored. Its process id, or -1.
+inline pid_t spawnHostNamingTemporaries(std::vector<std::string> words, std::vector<std::string> extra = {})
+{
+  words.insert(words.begin(), KORVEL_HOST_PATH);
+  std::vector<char*> argv, envp;
+  for (std::string& w : words)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+  // A sanitizer build's runtime would refuse to come after the preloaded library.
+  const char* asanOptions = std::getenv("ASAN_OPTIONS");
+  extra.push_back(std::string("LD_PRELOAD=") + KORVEL_NO_TMPFILE_SHIM);
+  extra.push_back(std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") + ":verify_asan_link_order=0");
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 13) != "ASAN_OPTIONS=")
+      envp.push_back(*e);
+  for (std::string& e : extra)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, KORVEL_HOST_PATH, nullptr, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
+  return spawned == 0 ? pid : -1;
 }
 
 /// The first channel of a 32-bit float WAV file (what korvel-host writes); empty when unreadable.

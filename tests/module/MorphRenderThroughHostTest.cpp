@@ -82,7 +82,7 @@ TEST(MorphThroughHost, MovingTheMorphPositionMovesTheCutoffOfItsPoints)
   std::string log;
   std::ofstream(events) << "0.5 morph 0.5 1.5\n";
   EXPECT_NE(run(kHostPath + " render " + in + " " + out + kModule + " --quiet --events " + events, &log), 0);
-  EXPECT_NE(log.find("morph X Y"), std::string::npos) << log;
+  EXPECT_NE(log.find("morph.events:1: 1.5 is outside 0 .. 1"), std::string::npos) << log;
   log.clear();
   EXPECT_NE(run(kHostPath + " render " + in + " " + out + kModule + " --quiet --morph 0.5", &log), 0);
   EXPECT_NE(log.find("--morph wants X,Y"), std::string::npos) << log;

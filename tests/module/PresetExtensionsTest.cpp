@@ -150,14 +150,33 @@ TEST_F(PresetExtensions, LoadsByName)
   EXPECT_EQ(plugin->GetRequests().paramsRescanValues, rescans + 1);
 }
 
-// A new instance plays the morph with no point chosen: it takes no preset, and says why.
+// A new instance plays the morph with no point chosen: it takes no preset, and says why; a load
+// that fails for a reason of its own says that reason.
 TEST_F(PresetExtensions, ALoadTheMorphRefusesTellsTheHostWhy)
 {
   const clap_plugin_t* p = &plugin->Plugin();
   const double cutoff = *plugin->ParamValue(yarvo::kParamIds[yarvo::par_main_cutoff_hz]);
-  EXPECT_FALSE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "SLAG"));
-  EXPECT_EQ(plugin->GetRequests().presetLoad,
-            std::vector<std::string>{"error 1 - SLAG: the morph is on: pick a point or turn morph off"});
+  struct Refused
+  {
+    uint32_t kind;
+    const char* location;
+    const char* key;
+    const char* heard;
+  };
+  const Refused refused[] = {
+      {CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "SLAG",
+       "error 1 - SLAG: the morph is on: pick a point or turn morph off"},
+      {CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "NO SUCH PRESET",
+       "error 1 - NO SUCH PRESET: no preset of that name"},
+      {CLAP_PRESET_DISCOVERY_LOCATION_FILE, "/no/such/file.fxp", nullptr,
+       "error 0 /no/such/file.fxp -: the file is missing, damaged or not a preset of this plug-in"},
+  };
+  for (const Refused& r : refused)
+  {
+    EXPECT_FALSE(load->from_location(p, r.kind, r.location, r.key));
+    ASSERT_FALSE(plugin->GetRequests().presetLoad.empty());
+    EXPECT_EQ(plugin->GetRequests().presetLoad.back(), r.heard);
+  }
   EXPECT_EQ(plugin->ParamValue(yarvo::kParamIds[yarvo::par_main_cutoff_hz]), cutoff);
   EXPECT_EQ(plugin->GetRequests().paramsRescanValues, 0);
 }

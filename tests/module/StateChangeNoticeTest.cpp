@@ -243,6 +243,20 @@ TEST(StateChangeNotice, AControllerThatCompletesALearnOnTheAudioThreadIsPassedOn
   }
 }
 
+TEST(StateChangeNotice, AStateSavedInTheBlockAfterALearnHoldsTheLearnedBinding)
+{
+  for (size_t kind = 0; kind < 2; ++kind)
+  {
+    auto sources = bothHosts();
+    auto targets = bothHosts();
+    learnCutoff(*sources[kind]);
+    sources[kind]->SendCc(kLearnedCc, 64); // bound on the audio thread; no idle tick has merged it
+    ASSERT_TRUE(targets[kind]->LoadState(sources[kind]->SaveState()));
+    targets[kind]->SendCc(kLearnedCc, 0);
+    EXPECT_EQ(targets[kind]->Plugin().GetParam(par_main_cutoff_hz)->GetNormalized(), 0.0) << kind;
+  }
+}
+
 TEST(StateChangeNotice, AStateTheHostLoadsMarksNothing)
 {
   for (size_t kind = 0; kind < 2; ++kind)

@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,24 +62,28 @@ TEST(AtomicFileWrite, AWriterKilledPartWayLeavesNothingAfterTheNextWrite)
 }
 
 // Temporary files of writers that are gone (left where a folder cannot hold unnamed files, or by a
-// kill between linking and renaming) are removed before a write; a file whose lock is held (a live
-// writer, also one whose process id means nothing here) and files of other names stay.
+// kill between linking and renaming) are removed before a write, also those with this process's id
+// and a number it never gave (an earlier process with this id left them: the first process of a
+// container); a file whose lock is held (a live writer, also one whose process id means nothing
+// here), one this process named and files of other names stay.
 TEST(AtomicFileWrite, AWriteRemovesOnlyTheTemporaryFilesOfWritersThatAreGone)
 {
   TempFolder folder;
   const std::string gone = std::to_string(endedProcess());
   const std::string self = std::to_string(getpid());
+  ASSERT_TRUE(WriteFileAtomically(folder.file("first.txt"), "x")); // this process has named ".write-PID-0.tmp"
   const struct
   {
     std::string name;
     bool locked;
     bool stays;
   } cases[] = {
-      {".write-" + gone + "-0.tmp", false, false},  {".write-" + gone + "-17.tmp", false, false},
+      {".write-" + gone + "-0.tmp", false, false},      {".write-" + gone + "-17.tmp", false, false},
       {".write-" + gone + "-1.tmp", true, true}, // a live writer in another process namespace
-      {".write-" + self + "-900.tmp", false, true}, // this process: its writers are alive
-      {".write-" + gone + ".tmp", false, true},     {".write-" + gone + "-x.tmp", false, true},
-      {"x.write-" + gone + "-2.tmp", false, true},  {".write-" + gone + "-3.tmp.keep", false, true},
+      {".write-" + self + "-0.tmp", false, true}, // this process's: its writer may be alive
+      {".write-" + self + "-900000.tmp", false, false}, // a number this process never gave
+      {".write-" + gone + ".tmp", false, true},         {".write-" + gone + "-x.tmp", false, true},
+      {"x.write-" + gone + "-2.tmp", false, true},      {".write-" + gone + "-3.tmp.keep", false, true},
   };
   std::vector<int> locks;
   for (const auto& c : cases)
@@ -97,4 +102,21 @@ TEST(AtomicFileWrite, AWriteRemovesOnlyTheTemporaryFilesOfWritersThatAreGone)
   EXPECT_EQ(left.count("prefs.txt"), 1u);
   for (const int fd : locks)
     close(fd);
+}
+
+// A file replaced keeps its permissions; a new file gets the usual ones.
+TEST(AtomicFileWrite, AReplacedFileKeepsItsMode)
+{
+  TempFolder folder;
+  const std::string target = folder.file("private.txt");
+  writeBytes(target, "old");
+  for (const mode_t mode : {0600, 0640, 0755})
+  {
+    ASSERT_EQ(chmod(target.c_str(), mode), 0);
+    ASSERT_TRUE(WriteFileAtomically(target, "new"));
+    struct stat st = {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(readBytes(target), "new");
+  }
 }

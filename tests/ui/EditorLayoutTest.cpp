@@ -8,6 +8,7 @@
 #include "core/HoverHelp.h"
 #include "morph/MorphController.h"
 #include "presets/PresetManager.h"
+#include "tests/graphics/PixelProbe.h"
 #include "tests/morph/AnsweringPlatform.h"
 #include "tests/ui/KorvelEditorFixture.h"
 #include "vocab/ControlTags.h"
@@ -248,6 +249,89 @@ TEST_F(EditorLayout, EditingTheUserTabCollapsesTheStripAndLeavingRestoresItAndSa
   EXPECT_FALSE(tagged(kTagClearCcMap)->IsHidden());
   EXPECT_TRUE(std::filesystem::exists(file)) << "leaving edit mode writes the default layout";
   EXPECT_EQ(yarvo::loadDefaultLayout().size(), columns.size());
+}
+
+// The default layout has no room for another legible column: the new-column "+" shows, off, and
+// says why, as do the hint line and the "+" menus' greyed items; a narrowed column says what it costs.
+TEST_F(EditorLayout, WhatTheUserTabCannotAddSaysWhy)
+{
+  using yarvo::ui::UserTabPanel;
+  auto* panel = dynamic_cast<UserTabPanel*>(tagged(kTagUserTabPanel));
+  ASSERT_NE(panel, nullptr);
+  panel->setEditing(true);
+  panel = dynamic_cast<UserTabPanel*>(tagged(kTagUserTabPanel));
+  ASSERT_NE(panel, nullptr);
+  // The new-column "+" sits right of the columns, left of the toolbar.
+  const auto newColumnPlus = [&] {
+    yarvo::ui::GlyphButtonControl* plus = nullptr;
+    graphics->ForAllControls([&](IControl& c) {
+      auto* b = dynamic_cast<yarvo::ui::GlyphButtonControl*>(&c);
+      if (b && b->GetRECT().L >= panel->columnRects().back().R && (!plus || b->GetRECT().L < plus->GetRECT().L))
+        plus = b;
+    });
+    return plus;
+  };
+  yarvo::ui::GlyphButtonControl* plus = newColumnPlus();
+  ASSERT_NE(plus, nullptr) << "the new-column \"+\" shows without room";
+  ASSERT_TRUE(plus->enabledQuery);
+  EXPECT_FALSE(plus->enabledQuery());
+  EXPECT_STREQ(plus->GetTooltip(), "no room: remove or narrow a column");
+  EXPECT_EQ(panel->hintText(), "no room: remove or narrow a column");
+  const IRECT r = plus->GetRECT();
+  input->Click(r.MW(), r.MH());
+  EXPECT_FALSE(graphics->GetPopupMenuControl()->IsOpen()) << "an off \"+\" opens no menu";
+
+  // A greyed "+" item names its reason.
+  panel->showAddMenu(0, panel->columnRects().front());
+  graphics->GetPopupMenuControl()->Dismiss(false);
+  std::vector<std::string> greyed;
+  const std::function<void(const IPopupMenu&)> collect = [&](const IPopupMenu& menu) {
+    for (int i = 0; i < menu.NItems(); ++i)
+      if (const IPopupMenu::Item* item = menu.GetItem(i); item->GetSubmenu())
+        collect(*item->GetSubmenu());
+      else if (!item->GetIsSeparator() && !item->IsChoosable())
+        greyed.push_back(item->GetText());
+  };
+  collect(panel->addMenu());
+  ASSERT_FALSE(greyed.empty());
+  for (const std::string& text : greyed)
+    EXPECT_EQ(text.back(), ')') << text << " says why it is off";
+  EXPECT_NE(std::find(greyed.begin(), greyed.end(), "A hz (already in this column)"), greyed.end());
+  EXPECT_NE(std::find(greyed.begin(), greyed.end(), "drive (no room in this column)"), greyed.end());
+
+  // A narrowed column keeps its controls' width and widens the others: fewer columns fit, and the
+  // hint says so.
+  const auto fullest = [&](UserTabPanel::Slots layout) {
+    while (panel->addRefusal(layout, -1, yarvo::par_dry_wet).empty())
+      layout.push_back({yarvo::par_dry_wet});
+    return layout;
+  };
+  const UserTabPanel::Slots plain = fullest({{yarvo::par_main_drive}});
+  const UserTabPanel::Slots narrow = fullest({{-8, yarvo::par_main_drive}});
+  EXPECT_LT(narrow.size(), plain.size());
+  plugin.editor().state().userTabSlots = narrow;
+  plugin.editor().state().userTabEditing = true;
+  rebuild();
+  panel = dynamic_cast<UserTabPanel*>(tagged(kTagUserTabPanel));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->slots(), narrow);
+  EXPECT_EQ(panel->hintText(), "no room: a narrowed column widens the others");
+}
+
+// "gain on dry" has no text on its bar: at its default 0 % alone in a column, its outline shows it.
+TEST_F(EditorLayout, GainOnDryAtItsOriginShowsInAColumnOfItsOwn)
+{
+  ASSERT_EQ(value(yarvo::par_gain_on_dry), 0.0);
+  plugin.editor().state().userTabSlots = {{yarvo::par_gain_on_dry}};
+  rebuild();
+  IControl* bar = nullptr;
+  graphics->ForAllControls([&](IControl& c) {
+    if (c.GetParamIdx() == yarvo::par_gain_on_dry && !c.IsHidden())
+      bar = &c;
+  });
+  ASSERT_NE(bar, nullptr);
+  input->Frame();
+  EXPECT_FALSE(InkBounds(*graphics, bar->GetRECT(), 80).Empty()) << "the column looks empty";
 }
 
 TEST_F(EditorLayout, SwitchingAwayFromTheEditedUserTabLeavesEditModeFirst)
@@ -623,7 +707,8 @@ TEST_F(EditorLayout, ControlsTheMorphLocksSayWhatUnlocksThem)
     EXPECT_TRUE(tagged(kTagPresetBrowser)->IsHidden()) << zone;
   }
   // The notices fit the name area whole (inside the label's 12 px margin).
-  for (const char* notice : {"pick a point or turn morph off", "unlock sounds or turn morph off"})
+  for (const char* notice : {"pick a point or turn morph off", "unlock sounds or turn morph off",
+                             "the morph sets this knob", "the morph sets this control", "the morph sets the pass type"})
   {
     IRECT measured;
     EXPECT_LE(graphics->MeasureText(strip->GetStyle().valueText, notice, measured),
@@ -641,7 +726,7 @@ TEST_F(EditorLayout, ControlsTheMorphLocksSayWhatUnlocksThem)
   input->Drag(r.MW(), r.MH(), r.MW(), r.MH() - 40.f);
   input->RunFor(100.);
   EXPECT_EQ(value(yarvo::par_main_drive), before);
-  EXPECT_EQ(strip->notice(), noPoint);
+  EXPECT_EQ(strip->notice(), "the morph sets this knob\n" + noPoint);
 
   // Locked sounds with a point chosen: the other way out.
   morph.state().lockSound = true;
@@ -680,7 +765,25 @@ TEST_F(EditorLayout, ARightClickOnAMorphLockedKnobSaysWhyAndOffersCcLearn)
   input->RunFor(Strip::kNoticeMs);
   const IRECT r = drive->GetRECT();
   input->RightClick(r.MW(), r.MH());
-  EXPECT_EQ(strip->notice(), "pick a point or turn morph off");
+  // Why first, then the way out; each drawn whole at a contrast of 4.5:1 or more, the way out for
+  // 5 s and more.
+  const auto noticeInk = [&](const std::string& line) {
+    graphics->SetTextInkRecording(true);
+    graphics->DrawFullFrame();
+    for (const IGraphics::TextInk& t : graphics->GetTextInks())
+      if (t.owner == static_cast<const IControl*>(strip) && t.text == line)
+        return t.ink;
+    return IRECT{};
+  };
+  for (const std::string line : {"the morph sets this knob", "pick a point or turn morph off"})
+  {
+    const IRECT ink = noticeInk(line);
+    ASSERT_FALSE(ink.Empty()) << line << " is drawn whole";
+    EXPECT_GE(InkContrast(*graphics, ink), 4.5) << line;
+    input->RunFor(Strip::kNoticeLineMs);
+  }
+  input->RunFor(5000. - Strip::kNoticeLineMs);
+  EXPECT_FALSE(noticeInk("pick a point or turn morph off").Empty()) << "the way out still shows after 5 s";
   IPopupMenuControl& menu = *graphics->GetPopupMenuControl();
   ASSERT_TRUE(menu.IsOpen());
   const IRECT entry = menu.GetItemBounds(0, 2);
@@ -729,7 +832,7 @@ TEST_F(EditorLayout, TheStripsLoadButtonBringsTheFilesUserLayoutIntoTheOpenEdito
   graphics->SetPlatform(nullptr);
 }
 
-TEST_F(EditorLayout, AFailedOrTrimmedCcMapSaveOrLoadShowsANoticeForThreeSeconds)
+TEST_F(EditorLayout, AFailedOrTrimmedCcMapSaveOrLoadShowsANoticeForAWhile)
 {
   yarvo::test::AnsweringPlatform platform;
   graphics->SetPlatform(&platform);
@@ -762,7 +865,7 @@ TEST_F(EditorLayout, AFailedOrTrimmedCcMapSaveOrLoadShowsANoticeForThreeSeconds)
     platform.answer = c.answer;
     click(c.button);
     EXPECT_EQ(strip->notice(), c.notice) << c.answer;
-    input->RunFor(3000.);
+    input->RunFor(yarvo::ui::PresetStripControl::kNoticeMs);
     EXPECT_EQ(strip->notice(), "") << c.answer;
   }
   graphics->SetPlatform(nullptr);

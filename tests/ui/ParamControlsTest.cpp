@@ -542,6 +542,22 @@ TEST_F(ParamControls, SliderFillsBetweenOriginAndValue)
   EXPECT_FALSE(isFill(0.55f));
 }
 
+// A text plate keeps the fill's edge off the value text: the fill stops at the plate and goes on
+// beyond it.
+TEST_F(ParamControls, TheFillsEdgeStopsShortOfTheValueText)
+{
+  FillSliderControl* s = slider();
+  s->setShowValue(true);
+  s->textPlate = IColor(255, 60, 60, 60);
+  const IRECT r = s->GetRECT();
+  auto isFill = [&](float frac) { return G().GetPixel(r.L + r.W() * frac, r.T + 3.f).G > 150; };
+  setFromPlugin(kGain, 50.0); // the edge in the middle of the bar, where the text is
+  Input().Frame();
+  EXPECT_TRUE(isFill(0.1f));
+  EXPECT_FALSE(isFill(0.48f)) << "the edge runs through the text";
+  EXPECT_FALSE(isFill(0.52f));
+}
+
 TEST_F(ParamControls, NoteTrackingHighlightHugsItsTextInsideTheKnob)
 {
   FreqKnobControl* f = freqKnob(-1);

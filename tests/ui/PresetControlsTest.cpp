@@ -717,6 +717,29 @@ TEST_F(PresetControls, TheOpenListPaintsTheCurrentAndTheHoveredRow)
   EXPECT_NE(rgb(current.L + 2, current.MH()), "95,55,200") << "the closed list leaves nothing behind";
 }
 
+TEST_F(PresetControls, TheHighlightFollowsTheWheelToTheRowUnderThePointer)
+{
+  const auto rgb = [this](float x, float y) {
+    const IColor c = graphics->GetPixel(x, y);
+    return std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B);
+  };
+  manager().loadIndex(0);
+  openBrowser();
+  input->Frame();
+  const IRECT pointed = rowOnScreen(rowOf(3));
+  input->MoveTo(pointed.MW(), pointed.MH());
+  input->Frame();
+  ASSERT_EQ(rgb(pointed.L + 2, pointed.MH()), "70,70,70");
+  for (int step = 0; step < 3; ++step)
+    input->Wheel(pointed.MW(), pointed.MH(), -1.f);
+  input->Frame();
+  const int under = browser->rowAt(pointed.MW(), pointed.MH());
+  ASSERT_GE(under, 0);
+  ASSERT_NE(under, rowOf(3)) << "the wheel moved the list";
+  const IRECT shown = rowOnScreen(under);
+  EXPECT_EQ(rgb(shown.L + 2, shown.MH()), "70,70,70") << "the row under the pointer is highlighted";
+}
+
 TEST_F(PresetControls, AListShownWholeThanksToItsRowOfSlackStaysInsideTheEditor)
 {
   for (const char* name : {"a", "b", "c", "d", "e"})

@@ -7,6 +7,7 @@
 #include "dsp/StageCoeffs.h"
 #include "framework/graphics/IGraphics.h"
 #include "morph/pad/PadPulse.h"
+#include "tests/graphics/PixelProbe.h"
 #include "vocab/ControlTags.h"
 #include "ui/KnobControls.h"
 #include "ui/ParamControls.h"
@@ -356,22 +357,6 @@ TEST_F(Readouts, CutoffKnobsShowTheTrackedNoteAndTheBlendsAnchoring)
   EXPECT_EQ(cutoff->displayMode, FreqKnobControl::kPlainDisplay);
 }
 
-/// The relative luminance of a colour, as the WCAG contrast ratio defines it.
-double relativeLuminance(const IColor& c)
-{
-  const auto linear = [](int channel) {
-    const double v = channel / 255.0;
-    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(c.R) + 0.7152 * linear(c.G) + 0.0722 * linear(c.B);
-}
-
-double contrastRatio(const IColor& a, const IColor& b)
-{
-  const double la = relativeLuminance(a), lb = relativeLuminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // On the ALL page with the main note tracker on, the main cutoff's value is drawn on its plate at a
 // contrast of at least 4.5:1 (the knob itself is greyed: the tracker drives it), and it shares no
 // line with the damping caption beside it.
@@ -412,24 +397,8 @@ TEST(NoteTrackedReadout, ReadsOnItsPlateBesideItsOwnLabelAtEitherScale)
     ASSERT_FALSE(value.Empty());
     ASSERT_FALSE(damping.Empty());
 
-    // The plate is the colour most pixels of the value's ink box have (between the letters); the
-    // text's own colour is the pixel furthest from it.
-    std::map<uint32_t, int> counts;
-    for (float y = value.T; y < value.B; y += 1.f / scale)
-      for (float x = value.L; x < value.R; x += 1.f / scale)
-      {
-        const IColor c = graphics->GetPixel(x, y);
-        ++counts[static_cast<uint32_t>(c.R << 16 | c.G << 8 | c.B)];
-      }
-    const auto colour = [](uint32_t rgb) {
-      return IColor(255, static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8 & 255), static_cast<int>(rgb & 255));
-    };
-    const IColor plate = colour(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                                  return a.second < b.second;
-                                })->first);
-    double best = 1.0;
-    for (const auto& entry : counts)
-      best = std::max(best, contrastRatio(plate, colour(entry.first)));
+    IColor plate;
+    const double best = InkContrast(*graphics, value, &plate);
     EXPECT_GE(best, 4.5) << "at most " << best << " on the plate " << int(plate.R) << "," << int(plate.G) << ","
                          << int(plate.B);
 

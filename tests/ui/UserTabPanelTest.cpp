@@ -500,7 +500,7 @@ TEST_F(UserTabPanelTest, ALayoutAtItsColumnLimitTakesNoNewColumnNorANarrowerOne)
     EXPECT_EQ(panel->columnRects().size(), 5u);
     for (const IRECT& column : panel->columnRects())
       EXPECT_GE(column.W(), kBoxWidth + 18.f);
-    EXPECT_EQ(panel->hintText(), n == 5 ? "hold shift to move whole column" : "59 columns do not fit");
+    EXPECT_EQ(panel->hintText(), n == 5 ? "no room: remove or narrow a column" : "59 columns do not fit");
     dragCell(0, 1, 345, 100);
     EXPECT_EQ(panel->slots(), full) << "no control is lost to the limit";
     EXPECT_TRUE(panel->undoStack().empty());

@@ -11,6 +11,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IPanelControl.h"
 #include "framework/graphics/ITextEntryControl.h"
+#include "framework/os/AtomicFileWrite.h"
 #include "framework/os/FilePrompt.h"
 #include "framework/plugin/WDL_String.h"
 #include "tests/common/TempFolder.h"
@@ -441,12 +442,13 @@ TEST_F(X11EditorWindowTest, WithoutADialogProgramASaveNeedsAFileName)
   g.OnKeyDown(0.f, 0.f, IKeyPress("", kVK_RETURN));
   Frames(2);
   ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(answers[0], folder + "/x");
+  EXPECT_EQ(answers[0], folder + "/x.fxp");
   EXPECT_FALSE(g.IsTextEntryOpen());
 }
 
-// What is typed follows the start folder (nothing of it is selected), and a bare name answers as
-// that name inside the folder shown, never in the host's working folder.
+// What is typed follows the start folder (nothing of it is selected), and a bare name or a relative
+// path answers inside the folder shown, never in the host's working folder, as a clean path with
+// the expected extension.
 TEST_F(X11EditorWindowTest, WithoutADialogProgramATypedNameGoesIntoTheFolderShown)
 {
   yarvo::test::TempFolder empty;
@@ -462,10 +464,15 @@ TEST_F(X11EditorWindowTest, WithoutADialogProgramATypedNameGoesIntoTheFolderShow
     bool eraseStart;
     std::string answer;
   } cases[] = {
-      {EFileAction::Save, "Wobble", false, folder + "/Wobble"},
+      {EFileAction::Save, "Wobble", false, folder + "/Wobble.fxp"},
       {EFileAction::Open, "bad.fxp", false, folder + "/bad.fxp"},
-      {EFileAction::Save, "Wobble", true, folder + "/Wobble"},
+      {EFileAction::Open, "My Bass", false, folder + "/My Bass.fxp"},
+      {EFileAction::Open, "Old.FXP", false, folder + "/Old.FXP"},
+      {EFileAction::Save, "My.Bass", false, folder + "/My.Bass.fxp"},
+      {EFileAction::Save, "Wobble", true, folder + "/Wobble.fxp"},
+      {EFileAction::Save, "sub/../Presets//./Lead", true, folder + "/Presets/Lead.fxp"},
       {EFileAction::Open, "/elsewhere/a.fxp", true, "/elsewhere/a.fxp"},
+      {EFileAction::Open, "/elsewhere/x/../a", true, "/elsewhere/a.fxp"},
   };
   for (const auto& c : cases)
   {
@@ -482,6 +489,36 @@ TEST_F(X11EditorWindowTest, WithoutADialogProgramATypedNameGoesIntoTheFolderShow
     Frames(2);
     ASSERT_EQ(answers.size(), 1u) << c.typed;
     EXPECT_EQ(answers[0], c.answer);
+  }
+}
+
+// A typed save onto an existing file asks first: Return again replaces it, Esc keeps it.
+TEST_F(X11EditorWindowTest, WithoutADialogProgramASaveAsksBeforeReplacingAFile)
+{
+  yarvo::test::TempFolder empty;
+  const yarvo::test::ScopedEnv path("PATH", empty.path().string());
+  yarvo::test::TempFolder presets;
+  const std::string folder = presets.path().string();
+  ASSERT_TRUE(WriteFileAtomically(folder + "/Taken.fxp", "kept"));
+  IGraphics& g = *mWindow->GetGraphics();
+  IEventInjector input(g);
+  for (const bool replace : {false, true})
+  {
+    std::vector<std::string> answers;
+    WDL_String file(""), dir(folder.c_str());
+    g.PromptForFile(file, dir, EFileAction::Save, "fxp",
+                    [&](const WDL_String& chosen, const WDL_String&) { answers.push_back(chosen.Get()); });
+    input.Type("Taken");
+    input.Key(kVK_RETURN);
+    Frames(2);
+    EXPECT_TRUE(answers.empty()) << "no answer before the question";
+    ASSERT_TRUE(g.IsTextEntryOpen());
+    EXPECT_EQ(g.GetTextEntryControl()->GetText(), folder + "/Taken.fxp");
+    input.Key(replace ? kVK_RETURN : kVK_ESCAPE);
+    Frames(2);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], replace ? folder + "/Taken.fxp" : "");
+    EXPECT_FALSE(g.IsTextEntryOpen());
   }
 }
 

@@ -1,14 +1,12 @@
 // See AudioFileOutput.h.
 #include "AudioFileOutput.h"
 
+#include "OutputFile.h"
+
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,55 +28,7 @@ constexpr Extension kExtensions[] = {
     {"oga", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
 };
 
-std::string folderOf(const std::string& path)
-{
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 std::string systemReason(int error) { return std::strerror(error); }
-
-/// A file in folder for writing that has no name yet; -1 (errno set) where the file system has none.
-int openUnnamed(const std::string& folder) { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); }
-
-bool unnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
-
-/// The temporary file of the output being written, for the signal handler: its name (formatted
-/// before the handler may need it) and whether it may exist now.
-char gTemporaryName[PATH_MAX];
-volatile std::sig_atomic_t gTemporaryArmed = 0;
-
-/// SIGINT and SIGTERM during a write: the temporary file goes, then the signal ends the process as
-/// it would have (the handler is reset before it runs). Only async-signal-safe calls.
-void removeTemporaryAndEnd(int signal)
-{
-  if (gTemporaryArmed)
-    ::unlink(gTemporaryName);
-  ::raise(signal);
-}
-
-/// Has the handler remove name when the process is interrupted or terminated, until disarmed.
-void removeOnSignal(const std::string& name)
-{
-  if (name.size() >= sizeof(gTemporaryName))
-    return; // never longer than PATH_MAX in a path the system took
-  gTemporaryArmed = 0;
-  std::memcpy(gTemporaryName, name.c_str(), name.size() + 1);
-  struct sigaction action
-  {};
-  action.sa_handler = removeTemporaryAndEnd;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM})
-  {
-    struct sigaction old
-    {};
-    // A signal the caller ignores (nohup, a background job) stays ignored.
-    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
-      ::sigaction(signal, &action, nullptr);
-  }
-  gTemporaryArmed = 1;
-}
 
 /// CRC-32 of an Ogg page (polynomial 0x04C11DB7, not reflected, starting at 0).
 uint32_t oggCrc(const unsigned char* data, size_t size)
@@ -127,6 +77,24 @@ bool fixOggSerial(int fd)
   }
 }
 
+/// The frames that libsndfile reads from the audio file in fd; -1 when it cannot read it.
+sf_count_t framesInFile(int fd)
+{
+  const int reader = ::dup(fd);
+  if (reader < 0 || ::lseek(reader, 0, SEEK_SET) != 0)
+  {
+    if (reader >= 0)
+      ::close(reader);
+    return -1;
+  }
+  SF_INFO info{};
+  SNDFILE* file = sf_open_fd(reader, SFM_READ, &info, SF_TRUE);
+  if (!file)
+    return -1;
+  sf_close(file);
+  return info.frames;
+}
+
 } // namespace
 
 int AudioFileOutput::FormatForName(const std::string& path, std::string& error)
@@ -146,36 +114,41 @@ int AudioFileOutput::FormatForName(const std::string& path, std::string& error)
 
 bool AudioFileOutput::CheckWritable(const std::string& path, std::string& error)
 {
-  struct stat st
-  {};
-  int failure = 0;
-  if (path.empty() || path.back() == '/')
-    failure = EISDIR;
-  else if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    failure = EISDIR;
-  else
-  {
-    const std::string folder = folderOf(path);
-    const int fd = openUnnamed(folder);
-    if (fd >= 0)
-      ::close(fd);
-    else if (!unnamedUnsupported(errno) || ::access(folder.c_str(), W_OK | X_OK) != 0)
-      failure = errno;
-  }
-  if (failure == 0)
+  std::string target;
+  return outputTarget(path, target, error);
+}
+
+bool AudioFileOutput::CheckLength(const std::string& path, int& format, int64_t frames, int channels,
+                                  std::string& error)
+{
+  // The sizes in a RIFF or AIFF header have 32 bits: past them the file would read back cut short.
+  const double bytes = static_cast<double>(frames) * channels * 4.0;
+  if (bytes <= static_cast<double>(kMax32BitDataBytes))
     return true;
-  error = fmt::format("cannot write {}: {}", path, systemReason(failure));
+  const int container = format & SF_FORMAT_TYPEMASK;
+  if (container == SF_FORMAT_WAV)
+  {
+    format = SF_FORMAT_RF64 | (format & SF_FORMAT_SUBMASK); // the WAV form without that limit
+    return true;
+  }
+  if (container != SF_FORMAT_AIFF)
+    return true;
+  error = fmt::format("cannot write {}: {} frames make {:.2f} GiB of samples, more than the 4 GiB an AIFF file holds; "
+                      "name a .wav file (written as RF64), .flac or .ogg file instead",
+                      path, frames, bytes / (1024.0 * 1024.0 * 1024.0));
   return false;
 }
 
 std::unique_ptr<AudioFileOutput> AudioFileOutput::Create(const std::string& path, int sampleRate, int channels,
-                                                         std::string& error)
+                                                         int64_t frames, std::string& error)
 {
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = channels;
   info.format = FormatForName(path, error);
-  if (info.format == 0 || !CheckWritable(path, error))
+  std::string target;
+  if (info.format == 0 || !CheckLength(path, info.format, frames, channels, error) ||
+      !outputTarget(path, target, error))
     return nullptr;
   if (!sf_format_check(&info))
   {
@@ -187,12 +160,11 @@ std::unique_ptr<AudioFileOutput> AudioFileOutput::Create(const std::string& path
   out->mFormat = info.format;
   out->mSampleRate = sampleRate;
   out->mChannels = channels;
-  if (!out->mWriter.Open(path))
+  if (!openRemovedOnSignal(out->mWriter, target))
   {
     error = fmt::format("cannot write {}: {}", path, systemReason(errno));
     return nullptr;
   }
-  removeOnSignal(out->mWriter.TemporaryName());
   out->mFile = sf_open_fd(out->mWriter.Fd(), SFM_WRITE, &info, SF_FALSE);
   if (!out->mFile)
   {
@@ -213,14 +185,17 @@ void AudioFileOutput::Discard()
     sf_close(mFile);
   mFile = nullptr;
   mWriter.Discard();
-  gTemporaryArmed = 0;
+  disarmRemoveOnSignal();
 }
 
 bool AudioFileOutput::Write(const float* interleaved, sf_count_t frames, std::string& error)
 {
   errno = 0;
   if (mFile && sf_writef_float(mFile, interleaved, frames) == frames)
+  {
+    mWritten += frames;
     return true;
+  }
   // The system's reason, else libsndfile's: some encoders refuse a rate only at the first write.
   const int failure = errno;
   error = failure != 0 ? fmt::format("cannot write {}: {}", mPath, systemReason(failure))
@@ -245,6 +220,15 @@ bool AudioFileOutput::Commit(std::string& error)
     return fail(errno != 0 ? errno : EIO);
   if ((mFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && !fixOggSerial(mWriter.Fd()))
     return fail(errno != 0 ? errno : EIO);
+  // Only a file that reads back whole replaces the target.
+  const sf_count_t readBack = framesInFile(mWriter.Fd());
+  if (readBack != mWritten)
+  {
+    error = fmt::format("cannot write {}: it reads back as {} of the {} frames written; nothing was replaced", mPath,
+                        readBack, mWritten);
+    Discard();
+    return false;
+  }
   if (!mWriter.Commit())
     return fail(errno);
   Discard();

@@ -1,6 +1,9 @@
 // See EditorCommand.h.
 #include "EditorCommand.h"
 
+#include "OutputFile.h"
+#include "SameFile.h"
+
 #include "framework/os/X11Connect.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
@@ -28,7 +31,7 @@ std::unique_ptr<ClapHostedPlugin> loadPlugin(const std::string& modulePath, std:
   module = ClapModule::Load(modulePath, error);
   if (!module)
   {
-    fmt::print(stderr, "korvel-host: cannot load {}: {}\n", modulePath, error);
+    fmt::print(stderr, "korvel-host: {}\n", error); // the loader names the module
     return nullptr;
   }
   auto plugin = ClapHostedPlugin::Create(*module, kPluginId, error);
@@ -164,6 +167,17 @@ int runEditorCommand(const std::string& modulePath)
 
 int runScreenshotCommand(const std::string& outPath, const std::string& modulePath)
 {
+  std::string error, target;
+  if (const auto clash = sameFileClash({{"the output", outPath}, {"the module", modulePath}}))
+  {
+    fmt::print(stderr, "korvel-host screenshot: {}\n", *clash);
+    return 2;
+  }
+  if (!outputTarget(outPath, target, error))
+  {
+    fmt::print(stderr, "korvel-host screenshot: {}\n", error);
+    return 1;
+  }
   std::unique_ptr<ClapModule> module;
   std::unique_ptr<ClapHostedPlugin> plugin = loadPlugin(modulePath, module);
   if (!plugin)
@@ -175,8 +189,8 @@ int runScreenshotCommand(const std::string& outPath, const std::string& modulePa
     fmt::print(stderr, "korvel-host: the plug-in could not create its editor\n");
     return 1;
   }
-  std::string error;
-  const bool ok = plugin->EditorSnapshot(outPath, error);
+  // The plug-in replaces the file whole or not at all.
+  const bool ok = plugin->EditorSnapshot(target, error);
   const auto [width, height] = plugin->EditorSize();
   gui->destroy(&plugin->Plugin());
   if (!ok)

@@ -2,12 +2,13 @@
 #include "EventFile.h"
 
 #include "InputFile.h"
-#include "Numbers.h"
+#include "framework/plugin/NumberText.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <unistd.h>
@@ -113,6 +114,38 @@ std::vector<std::string> splitWords(const std::string& line)
   return words;
 }
 
+namespace
+{
+/// One number of an event line as a person types it ("0.5", "0,5", "+7", "1e3"; "1,500" is unclear),
+/// within lo .. hi and, when whole, a whole number.
+bool readEventNumber(const std::string& word, double lo, double hi, bool whole, double& out)
+{
+  static constexpr TextUnit kPlain[] = {{"", 1.0}};
+  double value = 0.0;
+  if (!readNumberWithUnit(word, kPlain, value) || !(value >= lo && value <= hi) ||
+      (whole && value != std::round(value)))
+    return false;
+  out = value;
+  return true;
+}
+
+/// A whole number of an event line within lo .. hi, or for a note also its name ("C4", "F#3").
+bool readEventWhole(const std::string& word, int lo, int hi, bool noteName, int& out)
+{
+  double value = 0.0;
+  if (readEventNumber(word, lo, hi, true, value))
+  {
+    out = static_cast<int>(value);
+    return true;
+  }
+  const auto note = noteName ? readNoteName(word) : std::nullopt;
+  if (!note || *note < lo || *note > hi)
+    return false;
+  out = *note;
+  return true;
+}
+} // namespace
+
 std::optional<std::vector<RenderEvent>> readEventFile(const std::string& path, std::string& error)
 {
   std::vector<RenderEvent> events;
@@ -121,52 +154,87 @@ std::optional<std::vector<RenderEvent>> readEventFile(const std::string& path, s
     const std::vector<std::string> w = splitWords(line);
     if (w.empty())
       return true;
-    const auto fail = [&](const char* what) {
-      error = fmt::format("{}:{}: {}", path, lineNo, what);
+    const size_t n = w.size();
+    // A refusal names the word that is wrong and what the line takes.
+    std::string usage = "a line is SECONDS EVENT (note-on, note-off, cc, param, morph)";
+    const auto fail = [&](const std::string& what) {
+      error = fmt::format("{}:{}: {}; {}", path, lineNo, what, usage);
       return false;
     };
+    const auto badWord = [&](size_t i, const char* what) { return fail(fmt::format("\"{}\" is no {}", w[i], what)); };
     RenderEvent e;
     e.line = lineNo;
-    if (w.size() < 3 || !parseWholeNumber(w[0], e.seconds) || !(e.seconds >= 0.0) || e.seconds > 1e6)
-      return fail("expected a time in seconds and an event");
+    if (!readEventNumber(w[0], 0.0, 1e6, false, e.seconds))
+      return badWord(0, "time in seconds (0 to 1000000)");
+    if (n < 2)
+      return fail("no event after the time");
     const std::string& kind = w[1];
-    const size_t n = w.size();
+    // The words of the event after its name: the first `need` must be there, at most `most`.
+    const auto counted = [&](size_t need, size_t most) {
+      if (n - 2 < need)
+        return fail(fmt::format("{} wants {} value{}", kind, need, need == 1 ? "" : "s"));
+      if (n - 2 > most)
+        return fail(fmt::format("\"{}\" is more than {} takes", w[2 + most], kind));
+      return true;
+    };
+    const char* const note = "note (0 to 127 or a name such as C4 or F#3)";
+    const char* const channel = "MIDI channel (1 to 16)";
     if (kind == "note-on")
     {
+      usage = "note-on NOTE [VELOCITY 1-127, default 100] [CHANNEL 1-16]";
       e.kind = RenderEvent::Kind::NoteOn;
       e.value = 100;
-      if (n > 5 || !parseNumberIn(w[2], 0, 127, e.number) || (n > 3 && !parseNumberIn(w[3], 1, 127, e.value)) ||
-          (n > 4 && !parseNumberIn(w[4], 1, 16, e.channel)))
-        return fail("note-on NOTE [VELOCITY 1-127] [CHANNEL 1-16]");
+      if (!counted(1, 3))
+        return false;
+      if (!readEventWhole(w[2], 0, 127, true, e.number))
+        return badWord(2, note);
+      if (n > 3 && !readEventWhole(w[3], 1, 127, false, e.value))
+        return badWord(3, "velocity (1 to 127)");
+      if (n > 4 && !readEventWhole(w[4], 1, 16, false, e.channel))
+        return badWord(4, channel);
     }
     else if (kind == "note-off")
     {
+      usage = "note-off NOTE [CHANNEL 1-16]";
       e.kind = RenderEvent::Kind::NoteOff;
-      if (n > 4 || !parseNumberIn(w[2], 0, 127, e.number) || (n > 3 && !parseNumberIn(w[3], 1, 16, e.channel)))
-        return fail("note-off NOTE [CHANNEL 1-16]");
+      if (!counted(1, 2))
+        return false;
+      if (!readEventWhole(w[2], 0, 127, true, e.number))
+        return badWord(2, note);
+      if (n > 3 && !readEventWhole(w[3], 1, 16, false, e.channel))
+        return badWord(3, channel);
     }
     else if (kind == "cc")
     {
+      usage = "cc NUMBER VALUE(0-127) [CHANNEL 1-16]";
       e.kind = RenderEvent::Kind::ControlChange;
-      if (n < 4 || n > 5 || !parseNumberIn(w[2], 0, 127, e.number) || !parseNumberIn(w[3], 0, 127, e.value) ||
-          (n > 4 && !parseNumberIn(w[4], 1, 16, e.channel)))
-        return fail("cc NUMBER VALUE(0-127) [CHANNEL 1-16]");
+      if (!counted(2, 3))
+        return false;
+      if (!readEventWhole(w[2], 0, 127, false, e.number))
+        return badWord(2, "controller number (0 to 127)");
+      if (!readEventWhole(w[3], 0, 127, false, e.value))
+        return badWord(3, "controller value (0 to 127)");
+      if (n > 4 && !readEventWhole(w[4], 1, 16, false, e.channel))
+        return badWord(4, channel);
     }
     else if (kind == "param")
     {
+      // The value is the rest of the line, read as --set reads it ("-6 dB", "A4", "0,5").
+      usage = "param KEY-OR-NAME VALUE";
+      if (!counted(2, n))
+        return false;
       e.kind = RenderEvent::Kind::Param;
-      if (n != 4)
-        return fail("param KEY-OR-NAME VALUE");
       e.param = w[2];
       e.text = w[3];
+      for (size_t i = 4; i < n; ++i)
+        e.text += " " + w[i];
     }
     else if (kind == "morph")
     {
-      // The morph position: the two parameters at the same time.
-      double x = 0.0, y = 0.0;
-      if (n != 4 || !parseWholeNumber(w[2], x) || !parseWholeNumber(w[3], y) || !(x >= 0.0 && x <= 1.0) ||
-          !(y >= 0.0 && y <= 1.0))
-        return fail("morph X Y (each 0 to 1)");
+      // The morph position: the two parameters at the same time, read as their values are.
+      usage = "morph X Y (each 0 to 1)";
+      if (!counted(2, 2))
+        return false;
       e.kind = RenderEvent::Kind::Param;
       e.param = "par_morph_x";
       e.text = w[2];
@@ -175,7 +243,7 @@ std::optional<std::vector<RenderEvent>> readEventFile(const std::string& path, s
       e.text = w[3];
     }
     else
-      return fail("unknown event (note-on, note-off, cc, param, morph)");
+      return badWord(1, "event");
     events.push_back(e);
     return true;
   };

@@ -3,12 +3,14 @@
 // One event per line; blank lines and text after '#' are ignored. A line is a time in seconds
 // followed by the event:
 //   0.50  note-on  45 [velocity 1-127, default 100] [channel 1-16, default 1]
-//   0.75  note-off 45 [channel]
+//   0.75  note-off A2 [channel]
 //   1.00  cc       74 <value 0-127> [channel]
-//   1.25  param    <key or display name> <value>
+//   1.25  param    <key or display name> <value, the rest of the line>
 //   1.50  morph    <x 0-1> <y 0-1>        (the morph position: par_morph_x and par_morph_y)
-// A display name with spaces is written in double quotes ("main hz"). A parameter value is a
-// plain number in the parameter's own units (Hz, dB, ...) or one of its display texts ("os 4x").
+// A display name with spaces is written in double quotes ("main hz"). Numbers are read as a
+// person types them ("0,5" too); a note also by its name ("C4" is 60). A parameter value, and each
+// morph coordinate, is read as korvel-host's --set reads it (ParamResolver): "-6 dB", "A4", "os 4x".
+// A line that does not parse is refused with the word that is wrong.
 // A file that cannot be read (a folder, a read error), no regular file (a FIFO, a device), a file
 // larger than kMaxEventFileBytes and a line longer than kMaxEventLineBytes are errors: the events
 // are held in memory for the render, so the file's size bounds that memory.

@@ -4,7 +4,7 @@
 #include "AudioFileOutput.h"
 #include "Numbers.h"
 #include "SameFile.h"
-#include "framework/os/AtomicFileWrite.h"
+#include "OutputFile.h"
 
 #include <fmt/format.h>
 #include <sndfile.h>
@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -99,6 +100,19 @@ bool parse(int argc, char** argv, GenOptions& o)
     fmt::print(stderr, "korvel-host gen: no output file\n");
     return false;
   }
+  if (o.events.size() > 0 && o.sineHz > 0.0)
+  {
+    fmt::print(stderr,
+               "korvel-host gen: --events writes the notes of the bass line and a sine has none; leave out "
+               "--events or --sine\n");
+    return false;
+  }
+  if (o.sineHz >= o.rate / 2.0)
+  {
+    fmt::print(stderr, "korvel-host gen: --sine {} Hz is not below half the rate ({} Hz); lower it or raise --rate\n",
+               o.sineHz, o.rate / 2.0);
+    return false;
+  }
   std::string error;
   if (AudioFileOutput::FormatForName(o.out, error) == 0)
   {
@@ -113,6 +127,65 @@ bool parse(int argc, char** argv, GenOptions& o)
   return true;
 }
 
+/// The signal, written block by block: a plain sine, or the bass line with its notes as events.
+class Generator
+{
+public:
+  explicit Generator(const GenOptions& o)
+    : mO(o),
+      mStep(60.0 / o.bpm / 2.0) // eighth notes
+  {}
+
+  /// The next frames, interleaved stereo.
+  void Fill(float* interleaved, size_t frames)
+  {
+    for (size_t k = 0; k < frames; ++k, ++mFrame)
+    {
+      const double t = static_cast<double>(mFrame) / mO.rate;
+      const auto value =
+          static_cast<float>(mO.sineHz > 0.0 ? mO.amplitude * std::sin(2.0 * std::numbers::pi * mO.sineHz * t)
+                                             : mO.amplitude * bassLine(t));
+      interleaved[2 * k] = interleaved[2 * k + 1] = value;
+    }
+  }
+
+  /// The notes of the bass line as an event file for render.
+  std::string Events() const
+  {
+    std::string events = "# korvel-host gen: the notes of the bass line\n";
+    for (size_t n = 0; static_cast<double>(n) * mStep < mO.seconds; ++n)
+    {
+      const int note = kPattern[n % std::size(kPattern)];
+      events += fmt::format("{:.6f} note-on {} 100\n", static_cast<double>(n) * mStep, note);
+      events += fmt::format("{:.6f} note-off {}\n", static_cast<double>(n) * mStep + kGate * mStep, note);
+    }
+    return events;
+  }
+
+private:
+  static constexpr int kPattern[] = {33, 33, 45, 33, 36, 33, 31, 38, 33, 33, 45, 40, 43, 40, 38, 36};
+  static constexpr double kGate = 0.8; ///< of a step
+
+  /// A band-limited saw of the step's note at time t, 2 ms attack, 10 ms release after the gate.
+  double bassLine(double t)
+  {
+    const auto index = static_cast<size_t>(t / mStep);
+    const double inStep = t - static_cast<double>(index) * mStep;
+    const double dt = noteHz(kPattern[index % std::size(kPattern)]) / mO.rate;
+    const double env = std::min(inStep / 0.002, 1.0) * std::clamp(1.0 - (inStep - kGate * mStep) / 0.01, 0.0, 1.0);
+    const double saw = 2.0 * mPhase - 1.0 - polyBlep(mPhase, dt);
+    mPhase += dt;
+    if (mPhase >= 1.0)
+      mPhase -= 1.0;
+    return env * saw;
+  }
+
+  const GenOptions& mO;
+  const double mStep;
+  double mPhase = 0.0;
+  int64_t mFrame = 0;
+};
+
 } // namespace
 
 const char* genUsage()
@@ -120,8 +193,8 @@ const char* genUsage()
   return "  korvel-host gen OUT.wav [--seconds S] [--rate HZ] [--bpm BPM] [--events FILE]\n"
          "         [--sine HZ] [--amplitude A]\n"
          "         writes a stereo saw bass line in eighth notes (and, with --events, its notes as an\n"
-         "         event file for render), or with --sine a plain sine; the format follows OUT's\n"
-         "         extension as for render\n";
+         "         event file for render), or with --sine a plain sine below half the rate; the format\n"
+         "         follows OUT's extension as for render\n";
 }
 
 int runGenCommand(int argc, char** argv)
@@ -129,55 +202,36 @@ int runGenCommand(int argc, char** argv)
   GenOptions o;
   if (!parse(argc, argv, o))
     return 2;
-  const auto frames = static_cast<size_t>(o.seconds * o.rate);
-  std::vector<float> samples(frames * 2);
-  std::string events = "# korvel-host gen: the notes of the bass line\n";
-
-  if (o.sineHz > 0.0)
-  {
-    for (size_t i = 0; i < frames; ++i)
-      samples[2 * i] = samples[2 * i + 1] = static_cast<float>(
-          o.amplitude * std::sin(2.0 * std::numbers::pi * o.sineHz * static_cast<double>(i) / o.rate));
-  }
-  else
-  {
-    static constexpr int kPattern[] = {33, 33, 45, 33, 36, 33, 31, 38, 33, 33, 45, 40, 43, 40, 38, 36};
-    const double step = 60.0 / o.bpm / 2.0; // eighth notes
-    const double gate = 0.8 * step;
-    double phase = 0.0;
-    for (size_t i = 0; i < frames; ++i)
-    {
-      const double t = static_cast<double>(i) / o.rate;
-      const auto index = static_cast<size_t>(t / step);
-      const double inStep = t - static_cast<double>(index) * step;
-      const double dt = noteHz(kPattern[index % std::size(kPattern)]) / o.rate;
-      // 2 ms attack, 10 ms release after the gate.
-      const double env = std::min(inStep / 0.002, 1.0) * std::clamp(1.0 - (inStep - gate) / 0.01, 0.0, 1.0);
-      const double saw = 2.0 * phase - 1.0 - polyBlep(phase, dt);
-      samples[2 * i] = samples[2 * i + 1] = static_cast<float>(o.amplitude * env * saw);
-      phase += dt;
-      if (phase >= 1.0)
-        phase -= 1.0;
-    }
-    for (size_t n = 0; static_cast<double>(n) * step < o.seconds; ++n)
-    {
-      const int note = kPattern[n % std::size(kPattern)];
-      events += fmt::format("{:.6f} note-on {} 100\n", static_cast<double>(n) * step, note);
-      events += fmt::format("{:.6f} note-off {}\n", static_cast<double>(n) * step + gate, note);
-    }
-  }
-
   std::string error;
-  const auto out = AudioFileOutput::Create(o.out, static_cast<int>(o.rate), 2, error);
-  if (!out || !out->Write(samples.data(), static_cast<sf_count_t>(frames), error) || !out->Commit(error))
-  {
+  const auto fail = [&error] {
     fmt::print(stderr, "korvel-host gen: {}\n", error);
     return 1;
-  }
-  if (!o.events.empty() && o.sineHz <= 0.0 && !WriteFileAtomically(o.events, events))
+  };
+  // Both files found writable before either is written.
+  std::string eventsTarget;
+  if (!o.events.empty() && !outputTarget(o.events, eventsTarget, error))
+    return fail();
+  const auto frames = static_cast<int64_t>(o.seconds * o.rate);
+  const auto out = AudioFileOutput::Create(o.out, static_cast<int>(o.rate), 2, frames, error);
+  if (!out)
+    return fail();
+  // Streamed: an hour at the highest rate is gigabytes of samples.
+  Generator generator(o);
+  constexpr int64_t kBlock = 4096;
+  std::vector<float> block(2 * kBlock);
+  for (int64_t done = 0; done < frames; done += kBlock)
   {
-    fmt::print(stderr, "korvel-host gen: cannot write {}\n", o.events);
-    return 1;
+    const int64_t n = std::min(kBlock, frames - done);
+    generator.Fill(block.data(), static_cast<size_t>(n));
+    if (!out->Write(block.data(), n, error))
+      return fail();
+  }
+  if (!out->Commit(error))
+    return fail();
+  if (!o.events.empty() && !writeWholeFile(eventsTarget, generator.Events()))
+  {
+    error = fmt::format("cannot write {}: {}", o.events, std::strerror(errno));
+    return fail();
   }
   return 0;
 }

@@ -74,6 +74,9 @@ bool ParamResolver::textBeyondRange(const clap_param_info_t& info, const std::st
   const auto number = findTypedNumber(text);
   if ((value > info.min_value && value < info.max_value) || !number)
     return false;
+  // A bound shown without a number ("R inf") is open: every number beyond it reads as it.
+  if (!(info.flags & CLAP_PARAM_IS_STEPPED) && !findTypedNumber(this->text(info, value)))
+    return false;
   // Nudge the number both ways, written with the text's own decimal point: a text at the bound
   // reads as a value inside the range on one side; a text beyond it stays clamped on both.
   const bool decimalComma = text.substr(number->from, number->to - number->from).find(',') != std::string::npos;
@@ -100,18 +103,36 @@ std::optional<double> ParamResolver::value(const clap_param_info_t& info, const 
     if (equalsIgnoringCase(values[i], given))
       return std::ceil(info.min_value) + static_cast<double>(i);
   const std::string range = fmt::format("{} .. {}", text(info, info.min_value), text(info, info.max_value));
+  // What the plug-in reads in the text: a display text, a number with its unit, an enum's own
+  // number ("2x" or "2" for "os 2x").
+  const std::optional<double> read = mPlugin.TextToValue(info.id, given);
+  const bool stepped = (info.flags & CLAP_PARAM_IS_STEPPED) != 0;
   double number = 0.0;
   if (parseWholeNumber(given, number))
   {
-    if (!std::isfinite(number) || number < info.min_value || number > info.max_value)
+    const bool inRange = std::isfinite(number) && number >= info.min_value && number <= info.max_value;
+    if (inRange && stepped && number != std::round(number))
+    {
+      error = fmt::format("{} is no value of \"{}\": it takes whole numbers {} .. {}{}", given, info.name,
+                          info.min_value, info.max_value, values.empty() ? "" : " or " + quotedList(values));
+      return std::nullopt;
+    }
+    // An enum's index that one of its texts holds as another value ("2": "os 4x" or "os 2x").
+    if (inRange && !values.empty() && read && *read != number)
+    {
+      error = fmt::format("{} reads two ways for \"{}\": as the index of \"{}\" and as \"{}\"; write the one meant",
+                          given, info.name, text(info, number), text(info, *read));
+      return std::nullopt;
+    }
+    if (inRange)
+      return number;
+    if (values.empty() || !read)
     {
       error = fmt::format("{} is outside {} .. {} ({}) of \"{}\"{}", given, info.min_value, info.max_value, range,
                           info.name, takes);
       return std::nullopt;
     }
-    return number;
   }
-  const std::optional<double> read = mPlugin.TextToValue(info.id, given);
   if (!read)
   {
     // An enum names its values; any other parameter takes a number, plain or typed with a unit.
@@ -122,7 +143,8 @@ std::optional<double> ParamResolver::value(const clap_param_info_t& info, const 
     error = fmt::format("\"{}\" is no value of \"{}\"{}", given, info.name, values.empty() ? numbers : takes);
     return std::nullopt;
   }
-  if (textBeyondRange(info, given, *read))
+  // An enum's text names one value exactly; a number the plug-in clamped lies beyond the range.
+  if (values.empty() && textBeyondRange(info, given, *read))
   {
     error = fmt::format("\"{}\" is outside {} of \"{}\"{}", given, range, info.name, takes);
     return std::nullopt;

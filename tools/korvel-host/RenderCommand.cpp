@@ -13,6 +13,8 @@
 #include "PresetLoad.h"
 #include "SameFile.h"
 #include "StateFile.h"
+#include "TextMatch.h"
+#include "framework/clap/ClapControllerAbi.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
 
@@ -50,7 +52,7 @@ struct RenderOptions
   bool quiet = false;
 };
 
-bool parse(int argc, char** argv, RenderOptions& o)
+bool parse(int argc, char** argv, const std::string& defaultModulePath, RenderOptions& o)
 {
   std::vector<std::string> files;
   for (int i = 0; i < argc; ++i)
@@ -97,17 +99,12 @@ bool parse(int argc, char** argv, RenderOptions& o)
     else if (a == "--oversampling" && hasValue)
     {
       const std::string f = argv[++i];
-      const char* const table[] = {"1", "2", "4", "8"};
-      int found = -1;
-      for (int k = 0; k < 4; ++k)
-        if (f == table[k])
-          found = k;
-      if (found < 0)
+      if (f != "1" && f != "2" && f != "4" && f != "8")
       {
         fmt::print(stderr, "korvel-host render: --oversampling takes 1, 2, 4 or 8\n");
         return false;
       }
-      o.sets.push_back({"par_oversampling", std::to_string(found), "--oversampling " + f});
+      o.sets.push_back({"par_oversampling", f + "x", "--oversampling " + f});
     }
     else if (a == "--block" && hasValue)
     {
@@ -154,11 +151,15 @@ bool parse(int argc, char** argv, RenderOptions& o)
     return false;
   }
   // A slip that names one file twice would replace a file the render reads or writes.
-  if (const auto clash = sameFileClash({{"the input", o.in},
-                                        {"the output", o.out},
-                                        {"--events", o.events},
-                                        {"--load-state", o.loadState},
-                                        {"--save-state", o.saveState}}))
+  const bool presetFile = o.preset.size() > 4 && equalsIgnoringCase(o.preset.substr(o.preset.size() - 4), ".fxp");
+  if (const auto clash = sameFileClash(
+          {{"the input", o.in},
+           {"the output", o.out},
+           {"--events", o.events},
+           {"--load-state", o.loadState},
+           {"--save-state", o.saveState},
+           {"--preset", presetFile ? o.preset : std::string()},
+           {o.module.empty() ? "the module" : "--module", o.module.empty() ? defaultModulePath : o.module}}))
   {
     fmt::print(stderr, "korvel-host render: {}\n", *clash);
     return false;
@@ -385,20 +386,31 @@ struct Buffers
   float* outputs[2] = {outL.data(), outR.data()};
 };
 
-/// The next n input frames into inL and inR (a mono file into both), zeros past its end.
-void readInputBlock(Input& in, int64_t start, uint32_t n, Buffers& b)
+/// The next n input frames into inL and inR (a mono file into both), zeros past its end. False
+/// with the reason in error when the file gives fewer frames than it held when opened (it shrank
+/// or a read failed).
+bool readInputBlock(Input& in, const std::string& path, int64_t start, uint32_t n, Buffers& b, std::string& error)
 {
   std::fill(b.inL.begin(), b.inL.end(), 0.0f);
   std::fill(b.inR.begin(), b.inR.end(), 0.0f);
   if (start >= in.info.frames)
-    return;
+    return true;
   const int channels = in.info.channels;
-  const sf_count_t got = sf_readf_float(in.file.file, b.interleaved.data(), n);
+  const sf_count_t wanted = std::min<sf_count_t>(n, in.info.frames - start);
+  const sf_count_t got = sf_readf_float(in.file.file, b.interleaved.data(), wanted);
   for (sf_count_t i = 0; i < got; ++i)
   {
     b.inL[static_cast<size_t>(i)] = b.interleaved[static_cast<size_t>(i * channels)];
     b.inR[static_cast<size_t>(i)] = b.interleaved[static_cast<size_t>(i * channels + channels - 1)];
   }
+  if (got == wanted)
+    return true;
+  const double rate = in.info.samplerate;
+  const std::string reason = sf_error(in.file.file) != SF_ERR_NO_ERROR ? sf_strerror(in.file.file)
+                                                                       : "the file is shorter than when it was opened";
+  error = fmt::format("cannot read {} past {:.3f} s of its {:.3f} s: {}", path, static_cast<double>(start + got) / rate,
+                      static_cast<double>(in.info.frames) / rate, reason);
+  return false;
 }
 
 /// Adds the events before frame start + n, from timed[next] on, to the block's list at their
@@ -433,6 +445,7 @@ struct Progress
   int64_t outputFrames = 0;
   int64_t written = 0;
   double processSeconds = 0.0;
+  float peak = 0.0f; ///< the largest magnitude written
 };
 
 /// Writes the block's output after dropping the first latency frames of the render, so that the
@@ -446,8 +459,12 @@ bool writeOutputBlock(AudioFileOutput& out, int channels, int64_t latency, int64
   {
     const auto src = static_cast<size_t>(skip + i);
     b.interleaved[static_cast<size_t>(i * channels)] = b.outL[src];
+    progress.peak = std::max(progress.peak, std::abs(b.outL[src]));
     if (channels == 2)
+    {
       b.interleaved[static_cast<size_t>(i * 2 + 1)] = b.outR[src];
+      progress.peak = std::max(progress.peak, std::abs(b.outR[src]));
+    }
   }
   if (keep > 0 && !out.Write(b.interleaved.data(), keep, error))
     return false;
@@ -455,23 +472,45 @@ bool writeOutputBlock(AudioFileOutput& out, int channels, int64_t latency, int64
   return true;
 }
 
-/// Runs the input and then silence through the active plug-in block by block, with the timed
+/// The frames of one process call are cut at every multiple of this, and at each parameter
+/// event: the plug-in takes a parameter change at the start of a call, and its smoothing and
+/// quiet detection follow the calls, so calls cut the same way whatever --block is (from this
+/// size up) give the same render, with each change from its own frame.
+constexpr int64_t kCallGridFrames = 64;
+
+/// The end of the process call that starts at start: the next multiple of the grid (the grid
+/// being --block where that is smaller), the frame of the next parameter event after start, or
+/// the end of the render.
+int64_t callEnd(int64_t start, int64_t grid, const std::vector<Timed>& timed, size_t nextEvent, int64_t totalFrames)
+{
+  int64_t end = std::min((start / grid + 1) * grid, totalFrames);
+  for (size_t i = nextEvent; i < timed.size() && timed[i].frame < end; ++i)
+    if (timed[i].event->kind == RenderEvent::Kind::Param && timed[i].frame > start)
+      return timed[i].frame;
+  return end;
+}
+
+/// Runs the input and then silence through the active plug-in call by call, with the timed
 /// events, and writes the output; shows the progress on a terminal (showProgress). False with the
 /// reason in error.
-bool renderBlocks(ClapHostedPlugin& plugin, Input& in, AudioFileOutput& out, const std::vector<Timed>& timed,
-                  uint32_t block, int64_t latency, bool showProgress, Progress& progress, std::string& error)
+bool renderBlocks(ClapHostedPlugin& plugin, Input& in, const std::string& inPath, AudioFileOutput& out,
+                  const std::vector<Timed>& timed, uint32_t block, int64_t latency, bool showProgress,
+                  Progress& progress, std::string& error)
 {
   const double rate = in.info.samplerate;
   const int64_t totalFrames = progress.outputFrames + latency;
+  const int64_t grid = std::min<int64_t>(kCallGridFrames, block);
   Buffers buffers(block);
   ClapInputEventList blockEvents;
   ClapOutputEventList blockOut;
   size_t nextEvent = 0;
   auto lastShown = std::chrono::steady_clock::now();
-  for (int64_t start = 0; start < totalFrames; start += block)
+  for (int64_t start = 0; start < totalFrames;)
   {
-    const auto n = static_cast<uint32_t>(std::min<int64_t>(block, totalFrames - start));
-    readInputBlock(in, start, n, buffers);
+    const int64_t end = callEnd(start, grid, timed, nextEvent, totalFrames);
+    const auto n = static_cast<uint32_t>(end - start);
+    if (!readInputBlock(in, inPath, start, n, buffers, error))
+      return false;
     blockEvents.Clear();
     blockOut.Clear();
     addBlockEvents(timed, nextEvent, start, n, blockEvents);
@@ -490,11 +529,70 @@ bool renderBlocks(ClapHostedPlugin& plugin, Input& in, AudioFileOutput& out, con
     if (showProgress && after - lastShown > std::chrono::milliseconds(200))
     {
       lastShown = after;
-      fmt::print(stderr, "\rrendering {:3d}%  {:.1f} s of {:.1f} s", static_cast<int>(100 * (start + n) / totalFrames),
-                 static_cast<double>(start + n) / rate, static_cast<double>(totalFrames) / rate);
+      fmt::print(stderr, "\rrendering {:3d}%  {:.1f} s of {:.1f} s", static_cast<int>(100 * end / totalFrames),
+                 static_cast<double>(end) / rate, static_cast<double>(totalFrames) / rate);
     }
+    start = end;
   }
   return true;
+}
+
+/// Says which events come at or after the end of the output (the input and --tail) and so are
+/// not heard.
+void warnOfLateEvents(const RenderOptions& o, const std::vector<Timed>& timed, int64_t outputFrames, double rate)
+{
+  const auto late = std::find_if(timed.begin(), timed.end(), [&](const Timed& t) { return t.frame >= outputFrames; });
+  if (late == timed.end())
+    return;
+  fmt::print(stderr,
+             "korvel-host render: {} event{} of {} from line {} ({:.3f} s) {} after the end of the output at {:.3f} s "
+             "(the input and --tail {}) and {} not heard; a longer --tail plays them\n",
+             timed.end() - late, timed.end() - late == 1 ? "" : "s", o.events, late->event->line, late->event->seconds,
+             timed.end() - late == 1 ? "comes" : "come", static_cast<double>(outputFrames) / rate, o.tailSeconds,
+             timed.end() - late == 1 ? "is" : "are");
+}
+
+/// Says which cc events do nothing because no controller binding answers them.
+void warnOfUnboundControllers(const ClapHostedPlugin& plugin, const RenderOptions& o, const std::vector<Timed>& timed)
+{
+  const clap_plugin_t& p = plugin.Plugin();
+  const auto* controllers = static_cast<const yarvo_plugin_controllers_t*>(p.get_extension(&p, YARVO_EXT_CONTROLLERS));
+  if (!controllers)
+    return;
+  const RenderEvent* first = nullptr;
+  size_t count = 0;
+  for (const Timed& t : timed)
+  {
+    const RenderEvent& e = *t.event;
+    if (e.kind == RenderEvent::Kind::ControlChange &&
+        !controllers->acts(&p, static_cast<uint8_t>(e.number), static_cast<uint8_t>(e.channel)))
+    {
+      first = first ? first : &e;
+      ++count;
+    }
+  }
+  if (first)
+    fmt::print(stderr,
+               "korvel-host render: {} cc event{} of {} from line {} (controller {} on channel {}) {} nothing: no "
+               "controller is bound to answer them; bind one with the editor's MIDI learn, save the state and give "
+               "it with --load-state\n",
+               count, count == 1 ? "" : "s", o.events, first->line, first->number, first->channel,
+               count == 1 ? "does" : "do");
+}
+
+/// Says that the output was clipped at full scale, when its format holds no level above it.
+void warnOfClipping(const RenderOptions& o, float peak)
+{
+  std::string unused;
+  const int format = AudioFileOutput::FormatForName(o.out, unused);
+  if (peak <= 1.0f || (format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT)
+    return;
+  const double overDb = 20.0 * std::log10(static_cast<double>(peak));
+  fmt::print(stderr,
+             "korvel-host render: the sound reached {:+.1f} dBFS and {} holds nothing above full scale, so it is "
+             "clipped there; lower the level by {:.1f} dB or more (the \"gain\" parameter) or write .wav or .aiff "
+             "(32-bit float), which keep it\n",
+             overDb, o.out, std::ceil(overDb * 10.0) / 10.0);
 }
 
 } // namespace
@@ -508,15 +606,22 @@ const char* renderUsage()
          "         the result at that rate in the format of OUT's extension: .wav and .aiff (32-bit\n"
          "         float), .flac (24-bit) or .ogg (Vorbis). NAME is a parameter key (par_main_cutoff_hz)\n"
          "         or display name (\"main hz\"), in any case (korvel-host info lists both). VALUE, within\n"
-         "         the parameter's range, is a plain number (\"0.5\", \"1000\", an enum's index) or a text\n"
-         "         as a host's value entry reads it: the display text or an enum's name in any case; a\n"
+         "         the parameter's range, is a plain number (\"0.5\", \"1000\", a switch's 0 or 1, an enum's\n"
+         "         index; a whole one where the parameter steps) or a text as a host's value entry reads\n"
+         "         it: the display text or an enum's name in any case, or the number in that name (\"2x\"\n"
+         "         or \"8\" for \"os 8x\"; a number that is also another value's index is refused); a\n"
          "         number with '.' or ',' as the decimal point (\"1,500\" is unclear and refused) and a\n"
          "         unit in any case, with or without a space: Hz, kHz or k (\"1,5 kHz\", \"2k\"), ms or s,\n"
          "         dB, % (\"50%\" of a 0 .. 1 value); or a note name for a frequency (\"A4\" = 440 Hz,\n"
          "         \"C#3\", \"Eb2\"). Nothing else. The event file (up to 4 MiB)\n"
          "         holds timed lines \"SECONDS note-on NOTE [VEL] [CH]\", \"SECONDS note-off NOTE [CH]\",\n"
          "         \"SECONDS cc NUMBER VALUE [CH]\", \"SECONDS param NAME VALUE\" and \"SECONDS morph X Y\" (the\n"
-         "         morph position, 0 to 1 each; '#' starts a comment). --morph X,Y sets the position at the start.\n"
+         "         morph position, 0 to 1 each; '#' starts a comment). A NOTE is a number or a name (\"C4\" is\n"
+         "         60), numbers take '.' or ',' (\"0,5\"), and VALUE, the rest of the line, and X and Y are\n"
+         "         read as --set reads a value. --morph X,Y sets the position at the start. Each change is\n"
+         "         heard from its own frame: korvel-host cuts its calls to the plug-in at every 64th frame\n"
+         "         and at each parameter event (at every --block frames where --block is below 64; it is\n"
+         "         512 by default), so a render is the same for every --block from 64 up.\n"
          "         --preset loads a preset by the name or index korvel-host presets lists (a name in any\n"
          "         case) or a preset file, before the --set values apply: one of the plug-in's own with the\n"
          "         morph off, a user preset or file with the morph switch and points saved in it.\n"
@@ -532,7 +637,7 @@ const char* renderUsage()
 int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath)
 {
   RenderOptions o;
-  if (!parse(argc, argv, o))
+  if (!parse(argc, argv, defaultModulePath, o))
     return 2;
   std::string error;
   const auto fail = [&error] {
@@ -589,7 +694,8 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   // Where the results go, found writable before the render rather than after it.
   if (!o.saveState.empty() && !AudioFileOutput::CheckWritable(o.saveState, error))
     return fail();
-  const auto out = AudioFileOutput::Create(o.out, in.info.samplerate, channels, error);
+  const int64_t outputFrames = in.info.frames + static_cast<int64_t>(std::llround(o.tailSeconds * rate));
+  const auto out = AudioFileOutput::Create(o.out, in.info.samplerate, channels, outputFrames, error);
   if (!out)
     return fail();
   if (morphPlays && !pointsSaved)
@@ -603,9 +709,11 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   }
   const int64_t latency = o.keepLatency ? 0 : plugin.LatencySamples();
   Progress progress;
-  progress.outputFrames = in.info.frames + static_cast<int64_t>(std::llround(o.tailSeconds * rate));
+  progress.outputFrames = outputFrames;
+  warnOfLateEvents(o, timed, progress.outputFrames, rate);
+  warnOfUnboundControllers(plugin, o, timed);
   const bool showProgress = !o.quiet && isatty(fileno(stderr));
-  if (!renderBlocks(plugin, in, *out, timed, block, latency, showProgress, progress, error))
+  if (!renderBlocks(plugin, in, o.in, *out, timed, block, latency, showProgress, progress, error))
     return fail();
   plugin.StopProcessing();
   plugin.Deactivate();
@@ -616,6 +724,7 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
     return fail();
   if (showProgress)
     fmt::print(stderr, "\r{:60}\r", "");
+  warnOfClipping(o, progress.peak);
 
   const double audioSeconds = static_cast<double>(progress.outputFrames + latency) / rate;
   if (!o.quiet)

@@ -2,7 +2,7 @@
 #include "StateFile.h"
 
 #include "InputFile.h"
-#include "framework/os/AtomicFileWrite.h"
+#include "OutputFile.h"
 
 #include <fmt/format.h>
 
@@ -68,8 +68,11 @@ bool saveStateFile(const ClapHostedPlugin& plugin, const std::string& path, std:
   }
   // A temporary file beside the target, renamed over it once complete: a failed or stopped
   // save leaves the old state file whole.
+  std::string target;
+  if (!outputTarget(path, target, error))
+    return false;
   errno = 0;
-  if (!WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())))
+  if (!writeWholeFile(target, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())))
   {
     const int failure = errno;
     error = fmt::format("cannot write the state file {}{}{}", path, failure ? ": " : "",

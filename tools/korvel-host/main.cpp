@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -65,6 +66,9 @@ int main(int argc, char** argv)
     printUsage(stderr);
     return 2;
   }
+  // A file-size limit (ulimit -f) fails the write that passes it, which says so, rather than
+  // ending the process without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::string command = argv[1];
   if (isHelp(command) || command == "help")
   {
