@@ -35,10 +35,12 @@ bool Korvel::repeatLeavesUserBlend(int paramIdx) const
   }
 }
 
-void Korvel::OnParamChange(int paramIdx, EParamSource source, int)
+void Korvel::OnParamChange(int paramIdx, EParamSource source, int sampleOffset)
 {
   if (paramIdx < 0 || paramIdx >= kNumParams)
     return;
+  if (sampleOffset < 0)
+    mAudio.noteValueOutsideBlock();
   const double v = GetParam(paramIdx)->Value();
   if (!passesRepeatFilter(paramIdx, v, source))
     return;

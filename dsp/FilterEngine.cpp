@@ -69,14 +69,62 @@ void FilterEngine::reset() noexcept
   }
 }
 
-void FilterEngine::settle() noexcept
+FilterEngine::States FilterEngine::states() const noexcept
+{
+  States s{};
+  auto* out = s.begin();
+  for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
+  {
+    for (const double v : mPreA[ch].states())
+      *out++ = v;
+    for (const double v : mPreB[ch].states())
+      *out++ = v;
+    for (const double v : mLadders[ch].states())
+      *out++ = v;
+    *out++ = mFollowers[ch].level();
+    *out++ = mLadderDampingState[ch];
+  }
+  return s;
+}
+
+bool FilterEngine::filterStatesWithin(double level) const noexcept
+{
+  const auto small = [level](const auto& values) {
+    for (const double v : values)
+      if (!(std::abs(v) <= level))
+        return false;
+    return true;
+  };
+  for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
+    if (!small(mPreA[ch].states()) || !small(mPreB[ch].states()) || !small(mLadders[ch].states()))
+      return false;
+  return true;
+}
+
+void FilterEngine::clearFilterStates() noexcept
 {
   for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
   {
-    resetChannel(ch);
-    // A silent input below the threshold damps the feedback all the way.
-    mLadderDampingState[ch] = mDampingEnabled ? 0.0 : 1.0;
+    mPreA[ch].reset();
+    mPreB[ch].reset();
+    mLadders[ch].reset();
   }
+}
+
+double FilterEngine::silentFeedbackBound() const noexcept
+{
+  return dampsSilence() ? std::max(mLadderDampingState[0], mLadderDampingState[1]) : 1.0;
+}
+
+bool FilterEngine::atRest(double level) const noexcept
+{
+  // In silence the follower reads 0: below a threshold above 0 the multiplier decays (and is
+  // flushed to 0 below kTinyState), otherwise it recovers towards 1; without damping it is 1.
+  const double held = dampsSilence() ? 0.0 : 1.0;
+  for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
+    if (mFollowers[ch].level() != 0.0 || (mDampingEnabled && mLadderDampingState[ch] != held))
+      return false;
+  return filterStatesWithin(level);
 }
 
 void FilterEngine::setMainCutoff(double hz, double detuneCents) noexcept
@@ -415,17 +463,12 @@ void FilterEngine::resetChannel(std::size_t ch) noexcept
 
 bool FilterEngine::dampsSilence() const noexcept { return mDampingEnabled && mDampingThreshold > 0.0; }
 
-double FilterEngine::feedbackDamping() const noexcept
-{
-  return dampsSilence() ? std::max(mLadderDampingState[0], mLadderDampingState[1]) : 1.0;
-}
-
 void FilterEngine::breakGains(double& lowest, double& highest) const noexcept
 {
   // Both ladders hold the same break settings.
   if (mBreakGainsStale)
   {
-    mLadders[0].smallSignalBreakGains(mBreakGains[0], mBreakGains[1]);
+    mLadders[0].breakGainRange(mBreakGains[0], mBreakGains[1]);
     mBreakGainsStale = false;
   }
   lowest = mBreakGains[0];

@@ -33,9 +33,21 @@ public:
   void setSampleRate(double rate) noexcept;
   /// Clears every filter state and follower level; settings stay.
   void reset() noexcept;
-  /// Every state as a long silence leaves it: filters and followers at rest, the feedback fully
-  /// damped while damping is on.
-  void settle() noexcept;
+  /// Every state a pass moves, channel by channel: pre-filters A and B, the ladder's six, the
+  /// follower's level and the ladder's feedback multiplier.
+  using States = std::array<double, 12 * kMaxChannels>;
+  States states() const noexcept;
+  /// True when the ladders' feedback multiplier stands where silence holds it (0 while silence
+  /// is damped; 1 while the damping recovers in silence, or is off), the followers read 0 and
+  /// every filter state lies within level of 0.
+  bool atRest(double level) const noexcept;
+  /// True when every filter state (pre-filters and ladders, both channels) lies within level of 0.
+  bool filterStatesWithin(double level) const noexcept;
+  /// Sets every filter state to exactly 0 (followers and the damping's multiplier stay).
+  void clearFilterStates() noexcept;
+  /// The ladders' feedback multiplier the damping may reach with silent input: the larger
+  /// channel's while silence is damped, 1 otherwise.
+  double silentFeedbackBound() const noexcept;
 
   /// Main cutoff in Hz and left/right detune in cents (left lowered, right raised by half).
   void setMainCutoff(double hz, double detuneCents) noexcept;
@@ -115,9 +127,9 @@ public:
   double dampingThreshold() const noexcept { return mDampingThreshold; }
   const DampingFollower& follower(std::size_t channel) const noexcept { return mFollowers[channel]; }
 
-  /// How slowly the path, linearised around silence, lets a vanishing state die out: the largest
-  /// pole radius per engine sample over both channels, of the ladders' loops (the break stage at
-  /// the lowest and the highest of its small-signal gains, the curves at their slopes at zero, the
+  /// How slowly the path lets a state die out with silent input: the largest pole radius per
+  /// engine sample over both channels, of the ladders' loops (the break stage at the lowest and
+  /// the highest of its gains over every level, the curves at their slopes at zero, the
   /// feedback scaled by feedbackScale), their DC blockers, and the pre-filters where the band mode
   /// lets them reach the ladder (with the damping's decay where silence is damped). From 1 up the
   /// path may sound on its own; infinite where no radius is a number. Remembers its last few
@@ -126,10 +138,8 @@ public:
   /// True when silent input lies below the damping threshold: the damping then takes the ladder's
   /// feedback down to nothing and decays the pre-filters' states.
   bool dampsSilence() const noexcept;
-  /// The ladders' feedback multiplier the damping holds now (the larger channel's; 1 without it).
-  double feedbackDamping() const noexcept;
-  /// A bound of the ladder's loop gain around silence: its feedback gain times the break stage's
-  /// largest small-signal gain. Below 1 the loop decays at any phase.
+  /// A bound of the ladder's loop gain: its feedback gain times the break stage's largest gain over
+  /// every level. Below 1 the loop decays at any phase.
   double loopGainBound() const noexcept;
 
   /// The builds of the stereo pass: for SSE2; for AVX and FMA (products and sums fused); and the
@@ -214,7 +224,7 @@ private:
   void finishChannel(std::size_t ch, double* x, std::size_t n) noexcept;
   void silenceChannel(std::size_t ch, double* x, std::size_t n) noexcept;
   const double* ladderDamping(std::size_t ch) const noexcept;
-  // The ladders' break gains over small signals (LadderFilter::smallSignalBreakGains), kept until
+  // The ladders' break gains over every level (LadderFilter::breakGainRange), kept until
   // a break setting or the saturation type changes.
   void breakGains(double& lowest, double& highest) const noexcept;
   void resetChannel(std::size_t ch) noexcept;

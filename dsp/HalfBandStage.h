@@ -3,6 +3,7 @@
 // Audio thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -56,6 +57,15 @@ public:
     for (std::size_t i = 0; i < N; ++i)
       probe += (mX[i] + mY[i]) * 0.0;
     return probe == 0.0;
+  }
+
+  /// The largest magnitude of the memories.
+  double largestState() const noexcept
+  {
+    double v = 0.0;
+    for (std::size_t i = 0; i < N; ++i)
+      v = std::max({v, std::abs(mX[i]), std::abs(mY[i])});
+    return v;
   }
 
   /// Sets memories below 1e-15 to 0 so decaying silence never turns subnormal.

@@ -360,18 +360,18 @@ void LadderFilter::processStereo(LadderFilter& a, LadderFilter& b, const double*
   }
 }
 
-void LadderFilter::smallSignalBreakGains(double& lowest, double& highest) const noexcept
+void LadderFilter::breakGainRange(double& lowest, double& highest) const noexcept
 {
   lowest = highest = 1.0;
   if (mBreakIntensity <= 0.0)
     return;
   lowest = std::numeric_limits<double>::infinity();
   highest = -lowest;
-  // Four amplitudes a decade, from 1e-2 down to 1e-12 (three decades above the flush of tiny
-  // states).
-  const double step = std::pow(10.0, -0.25);
-  double a = 1e-2;
-  for (int k = 0; k <= 40; ++k, a *= step)
+  // Eight amplitudes a decade, from 100 (beyond any level the loop holds) down to 1e-12 (three
+  // decades above the flush of tiny states).
+  const double step = std::pow(10.0, -0.125);
+  double a = 100.0;
+  for (int k = 0; k <= 112; ++k, a *= step)
   {
     for (const double m : {a, -a})
     {

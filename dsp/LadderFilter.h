@@ -91,6 +91,8 @@ public:
 
   /// True when every state is a finite number.
   bool stateIsFinite() const noexcept;
+  /// The states: the four stages, the feedback's smoother and the DC blocker.
+  std::array<double, 6> states() const noexcept { return {mS1, mS2, mS3, mS4, mSmootherState, mDcState}; }
   /// Sets states too small to be heard (below 1e-15) to 0, so silence never decays into
   /// subnormal numbers.
   void flushTinyStates() noexcept;
@@ -116,11 +118,11 @@ public:
   double breakStageOf(double m) const noexcept;
 
   // ---- around silence (how a vanishing state dies out) ----
-  /// The lowest and highest gain breakStageOf(m) / m of the break stage over small signals, |m|
-  /// from 1e-12 to 1e-2 of either sign ({1, 1} with the stage bypassed; NaN where it is not finite).
-  /// Shapes without a slope at zero (the signed root, a glitch window reaching down to it) give a
-  /// gain without bound there.
-  void smallSignalBreakGains(double& lowest, double& highest) const noexcept;
+  /// The lowest and highest gain breakStageOf(m) / m of the break stage over every level it
+  /// meets, |m| from 1e-12 to 100 of either sign ({1, 1} with the stage bypassed; NaN where it is
+  /// not finite). Shapes without a slope at zero (the signed root, a glitch window reaching down
+  /// to it) give a gain without bound there.
+  void breakGainRange(double& lowest, double& highest) const noexcept;
   /// The largest pole radius per sample of the ladder's loop linearised around zero state: the
   /// break stage taken as a gain of breakGain, every saturation curve at its slope at zero (1; the
   /// tables' slopes lie just below), the feedback undamped. The four stages and the feedback's

@@ -24,6 +24,11 @@ bool Oversampler::Chain::stateIsFinite() const noexcept
   return stage1.stateIsFinite() && stage2.stateIsFinite() && stage3.stateIsFinite();
 }
 
+double Oversampler::Chain::largestState() const noexcept
+{
+  return std::max({stage1.largestState(), stage2.largestState(), stage3.largestState()});
+}
+
 void Oversampler::Chain::reset() noexcept
 {
   stage1.reset();
@@ -70,6 +75,14 @@ void Oversampler::reset() noexcept
     st.up.reset();
     st.down.reset();
   }
+}
+
+double Oversampler::largestState() const noexcept
+{
+  double v = 0.0;
+  for (const ChannelStages& st : mStages)
+    v = std::max({v, st.up.largestState(), st.down.largestState()});
+  return v;
 }
 
 void Oversampler::upsample(const MultiChannelBuffer& in, MultiChannelBuffer& out) noexcept

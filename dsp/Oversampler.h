@@ -32,6 +32,8 @@ public:
 
   /// Zeroes every stage's memory.
   void reset() noexcept;
+  /// The largest magnitude of any stage's memory.
+  double largestState() const noexcept;
 
 private:
   struct Chain
@@ -40,6 +42,7 @@ private:
     HalfBandStage<5> stage2;
     HalfBandStage<4> stage3;
     bool stateIsFinite() const noexcept;
+    double largestState() const noexcept;
     void reset() noexcept;
     void flushTinyStates() noexcept;
   };

@@ -2,6 +2,8 @@
 // high-pass and band-pass outputs. Audio thread (constructed on the UI thread).
 #pragma once
 
+#include <array>
+
 #include <cstddef>
 
 namespace lanes
@@ -55,6 +57,8 @@ public:
 
   /// True when both states are finite numbers.
   bool stateIsFinite() const noexcept { return (mIc1 + mIc2) * 0.0 == 0.0; }
+  /// The two integrator states.
+  std::array<double, 2> states() const noexcept { return {mIc1, mIc2}; }
   /// Sets states below 1e-15 to 0 so decaying silence never turns subnormal.
   void flushTinyStates() noexcept;
 

@@ -145,10 +145,12 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
     mHost.setOutputQuiet(false);
     return;
   }
-  const bool inputSilent = yarvo::QuietDetector::below(inputs, nIn, nFrames); // processing works in place
-  // After a quiet block the host may have skipped any number of calls: values changed meanwhile
-  // are where the smoothing of those calls would have brought them.
-  mSmoothingToSettle = mHost.outputQuiet();
+  const bool inputSilent = yarvo::QuietDetector::zeros(inputs, nIn, nFrames); // processing works in place
+  // After a quiet block the host may have skipped any number of calls: values it wrote outside a
+  // block meanwhile are where the smoothing of those calls would have brought them.
+  const bool outside = mValueOutsideBlock.load(std::memory_order_relaxed) &&
+      mValueOutsideBlock.exchange(false, std::memory_order_relaxed);
+  mSmoothingToSettle = outside && mHost.outputQuiet();
   // A controller that sets a parameter is heard from its span: a chunk starts at the span that
   // carries it, and the controllers of a chunk's first span act before it takes its targets.
   const int spanFrames = std::max(1, kSpanFrames / static_cast<int>(mOversampler.factor()));
@@ -161,20 +163,17 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
     start = end;
   }
   mMidiQueue.clear(); // messages outside the block go with it
+  if (inputSilent)
+    flushResidue();
 
-  // Silent in and below audibility out for the hold, with nothing that could sound on or still
-  // moves a cutoff: exact zeros, and the host may stop calling.
-  const int64_t hold = Oversampler::reportedLatency(mOversampler.factor()) +
-      std::llround(yarvo::QuietDetector::kHoldSeconds * sampleRate);
-  const bool silent = inputSilent && yarvo::QuietDetector::below(outputs, nOut, nFrames);
-  const bool quiet = mQuiet.update(silent, silent && (rampsRunning() || mayRingOn()), nFrames, hold);
-  if (quiet)
-  {
-    if (!mHost.outputQuiet())
-      settleForSilence();
+  // Quiet once a whole block of silence has shown that silence changes nothing audible
+  // (QuietDetector): the host may stop calling. No state changes for it; only a constant output
+  // below the threshold becomes exact zeros.
+  const bool atRest = inputSilent && yarvo::QuietDetector::below(outputs, nOut, nFrames) && pathAtRest();
+  const bool quiet = mQuiet.update(atRest, atRest && unchangedSinceLastRest());
+  if (quiet && yarvo::QuietDetector::constantBelow(outputs, nOut, nFrames))
     for (int c = 0; c < nOut; ++c)
       std::fill_n(outputs[c], nFrames, 0.0);
-  }
   mHost.setOutputQuiet(quiet);
   // The tail follows the settings every kTailRefreshFrames: working it out again after every
   // moved cutoff would cost more than the block.

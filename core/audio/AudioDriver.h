@@ -79,25 +79,35 @@ public:
   /// vanishing state die out, the ladders' feedback scaled by feedbackScale
   /// (FilterEngine::slowestPoleRadius); infinite when nothing lingers.
   double slowestDecayRate(double feedbackScale) const;
-  /// True when the patch as the engine plays it, with the feedback the damping leaves now, may go
-  /// on sounding with silent input: its slowest decay around silence would need longer than a
-  /// minute from full scale to the threshold, or does not decay at all.
-  bool mayRingOn() const;
   /// True while a note tracker's glide or CC-modulation ramp is still moving a cutoff: motion the
   /// listener hears when sound comes back, so the driver does not go quiet before it ends.
   bool rampsRunning() const;
   /// Every smoothed value and output gain at its target at once, as the smoothing of a host's
-  /// further calls would leave it: on going quiet and in the first block after a quiet one (the
-  /// host may have skipped calls, and values may have changed meanwhile). Silent filter states
-  /// take a new value without a click.
+  /// further calls would leave it: in the first block after a quiet one when values were written
+  /// outside a block meanwhile (a host that stopped calling sends them by a flush or a block
+  /// without frames; one that went on calling would have smoothed them over its silent blocks,
+  /// with every state at rest, where a value moves nothing).
   void settleSmoothing();
-  /// Going quiet: the smoothing settled; filters, followers, oversampler and dry delay as a long
-  /// silence leaves them, so that waking after any pause sounds as if the host had gone on
-  /// calling. Trackers and CC state are left as they are (quiet waits for their ramps to end).
-  void settleForSilence() noexcept;
-  /// Samples after the input ends until the output has decayed below the quiet threshold: the
-  /// slowest decay around silence from full scale (with headroom) plus the latency, rounded up to
-  /// a quarter octave; kInfiniteTail when the patch may ring on.
+  /// A value was written outside a host block (any thread): see settleSmoothing.
+  void noteValueOutsideBlock() noexcept { mValueOutsideBlock.store(true, std::memory_order_relaxed); }
+  /// States below this (1e-10, -200 dBFS) count as at rest: a decay that reaches it is flushed to 0.
+  static constexpr double kRestLevel = 1e-10;
+  /// True when the sound path is at rest with silent input: the damping's multiplier where silence
+  /// holds it, the followers at 0, every filter and oversampler state within kRestLevel of 0
+  /// (FilterEngine::atRest), the dry delay silent, no glide or modulation ramp moving a cutoff,
+  /// and the loop decaying around silence with the feedback silence holds.
+  bool pathAtRest() const;
+  /// After a block of silent input, whatever the quiet rule: where every filter and oversampler
+  /// state lies within kRestLevel of 0 and the loop decays around silence, sets them to exactly 0,
+  /// so that a decay ends at a fixed point instead of creeping in its last bits.
+  void flushResidue() noexcept;
+  /// True when the engine's states, the smoothed values and the output gains are bit for bit
+  /// those the last block at rest left (silence holds them at a fixed point); keeps them for the
+  /// next block.
+  bool unchangedSinceLastRest() noexcept;
+  /// Samples after the input ends within which the output falls below the quiet threshold: from
+  /// full scale (with headroom) at the slowest decay that bounds the loop at any level, plus the
+  /// latency, rounded up to a quarter octave; kInfiniteTail where no decay can be shown.
   uint32_t computeTailSamples() const;
   /// Host frames between two workings-out of the tail (the first block after a reset works it out).
   static constexpr int64_t kTailRefreshFrames = 4096;
@@ -174,8 +184,14 @@ private:
   int mLastBlockSize = 0;
   /// Host frames since the tail was last worked out.
   int64_t mFramesSinceTail = kTailRefreshFrames;
-  /// Set for a block that follows a quiet one, until its first chunk settled the smoothing.
+  /// Set for a block that follows a quiet one with values written outside a block, until its first
+  /// chunk settled the smoothing.
   bool mSmoothingToSettle = false;
+  std::atomic<bool> mValueOutsideBlock{false};
+  /// The smoothed values and output gains at the end of the last block at rest.
+  DspCurrent mRestingValues;
+  std::array<double, 3> mRestingGains{};
+  FilterEngine::States mRestingStates{};
   /// The largest chunk the buffers are sized for; longer host blocks run in several chunks.
   int mPreparedFrames = 0;
   DryPathDelay mDryDelay;

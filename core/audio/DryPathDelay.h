@@ -16,6 +16,15 @@ public:
   /// frames; out must hold as many. in and out are different buffers.
   void process(const MultiChannelBuffer& in, MultiChannelBuffer& out, std::size_t delay) noexcept;
   void reset() noexcept { mHistory = {}; }
+  /// True when every remembered sample is exactly 0.
+  bool holdsSilence() const noexcept
+  {
+    for (const auto& channel : mHistory)
+      for (const double x : channel)
+        if (x != 0.0)
+          return false;
+    return true;
+  }
 
 private:
   /// Per channel the last kMaxDelay input samples, oldest first.

@@ -1,31 +1,44 @@
-// The audio driver's answer to "may the host stop calling?": whether the patch can ring on with silent
-// input, and how long its output may go on after the input ends (audio thread; the tail is read
-// anywhere through an atomic).
+// The audio driver's answer to "may the host stop calling?" and to "how long does the sound go on
+// after the input ends?" (audio thread; the tail is read anywhere through an atomic).
 //
-// Both come from one figure, the slowest decay of the sound path linearised around silence
-// (FilterEngine::slowestPoleRadius): the ladders' loops with the break stage at its gains over
-// small signals and every curve at its slope at zero, their DC blockers, and the pre-filters where
-// they reach the ladder. That is where quiet is declared: a patch whose vanishing state dies out
-// there may sleep, whatever it does when loud; one whose loop gain around zero reaches 1 (a
-// resonance at the top, a pre-filter without damping, a break shape steeper than any bound at
-// zero) may sound on from a residue and never does. A decay slower than kLongestDecaySeconds
-// from full scale to the threshold counts as ringing.
+// Quiet is decided by QuietDetector from what silence does to the states (pathAtRest,
+// smoothingUnchanged), never from how fast they seem to decay, and changes nothing.
+//
+// The tail comes from the slowest decay of the sound path around silence
+// (FilterEngine::slowestPoleRadius): the ladders' loops with the break stage anywhere between its
+// lowest and highest gain over every level it meets, every other curve at most at its slope at
+// zero, their DC blockers, and the pre-filters where they reach the ladder. With the input silent
+// the damping only ever lowers the feedback, so the whole feedback bounds every damping it
+// sweeps through; where silence is damped, the feedback also falls below half of what the loop
+// needs to hold its level after a known time, and the decay from there bounds the rest. Where
+// neither bound decays within kLongestDecaySeconds the tail is infinite.
 #include "core/audio/AudioDriver.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
 {
-/// How far below its start a decay must fall: full scale, with 20 dB for resonant peaks, to the
-/// quiet threshold.
-constexpr double kDecayNepers = 16.2; // ln(10^7)
+/// How far below its start a decay must fall: full scale, with 60 dB for resonant peaks and the
+/// loop's swing before its slowest mode takes over, to the quiet threshold.
+constexpr double kDecayNepers = 20.7; // ln(10^9)
 /// A slowest decay that needs longer than this from full scale to the threshold counts as ringing.
 constexpr double kLongestDecaySeconds = 60.0;
 /// The tail is rounded up to a quarter of an octave, so that a gliding cutoff does not change it on
 /// every block.
 constexpr double kTailStepsPerOctave = 4.0;
+
+/// True when a decay at rate (nepers per second) counts as ringing.
+bool ringing(double rate) { return !(rate * kLongestDecaySeconds > kDecayNepers); } // not a number rings
+
+/// True when a and b hold the same bits.
+template <class T>
+bool sameBits(const T& a, const T& b) noexcept
+{
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 } // namespace
 
 double yarvo::audio::AudioDriver::slowestDecayRate(double feedbackScale) const
@@ -34,21 +47,6 @@ double yarvo::audio::AudioDriver::slowestDecayRate(double feedbackScale) const
   if (!(radius > 0.0))
     return std::numeric_limits<double>::infinity();
   return -std::log(radius) * mEngine.sampleRate();
-}
-
-namespace
-{
-/// True when a decay at rate (nepers per second) counts as ringing.
-bool ringing(double rate) { return !(rate * kLongestDecaySeconds > kDecayNepers); } // not a number rings
-} // namespace
-
-bool yarvo::audio::AudioDriver::mayRingOn() const
-{
-  // With the input silent the damping only ever lowers the feedback further. Taken up to a power
-  // of two (more feedback rings sooner), so that a damping on its way down is not worked out again
-  // on every block.
-  const double damping = mEngine.feedbackDamping();
-  return ringing(slowestDecayRate(damping > 0.0 ? std::min(std::exp2(std::ceil(std::log2(damping))), 1.0) : 0.0));
 }
 
 bool yarvo::audio::AudioDriver::rampsRunning() const
@@ -63,33 +61,64 @@ bool yarvo::audio::AudioDriver::rampsRunning() const
   return false;
 }
 
+bool yarvo::audio::AudioDriver::pathAtRest() const
+{
+  if (!mEngine.atRest(kRestLevel) || !(mOversampler.largestState() <= kRestLevel) || !mDryDelay.holdsSilence() ||
+      rampsRunning())
+    return false;
+  // The loop decays around silence with the feedback silence holds, at every gain of the break
+  // stage: no residue of the states can grow.
+  return mEngine.slowestPoleRadius(mEngine.dampsSilence() ? 0.0 : 1.0) < 1.0;
+}
+
+void yarvo::audio::AudioDriver::flushResidue() noexcept
+{
+  if (!mEngine.filterStatesWithin(kRestLevel) || !(mOversampler.largestState() <= kRestLevel))
+    return;
+  // The multiplier only falls with silent input: the loop at its value taken up to a power of two
+  // (so that a falling multiplier is not worked out again on every block) bounds the loop from here.
+  const double bound = mEngine.silentFeedbackBound();
+  const double scale = bound > 0.0 ? std::min(std::exp2(std::ceil(std::log2(bound))), 1.0) : 0.0;
+  if (!(mEngine.slowestPoleRadius(scale) < 1.0))
+    return;
+  mEngine.clearFilterStates();
+  mOversampler.reset();
+}
+
+bool yarvo::audio::AudioDriver::unchangedSinceLastRest() noexcept
+{
+  const DspCurrent& c = mDspCurrent;
+  DspCurrent& r = mRestingValues;
+  const FilterEngine::States states = mEngine.states();
+  const bool same = sameBits(c.plain, r.plain) && sameBits(c.stageWeights, r.stageWeights) &&
+      sameBits(c.feedbackWeight, r.feedbackWeight) && sameBits(c.preAShape, r.preAShape) &&
+      sameBits(c.preBShape, r.preBShape) && c.appliedInvertFeedback == r.appliedInvertFeedback &&
+      sameBits(mLastOutputGains, mRestingGains) && sameBits(states, mRestingStates);
+  r = c;
+  mRestingGains = mLastOutputGains;
+  mRestingStates = states;
+  return same;
+}
+
 void yarvo::audio::AudioDriver::settleSmoothing()
 {
   applyAllDspSettings(false);
   mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
 }
 
-void yarvo::audio::AudioDriver::settleForSilence() noexcept
-{
-  settleSmoothing();
-  mEngine.settle();
-  mOversampler.reset();
-  mDryDelay.reset();
-}
-
 uint32_t yarvo::audio::AudioDriver::computeTailSamples() const
 {
-  // From the input's end, as the patch plays now: with the whole feedback, or, where the damping
-  // takes it away in silence, once it has fallen to where the loop gain stays below 1 (its time
-  // constant times the log of the loop gain's bound) and without it.
   const double full = slowestDecayRate(1.0);
   double seconds = ringing(full) ? std::numeric_limits<double>::infinity() : kDecayNepers / full;
   if (mEngine.dampsSilence())
   {
-    const double damped = slowestDecayRate(0.0);
+    // The multiplier falls by the damping's decay on every silent sample: after its time constant
+    // times log(2 G) it is below 1 / (2 G), G the loop gain's bound at the whole feedback.
     const double timeConstant = -1.0 / (std::log(mEngine.dampingDecay()) * mEngine.sampleRate());
-    const double gain = mEngine.loopGainBound();
-    if (!ringing(damped) && std::isfinite(timeConstant))
+    const double gain = 2.0 * mEngine.loopGainBound();
+    const double scale = gain > 1.0 ? 1.0 / gain : 1.0;
+    const double damped = slowestDecayRate(scale);
+    if (!ringing(damped) && std::isfinite(timeConstant) && std::isfinite(gain))
       seconds = std::min(seconds, (gain > 1.0 ? timeConstant * std::log(gain) : 0.0) + kDecayNepers / damped);
   }
   if (!std::isfinite(seconds))

@@ -186,8 +186,12 @@ clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
       else if (hostOut->data64 && hostOut->data64[c])
         writeChannel(src, hostOut->data64[c], nFrames);
     }
-    // Quiet outputs are exact zeros: every channel is constant.
-    hostOut->constant_mask = quiet && nHostOut > 0 ? (nHostOut >= 64 ? ~0ull : (1ull << nHostOut) - 1) : 0;
+    // While quiet, the channels that hold one value throughout (exact zeros, mostly) say so.
+    hostOut->constant_mask = 0;
+    for (uint32_t c = 0; quiet && c < std::min(nHostOut, 64u); ++c)
+      if (c >= static_cast<uint32_t>(mPlugin->NChannelsConnected(kOutput)) ||
+          std::all_of(mOutputs[c], mOutputs[c] + nFrames, [&](sample x) { return x == mOutputs[c][0]; }))
+        hostOut->constant_mask |= 1ull << c;
   };
 
   if (!mActive || !mProcessing.load(std::memory_order_relaxed) || nFrames > static_cast<uint32_t>(mMaxFrames))

@@ -344,9 +344,12 @@ vst3::Result Vst3PluginWrapper::process(vst3::ProcessData& data)
       else if (!wide && hostOut->channels32 && hostOut->channels32[c])
         wrapper::writeChannel(src, hostOut->channels32[c], n);
     }
-    // Quiet outputs are exact zeros: every channel carries the silence flag.
-    const int32_t channels = hostOut->numChannels;
-    hostOut->silenceFlags = quiet && channels > 0 ? (channels >= 64 ? ~0ull : (1ull << channels) - 1) : 0;
+    // While quiet, the channels of exact zeros (mostly all) carry the silence flag.
+    hostOut->silenceFlags = 0;
+    for (int32_t c = 0; quiet && c < std::min(hostOut->numChannels, 64); ++c)
+      if (c >= mPlugin->NChannelsConnected(kOutput) ||
+          std::all_of(mOutputs[c], mOutputs[c] + n, [](sample x) { return x == 0.0; }))
+        hostOut->silenceFlags |= 1ull << c;
   };
 
   if (!mActive || nFrames < 0 || nFrames > mMaxFrames)

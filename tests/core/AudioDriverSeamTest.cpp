@@ -133,7 +133,7 @@ TEST_F(AudioDriverSeam, SilenceLetsTheHostStopCallingAndSoundWakesIt)
 {
   ASSERT_TRUE(block(256, 0.5));
   EXPECT_FALSE(host.quiet);
-  for (int i = 0; i < 200 && !host.quiet; ++i)
+  for (int i = 0; i < 1000 && !host.quiet; ++i) // the damping multiplier falls for some 35 releases
     ASSERT_TRUE(block(256, 0.0));
   ASSERT_TRUE(host.quiet);
   for (const auto& channel : io)

@@ -80,6 +80,9 @@ struct Patch
   double filterModel = 0.0; ///< 1: the coupled ladder
   double breakIntensity = 0.0;
   bool dampingOff = false; ///< damping would stop a ringing feedback once the input is silent
+  /// Silent input after the sound: quiet waits for the damping's multiplier to reach where
+  /// silence holds it, some 35 releases.
+  double silenceSeconds = 6.0;
 };
 
 void PrintTo(const Patch& p, std::ostream* os) { *os << p.name; }
@@ -136,8 +139,10 @@ TEST_P(SleepThroughModule, AHonouringHostSleepsThroughSilenceAndWakesToTheRightB
     reference.block(in, b == 0 ? first : ClapInputEventList());
   }
   int callsBeforeSleep = -1;
+  int loudBlocks = 0; // silent-input blocks up to the last the other host hears at the threshold
   float missed = 0.0f; // the largest output the sleeper did not give while asleep
-  for (uint32_t b = 0; b < blocksOf(5.0); ++b)
+  const uint32_t silentBlocks = blocksOf(patch.silenceSeconds);
+  for (uint32_t b = 0; b < silentBlocks; ++b)
   {
     source.fill(in, false);
     const int skippedBefore = sleeper.skipped;
@@ -145,18 +150,20 @@ TEST_P(SleepThroughModule, AHonouringHostSleepsThroughSilenceAndWakesToTheRightB
     reference.block(in, ClapInputEventList());
     if (sleeper.skipped > skippedBefore)
       missed = std::max({missed, peak(reference.outL), peak(reference.outR)});
+    if (!(std::max(peak(reference.outL), peak(reference.outR)) < yarvo::QuietDetector::kThreshold))
+      loudBlocks = static_cast<int>(b) + 1;
     if (callsBeforeSleep < 0 && sleeper.asleep)
       callsBeforeSleep = static_cast<int>(b) + 1;
   }
   ASSERT_GT(callsBeforeSleep, 0) << "never went quiet";
-  EXPECT_GT(sleeper.skipped, static_cast<int>(blocksOf(4.0))) << "the host kept calling";
+  EXPECT_EQ(sleeper.skipped, static_cast<int>(silentBlocks) - callsBeforeSleep) << "the host kept calling";
   EXPECT_LT(missed, yarvo::QuietDetector::kThreshold);
   const uint32_t tail = sleeper.plugin->TailSamples();
   EXPECT_LT(tail, kTailLimit) << "a decaying patch has a finite tail";
-  EXPECT_GE(tail, callsBeforeSleep * kBlock - kBlock) << "it went quiet after its own tail";
+  EXPECT_GE(tail, loudBlocks * kBlock - kBlock) << "the tail is shorter than the sound";
   std::printf("[ sleep    ] %s: quiet after %.1f ms of silent input (tail %u samples); %d of %u silent blocks "
               "skipped\n",
-              patch.name, 1000.0 * callsBeforeSleep * kBlock / kRate, tail, sleeper.skipped, blocksOf(5.0));
+              patch.name, 1000.0 * callsBeforeSleep * kBlock / kRate, tail, sleeper.skipped, silentBlocks);
 
   // The sound comes back: the first block, and those after it, are what the other host hears.
   float worst = 0.0f;
@@ -299,7 +306,8 @@ TEST_F(SleepThroughVst3, QuietOutputsCarryTheSilenceFlagsUntilTheSoundComesBack)
 TEST_F(SleepThroughVst3, ACutoffMovedInAZeroFrameBlockWhileSilentWakesAsAfterSilentBlocks)
 {
   // One host stops calling on the silence flags and passes the move in a 0-frame block; the other
-  // passes it in a silent block and goes on calling. Their blocks with sound again are the same.
+  // passes it in a silent block and goes on calling. Their blocks with sound again are the same
+  // (within -200 dB).
   const auto idOf = [](int param) { return yarvo::kParamIds[static_cast<size_t>(param)] & 0x7FFFFFFFu; };
   std::string error;
   auto sleeper = vst3test::Instance::Create(*vst3->Factory(), &context, error);
@@ -321,12 +329,12 @@ TEST_F(SleepThroughVst3, ACutoffMovedInAZeroFrameBlockWhileSilentWakesAsAfterSil
   vst3test::Changes setup1 = changes(0.3), setup2 = changes(0.3), move1 = changes(0.9), move2 = changes(0.9);
   bool asleep = false;
   float worst = 0.0f;
-  for (uint32_t b = 0; b < blocksOf(2.2); ++b)
+  for (uint32_t b = 0; b < blocksOf(5.2); ++b)
   {
-    const bool sound = b < blocksOf(0.3) || b >= blocksOf(2.0);
+    const bool sound = b < blocksOf(0.3) || b >= blocksOf(5.0);
     s1.fill(in1, sound);
     s2.fill(in2, sound);
-    if (b == blocksOf(1.5))
+    if (b == blocksOf(4.5))
     {
       ASSERT_TRUE(asleep) << "never went quiet";
       ASSERT_EQ(sleeper->Process(inputs1, outputs1, 0, &move1, nullptr, nullptr), vst3::kOk);
@@ -336,12 +344,14 @@ TEST_F(SleepThroughVst3, ACutoffMovedInAZeroFrameBlockWhileSilentWakesAsAfterSil
       ASSERT_EQ(sleeper->Process(inputs1, outputs1, kBlock, b == 0 ? &setup1 : nullptr, nullptr, nullptr), vst3::kOk);
       asleep = sleeper->lastSilenceFlags == 3u;
     }
-    vst3test::Changes* c2 = b == 0 ? &setup2 : b == blocksOf(1.5) ? &move2 : nullptr;
+    vst3test::Changes* c2 = b == 0 ? &setup2 : b == blocksOf(4.5) ? &move2 : nullptr;
     ASSERT_EQ(caller->Process(inputs2, outputs2, kBlock, c2, nullptr, nullptr), vst3::kOk);
-    if (sound && b >= blocksOf(2.0))
+    if (sound && b >= blocksOf(5.0))
       worst = std::max({worst, maxDifference(out1L, out2L), maxDifference(out1R, out2R)});
   }
-  EXPECT_EQ(worst, 0.0f) << "waking differs from a host that went on calling";
+  // The sleeper's move applies at once, the caller's is smoothed through the silence: they meet
+  // in the last bits of the cutoff.
+  EXPECT_LT(worst, 1e-10f) << "waking differs from a host that went on calling";
   sleeper->Stop();
   caller->Stop();
 }

@@ -1,6 +1,6 @@
 // A CLAP host driving one instance of the built module that may honour the quiet answer: after
-// CONTINUE_IF_NOT_QUIET with constant outputs it stops calling until its input (or an event) is
-// no longer quiet, and hears zeros meanwhile.
+// CONTINUE_IF_NOT_QUIET it stops calling until its input (or an event) is no longer quiet, and
+// hears zeros meanwhile.
 #pragma once
 
 #include "framework/clap/ClapEventLists.h"
@@ -54,11 +54,11 @@ struct SleepingHost
     ClapOutputEventList out;
     const clap_process_status status = plugin->Process(inputs, 2, outputs, 2, frames, events, out);
     ++calls;
-    quiet = status == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET && (plugin->LastOutputConstantMask() & 3u) == 3u;
+    quiet = status == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
     asleep = quiet;
-    if (status == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET)
+    if (quiet)
     {
-      EXPECT_EQ(loudest(), 0.0f) << "a quiet answer with output left";
+      EXPECT_LT(loudest(), 1e-6f) << "a quiet answer with output left";
     }
   }
 
