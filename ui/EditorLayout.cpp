@@ -92,7 +92,7 @@ std::vector<PlacedControl> EditorGeometry::allPage() const
       {par_main_pass_type, col(9).GetFromTop(third)},
       // The readout keeps clear of the break character's outer position labels, which reach a few
       // pixels into this column.
-      {kAlt_MainStageCoeffs, col(9).GetFromTop(third + ninth).GetFromBottom(ninth).GetReducedFromLeft(4.f),
+      {kAlt_MainStageCoeffs, col(9).GetFromTop(third + ninth).GetFromBottom(ninth).GetReducedFromLeft(6.f),
        kTagMainStageReadout},
       {par_main_pt_depth, passRest.SubRectVertical(2, 0)},
       {par_main_pt_tilt, passRest.SubRectVertical(2, 1)},

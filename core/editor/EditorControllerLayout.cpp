@@ -380,6 +380,9 @@ void EditorController::wrapStageReadouts(yarvo::ui::ControlRegistry& registry)
   }
 }
 
+/// The share of the shared style's text size that the ALL page's controls draw their texts at.
+constexpr float kAllPageTextShare = 0.8f;
+
 void EditorController::attachAllPage(IGraphics& g, const EditorGeometry& geo,
                                      const yarvo::ui::ControlRegistry& registry)
 {
@@ -397,6 +400,20 @@ void EditorController::attachAllPage(IGraphics& g, const EditorGeometry& geo,
     IControl* c = registry.create(placed.id, placed.rect);
     if (!c)
       continue;
+    // The page's values stand in rows across the columns: drawn a little smaller than the shared
+    // style's, neighbours keep more than a space's width between them and do not read as one.
+    if (auto* vector = dynamic_cast<IVectorBase*>(c))
+    {
+      IVStyle style = vector->GetStyle();
+      style.labelText.mSize *= kAllPageTextShare;
+      style.valueText.mSize *= kAllPageTextShare;
+      vector->SetStyle(style);
+    }
+    if (auto* slider = dynamic_cast<yarvo::ui::FillSliderControl*>(c))
+    {
+      slider->valueText.mSize *= kAllPageTextShare;
+      slider->captionText.mSize *= kAllPageTextShare;
+    }
     g.AttachControl(c, placed.tag, kTabGroups[0]);
     if (auto* readout = dynamic_cast<StageCoeffsReadout*>(c))
     {

@@ -312,6 +312,11 @@ constexpr float kGap = 2.f;
 /// controls side by side on one line keep at least kWordGap times the larger size between them.
 constexpr float kLeastShare = 0.8f;
 constexpr float kWordGap = 0.4f;
+/// On the ALL page the values stand in rows across the columns: neighbours keep at least this
+/// times the larger size between them, more than the gap a space leaves inside one value
+/// ("741.6 Hz": in the editor's monospaced face a space is 0.6 of the size wide, and the sides of
+/// the glyphs around it bring the gap to about 0.75).
+constexpr float kValueGap = 0.8f;
 /// The least side of a knob's dial (pixels at scale 1): big enough to see its pointer and grab.
 constexpr float kLeastDial = 16.f;
 
@@ -434,6 +439,7 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
   }
   ASSERT_FALSE(inks.empty());
   const IRECT editor = graphics->GetBounds();
+  const IRECT page = yarvo::ui::EditorGeometry{editor.W(), editor.H()}.page();
   for (size_t i = 0; i < inks.size(); ++i)
   {
     const IGraphics::TextInk& a = inks[i];
@@ -468,6 +474,11 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
         const bool oneLine = sharedHeight > 0.5f * std::min(a.ink.H(), b.ink.H());
         EXPECT_FALSE(oneLine && apart >= 0.f && apart < kWordGap * std::max(a.size, b.size))
             << describe(a) << " and " << describe(b) << " read as one: " << apart << " px apart";
+        // On the ALL page's rows the gap between two values is wider than a space inside one.
+        const bool valueRow = c.tab == 0 && page.Contains(a.ink) && page.Contains(b.ink);
+        EXPECT_FALSE(valueRow && oneLine && apart >= 0.f && apart < kValueGap * std::max(a.size, b.size))
+            << describe(a) << " and " << describe(b) << " stand closer than the space inside one: " << apart
+            << " px apart";
       }
       if (a.owner != b.owner)
         EXPECT_FALSE(a.ink.GetPadded(kGap - kInkTolerance).Intersects(b.ink.GetPadded(-kInkTolerance)))

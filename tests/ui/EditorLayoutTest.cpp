@@ -141,7 +141,7 @@ TEST_F(EditorLayout, EveryTaggedControlSitsOnceAtItsPlace)
       {kTagPreAStageReadout, geo.col(1).GetFromTop(80.f).SubRectVertical(4, 3).GetReducedFromRight(3.f), true},
       {kTagPreBStageReadout, geo.col(1).GetFromBottom(80.f).SubRectVertical(4, 3).GetReducedFromRight(3.f), true},
       {kTagMainStageReadout,
-       {geo.col(9).L + 4.f, 20.f + 160.f / 3.f, geo.col(9).R, 20.f + 160.f / 3.f + 160.f / 9.f},
+       {geo.col(9).L + 6.f, 20.f + 160.f / 3.f, geo.col(9).R, 20.f + 160.f / 3.f + 160.f / 9.f},
        true},
   };
   for (const auto& p : placed)
