@@ -503,11 +503,13 @@ bool BreakTable::advance(const LadderFilter&, std::size_t) noexcept { return fal
 namespace
 {
 
-// The tables of every engine in the process; never freed (an engine made at exit still leaves).
+// The tables of every engine in the module. A local static, so that unloading the module frees
+// it; the first engine makes it within its own construction, so every engine with static storage
+// is destroyed before it.
 SharedSlots<BreakTable>& pool()
 {
-  static auto* const tables = new SharedSlots<BreakTable>;
-  return *tables;
+  static SharedSlots<BreakTable> tables;
+  return tables;
 }
 
 } // namespace

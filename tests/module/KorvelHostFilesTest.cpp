@@ -285,7 +285,9 @@ TEST(KorvelHostFiles, TheLengthDecidesTheContainerBeforeTheRenderStarts)
     rusage usage{};
     ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.words[1] << " " << status;
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's shadow memory alone is hundreds of MB
     EXPECT_LT(usage.ru_maxrss, 256 * 1024) << c.words[1]; // kB: far below the gigabytes of samples
+#endif
     EXPECT_EQ(temporaries(folder), std::vector<std::string>{}) << c.words[1];
   }
 }
