@@ -6,9 +6,10 @@
 // And the tail the plug-in reports is never shorter than the reference's decay below -120 dBFS.
 //
 // The cases: every factory preset with five inputs (noise, sine, one impulse, a DC step, a
-// -120 dBFS sine), each with a short and a long gap between two bursts; and seeded random patches
-// with hidden outputs, damping sweeps, every break shape and 1x to 8x oversampling. Values change
-// in blocks of their own during the gap.
+// -120 dBFS sine), each with a short and a long gap between two bursts; seeded random patches
+// with hidden outputs, damping sweeps, every break shape and 1x to 8x oversampling; every factory
+// preset with an input that hovers about the threshold and never stops; and a self-oscillating
+// patch whose output is hidden. Values change in blocks of their own during the gap.
 #include "core/Korvel.h"
 #include "core/audio/QuietDetector.h"
 #include "dsp/PatchRandomizer.h"
@@ -52,12 +53,13 @@ enum class Input
   kSine,
   kImpulse,
   kStep,
-  kFaintSine
+  kFaintSine,
+  kHovering // never stops: a sine whose peak swings across the threshold once a second
 };
 constexpr Input kInputs[] = {Input::kNoise, Input::kSine, Input::kImpulse, Input::kStep, Input::kFaintSine};
 const char* nameOf(Input input)
 {
-  constexpr const char* names[] = {"noise", "sine", "impulse", "DC step", "-120 dBFS sine"};
+  constexpr const char* names[] = {"noise", "sine", "impulse", "DC step", "-120 dBFS sine", "hovering sine"};
   return names[static_cast<int>(input)];
 }
 
@@ -93,7 +95,7 @@ void fillInput(Input input, int b, const Schedule& s, uint32_t& noise, std::vect
     const int frame = b * kBlock + i;
     double v = 0.0;
     noise = noise * 1664525u + 1013904223u;
-    if (s.on(b))
+    if (s.on(b) || input == Input::kHovering)
     {
       const double t = frame / kRate;
       const int burstStart = b < s.burst ? 0 : (s.burst + s.gap) * kBlock;
@@ -104,6 +106,10 @@ void fillInput(Input input, int b, const Schedule& s, uint32_t& noise, std::vect
         case Input::kImpulse: v = frame == burstStart ? 1.0 : 0.0; break;
         case Input::kStep: v = 0.5; break;
         case Input::kFaintSine: v = 1e-6 * std::sin(2.0 * std::numbers::pi * 220.0 * t); break;
+        case Input::kHovering:
+          v = kThreshold * (1.0 + 0.3 * std::sin(2.0 * std::numbers::pi * t)) *
+              std::sin(2.0 * std::numbers::pi * 220.0 * t);
+          break;
       }
     }
     x[static_cast<size_t>(i)] = v;
@@ -247,7 +253,7 @@ void check(const Case& c, Tally& tally, const std::string& label)
                                 << " blocks skipped)";
 
   const int64_t decay = decayFrames(off, s);
-  if (calling.tailAtEnd != PluginBase::kInfiniteTail)
+  if (calling.tailAtEnd != PluginBase::kInfiniteTail && c.input != Input::kHovering) // a tail needs an end
   {
     EXPECT_GE(static_cast<int64_t>(calling.tailAtEnd), decay)
         << "the tail is shorter than the decay below -120 dBFS (" << decay / kRate << " s)";
@@ -255,6 +261,22 @@ void check(const Case& c, Tally& tally, const std::string& label)
   ++tally.cases;
   tally.slept += sleeping.skippedBlocks > 0 ? 1 : 0;
   tally.quietAtEnd += calling.firstQuietAfterEnd >= 0 ? 1 : 0;
+}
+
+/// Hides the case's output, the mix at 0 or else the main user blend's weights all 0, and shows it
+/// again during the gap.
+void hideOutput(Case& c, bool byBlend)
+{
+  if (!byBlend)
+  {
+    c.values.push_back({par_dry_wet, 0.0});
+    c.duringGap = {{par_dry_wet, 1.0}};
+    return;
+  }
+  for (const int weight : {par_main_ub_u, par_main_ub_y1, par_main_ub_y2, par_main_ub_y3, par_main_ub_y4})
+    c.values.push_back({weight, 0.0});
+  c.values.push_back({par_main_ub_on, 1.0});
+  c.duringGap = {{par_main_ub_y4, 1.0}};
 }
 
 std::vector<std::string> factoryPresets()
@@ -311,19 +333,10 @@ TEST(QuietRule, RandomPatchesSoundTheSameWhetherTheHostCallsOrSleeps)
     }
     // Hidden outputs: the mix at 0 or the main user blend's weights all 0, shown again during the
     // gap; a high resonance, so that some loops ring on unseen.
-    if (k % 4 == 1)
+    if (k % 4 == 1 || k % 4 == 2)
     {
-      c.values.push_back({par_dry_wet, 0.0});
-      c.duringGap = {{par_dry_wet, 1.0}};
-      label += " (mix 0)";
-    }
-    else if (k % 4 == 2)
-    {
-      for (const int weight : {par_main_ub_u, par_main_ub_y1, par_main_ub_y2, par_main_ub_y3, par_main_ub_y4})
-        c.values.push_back({weight, 0.0});
-      c.values.push_back({par_main_ub_on, 1.0});
-      c.duringGap = {{par_main_ub_y4, 1.0}};
-      label += " (blend 0)";
+      hideOutput(c, k % 4 == 2);
+      label += k % 4 == 2 ? " (blend 0)" : " (mix 0)";
     }
     else if (k % 4 == 3)
     {
@@ -337,6 +350,38 @@ TEST(QuietRule, RandomPatchesSoundTheSameWhetherTheHostCallsOrSleeps)
   }
   std::printf("[ quiet    ] %d random cases: %d let a sleeping host skip blocks, %d quiet after the end\n", tally.cases,
               tally.slept, tally.quietAtEnd);
+}
+
+TEST(QuietRule, AnInputHoveringAboutTheThresholdSoundsAsWithoutTheRule)
+{
+  // Never exactly silent, often below the threshold for a while: taken for silence, it would let
+  // the plug-in go quiet and come back again and again, each time from other states.
+  const std::vector<std::string> presets = factoryPresets();
+  Tally tally;
+  for (size_t p = 0; p < presets.size(); p += kPresetStride)
+  {
+    Case c;
+    c.preset = presets[p];
+    c.input = Input::kHovering;
+    check(c, tally, presets[p] + ", " + nameOf(c.input));
+  }
+}
+
+TEST(QuietRule, AHiddenSelfOscillationSoundsWhenShownAgain)
+{
+  // The loop rings on by itself at a level of its own, its output hidden while the input is
+  // silent, until the gap's middle shows it again.
+  Tally tally;
+  for (const bool byBlend : {false, true})
+  {
+    Case c;
+    c.values = {{par_main_cutoff_hz, 500.0}, {par_main_resonance, 1.0},  {par_damping_release, 2000.0},
+                {par_break_intensity, 1.0},  {par_break_character, 3.0}, {par_break_param, 1.0}};
+    hideOutput(c, byBlend);
+    c.input = Input::kSine;
+    c.gapSeconds = 2.0;
+    check(c, tally, byBlend ? "blend 0" : "mix 0");
+  }
 }
 
 } // namespace
