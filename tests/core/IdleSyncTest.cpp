@@ -98,7 +98,7 @@ protected:
   void hover(const IControl& c) { input->MoveTo(c.GetRECT().MW(), c.GetRECT().MH()); }
   IControl* knob(int param) const { return graphics->GetControlWithParamIdx(param); }
   morph::MorphState& morphState() { return plugin.morph()->state(); }
-  size_t undoDepth() const { return plugin.presetManager()->undoSteps.size(); }
+  size_t undoDepth() const { return plugin.presetManager()->undoStepCount(); }
 
   /// One host block of nFrames at the rate the host set.
   void processBlock(int nFrames)

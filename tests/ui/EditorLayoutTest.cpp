@@ -696,14 +696,14 @@ TEST_F(EditorLayout, ControlsTheMorphLocksSayWhatUnlocksThem)
   };
 
   // The arrows and the name: nothing changes, the strip says why.
-  const int index = plugin.presetManager()->currentIndex;
+  const int index = plugin.presetManager()->currentIndex();
   for (const int zone : {Strip::kNextZone, Strip::kPreviousZone, Strip::kNameZone})
   {
     input->RunFor(Strip::kNoticeMs);
     ASSERT_EQ(strip->notice(), "");
     press(zone);
     EXPECT_EQ(strip->notice(), noPoint) << zone;
-    EXPECT_EQ(plugin.presetManager()->currentIndex, index) << zone;
+    EXPECT_EQ(plugin.presetManager()->currentIndex(), index) << zone;
     EXPECT_TRUE(tagged(kTagPresetBrowser)->IsHidden()) << zone;
   }
   // The notices fit the name area whole (inside the label's 12 px margin).
