@@ -72,6 +72,8 @@ public:
 private:
   /// Every value-cache entry to the largest finite double: the next call of each parameter counts.
   void resetValueCaches();
+  /// An edit waiting for the idle commit becomes its undo step now (before a gesture or a patch).
+  void commitWaitingEdit();
 
   /// The last value OnParamChange saw per parameter.
   std::array<RelaxedValue<double>, yarvo::kNumParams> mValueCache{};

@@ -208,12 +208,7 @@ void Korvel::BeginInformHostOfParamChangeFromUI(int paramIdx)
   }
   if (morphDrivesParam(paramIdx))
     return;
-  if (mEditPending)
-  {
-    mEditPending = false;
-    if (mPresetManager)
-      mPresetManager->commitPendingEdit();
-  }
+  commitWaitingEdit();
   mMorphController->beginParamGesture(paramIdx);
   mInGesture = true;
   PluginBase::BeginInformHostOfParamChangeFromUI(paramIdx);
@@ -248,7 +243,13 @@ void Korvel::markPresetManagerEditPending() { mPresetManager->markEditPending();
 
 void Korvel::idleCommitPendingEdit(double now)
 {
-  if (!mEditPending || mInGesture || now - mLastEditMs < kIdleCommitMs)
+  if (!mInGesture && !(now - mLastEditMs < kIdleCommitMs))
+    commitWaitingEdit();
+}
+
+void Korvel::commitWaitingEdit()
+{
+  if (!mEditPending)
     return;
   mEditPending = false;
   if (mPresetManager)

@@ -36,28 +36,24 @@ void Korvel::mutate()
 
 void Korvel::applyPatch(const yarvo::ParamValueMap& patch, bool fromRandomize)
 {
-  if (mEditPending)
-  {
-    mEditPending = false;
-    if (mPresetManager)
-      mPresetManager->commitPendingEdit();
-  }
-  yarvo::PatchIdentity identity;
-  if (mPresetManager)
-  {
-    identity = mPresetManager->currentIdentity();
-    mApplyingPatch = true;
-    mPresetManager->recordStep();
-  }
-  // In parameter order, so that a patch always reaches the host and the handler the same way.
-  const std::map<int, double> ordered(patch.begin(), patch.end());
-  for (const auto& [paramIdx, value] : ordered)
-    sendPatchValue(paramIdx, value);
-  SendCurrentParamValuesFromDelegate();
+  commitWaitingEdit();
+  const auto send = [&] {
+    // In parameter order, so that a patch always reaches the host and the handler the same way.
+    const std::map<int, double> ordered(patch.begin(), patch.end());
+    for (const auto& [paramIdx, value] : ordered)
+      sendPatchValue(paramIdx, value);
+    SendCurrentParamValuesFromDelegate();
+  };
   if (!mPresetManager)
+  {
+    send();
     return;
+  }
   // A mutated sound stays attached to its preset, marked modified.
-  mPresetManager->patchApplied(identity, !fromRandomize);
+  mApplyingPatch = true;
+  mPresetManager->recordSoundChange(send,
+                                    fromRandomize ? yarvo::PresetManager::AfterChange::NoPreset
+                                                  : yarvo::PresetManager::AfterChange::PresetModified);
   mApplyingPatch = false;
 }
 

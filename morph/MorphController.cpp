@@ -181,7 +181,7 @@ void MorphController::selectPoint(int i)
   }
   plugin->sendValuesToEditor();
   // The pushes are no edit of the user's: the next undo step starts from the selected sound.
-  if (PresetManager* manager = plugin->presets(); manager && !manager->busy)
+  if (PresetManager* manager = plugin->presets(); manager && !manager->busy())
     manager->resetBaseline();
 }
 
@@ -219,11 +219,7 @@ void MorphController::runUndoableEdit(const std::function<void()>& edit)
     edit();
     return;
   }
-  manager->recordStep();
-  edit();
-  manager->currentIndex = -1;
-  manager->pending = false;
-  manager->baseline = manager->snapshot();
+  manager->recordSoundChange(edit, PresetManager::AfterChange::NoPreset);
 }
 
 void MorphController::onParamEdited(int param, int source)
@@ -279,7 +275,7 @@ void MorphController::endParamGesture(int)
     return;
   if (!gestureSinglePoint)
     manager->recordEditSince(gestureChunk, manager->historyMark());
-  else if (manager->pending)
+  else
     manager->commitPendingEdit();
 }
 
@@ -377,7 +373,7 @@ void MorphController::startUndoPeriod()
   undoMark = manager ? manager->historyMark() : PresetManager::HistoryMark{};
   // The history from before the period cannot be undone while morphing.
   if (manager)
-    manager->undoFloor = manager->undoSteps.size();
+    manager->holdHistoryFloor();
 }
 
 void MorphController::setMorphParams(double active, double x, double y)
@@ -451,9 +447,7 @@ void MorphController::endPeriod()
     if (manager)
     {
       manager->recordEditSince(IByteChunk{}, undoMark);
-      const int index = manager->indexOfIdentity(entryIdentity);
-      manager->currentIndex = index;
-      manager->modified = index >= 0 && entryIdentity.modified;
+      manager->followIdentity(entryIdentity);
     }
   }
   else if (manager)
@@ -464,7 +458,7 @@ void MorphController::endPeriod()
   mState.selection = 0;
   mState.updateEditPoint();
   if (manager)
-    manager->undoFloor = 0;
+    manager->releaseHistoryFloor();
   periodActive = entryCaptured = pointSoundPushed = false;
 }
 
@@ -482,10 +476,8 @@ bool MorphController::finishPendingExit()
   {
     // One undo step leads back to the sound from before the period.
     manager->recordEditSince(entryCaptured ? entryChunk : IByteChunk{}, undoMark);
-    const int index = manager->indexOfIdentity(nearest);
-    manager->currentIndex = index;
-    manager->modified = index >= 0 && nearest.modified;
-    manager->undoFloor = 0;
+    manager->followIdentity(nearest);
+    manager->releaseHistoryFloor();
     periodActive = entryCaptured = pointSoundPushed = false;
   }
   publish();

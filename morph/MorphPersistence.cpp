@@ -36,7 +36,7 @@ std::string dialogFolder(const PresetManager* manager)
 {
   if (!manager)
     return {};
-  return manager->currentFolder.empty() ? manager->defaultFolder : manager->currentFolder;
+  return manager->currentFolder().empty() ? manager->defaultFolder() : manager->currentFolder();
 }
 
 RigLook constrainedLook(const RigLook& look)

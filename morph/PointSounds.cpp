@@ -80,14 +80,6 @@ void mutatePoint(MorphController& controller, int i)
   history.steps.push_back(capturePatch(pointCurrent(plugin, point)));
 }
 
-/// The list index of a factory slot, or -1: the list leaves out empty slots, so slots and list
-/// positions differ.
-int listIndexOfSlot(const PresetManager& manager, int slot)
-{
-  const auto found = std::find(manager.factorySlots.begin(), manager.factorySlots.end(), slot);
-  return found == manager.factorySlots.end() ? -1 : static_cast<int>(found - manager.factorySlots.begin());
-}
-
 void loadFactoryPresetIntoPoint(MorphController& controller, int i, size_t seed)
 {
   IMorphHost& plugin = controller.host();
@@ -95,7 +87,7 @@ void loadFactoryPresetIntoPoint(MorphController& controller, int i, size_t seed)
   resetHistory(controller, i);
   PatchIdentity identity;
   if (const PresetManager* manager = plugin.presets(); manager && seed < plugin.seedSoundSlots().size())
-    if (const int index = listIndexOfSlot(*manager, plugin.seedSoundSlots()[seed]); index >= 0)
+    if (const int index = manager->listIndexOfFactorySlot(plugin.seedSoundSlots()[seed]); index >= 0)
       identity = manager->identityAt(index);
   controller.pointIdentities[static_cast<size_t>(i)] = identity;
 }
@@ -250,14 +242,14 @@ bool MorphFileRouter::routePresetToPoints(const PresetManager::PresetSource& sou
     const PatchIdentity identity = manager->identityAt(index);
     if (user >= 0 && user < manager->userCount())
     {
-      const std::string path = manager->userPresets[static_cast<size_t>(user)].path;
+      const std::string path = manager->userPreset(user).path;
       written = writePresetSound(*sink, mask, identity, [&](PointValues& values, uint32_t& anchors) {
         return readPresetFile(*plugin, path, values, anchors);
       });
     }
     else if (index >= 0 && index < manager->factoryCount())
     {
-      const IPreset* slot = plugin->presetSlot(manager->factorySlots[static_cast<size_t>(index)]);
+      const IPreset* slot = plugin->presetSlot(manager->factorySlot(index));
       written = slot && writePresetSound(*sink, mask, identity, [&](PointValues& values, uint32_t& anchors) {
                   return readPresetChunk(*plugin, slot->mChunk, 0, values, anchors);
                 });

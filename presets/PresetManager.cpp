@@ -72,17 +72,17 @@ std::string toNativePath(std::string_view path)
 }
 
 PresetManager::PresetManager(PluginBase& owner, std::string_view presetFolder, int depth)
-  : plugin(&owner),
-    defaultFolder(toNativePath(presetFolder)),
-    historyDepth(std::max(1, depth))
+  : mPlugin(&owner),
+    mDefaultFolder(toNativePath(presetFolder)),
+    mHistoryDepth(std::max(1, depth))
 {
-  for (int slot = 0; slot < plugin->NPresets(); ++slot)
-    if (plugin->GetPreset(slot)->mName != "empty")
-      factorySlots.push_back(slot);
-  folders.push_back({defaultFolder, "", false});
-  scanFolder(folders.front());
+  for (int slot = 0; slot < mPlugin->NPresets(); ++slot)
+    if (mPlugin->GetPreset(slot)->mName != "empty")
+      mFactorySlots.push_back(slot);
+  mFolders.push_back({mDefaultFolder, "", false});
+  scanFolder(mFolders.front());
   sortUserPresets();
-  baseline = snapshot();
+  mBaseline = snapshot();
 }
 
 int PresetManager::scanFolder(const Folder& folder)
@@ -109,11 +109,11 @@ int PresetManager::scanFolder(const Folder& folder)
     if (folder.checkPluginId)
     {
       const std::optional<FxpHeader> header = ReadFxpFileHeader(path);
-      if (!header || !header->NamesPlugin(plugin->GetUniqueID()))
+      if (!header || !header->NamesPlugin(mPlugin->GetUniqueID()))
         continue;
     }
     if (path.empty() ||
-        std::any_of(userPresets.begin(), userPresets.end(), [&](const UserPreset& p) { return p.path == path; }))
+        std::any_of(mUserPresets.begin(), mUserPresets.end(), [&](const UserPreset& p) { return p.path == path; }))
       continue;
 
     std::error_code relError;
@@ -128,8 +128,8 @@ int PresetManager::scanFolder(const Folder& folder)
     else
       category = folder.label.empty() ? relative : folder.label + "/" + relative;
 
-    userPresets.push_back({path, utf8Of(entry.path().stem()), std::move(category)});
-    ++userListGeneration;
+    mUserPresets.push_back({path, utf8Of(entry.path().stem()), std::move(category)});
+    ++mUserListGeneration;
     ++added;
   }
   return added;
@@ -144,16 +144,16 @@ int PresetManager::addFolder(const std::string& path)
   if (!isFolder(trimmedText))
     return 0;
   setCurrentFolder(path);
-  if (std::none_of(folders.begin(), folders.end(), [&](const Folder& f) { return f.path == path; }))
-    folders.push_back({path, utf8Of(trimmed.filename()), true});
-  const auto it = std::find_if(folders.begin(), folders.end(), [&](const Folder& f) { return f.path == path; });
+  if (std::none_of(mFolders.begin(), mFolders.end(), [&](const Folder& f) { return f.path == path; }))
+    mFolders.push_back({path, utf8Of(trimmed.filename()), true});
+  const auto it = std::find_if(mFolders.begin(), mFolders.end(), [&](const Folder& f) { return f.path == path; });
   return scanFolder(*it);
 }
 
 void PresetManager::sortUserPresets()
 {
-  ++userListGeneration;
-  std::stable_sort(userPresets.begin(), userPresets.end(), [](const UserPreset& a, const UserPreset& b) {
+  ++mUserListGeneration;
+  std::stable_sort(mUserPresets.begin(), mUserPresets.end(), [](const UserPreset& a, const UserPreset& b) {
     if (a.category != b.category)
       return bytesLess(a.category, b.category);
     return bytesLess(a.name, b.name);
@@ -163,35 +163,35 @@ void PresetManager::sortUserPresets()
 void PresetManager::rescan()
 {
   std::string currentPath;
-  if (isUserIndex(currentIndex))
-    currentPath = userPresets[static_cast<size_t>(currentIndex - factoryCount())].path;
-  userPresets.clear();
-  ++userListGeneration;
-  for (const Folder& folder : folders)
+  if (isUserIndex(mCurrentIndex))
+    currentPath = mUserPresets[static_cast<size_t>(mCurrentIndex - factoryCount())].path;
+  mUserPresets.clear();
+  ++mUserListGeneration;
+  for (const Folder& folder : mFolders)
     scanFolder(folder);
   sortUserPresets();
   if (!currentPath.empty())
   {
-    const auto it = std::find_if(userPresets.begin(), userPresets.end(),
+    const auto it = std::find_if(mUserPresets.begin(), mUserPresets.end(),
                                  [&](const UserPreset& p) { return p.path == currentPath; });
-    currentIndex = it == userPresets.end() ? -1 : factoryCount() + static_cast<int>(it - userPresets.begin());
+    mCurrentIndex = it == mUserPresets.end() ? -1 : factoryCount() + static_cast<int>(it - mUserPresets.begin());
   }
 }
 
 bool PresetManager::isDefaultFolder(const std::string& folder) const
 {
-  return !defaultFolder.empty() && samePath(folder, defaultFolder);
+  return !mDefaultFolder.empty() && samePath(folder, mDefaultFolder);
 }
 
 int PresetManager::findOrAddUserPreset(const std::string& path)
 {
   const auto it =
-      std::find_if(userPresets.begin(), userPresets.end(), [&](const UserPreset& p) { return p.path == path; });
-  if (it != userPresets.end())
-    return static_cast<int>(it - userPresets.begin());
+      std::find_if(mUserPresets.begin(), mUserPresets.end(), [&](const UserPreset& p) { return p.path == path; });
+  if (it != mUserPresets.end())
+    return static_cast<int>(it - mUserPresets.begin());
   const std::string category = isDefaultFolder(folderOf(path)) ? std::string{} : folderNameOf(path);
-  userPresets.push_back({path, stemOf(path), category});
-  ++userListGeneration;
+  mUserPresets.push_back({path, stemOf(path), category});
+  ++mUserListGeneration;
   return userCount() - 1;
 }
 
@@ -200,7 +200,7 @@ int PresetManager::indexOfIdentity(const PatchIdentity& identity)
   if (identity.kind == PatchIdentity::kFactory)
   {
     for (int i = 0; i < factoryCount(); ++i)
-      if (plugin->GetPreset(factorySlots[static_cast<size_t>(i)])->mName == identity.name)
+      if (mPlugin->GetPreset(mFactorySlots[static_cast<size_t>(i)])->mName == identity.name)
         return i;
     return identity.index >= 0 && identity.index < factoryCount() ? identity.index : -1;
   }
@@ -219,20 +219,26 @@ int PresetManager::indexOfIdentity(const PatchIdentity& identity)
   return -1;
 }
 
+int PresetManager::listIndexOfFactorySlot(int slot) const
+{
+  const auto found = std::find(mFactorySlots.begin(), mFactorySlots.end(), slot);
+  return found == mFactorySlots.end() ? -1 : static_cast<int>(found - mFactorySlots.begin());
+}
+
 PresetManager::PatchIdentity PresetManager::identityAt(int listIndex) const
 {
   if (listIndex >= 0 && listIndex < factoryCount())
-    return {PatchIdentity::kFactory, plugin->GetPreset(factorySlots[static_cast<size_t>(listIndex)])->mName, listIndex,
-            false};
+    return {PatchIdentity::kFactory, mPlugin->GetPreset(mFactorySlots[static_cast<size_t>(listIndex)])->mName,
+            listIndex, false};
   if (isUserIndex(listIndex))
-    return {PatchIdentity::kUserFile, userPresets[static_cast<size_t>(listIndex - factoryCount())].path, -1, false};
+    return {PatchIdentity::kUserFile, mUserPresets[static_cast<size_t>(listIndex - factoryCount())].path, -1, false};
   return {};
 }
 
 PresetManager::PatchIdentity PresetManager::currentIdentity() const
 {
-  PatchIdentity identity = identityAt(currentIndex);
-  identity.modified = pending || modified;
+  PatchIdentity identity = identityAt(mCurrentIndex);
+  identity.modified = mPending || mModified;
   return identity;
 }
 
@@ -253,19 +259,19 @@ std::pair<std::string, std::string> PresetManager::splitCategory(std::string_vie
 
 std::string PresetManager::currentName() const
 {
-  if (currentIndex >= 0 && currentIndex < factoryCount())
-    return splitCategory(plugin->GetPreset(factorySlots[static_cast<size_t>(currentIndex)])->mName).second;
-  if (isUserIndex(currentIndex))
-    return userPresets[static_cast<size_t>(currentIndex - factoryCount())].name;
+  if (mCurrentIndex >= 0 && mCurrentIndex < factoryCount())
+    return splitCategory(mPlugin->GetPreset(mFactorySlots[static_cast<size_t>(mCurrentIndex)])->mName).second;
+  if (isUserIndex(mCurrentIndex))
+    return mUserPresets[static_cast<size_t>(mCurrentIndex - factoryCount())].name;
   return {};
 }
 
 std::string PresetManager::currentCategory() const
 {
-  if (currentIndex >= 0 && currentIndex < factoryCount())
-    return splitCategory(plugin->GetPreset(factorySlots[static_cast<size_t>(currentIndex)])->mName).first;
-  if (isUserIndex(currentIndex))
-    return userPresets[static_cast<size_t>(currentIndex - factoryCount())].category;
+  if (mCurrentIndex >= 0 && mCurrentIndex < factoryCount())
+    return splitCategory(mPlugin->GetPreset(mFactorySlots[static_cast<size_t>(mCurrentIndex)])->mName).first;
+  if (isUserIndex(mCurrentIndex))
+    return mUserPresets[static_cast<size_t>(mCurrentIndex - factoryCount())].category;
   return {};
 }
 
@@ -288,13 +294,13 @@ std::vector<PresetManager::ListEntry> PresetManager::listEntries() const
   rows.reserve(static_cast<size_t>(listSize()));
   for (int i = 0; i < factoryCount(); ++i)
   {
-    auto [category, name] = splitCategory(plugin->GetPreset(factorySlots[static_cast<size_t>(i)])->mName);
+    auto [category, name] = splitCategory(mPlugin->GetPreset(mFactorySlots[static_cast<size_t>(i)])->mName);
     rows.push_back({i, std::move(category), std::move(name), true});
   }
   for (int j = 0; j < userCount(); ++j)
   {
-    const UserPreset& preset = userPresets[static_cast<size_t>(j)];
-    rows.push_back({factoryCount() + j, preset.category, preset.name, false, damagedFiles.count(preset.path) > 0});
+    const UserPreset& preset = mUserPresets[static_cast<size_t>(j)];
+    rows.push_back({factoryCount() + j, preset.category, preset.name, false, mDamagedFiles.count(preset.path) > 0});
   }
   return rows;
 }
@@ -302,22 +308,22 @@ std::vector<PresetManager::ListEntry> PresetManager::listEntries() const
 void PresetManager::setCurrentFolder(std::string path)
 {
   std::string native = toNativePath(path);
-  if (native == currentFolder)
+  if (native == mCurrentFolder)
     return;
-  currentFolder = std::move(native);
+  mCurrentFolder = std::move(native);
   if (mHooks.folderChanged)
-    mHooks.folderChanged(currentFolder);
+    mHooks.folderChanged(mCurrentFolder);
 }
 
 bool PresetManager::isDamaged(int listIndex) const
 {
   return isUserIndex(listIndex) &&
-      damagedFiles.count(userPresets[static_cast<size_t>(listIndex - factoryCount())].path) > 0;
+      mDamagedFiles.count(mUserPresets[static_cast<size_t>(listIndex - factoryCount())].path) > 0;
 }
 
 bool PresetManager::userFileReadable(const std::string& path) const
 {
-  return ReadFxpProgramFile(path, plugin->GetUniqueID()).has_value();
+  return ReadFxpProgramFile(path, mPlugin->GetUniqueID()).has_value();
 }
 
 } // namespace yarvo

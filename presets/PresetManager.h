@@ -105,9 +105,31 @@ public:
   PresetManager(PluginBase& plugin, std::string_view presetFolder, int historyDepth);
 
   // ---- list ----
-  int factoryCount() const { return static_cast<int>(factorySlots.size()); }
-  int userCount() const { return static_cast<int>(userPresets.size()); }
+  int factoryCount() const { return static_cast<int>(mFactorySlots.size()); }
+  int userCount() const { return static_cast<int>(mUserPresets.size()); }
   int listSize() const { return factoryCount() + userCount(); }
+  /// The user preset of a user index (0 to userCount() - 1).
+  const UserPreset& userPreset(int userIndex) const { return mUserPresets.at(static_cast<size_t>(userIndex)); }
+  /// The framework's preset slot of a factory list index (0 to factoryCount() - 1).
+  int factorySlot(int listIndex) const { return mFactorySlots.at(static_cast<size_t>(listIndex)); }
+  /// The list index of a factory slot, or -1: the list leaves out empty slots, so slots and list
+  /// positions differ.
+  int listIndexOfFactorySlot(int slot) const;
+  /// The number of folders scanned for user presets (the default folder and the added ones).
+  int folderCount() const { return static_cast<int>(mFolders.size()); }
+  /// The current list index, -1 when no preset is current.
+  int currentIndex() const { return mCurrentIndex; }
+  /// An edit of the current sound waits for its undo step.
+  bool hasPendingEdit() const { return mPending; }
+  /// The current preset has edits with undo steps of their own.
+  bool isModified() const { return mModified; }
+  /// Moves whenever the user part of the list changes (a scan, a sort, an added or dropped file):
+  /// with the current index, it tells a reader whether the current preset's name can have changed.
+  uint64_t userListGeneration() const { return mUserListGeneration; }
+  /// The folder the preset prompts start in, empty until one was chosen.
+  const std::string& currentFolder() const { return mCurrentFolder; }
+  /// The default preset folder, empty when there is none.
+  const std::string& defaultFolder() const { return mDefaultFolder; }
   /// Number of user presets the folder added (missing, unreadable and foreign files are skipped).
   int scanFolder(const Folder& folder);
   /// Adds a folder and scans it; 0 when the path is not an existing folder.
@@ -133,11 +155,8 @@ public:
   static std::pair<std::string, std::string> splitCategory(std::string_view text);
 
   // ---- history ----
+  /// The plug-in's whole state now.
   IByteChunk snapshot() const;
-  IByteChunk captureMappings() const;
-  IByteChunk captureSession() const;
-  void pushUndo(HistoryEntry entry);
-  void pushRedo(HistoryEntry entry);
   /// The current state becomes one undo step (before a change the caller is about to make).
   void recordStep();
   /// The same, of kind Mapping: undoing it brings the MIDI mapping of the step back.
@@ -147,13 +166,28 @@ public:
   /// An edit of the sound began: it waits as pending for its undo step, and a new edit clears the
   /// redo steps (unless the manager itself is loading or restoring).
   void markEditPending();
-  /// A random or mutated patch was applied (after its recordStep): no edit waits, the sound now is
-  /// the baseline, and no preset is current, or for a mutation (attached) the preset of identity,
-  /// marked modified, when the list still holds it.
-  void patchApplied(PatchIdentity identity, bool attached);
+  /// What a change recordSoundChange records leaves current.
+  enum class AfterChange
+  {
+    NoPreset, ///< the sound is no preset's
+    PresetModified ///< the preset current before, marked modified, when the list still holds it
+  };
+  /// Runs change (a random or mutated patch, written morph points) as one undo step: afterwards no
+  /// edit waits, the sound now is the baseline, and `after` says which preset is current.
+  void recordSoundChange(const std::function<void()>& change, AfterChange after);
+  /// No edit waits: the sound now is the baseline.
   void resetBaseline();
+  /// The same, and the current preset is marked modified (the sound moved away from it without an
+  /// undo step of its own).
+  void resetBaselineModified();
+  /// The preset of identity becomes current (none when the list does not hold it), marked modified
+  /// as the identity says: a state or a step names the preset its sound came from.
+  void followIdentity(const PatchIdentity& identity);
+  /// A state from the host replaced the sound: the history belonged to the sound replaced, no edit
+  /// waits and the sound now is the baseline.
+  void stateReplaced();
   /// The place in the history now, for recordEditSince and dropStepsSince.
-  HistoryMark historyMark() const { return {pushedSteps}; }
+  HistoryMark historyMark() const { return {mPushedSteps}; }
   /// Removes the undo steps pushed after the mark.
   void dropStepsSince(HistoryMark mark);
   /// Records an edit that began at the mark as one step (the steps pushed since are removed);
@@ -161,6 +195,20 @@ public:
   void recordEditSince(const IByteChunk& before, HistoryMark mark);
   void undo();
   void redo();
+  /// Undo has something to take back: a pending edit or a step above the floor.
+  bool canUndo() const { return mPending || mUndoSteps.size() > mUndoFloor; }
+  bool canRedo() const { return !mRedoSteps.empty(); }
+  size_t undoStepCount() const { return mUndoSteps.size(); }
+  size_t redoStepCount() const { return mRedoSteps.size(); }
+  /// The most steps each stack keeps.
+  int historyDepth() const { return mHistoryDepth; }
+  /// The steps recorded so far cannot be undone (while the morph plays) until releaseHistoryFloor.
+  void holdHistoryFloor() { mUndoFloor = mUndoSteps.size(); }
+  void releaseHistoryFloor() { mUndoFloor = 0; }
+  /// The number of oldest undo steps the floor holds back.
+  size_t historyFloor() const { return mUndoFloor; }
+  /// True while the manager loads a preset or restores a step (the state it applies is its own).
+  bool busy() const { return mBusy; }
 
   // ---- loading ----
   /// Loads a list entry as one undoable step; the current entry is loaded again only when it has
@@ -189,32 +237,6 @@ public:
   /// preset list never shows.
   static std::string saveRefusal(const std::string& path);
 
-  // ---- state (the strip, the browser and the plug-in read these; other parts set some) ----
-  bool busy = false;
-  PluginBase* plugin;
-  std::string defaultFolder;
-  std::string currentFolder;
-  int currentIndex = -1;
-  std::vector<int> factorySlots;
-  std::vector<UserPreset> userPresets;
-  /// Moves whenever the manager changes userPresets (a scan, a sort, an added or dropped file):
-  /// with the current index, it tells a reader whether the current preset's name can have changed.
-  uint64_t userListGeneration = 0;
-  /// Paths of user files that are there but failed to load; they stay listed and marked until
-  /// they load or are saved again.
-  std::set<std::string> damagedFiles;
-  std::vector<Folder> folders;
-  std::deque<HistoryEntry> undoSteps;
-  std::deque<HistoryEntry> redoSteps;
-  /// Empties both stacks and the floor (a state from the host replaced the sound they belong to).
-  void clearHistory();
-  int historyDepth = 1;
-  size_t undoFloor = 0;
-  uint64_t pushedSteps = 0; ///< undo pushes so far: the serial of the next step
-  bool pending = false;
-  bool modified = false;
-  IByteChunk baseline;
-
   // ---- hooks ----
   /// What the plug-in has the manager call; empty ones are skipped.
   struct Hooks
@@ -241,7 +263,30 @@ public:
   bool fileLoadLocked() const { return mHooks.fileLoadLocked && mHooks.fileLoadLocked(); }
 
 private:
+  /// Test fixtures set up states the operations above do not reach directly.
+  friend struct PresetManagerProbe;
+
   Hooks mHooks;
+  bool mBusy = false;
+  PluginBase* mPlugin;
+  std::string mDefaultFolder;
+  std::string mCurrentFolder;
+  int mCurrentIndex = -1;
+  std::vector<int> mFactorySlots;
+  std::vector<UserPreset> mUserPresets;
+  uint64_t mUserListGeneration = 0;
+  /// Paths of user files that are there but failed to load; they stay listed and marked until
+  /// they load or are saved again.
+  std::set<std::string> mDamagedFiles;
+  std::vector<Folder> mFolders;
+  std::deque<HistoryEntry> mUndoSteps;
+  std::deque<HistoryEntry> mRedoSteps;
+  int mHistoryDepth = 1;
+  size_t mUndoFloor = 0;
+  uint64_t mPushedSteps = 0; ///< undo pushes so far: the serial of the next step
+  bool mPending = false;
+  bool mModified = false;
+  IByteChunk mBaseline;
 
   /// Sets busy for its lifetime and restores the previous value, also on an exception.
   class BusyScope
@@ -269,9 +314,9 @@ private:
   {
     HistoryEntry entry;
     uint64_t byPush = 0; ///< the serial of the push that set it aside
-    bool loweredFloor = false; ///< the push lowered undoFloor for it
+    bool loweredFloor = false; ///< the push lowered mUndoFloor for it
   };
-  /// Newest last; never more than historyDepth.
+  /// Newest last; never more than mHistoryDepth.
   std::deque<SetAsideStep> setAside;
 
   /// Both stacks, the set-aside steps and the floor, to put back when a recorded load fails.
@@ -281,7 +326,7 @@ private:
     std::deque<SetAsideStep> setAside;
     size_t undoFloor;
   };
-  SavedHistory saveHistory() const { return {undoSteps, redoSteps, setAside, undoFloor}; }
+  SavedHistory saveHistory() const { return {mUndoSteps, mRedoSteps, setAside, mUndoFloor}; }
   void putBackHistory(SavedHistory&& saved);
 
   void sortUserPresets();
@@ -294,6 +339,12 @@ private:
   /// A user entry that failed to load: a file that is there is kept and marked damaged (nothing
   /// else changes); a missing one is dropped as dropUserEntry does.
   void refuseUserEntry(int listIndex, const PatchIdentity& previous);
+  IByteChunk captureMappings() const;
+  IByteChunk captureSession() const;
+  void pushUndo(HistoryEntry entry);
+  void pushRedo(HistoryEntry entry);
+  /// Empties both stacks and the floor.
+  void clearHistory();
   HistoryEntry entryNow(StepKind kind) const;
   /// Restores a history step's state, the kept parts and the flags it carries.
   void restoreStep(const HistoryEntry& step, const IByteChunk& mappings, const IByteChunk& kept);

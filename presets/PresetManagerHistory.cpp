@@ -18,7 +18,7 @@ namespace yarvo
 IByteChunk PresetManager::snapshot() const
 {
   IByteChunk chunk;
-  plugin->SerializeState(chunk);
+  mPlugin->SerializeState(chunk);
   return chunk;
 }
 
@@ -52,44 +52,44 @@ void PresetManager::runSessionReader(const IByteChunk& kept) const
 
 void PresetManager::pushUndo(HistoryEntry entry)
 {
-  entry.serial = pushedSteps++;
-  while (undoSteps.size() >= static_cast<size_t>(historyDepth))
+  entry.serial = mPushedSteps++;
+  while (mUndoSteps.size() >= static_cast<size_t>(mHistoryDepth))
   {
-    const bool lowersFloor = undoFloor > 0;
+    const bool lowersFloor = mUndoFloor > 0;
     if (lowersFloor)
-      --undoFloor;
-    setAside.push_back({std::move(undoSteps.back()), entry.serial, lowersFloor});
-    undoSteps.pop_back();
+      --mUndoFloor;
+    setAside.push_back({std::move(mUndoSteps.back()), entry.serial, lowersFloor});
+    mUndoSteps.pop_back();
   }
-  if (setAside.size() > static_cast<size_t>(historyDepth))
+  if (setAside.size() > static_cast<size_t>(mHistoryDepth))
   {
     // The steps from below the floor wait for their period's fold; any other goes first.
     const auto other =
         std::find_if(setAside.begin(), setAside.end(), [](const SetAsideStep& s) { return !s.loweredFloor; });
     setAside.erase(other != setAside.end() ? other : setAside.begin());
   }
-  undoSteps.push_front(std::move(entry));
+  mUndoSteps.push_front(std::move(entry));
   // Every step of the history is an edit of the saved state that the host should know of.
-  plugin->InformHostOfStateChange(false);
+  mPlugin->InformHostOfStateChange(false);
 }
 
 void PresetManager::pushRedo(HistoryEntry entry)
 {
-  while (redoSteps.size() >= static_cast<size_t>(historyDepth))
-    redoSteps.pop_back();
-  redoSteps.push_front(std::move(entry));
+  while (mRedoSteps.size() >= static_cast<size_t>(mHistoryDepth))
+    mRedoSteps.pop_back();
+  mRedoSteps.push_front(std::move(entry));
 }
 
 PresetManager::HistoryEntry PresetManager::entryNow(StepKind kind) const
 {
   HistoryEntry entry;
   entry.state = snapshot();
-  if (pending)
-    entry.baseline = baseline;
-  entry.index = currentIndex;
-  entry.identity = identityAt(currentIndex);
-  entry.pending = pending;
-  entry.modified = modified;
+  if (mPending)
+    entry.baseline = mBaseline;
+  entry.index = mCurrentIndex;
+  entry.identity = identityAt(mCurrentIndex);
+  entry.pending = mPending;
+  entry.modified = mModified;
   entry.kind = kind;
   return entry;
 }
@@ -97,7 +97,7 @@ PresetManager::HistoryEntry PresetManager::entryNow(StepKind kind) const
 void PresetManager::recordStepOfKind(StepKind kind)
 {
   pushUndo(entryNow(kind));
-  redoSteps.clear();
+  mRedoSteps.clear();
 }
 
 void PresetManager::recordStep() { recordStepOfKind(StepKind::Sound); }
@@ -105,62 +105,82 @@ void PresetManager::recordMappingStep() { recordStepOfKind(StepKind::Mapping); }
 
 void PresetManager::markEditPending()
 {
-  pending = true;
-  if (!busy)
-    redoSteps.clear();
+  mPending = true;
+  if (!mBusy)
+    mRedoSteps.clear();
 }
 
-void PresetManager::patchApplied(PatchIdentity identity, bool attached)
+void PresetManager::recordSoundChange(const std::function<void()>& change, AfterChange after)
 {
-  currentIndex = -1;
-  pending = false;
-  baseline = snapshot();
-  if (!attached)
+  PatchIdentity identity = currentIdentity();
+  recordStep();
+  change();
+  mCurrentIndex = -1;
+  resetBaseline();
+  if (after == AfterChange::NoPreset)
     return;
   identity.modified = true;
-  currentIndex = indexOfIdentity(identity);
-  modified = currentIndex >= 0;
+  mCurrentIndex = indexOfIdentity(identity);
+  mModified = mCurrentIndex >= 0;
 }
 
 void PresetManager::commitPendingEdit()
 {
-  if (!pending)
+  if (!mPending)
     return;
   HistoryEntry entry;
-  entry.state = baseline;
-  entry.index = currentIndex;
-  entry.identity = identityAt(currentIndex);
-  entry.modified = modified;
+  entry.state = mBaseline;
+  entry.index = mCurrentIndex;
+  entry.identity = identityAt(mCurrentIndex);
+  entry.modified = mModified;
   pushUndo(std::move(entry));
-  redoSteps.clear();
-  if (currentIndex >= 0)
-    modified = true;
-  pending = false;
-  baseline = snapshot();
+  mRedoSteps.clear();
+  if (mCurrentIndex >= 0)
+    mModified = true;
+  mPending = false;
+  mBaseline = snapshot();
 }
 
 void PresetManager::resetBaseline()
 {
-  pending = false;
-  baseline = snapshot();
+  mPending = false;
+  mBaseline = snapshot();
+}
+
+void PresetManager::resetBaselineModified()
+{
+  resetBaseline();
+  mModified = true;
+}
+
+void PresetManager::followIdentity(const PatchIdentity& identity)
+{
+  mCurrentIndex = indexOfIdentity(identity);
+  mModified = mCurrentIndex >= 0 && identity.modified;
+}
+
+void PresetManager::stateReplaced()
+{
+  clearHistory();
+  resetBaseline();
 }
 
 void PresetManager::dropStepsSince(HistoryMark mark)
 {
   // A full stack sets its oldest step aside at every push, so its size says nothing about what was
   // pushed since: the serials do.
-  while (!undoSteps.empty() && undoSteps.front().serial >= mark.serial)
-    undoSteps.pop_front();
+  while (!mUndoSteps.empty() && mUndoSteps.front().serial >= mark.serial)
+    mUndoSteps.pop_front();
   // The older steps those pushes set aside come back under the oldest, newest first, as far as the
   // depth allows; the rest of what they set aside is gone for good.
   while (!setAside.empty() && setAside.back().byPush >= mark.serial)
   {
     SetAsideStep& step = setAside.back();
-    if (step.entry.serial < mark.serial && undoSteps.size() < static_cast<size_t>(historyDepth))
+    if (step.entry.serial < mark.serial && mUndoSteps.size() < static_cast<size_t>(mHistoryDepth))
     {
       if (step.loweredFloor)
-        ++undoFloor;
-      undoSteps.push_back(std::move(step.entry));
+        ++mUndoFloor;
+      mUndoSteps.push_back(std::move(step.entry));
     }
     setAside.pop_back();
   }
@@ -168,18 +188,18 @@ void PresetManager::dropStepsSince(HistoryMark mark)
 
 void PresetManager::clearHistory()
 {
-  undoSteps.clear();
-  redoSteps.clear();
+  mUndoSteps.clear();
+  mRedoSteps.clear();
   setAside.clear();
-  undoFloor = 0;
+  mUndoFloor = 0;
 }
 
 void PresetManager::putBackHistory(SavedHistory&& saved)
 {
-  undoSteps = std::move(saved.undoSteps);
-  redoSteps = std::move(saved.redoSteps);
+  mUndoSteps = std::move(saved.undoSteps);
+  mRedoSteps = std::move(saved.redoSteps);
   setAside = std::move(saved.setAside);
-  undoFloor = saved.undoFloor;
+  mUndoFloor = saved.undoFloor;
 }
 
 void PresetManager::recordEditSince(const IByteChunk& before, HistoryMark mark)
@@ -189,65 +209,65 @@ void PresetManager::recordEditSince(const IByteChunk& before, HistoryMark mark)
   {
     HistoryEntry entry;
     entry.state = before;
-    entry.index = currentIndex;
-    entry.identity = identityAt(currentIndex);
+    entry.index = mCurrentIndex;
+    entry.identity = identityAt(mCurrentIndex);
     pushUndo(std::move(entry));
   }
-  redoSteps.clear();
-  currentIndex = -1;
-  modified = false;
-  pending = false;
-  baseline = snapshot();
-  plugin->InformHostOfStateChange(false);
+  mRedoSteps.clear();
+  mCurrentIndex = -1;
+  mModified = false;
+  mPending = false;
+  mBaseline = snapshot();
+  mPlugin->InformHostOfStateChange(false);
 }
 
 void PresetManager::restoreStep(const HistoryEntry& step, const IByteChunk& mappings, const IByteChunk& kept)
 {
-  plugin->UnserializeState(step.state, 0);
-  plugin->OnRestoreState();
+  mPlugin->UnserializeState(step.state, 0);
+  mPlugin->OnRestoreState();
   // Undoing a sound edit keeps the current MIDI mapping; a mapping step brings its own back. The
   // oversampling and the morph state are never undone.
   if (step.kind == StepKind::Sound)
     runMappingReader(mappings);
   runSessionReader(kept);
-  currentIndex = step.identity.kind == PatchIdentity::kNone ? -1 : indexOfIdentity(step.identity);
-  modified = currentIndex >= 0 && step.modified;
+  mCurrentIndex = step.identity.kind == PatchIdentity::kNone ? -1 : indexOfIdentity(step.identity);
+  mModified = mCurrentIndex >= 0 && step.modified;
   if (step.pending)
   {
-    pending = true;
-    baseline = step.baseline;
+    mPending = true;
+    mBaseline = step.baseline;
   }
   else
   {
-    pending = false;
-    baseline = snapshot();
+    mPending = false;
+    mBaseline = snapshot();
   }
-  plugin->InformHostOfStateChange(true);
+  mPlugin->InformHostOfStateChange(true);
 }
 
 void PresetManager::undo()
 {
-  BusyScope scope(busy);
+  BusyScope scope(mBusy);
   const IByteChunk mappings = captureMappings();
   const IByteChunk kept = captureSession();
-  if (pending)
+  if (mPending)
   {
     // Revert the uncommitted edit; redo brings it back as a pending edit on the same baseline.
     HistoryEntry edited = entryNow(StepKind::Sound);
-    edited.baseline = baseline;
+    edited.baseline = mBaseline;
     pushRedo(std::move(edited));
-    plugin->UnserializeState(baseline, 0);
-    plugin->OnRestoreState();
+    mPlugin->UnserializeState(mBaseline, 0);
+    mPlugin->OnRestoreState();
     runMappingReader(mappings);
     runSessionReader(kept);
-    pending = false;
-    baseline = snapshot();
+    mPending = false;
+    mBaseline = snapshot();
     return;
   }
-  if (undoSteps.size() <= undoFloor)
+  if (mUndoSteps.size() <= mUndoFloor)
     return;
-  HistoryEntry step = std::move(undoSteps.front());
-  undoSteps.pop_front();
+  HistoryEntry step = std::move(mUndoSteps.front());
+  mUndoSteps.pop_front();
   HistoryEntry now = entryNow(step.kind);
   pushRedo(std::move(now));
   restoreStep(step, mappings, kept);
@@ -255,13 +275,13 @@ void PresetManager::undo()
 
 void PresetManager::redo()
 {
-  if (redoSteps.empty())
+  if (mRedoSteps.empty())
     return;
-  BusyScope scope(busy);
+  BusyScope scope(mBusy);
   const IByteChunk mappings = captureMappings();
   const IByteChunk kept = captureSession();
-  HistoryEntry step = std::move(redoSteps.front());
-  redoSteps.pop_front();
+  HistoryEntry step = std::move(mRedoSteps.front());
+  mRedoSteps.pop_front();
   // A redone pending edit undoes to its baseline, which is the state now (its undo put it there
   // and any later edit emptied the redo stack): a step of the current state would change nothing.
   if (!step.pending)
@@ -273,20 +293,20 @@ void PresetManager::redo()
 
 void PresetManager::dropUserEntry(int listIndex, const PatchIdentity& previous)
 {
-  userPresets.erase(userPresets.begin() + (listIndex - factoryCount()));
-  ++userListGeneration;
+  mUserPresets.erase(mUserPresets.begin() + (listIndex - factoryCount()));
+  ++mUserListGeneration;
   // The sound did not change, so the preset that was current stays current, found by identity.
-  currentIndex = previous.kind == PatchIdentity::kNone ? -1 : indexOfIdentity(previous);
-  if (currentIndex < 0)
-    modified = false;
+  mCurrentIndex = previous.kind == PatchIdentity::kNone ? -1 : indexOfIdentity(previous);
+  if (mCurrentIndex < 0)
+    mModified = false;
 }
 
 void PresetManager::refuseUserEntry(int listIndex, const PatchIdentity& previous)
 {
-  const std::string& path = userPresets[static_cast<size_t>(listIndex - factoryCount())].path;
+  const std::string& path = mUserPresets[static_cast<size_t>(listIndex - factoryCount())].path;
   std::error_code ec;
   if (std::filesystem::is_regular_file(PathFromUtf8(path), ec))
-    damagedFiles.insert(path);
+    mDamagedFiles.insert(path);
   else
     dropUserEntry(listIndex, previous);
 }
@@ -298,8 +318,8 @@ bool PresetManager::loadIndex(int listIndex)
     const PresetApply answer = mHooks.applyHandler({0, listIndex, ""});
     if (answer == Handled)
     {
-      currentIndex = listIndex;
-      modified = false;
+      mCurrentIndex = listIndex;
+      mModified = false;
       return true;
     }
     if (answer == Cancel)
@@ -308,14 +328,14 @@ bool PresetManager::loadIndex(int listIndex)
   if (mHooks.canLoadIndex && !mHooks.canLoadIndex())
     return false;
   // The current preset without edits is loaded already; with edits, choosing it reloads it.
-  if (listIndex == currentIndex && !pending && !modified)
+  if (listIndex == mCurrentIndex && !mPending && !mModified)
     return true;
   if (listIndex < 0 || listIndex >= listSize())
     return false;
-  if (isUserIndex(listIndex) && !userFileReadable(userPresets[static_cast<size_t>(listIndex - factoryCount())].path))
+  if (isUserIndex(listIndex) && !userFileReadable(mUserPresets[static_cast<size_t>(listIndex - factoryCount())].path))
   {
     // Refused before the history changes: nothing else changes.
-    refuseUserEntry(listIndex, identityAt(currentIndex));
+    refuseUserEntry(listIndex, identityAt(mCurrentIndex));
     return false;
   }
   SavedHistory saved = saveHistory();
@@ -324,9 +344,9 @@ bool PresetManager::loadIndex(int listIndex)
   {
     // A host that keeps a preset browser follows (it is told nothing of a load it asked for).
     if (isUserIndex(listIndex))
-      plugin->InformHostOfPresetLoaded(userPresets[static_cast<size_t>(listIndex - factoryCount())].path.c_str(), "");
+      mPlugin->InformHostOfPresetLoaded(mUserPresets[static_cast<size_t>(listIndex - factoryCount())].path.c_str(), "");
     else
-      plugin->InformHostOfPresetLoaded("", identityAt(listIndex).name.c_str());
+      mPlugin->InformHostOfPresetLoaded("", identityAt(listIndex).name.c_str());
     return true;
   }
   putBackHistory(std::move(saved));
@@ -335,12 +355,12 @@ bool PresetManager::loadIndex(int listIndex)
 
 bool PresetManager::applyIndex(int listIndex)
 {
-  BusyScope scope(busy);
+  BusyScope scope(mBusy);
   if (listIndex < 0 || listIndex >= listSize())
     return false;
-  const PatchIdentity previous = identityAt(currentIndex);
-  const int previousIndex = currentIndex;
-  const bool previousModified = modified;
+  const PatchIdentity previous = identityAt(mCurrentIndex);
+  const int previousIndex = mCurrentIndex;
+  const bool previousModified = mModified;
   const IByteChunk mappings = captureMappings();
   const IByteChunk kept = captureSession();
 
@@ -348,32 +368,32 @@ bool PresetManager::applyIndex(int listIndex)
   if (listIndex < factoryCount())
   {
     const IByteChunk before = snapshot();
-    loaded = plugin->RestorePreset(factorySlots[static_cast<size_t>(listIndex)]);
+    loaded = mPlugin->RestorePreset(mFactorySlots[static_cast<size_t>(listIndex)]);
     if (!loaded)
-      plugin->UnserializeState(before, 0); // never leave a half-read preset behind
+      mPlugin->UnserializeState(before, 0); // never leave a half-read preset behind
   }
   else
   {
-    const std::string path = userPresets[static_cast<size_t>(listIndex - factoryCount())].path;
-    loaded = plugin->LoadPresetFromFXP(path.c_str());
+    const std::string path = mUserPresets[static_cast<size_t>(listIndex - factoryCount())].path;
+    loaded = mPlugin->LoadPresetFromFXP(path.c_str());
     if (!loaded)
     {
       refuseUserEntry(listIndex, previousIndex == listIndex ? PatchIdentity{} : previous);
-      if (currentIndex >= 0)
-        modified = previousModified;
+      if (mCurrentIndex >= 0)
+        mModified = previousModified;
       return false;
     }
-    damagedFiles.erase(path);
+    mDamagedFiles.erase(path);
   }
   if (!loaded)
     return false;
 
-  currentIndex = listIndex;
-  modified = false;
+  mCurrentIndex = listIndex;
+  mModified = false;
   runMappingReader(mappings);
   runSessionReader(kept);
-  pending = false;
-  baseline = snapshot();
+  mPending = false;
+  mBaseline = snapshot();
   return true;
 }
 
@@ -391,11 +411,11 @@ bool PresetManager::loadFile(const std::string& path, FileFolder folder)
   if (!userFileReadable(path))
     return false;
 
-  BusyScope scope(busy);
+  BusyScope scope(mBusy);
   SavedHistory saved = saveHistory();
   recordStep();
   const IByteChunk mappings = captureMappings();
-  if (!plugin->LoadPresetFromFXP(path.c_str()))
+  if (!mPlugin->LoadPresetFromFXP(path.c_str()))
   {
     // A damaged state inside a valid header: the framework put the old state back.
     putBackHistory(std::move(saved));
@@ -405,14 +425,14 @@ bool PresetManager::loadFile(const std::string& path, FileFolder folder)
   runMappingReader(mappings);
   if (folder == FileFolder::MakeCurrent)
     setCurrentFolder(Utf8FromPath(PathFromUtf8(path).parent_path()));
-  currentIndex = factoryCount() + findOrAddUserPreset(path);
-  damagedFiles.erase(path);
-  modified = false;
-  pending = false;
+  mCurrentIndex = factoryCount() + findOrAddUserPreset(path);
+  mDamagedFiles.erase(path);
+  mModified = false;
+  mPending = false;
   if (mHooks.fileLoaded)
     mHooks.fileLoaded();
-  baseline = snapshot();
-  plugin->InformHostOfPresetLoaded(path.c_str(), "");
+  mBaseline = snapshot();
+  mPlugin->InformHostOfPresetLoaded(path.c_str(), "");
   return true;
 }
 
@@ -444,12 +464,12 @@ bool PresetManager::saveFile(const std::string& chosenPath)
   std::error_code ec;
   if (file.has_parent_path())
     std::filesystem::create_directories(file.parent_path(), ec);
-  if (!plugin->SavePresetAsFXP(path.c_str()))
+  if (!mPlugin->SavePresetAsFXP(path.c_str()))
     return false;
-  damagedFiles.erase(path);
+  mDamagedFiles.erase(path);
   setCurrentFolder(Utf8FromPath(file.parent_path()));
-  currentIndex = factoryCount() + findOrAddUserPreset(path);
-  modified = false;
+  mCurrentIndex = factoryCount() + findOrAddUserPreset(path);
+  mModified = false;
   resetBaseline();
   return true;
 }

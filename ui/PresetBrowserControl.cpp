@@ -142,7 +142,7 @@ void PresetBrowserControl::refresh()
   rebuildTree();
   mScrollTarget = -1.f;
 
-  const int current = mManager ? mManager->currentIndex : -1;
+  const int current = mManager ? mManager->currentIndex() : -1;
   bool found = false;
   if (current >= 0)
     for (int root : mRoots)
@@ -321,7 +321,7 @@ void PresetBrowserControl::drawFolderRow(IGraphics& g, const IRECT& r, const Row
 void PresetBrowserControl::drawPresetRow(IGraphics& g, const IRECT& r, const PresetManager::ListEntry& entry,
                                          int rowIndex, int depth)
 {
-  const bool current = mManager && entry.index == mManager->currentIndex;
+  const bool current = mManager && entry.index == mManager->currentIndex();
   if (current && currentRowColor.A > 0)
     g.FillRect(currentRowColor, r, &mBlend);
   else if (rowIndex == mHovered)

@@ -165,18 +165,16 @@ bool PresetStripControl::navigationLocked() const { return mManager && mManager-
 
 bool PresetStripControl::fileLoadLocked() const { return mManager && mManager->fileLoadLocked(); }
 
-bool PresetStripControl::undoEnabled() const
-{
-  return mManager && (mManager->pending || mManager->undoSteps.size() > mManager->undoFloor);
-}
+bool PresetStripControl::undoEnabled() const { return mManager && mManager->canUndo(); }
 
-bool PresetStripControl::redoEnabled() const { return mManager && !mManager->redoSteps.empty(); }
+bool PresetStripControl::redoEnabled() const { return mManager && mManager->canRedo(); }
 
 const PresetStripControl::ManagerTexts& PresetStripControl::managerTexts() const
 {
   TextSource source;
   if (mManager)
-    source = {mManager->currentIndex, mManager->pending, mManager->modified, showNumber, mManager->userListGeneration};
+    source = {mManager->currentIndex(), mManager->hasPendingEdit(), mManager->isModified(), showNumber,
+              mManager->userListGeneration()};
   if (mManagerTexts && mManagerTexts->source == source)
     return *mManagerTexts;
   ManagerTexts texts{source, kNoPresetText, {}, ++mManagerTextsVersion};
@@ -475,7 +473,7 @@ void PresetStripControl::step(int direction)
   const int n = mManager->listSize();
   if (n > 0)
   {
-    const int current = mManager->currentIndex;
+    const int current = mManager->currentIndex();
     int target = 0;
     if (current < 0)
       target = direction < 0 ? n - 1 : 0;
@@ -498,9 +496,9 @@ void PresetStripControl::step(int direction)
 std::string PresetStripControl::startFolder() const
 {
   // A folder preference that names a file is not a place to start from.
-  if (!mManager->currentFolder.empty() && !isExistingFile(mManager->currentFolder))
-    return mManager->currentFolder;
-  return mManager->defaultFolder;
+  if (!mManager->currentFolder().empty() && !isExistingFile(mManager->currentFolder()))
+    return mManager->currentFolder();
+  return mManager->defaultFolder();
 }
 
 bool PresetStripControl::makeFolder(const std::string& folder)
@@ -549,10 +547,10 @@ void PresetStripControl::promptSave()
     return;
   // The start folder is made when it can be; the prompt opens either way, since the user may
   // choose any folder.
-  if (!mManager->defaultFolder.empty())
+  if (!mManager->defaultFolder().empty())
   {
     std::error_code ec;
-    std::filesystem::create_directories(PathFromUtf8(mManager->defaultFolder), ec);
+    std::filesystem::create_directories(PathFromUtf8(mManager->defaultFolder()), ec);
   }
   WDL_String file(""), dir(startFolder().c_str());
   const StripLink link{mManager, mNotify};

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IControl;
@@ -75,16 +76,13 @@ public:
   /// the user tab's layout, through the panel so that it rebuilds and the change can be undone.
   void applyStateUserLayout();
 
-  bool mStripCollapsedBeforeEdit = false;
   /// Faces of the CC map's save and load buttons; an empty one makes a text button.
   struct CcFileGlyphs
   {
     yarvo::ui::GlyphText save, load;
-  } mCcFileGlyphs{korvel::ui::kSaveGlyph, korvel::ui::kLoadGlyph};
-  /// Room kept empty between the strip row's right-hand buttons and the row's right edge.
-  float mStripRightMargin = 34.f;
-  /// The morph's state for which the editor's controls were last built.
-  bool mLayoutMorphActive = false;
+  };
+  /// The faces the next layout gives the CC map's file buttons.
+  void setCcFileGlyphs(CcFileGlyphs glyphs) { mCcFileGlyphs = std::move(glyphs); }
 
   // ---- size and the idle tick's sync (EditorControllerWindow.cpp, EditorControllerIdleSync.cpp) ----
   /// The framework's graphics factory at each opening: a scale restored from a state serves one
@@ -138,16 +136,15 @@ public:
   /// The hover-help switch: the flag of every instance, written to the preferences at once.
   void setHoverHelp(bool enabled);
 
-  yarvo::HostInfoLines mHostInfoLines;
-  /// Requests to save the editor scale and the morph view's look (set by the editor's controls).
-  bool mUiScaleSavePending = false;
-  bool mMorphLookSavePending = false;
+  /// A changed editor scale waits to be saved as a preference.
+  bool scaleSavePending() const { return mUiScaleSavePending; }
 
   // ---- hover help (EditorControllerTooltips.cpp) ----
-  /// Fills mParamTooltips and sets the tooltips of the CC map buttons; run by every layout.
+  /// Fills the parameters' hover help and sets the tooltips of the CC map buttons; run by every
+  /// layout.
   void initializeTooltips(IGraphics* graphics);
-  /// The hover help of each parameter by index, for controls without a tooltip of their own.
-  yarvo::ui::ParamTooltips mParamTooltips;
+  /// The hover help of a parameter, for controls without a tooltip of their own.
+  const std::string& paramTooltip(int param) const { return mParamTooltips.at(param); }
 
   // ---- readouts and pass-type snapping (EditorControllerReadouts.cpp) ----
   /// A main filter shape: five stage weights, feedback, user-blend flag, pass type, depth, tilt.
@@ -191,6 +188,20 @@ public:
   bool morphDrivesSound() const;
 
 private:
+  /// Room kept empty between the strip row's right-hand buttons and the row's right edge.
+  static constexpr float kStripRightMargin = 34.f;
+
+  /// The strip's state before the user tab's edit mode collapsed it.
+  bool mStripCollapsedBeforeEdit = false;
+  CcFileGlyphs mCcFileGlyphs{korvel::ui::kSaveGlyph, korvel::ui::kLoadGlyph};
+  /// The morph's state for which the editor's controls were last built.
+  bool mLayoutMorphActive = false;
+  yarvo::HostInfoLines mHostInfoLines;
+  /// Requests to save the editor scale and the morph view's look (set by the editor's controls).
+  bool mUiScaleSavePending = false;
+  bool mMorphLookSavePending = false;
+  /// The hover help of each parameter by index.
+  yarvo::ui::ParamTooltips mParamTooltips;
   /// The fingerprint the sync passes last ran for; empty until they first ran.
   std::optional<uint64_t> mSyncedFingerprint;
 

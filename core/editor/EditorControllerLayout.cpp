@@ -293,7 +293,7 @@ void EditorController::syncFreshEditor(IGraphics& g)
 
 void EditorController::attachStripRow(IGraphics& g, const EditorGeometry& geo, const IVStyle& framelessStyle)
 {
-  auto* strip = new yarvo::ui::PresetStripControl(geo.presetStrip(mStripRightMargin), mHost.presets(), framelessStyle);
+  auto* strip = new yarvo::ui::PresetStripControl(geo.presetStrip(kStripRightMargin), mHost.presets(), framelessStyle);
   const float buttonWidth = 1.9f * geo.stripRow().H();
   strip->collapsedWidth = kStripCollapsedWidth;
   strip->collapsed = mState.stripCollapsed;
@@ -328,7 +328,7 @@ void EditorController::attachStripRow(IGraphics& g, const EditorGeometry& geo, c
   strip->setCollapseHandler([this](bool collapsed) { stripCollapseChanged(collapsed); });
 
   // The CC map's file buttons: a label, then save and load.
-  const IRECT area = geo.ccFileArea(mStripRightMargin);
+  const IRECT area = geo.ccFileArea(kStripRightMargin);
   const float labelWidth = geo.ccFileLabelWidth();
   const float fileButtonWidth = (area.W() - labelWidth) / 2.f;
   auto* label = new yarvo::ui::GlyphLabelControl(
@@ -341,7 +341,7 @@ void EditorController::attachStripRow(IGraphics& g, const EditorGeometry& geo, c
       area.GetFromRight(fileButtonWidth), mCcFileGlyphs.load, "load cc",
       [this](IControl* c) { promptCcMapFile(c->GetUI(), false); }, framelessStyle, 3.f);
   auto* clear = new yarvo::ui::GlyphButtonControl(
-      geo.clearCcButton(mStripRightMargin), iconGlyph("\U000F062A"), [this](IControl* c) { clearCcMapPressed(c); },
+      geo.clearCcButton(kStripRightMargin), iconGlyph("\U000F062A"), [this](IControl* c) { clearCcMapPressed(c); },
       framelessStyle);
   clear->gap = 3.f;
   for (IControl* c : std::array<IControl*, 4>{label, save, load, clear})

@@ -159,11 +159,8 @@ int StateCodec::read(const IByteChunk& chunk, int startPos)
   if (afterRecord == afterMarker)
     return afterMarker; // refused
   // A state from the host names its preset; the manager's own loads and steps set their own.
-  if (yarvo::PresetManager* manager = mHost.presets(); manager && !manager->busy)
-  {
-    manager->currentIndex = manager->indexOfIdentity(identity);
-    manager->modified = manager->currentIndex >= 0 && identity.modified;
-  }
+  if (yarvo::PresetManager* manager = mHost.presets(); manager && !manager->busy())
+    manager->followIdentity(identity);
   return afterRecord;
 }
 
@@ -203,14 +200,9 @@ int StateCodec::readParamValues(const IByteChunk& chunk, int pos, int count)
 void StateCodec::afterRestore()
 {
   yarvo::PresetManager* manager = mHost.presets();
-  const bool restoredByManager = manager && manager->busy;
+  const bool restoredByManager = manager && manager->busy();
   if (manager && !restoredByManager)
-  {
-    // A state from the host: the history belonged to the sound that was replaced.
-    manager->clearHistory();
-    manager->pending = false;
-    manager->baseline = manager->snapshot();
-  }
+    manager->stateReplaced();
   if (!restoredByManager && !mHost.morphController().state().settingsMode)
   {
     mHost.morphController().state().selection = 0;

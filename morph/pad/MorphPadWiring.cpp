@@ -47,10 +47,7 @@ void wireSelection(MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
     }
     c.selectPoint(e);
     if (PresetManager* manager = plugin.presets())
-    {
-      manager->resetBaseline();
-      manager->modified = true;
-    }
+      manager->resetBaselineModified();
   };
 }
 
@@ -111,11 +108,11 @@ void wireToolbar(MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
   };
   callbacks.canUndo = [&plugin] {
     const PresetManager* m = plugin.presets();
-    return m && (m->pending || m->undoSteps.size() > m->undoFloor);
+    return m && m->canUndo();
   };
   callbacks.canRedo = [&plugin] {
     const PresetManager* m = plugin.presets();
-    return m && !m->redoSteps.empty();
+    return m && m->canRedo();
   };
   callbacks.onPointSound = [c](unsigned mask, const Values& values, MorphPadControl::PointSoundSource source) {
     c->writePoints(mask, values, std::nullopt,

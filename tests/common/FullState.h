@@ -5,6 +5,7 @@
 
 #include "core/Korvel.h"
 #include "presets/PresetManager.h"
+#include "tests/common/PresetManagerProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ inline IByteChunk fullStateOf(Korvel& source)
   source.morph()->state().rig.points[5].x = 0.125;
   source.morph()->pointIdentities[5] = {yarvo::PatchIdentity::kUserFile, "/presets/lead.fxp", -1, true};
   if (yarvo::PresetManager* manager = source.presetManager())
-    manager->currentIndex = 2;
+    yarvo::PresetManagerProbe::makeCurrent(*manager, 2);
   IByteChunk chunk;
   EXPECT_TRUE(source.SerializeState(chunk));
   return chunk;

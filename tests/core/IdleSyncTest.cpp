@@ -98,7 +98,7 @@ protected:
   void hover(const IControl& c) { input->MoveTo(c.GetRECT().MW(), c.GetRECT().MH()); }
   IControl* knob(int param) const { return graphics->GetControlWithParamIdx(param); }
   morph::MorphState& morphState() { return plugin.morph()->state(); }
-  size_t undoDepth() const { return plugin.presetManager()->undoSteps.size(); }
+  size_t undoDepth() const { return plugin.presetManager()->undoStepCount(); }
 
   /// One host block of nFrames at the rate the host set.
   void processBlock(int nFrames)
@@ -327,7 +327,7 @@ TEST_F(IdleSync, HoverHelpExplainsTheControlUnderTheMouse)
 TEST_F(IdleSync, TheHelpOfAKnobTheMorphLocksSaysWhatUnlocksIt)
 {
   const std::string unlock = "pick a point or turn";
-  EXPECT_NE(plugin.editor().mParamTooltips.at(par_morph_active).find(unlock), std::string::npos)
+  EXPECT_NE(plugin.editor().paramTooltip(par_morph_active).find(unlock), std::string::npos)
       << "the switch's help says it";
   const auto shown = [this] {
     std::string all;
@@ -359,7 +359,7 @@ TEST_F(IdleSync, PreferencesAreWrittenOnceAfterAChange)
 
   // The scale: saved once the user has let go of the window's corner.
   plugin.editor().editorScaleChanged(plugin.editor().state().uiScale);
-  EXPECT_FALSE(plugin.editor().mUiScaleSavePending) << "the same scale is no change";
+  EXPECT_FALSE(plugin.editor().scaleSavePending()) << "the same scale is no change";
   graphics->Resize(940, 200, 1.5f);
   plugin.editor().editorScaleChanged(1.5f);
   graphics->SetUserResizing(true);

@@ -45,7 +45,7 @@ protected:
 
   static IRECT widget(IControl* c) { return dynamic_cast<IVectorBase*>(c)->GetWidgetBounds(); }
   const CCBinding* binding(int param) { return plugin.ccMediator().map().findEntry(param); }
-  size_t undoDepth() const { return plugin.presetManager()->undoSteps.size(); }
+  size_t undoDepth() const { return plugin.presetManager()->undoStepCount(); }
   int row(int param) const { return ccModRow(param); }
   template <class C>
   void clickBadge(C* c)

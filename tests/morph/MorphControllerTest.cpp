@@ -4,6 +4,7 @@
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "presets/PresetManager.h"
+#include "tests/common/PresetManagerProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST_F(Morph, ANewInstancePlaysTheBlendOfItsPoints)
 TEST_F(Morph, SwitchingOnFromTheEditorMakesTheSoundPointZeroAndFencesOffOlderUndoSteps)
 {
   startOffWithAnEdit(1000.0);
-  const size_t depth = manager.undoSteps.size();
+  const size_t depth = manager.undoStepCount();
   ASSERT_GT(depth, 0u);
   fromUI(par_morph_x, 0.3);
   fromUI(par_morph_active, 1.0);
@@ -97,9 +98,9 @@ TEST_F(Morph, SwitchingOnFromTheEditorMakesTheSoundPointZeroAndFencesOffOlderUnd
   EXPECT_TRUE(teleport.active);
   EXPECT_DOUBLE_EQ(teleport.x, value(par_morph_x));
   EXPECT_DOUBLE_EQ(teleport.values[kRowCutoff], normalized(par_main_cutoff_hz, 1000.0));
-  EXPECT_EQ(manager.undoFloor, depth);
+  EXPECT_EQ(manager.historyFloor(), depth);
   manager.undo();
-  EXPECT_EQ(manager.undoSteps.size(), depth); // nothing from before the period comes undone
+  EXPECT_EQ(manager.undoStepCount(), depth); // nothing from before the period comes undone
 
   // Switching on again while the period runs captures nothing new.
   plugin.SetParameterValueFromHost(par_morph_active, 0.0, -1);
@@ -112,7 +113,7 @@ TEST_F(Morph, SwitchingOffAfterAMoveBakesTheBlendAsOneUndoStep)
 {
   startOffWithAnEdit(1000.0);
   fromUI(par_morph_active, 1.0);
-  const size_t mark = manager.undoSteps.size();
+  const size_t mark = manager.undoStepCount();
   twoCutoffs(300.0, 5000.0);
   moveTo(2);
   plugin.OnIdle();
@@ -124,9 +125,9 @@ TEST_F(Morph, SwitchingOffAfterAMoveBakesTheBlendAsOneUndoStep)
   EXPECT_FALSE(morph.isActive());
   EXPECT_FALSE(morph.inPeriod());
   EXPECT_NEAR(value(par_main_cutoff_hz), 5000.0, 1e-6);
-  EXPECT_EQ(manager.undoSteps.size(), mark + 1);
-  EXPECT_EQ(manager.undoFloor, 0u);
-  EXPECT_TRUE(manager.undoSteps.front().state.Size() > 0);
+  EXPECT_EQ(manager.undoStepCount(), mark + 1);
+  EXPECT_EQ(manager.historyFloor(), 0u);
+  EXPECT_TRUE(yarvo::PresetManagerProbe::newestUndoStep(manager).state.Size() > 0);
 
   manager.undo();
   EXPECT_NEAR(value(par_main_cutoff_hz), 1000.0, 1e-6);
@@ -138,7 +139,7 @@ TEST_F(Morph, SwitchingOffWithoutAMoveBringsBackTheSoundASelectedPointHadReplace
 {
   startOffWithAnEdit(1000.0);
   fromUI(par_morph_active, 1.0);
-  const size_t mark = manager.undoSteps.size();
+  const size_t mark = manager.undoStepCount();
   twoCutoffs(300.0, 5000.0);
   morph.selectPoint(2);
   EXPECT_NEAR(value(par_main_cutoff_hz), 5000.0, 1e-6);
@@ -151,22 +152,22 @@ TEST_F(Morph, SwitchingOffWithoutAMoveBringsBackTheSoundASelectedPointHadReplace
   EXPECT_FALSE(morph.inPeriod());
   EXPECT_NEAR(value(par_main_cutoff_hz), 1000.0, 1e-6);
   EXPECT_NEAR(rig.points[2].values[kRowDrive], normalized(par_main_drive, 0.7), 1e-12); // the point keeps it
-  EXPECT_EQ(manager.undoSteps.size(), mark);
-  EXPECT_EQ(manager.undoFloor, 0u);
+  EXPECT_EQ(manager.undoStepCount(), mark);
+  EXPECT_EQ(manager.historyFloor(), 0u);
 }
 
 TEST_F(Morph, SwitchingOffWithNothingToBakeOrRestoreDropsThePeriodsSteps)
 {
   startOffWithAnEdit(1000.0);
   fromUI(par_morph_active, 1.0);
-  const size_t mark = manager.undoSteps.size();
+  const size_t mark = manager.undoStepCount();
   select(0b110);
   gesture(par_main_drive, 0.4);
-  ASSERT_EQ(manager.undoSteps.size(), mark + 1);
+  ASSERT_EQ(manager.undoStepCount(), mark + 1);
   select(0);
   fromUI(par_morph_active, 0.0);
   plugin.OnIdle();
-  EXPECT_EQ(manager.undoSteps.size(), mark);
+  EXPECT_EQ(manager.undoStepCount(), mark);
   EXPECT_FALSE(morph.inPeriod());
 }
 
@@ -174,10 +175,10 @@ TEST_F(Morph, APeriodOverAFullHistoryLeavesNoStepOfItsOwnBehind)
 {
   // Enough committed edits to fill the history: from here every push drops the oldest step.
   startOffWithAnEdit(1000.0);
-  const int depth = manager.historyDepth;
+  const int depth = manager.historyDepth();
   for (int i = 1; i <= depth; ++i)
     gesture(par_main_drive, 0.001 * i);
-  ASSERT_EQ(manager.undoSteps.size(), static_cast<size_t>(depth));
+  ASSERT_EQ(manager.undoStepCount(), static_cast<size_t>(depth));
 
   fromUI(par_morph_active, 1.0);
   select(0b110);
@@ -187,7 +188,7 @@ TEST_F(Morph, APeriodOverAFullHistoryLeavesNoStepOfItsOwnBehind)
   fromUI(par_morph_active, 0.0);
   plugin.OnIdle();
   ASSERT_FALSE(morph.inPeriod());
-  EXPECT_EQ(manager.undoSteps.size(), static_cast<size_t>(depth)) << "the steps the period's pushes set aside are back";
+  EXPECT_EQ(manager.undoStepCount(), static_cast<size_t>(depth)) << "the steps the period's pushes set aside are back";
 
   manager.undo();
   EXPECT_NEAR(value(par_main_drive), 0.001 * (depth - 1), 1e-9) << "the step before the period";
@@ -204,14 +205,14 @@ TEST_F(Morph, AGestureOnSeveralPointsEditsEachAndIsOneUndoStep)
   const double before1 = rig.points[1].values[kRowDrive];
   const double before2 = rig.points[2].values[kRowDrive];
   const double before3 = rig.points[3].values[kRowDrive];
-  const size_t depth = manager.undoSteps.size();
+  const size_t depth = manager.undoStepCount();
   gesture(par_main_drive, 0.9);
   const double edited = normalized(par_main_drive, 0.9);
   EXPECT_DOUBLE_EQ(rig.points[2].values[kRowDrive], edited);
   EXPECT_DOUBLE_EQ(rig.points[3].values[kRowDrive], edited);
   EXPECT_DOUBLE_EQ(rig.points[1].values[kRowDrive], before1);
   EXPECT_TRUE(morph.pointIdentities[2].modified);
-  EXPECT_EQ(manager.undoSteps.size(), depth + 1);
+  EXPECT_EQ(manager.undoStepCount(), depth + 1);
   EXPECT_FALSE(morph.inParamGesture());
 
   manager.undo();
@@ -222,11 +223,11 @@ TEST_F(Morph, AGestureOnSeveralPointsEditsEachAndIsOneUndoStep)
 TEST_F(Morph, SelectingOnePointPlaysItAloneAndItsGestureIsOneUndoStep)
 {
   twoCutoffs(300.0, 5000.0);
-  const size_t depth = manager.undoSteps.size();
+  const size_t depth = manager.undoStepCount();
   morph.selectPoint(1);
   // The controller's own pushes: no point written, no step, nothing pending.
-  EXPECT_EQ(manager.undoSteps.size(), depth);
-  EXPECT_FALSE(manager.pending);
+  EXPECT_EQ(manager.undoStepCount(), depth);
+  EXPECT_FALSE(manager.hasPendingEdit());
   EXPECT_EQ(rig.editPoint, 1);
   EXPECT_NEAR(value(par_main_cutoff_hz), 300.0, 1e-6);
   plugin.OnIdle(); // publishes
@@ -237,7 +238,7 @@ TEST_F(Morph, SelectingOnePointPlaysItAloneAndItsGestureIsOneUndoStep)
   gesture(par_main_cutoff_hz, 700.0);
   EXPECT_DOUBLE_EQ(rig.points[1].values[kRowCutoff], normalized(par_main_cutoff_hz, 700.0));
   EXPECT_DOUBLE_EQ(rig.points[2].values[kRowCutoff], normalized(par_main_cutoff_hz, 5000.0));
-  EXPECT_EQ(manager.undoSteps.size(), depth + 1);
+  EXPECT_EQ(manager.undoStepCount(), depth + 1);
   manager.undo();
   EXPECT_DOUBLE_EQ(rig.points[1].values[kRowCutoff], normalized(par_main_cutoff_hz, 300.0));
 
@@ -264,9 +265,9 @@ TEST_F(Morph, WritingPointsKeepsToTheFirstSixAndSelectsASingleOne)
 {
   Values values{};
   values.fill(0.25);
-  const size_t depth = manager.undoSteps.size();
+  const size_t depth = manager.undoStepCount();
   morph.writePoints(1u << 7, values, std::nullopt, {});
-  EXPECT_EQ(manager.undoSteps.size(), depth);
+  EXPECT_EQ(manager.undoStepCount(), depth);
   EXPECT_NE(rig.points[7].values[0], 0.25);
 
   select(1u << 7); // a selection outside 0..5 takes no sound
@@ -274,7 +275,7 @@ TEST_F(Morph, WritingPointsKeepsToTheFirstSixAndSelectsASingleOne)
 
   values[kRowCutoff] = 2.0; // taken in clamped
   morph.writePoints((1u << 7) | 1u, values, 0u, {1, "Lead", 3, false});
-  EXPECT_EQ(manager.undoSteps.size(), depth + 1);
+  EXPECT_EQ(manager.undoStepCount(), depth + 1);
   EXPECT_EQ(rig.points[0].values[0], 0.25);
   EXPECT_EQ(rig.points[0].values[kRowCutoff], 1.0);
   EXPECT_NE(rig.points[7].values[0], 0.25);

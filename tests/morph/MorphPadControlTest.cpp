@@ -142,7 +142,7 @@ TEST_F(MorphPad, AClickSelectsAPointAfterTheDoubleClickWindowAndAClickOnItAloneD
 TEST_F(MorphPad, DraggingAPointMovesItInTheRigAsOneUndoStep)
 {
   const MorphPoint before = state().rig.points[3];
-  const size_t steps = manager().undoSteps.size();
+  const size_t steps = manager().undoStepCount();
   const PadPos c = pointPos(3);
   input->Drag(c.x, c.y, c.x - 40.f, c.y - 30.f, 6);
   input->Frame();
@@ -150,7 +150,7 @@ TEST_F(MorphPad, DraggingAPointMovesItInTheRigAsOneUndoStep)
   EXPECT_NEAR(after.x, before.x - 40.0 / 908.0, 1e-5);
   EXPECT_NEAR(after.y, before.y + 30.0 / 404.0, 1e-5);
   EXPECT_EQ(state().selection, 0u) << "a drag is no click";
-  EXPECT_EQ(manager().undoSteps.size(), steps + 1);
+  EXPECT_EQ(manager().undoStepCount(), steps + 1);
   EXPECT_FALSE(controller().editGestureActive);
 
   manager().undo();
@@ -213,7 +213,7 @@ TEST_F(MorphPad, AClickOnAParameterTheMorphDrivesPulsesThePointsUntilThePulseEnd
 TEST_F(MorphPad, DraggingTheMarkerMovesTheMorphPositionAndIgnoresTheHostMeanwhile)
 {
   const PadPos m = pad->geometry().markerScreenPos(pad->GetValue(0), pad->GetValue(1));
-  const size_t steps = manager().undoSteps.size();
+  const size_t steps = manager().undoStepCount();
   const float x1 = m.x + 100.f, y1 = m.y - 80.f;
   input->Press(m.x, m.y);
   graphics->OnMouseDrag(m.x + 50.f, m.y - 40.f, 50.f, -40.f, IMouseMod(true));
@@ -228,7 +228,7 @@ TEST_F(MorphPad, DraggingTheMarkerMovesTheMorphPositionAndIgnoresTheHostMeanwhil
   EXPECT_FALSE(pad->isDraggingMorph());
   EXPECT_NEAR(param(par_morph_x), (x1 - 16.f) / 908.0, 1e-5);
   EXPECT_NEAR(param(par_morph_y), 1.0 - (y1 - 200.f) / 404.0, 1e-5);
-  EXPECT_EQ(manager().undoSteps.size(), steps + 1) << "one morph drag, one undo step";
+  EXPECT_EQ(manager().undoStepCount(), steps + 1) << "one morph drag, one undo step";
   // Without a drag host values move the marker.
   pad->SetValueFromDelegate(0.25, 0);
   EXPECT_EQ(pad->GetValue(0), 0.25);
@@ -267,17 +267,17 @@ TEST_F(MorphPad, ToolbarActionsReachTheControllerAndTheFilePrompts)
   clickPoint(2);
   ASSERT_EQ(state().selection, 1u << 2);
   const Values before = state().rig.points[2].values;
-  const size_t steps = manager().undoSteps.size();
+  const size_t steps = manager().undoStepCount();
   pressButton(pad->zones().toolbarButtonRect(PasteSound));
   EXPECT_EQ(state().rig.points[2].values, state().rig.points[1].values);
-  EXPECT_EQ(manager().undoSteps.size(), steps + 1);
+  EXPECT_EQ(manager().undoStepCount(), steps + 1);
 
   // Bake with one point selected: that point is what is heard, so it keeps its sound.
   const Values pasted = state().rig.points[2].values;
   pressButton(pad->zones().toolbarButtonRect(Bake));
   for (size_t r = 0; r < pasted.size(); ++r)
     EXPECT_NEAR(state().rig.points[2].values[r], pasted[r], 1e-9) << r;
-  EXPECT_EQ(manager().undoSteps.size(), steps + 2);
+  EXPECT_EQ(manager().undoStepCount(), steps + 2);
 
   // Undo and redo through the toolbar: the bake, then the paste.
   ASSERT_TRUE(pad->isActionEnabled(Undo));
@@ -378,12 +378,12 @@ TEST_F(MorphPad, TheLearnMenuArmsClearsAndSwapsTheXYBindings)
   pad->OnContextSelection(2);
 
   // Clearing leaves neither axis with any controller, however many were bound.
-  const size_t steps = manager().undoSteps.size();
+  const size_t steps = manager().undoStepCount();
   pad->OnContextSelection(3);
   EXPECT_EQ(map.ccForParam(par_morph_x), -1);
   EXPECT_EQ(map.ccForParam(par_morph_y), -1);
   EXPECT_EQ(menuTexts()[3], "Clear X/Y CC");
-  EXPECT_EQ(manager().undoSteps.size(), steps + 1);
+  EXPECT_EQ(manager().undoStepCount(), steps + 1);
   manager().undo();
   EXPECT_EQ(map.ccForParam(par_morph_x), 20) << "the bindings come back with their undo step";
 }

@@ -263,7 +263,7 @@ TEST_F(PointSounds, SeededPointsNameTheirFactoryPresetsByListEntry)
     ++factoryPoints;
     ASSERT_GE(identity.index, 0);
     EXPECT_EQ(manager.identityAt(identity.index), identity);
-    const int slot = manager.factorySlots[static_cast<size_t>(identity.index)];
+    const int slot = manager.factorySlot(identity.index);
     EXPECT_NE(std::find(plugin->seedSoundSlots().begin(), plugin->seedSoundSlots().end(), slot),
               plugin->seedSoundSlots().end())
         << identity.name << " is not a start candidate";

@@ -59,31 +59,31 @@ TEST_F(PresetRouting, APresetGoesIntoEverySelectedPointOverTheFirstOfThem)
   point(4).values[rowOf(par_main_drive)] = 0.875;
   select(0b10100);
   const double liveCutoff = plugin->GetParam(par_main_cutoff_hz)->Value();
-  const size_t steps = manager().undoSteps.size();
+  const size_t steps = manager().undoStepCount();
   ASSERT_TRUE(manager().loadFile(presetPath));
   EXPECT_EQ(cutoffRow(2), normalizedCutoff(1234.0));
   EXPECT_EQ(point(4).values, point(2).values) << "both points take the same sound";
   EXPECT_EQ(controller().pointIdentities[4], PresetManager::identityForFile(presetPath));
   EXPECT_EQ(state().selection, 0b10100u);
-  EXPECT_EQ(manager().undoSteps.size(), steps + 1);
+  EXPECT_EQ(manager().undoStepCount(), steps + 1);
   EXPECT_EQ(plugin->GetParam(par_main_cutoff_hz)->Value(), liveCutoff) << "the preset did not replace the sound";
 }
 
 TEST_F(PresetRouting, APresetThatReachesNoPointIsRefused)
 {
   const MorphRig before = state().rig;
-  const size_t steps = manager().undoSteps.size();
+  const size_t steps = manager().undoStepCount();
   for (uint32_t mask : {0u, 1u << 7})
   {
     select(mask);
     EXPECT_FALSE(manager().loadFile(presetPath)) << mask;
     manager().loadIndex(0);
-    EXPECT_EQ(manager().currentIndex, -1) << mask;
+    EXPECT_EQ(manager().currentIndex(), -1) << mask;
   }
   select(0b10);
   EXPECT_FALSE(manager().loadFile(folder.file("missing.fxp")));
   EXPECT_EQ(0, std::memcmp(&state().rig.points, &before.points, sizeof(before.points)));
-  EXPECT_EQ(manager().undoSteps.size(), steps);
+  EXPECT_EQ(manager().undoStepCount(), steps);
 }
 
 TEST_F(PresetRouting, AFactoryEntryGoesIntoOnePointWhichIsSelected)

@@ -218,7 +218,7 @@ TEST_F(RigText, RigFilesRoundTripPointsZeroToFiveAndResetTheRest)
 TEST_F(RigText, RefusedFilesAndTextsChangeNothingAndRecordNoStep)
 {
   const IByteChunk before = state();
-  const size_t steps = plugin->presetManager()->undoSteps.size();
+  const size_t steps = plugin->presetManager()->undoStepCount();
   YarvoFile otherSection("Korvel", "1.3.0");
   otherSection.setSection("midi-cc", {"cc 1 11 0 1"});
   EXPECT_FALSE(applyRigFile(controller(), otherSection));
@@ -231,7 +231,7 @@ TEST_F(RigText, RefusedFilesAndTextsChangeNothingAndRecordNoStep)
   EXPECT_FALSE(pasteRigFromClipboard(controller())) << "no editor, no clipboard";
   EXPECT_FALSE(clipboardHasRig(controller()));
   EXPECT_EQ(state(), before);
-  EXPECT_EQ(plugin->presetManager()->undoSteps.size(), steps);
+  EXPECT_EQ(plugin->presetManager()->undoStepCount(), steps);
 
   EXPECT_TRUE(applyRigText(controller(), rigFile({"point 1 x 0.25"}).toString()));
   EXPECT_EQ(rig().points[1].x, 0.25);
@@ -248,13 +248,13 @@ TEST_F(RigText, TheClipboardAndTheDialogsCarryRigsThroughTheEditor)
   EXPECT_TRUE(pasteRigFromClipboard(controller()));
   EXPECT_NEAR(rig().points[2].x, 0.3, 1e-6);
 
-  const size_t steps = plugin->presetManager()->undoSteps.size();
+  const size_t steps = plugin->presetManager()->undoStepCount();
   for (const char* text : {"", "# yarvo v1\n[midi-cc]\ncc 1 2\n", "# yarvo v1\n[morph-rig]\nnothing\n"})
   {
     editor->SetTextInClipboard(text);
     EXPECT_FALSE(pasteRigFromClipboard(controller())) << text;
   }
-  EXPECT_EQ(plugin->presetManager()->undoSteps.size(), steps);
+  EXPECT_EQ(plugin->presetManager()->undoStepCount(), steps);
   EXPECT_NEAR(rig().points[2].x, 0.3, 1e-6);
 
   yarvo::test::TempFolder folder;

@@ -49,7 +49,7 @@ std::vector<double> render(int index, const std::vector<double>& input)
   Korvel korvel{InstanceInfo{}};
   korvel.SetParameterValueFromHost(par_morph_active, 0, -1);
   korvel.presetManager()->loadIndex(index);
-  EXPECT_EQ(korvel.presetManager()->currentIndex, index);
+  EXPECT_EQ(korvel.presetManager()->currentIndex(), index);
   korvel.SetSampleRateAndBlockSize(kRate, kBlock);
   korvel.SetChannelConnections(2, 2);
   korvel.ResetAllParams();

@@ -4,6 +4,7 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetManager.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/PresetManagerProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -185,14 +186,14 @@ TEST_F(KorvelPresets, SlotsHoldTheNamedPresetsAndTheInstanceStaysAtItsDefaults)
 TEST_F(KorvelPresets, NewInstanceHasNoCurrentPresetAndAFreshBaseline)
 {
   EXPECT_EQ(manager().factoryCount(), 73);
-  EXPECT_EQ(manager().currentIndex, -1); // the morph is on, so the start preset was refused
-  EXPECT_TRUE(manager().undoSteps.empty());
-  EXPECT_FALSE(manager().pending);
+  EXPECT_EQ(manager().currentIndex(), -1); // the morph is on, so the start preset was refused
+  EXPECT_TRUE(manager().undoStepCount() == 0);
+  EXPECT_FALSE(manager().hasPendingEdit());
   for (int i = 0; i < korvel.NParams(); ++i)
     EXPECT_EQ(value(i), korvel.GetParam(i)->GetDefault()) << i;
   IByteChunk now;
   korvel.SerializeState(now);
-  EXPECT_EQ(manager().baseline, now);
+  EXPECT_EQ(yarvo::PresetManagerProbe::baseline(manager()), now);
 }
 
 TEST_F(KorvelPresets, BuildingAPresetLeavesEveryValueAsItWas)
@@ -214,7 +215,7 @@ TEST_F(KorvelPresets, LoadByIndexKeepsTheOversampling)
   korvel.GetParam(par_oversampling)->Set(2);
   manager().loadIndex(0);
   manager().loadIndex(27); // "ELECTROLYTE os4x"
-  EXPECT_EQ(manager().currentIndex, 27);
+  EXPECT_EQ(manager().currentIndex(), 27);
   EXPECT_EQ(manager().currentName(), "ELECTROLYTE os4x");
   EXPECT_EQ(value(par_main_resonance), 0.589421);
   EXPECT_EQ(value(par_main_cutoff_hz), 20000); // not in the definition: the default
@@ -223,7 +224,7 @@ TEST_F(KorvelPresets, LoadByIndexKeepsTheOversampling)
 
   manager().loadIndex(2);
   manager().undo();
-  EXPECT_EQ(manager().currentIndex, 27);
+  EXPECT_EQ(manager().currentIndex(), 27);
   EXPECT_EQ(value(par_main_resonance), 0.589421);
   EXPECT_EQ(value(par_oversampling), 2);
 }
@@ -233,14 +234,14 @@ TEST_F(KorvelPresets, HostRestoreClearsTheHistoryButPresetLoadsDoNot)
   korvel.SetParameterValueFromHost(par_morph_active, 0, -1);
   manager().loadIndex(4);
   manager().loadIndex(5);
-  ASSERT_GE(manager().undoSteps.size(), 2u);
+  ASSERT_GE(manager().undoStepCount(), 2u);
 
   IByteChunk hostState;
   korvel.SerializeState(hostState);
   ASSERT_GE(korvel.UnserializeState(hostState, 0), 0);
   korvel.OnRestoreState(); // as the framework does after a host restore
-  EXPECT_TRUE(manager().undoSteps.empty());
-  EXPECT_EQ(manager().undoFloor, 0u);
+  EXPECT_TRUE(manager().undoStepCount() == 0);
+  EXPECT_EQ(manager().historyFloor(), 0u);
 }
 
 TEST(KorvelPresetFolders, NoDataFolderMeansNoPresetFolder)
@@ -248,7 +249,7 @@ TEST(KorvelPresetFolders, NoDataFolderMeansNoPresetFolder)
   yarvo::test::ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
   yarvo::test::ScopedEnv home("HOME", std::nullopt);
   Korvel korvel{InstanceInfo{}};
-  EXPECT_EQ(korvel.presetManager()->defaultFolder, "");
+  EXPECT_EQ(korvel.presetManager()->defaultFolder(), "");
   EXPECT_EQ(korvel.presetManager()->userCount(), 0);
 }
 
@@ -258,9 +259,9 @@ TEST(KorvelPresetFolders, StoredPresetDirMustBeAFolder)
   yarvo::test::writeBytes(folder.file("file.fxp"), "x");
   Preferences& prefs = Preferences::instance();
   prefs.set(pref::kPresetDir, folder.file("file.fxp"));
-  EXPECT_EQ(Korvel{InstanceInfo{}}.presetManager()->currentFolder, "");
+  EXPECT_EQ(Korvel{InstanceInfo{}}.presetManager()->currentFolder(), "");
   prefs.set(pref::kPresetDir, folder.path().string());
-  EXPECT_EQ(Korvel{InstanceInfo{}}.presetManager()->currentFolder, folder.path().string());
+  EXPECT_EQ(Korvel{InstanceInfo{}}.presetManager()->currentFolder(), folder.path().string());
   prefs.set(pref::kPresetDir, "");
 
   // A folder chosen later is stored as the preference.
@@ -276,15 +277,15 @@ TEST_F(KorvelPresets, AHostStateNamesItsPresetAndModifiedMark)
   manager().loadIndex(20); // "ACID SPIT"
   korvel.SendParameterValueFromUI(par_main_drive, 0.2);
   manager().commitPendingEdit();
-  ASSERT_TRUE(manager().modified);
+  ASSERT_TRUE(manager().isModified());
   IByteChunk state;
   ASSERT_TRUE(korvel.SerializeState(state));
 
   Korvel other{InstanceInfo{}};
   ASSERT_EQ(other.UnserializeState(state, 0), state.Size());
   other.OnRestoreState();
-  EXPECT_EQ(other.presetManager()->currentIndex, 20);
-  EXPECT_TRUE(other.presetManager()->modified);
+  EXPECT_EQ(other.presetManager()->currentIndex(), 20);
+  EXPECT_TRUE(other.presetManager()->isModified());
   EXPECT_EQ(other.presetManager()->currentName(), "ACID SPIT");
 }
 
@@ -310,11 +311,11 @@ TEST_F(KorvelPresets, ADamagedPresetFileChangesNothing)
   manager().loadIndex(5);
   IByteChunk before;
   korvel.SerializeState(before);
-  const size_t steps = manager().undoSteps.size();
+  const size_t steps = manager().undoStepCount();
   EXPECT_FALSE(manager().loadFile(damaged));
   IByteChunk after;
   korvel.SerializeState(after);
   EXPECT_EQ(after, before);
-  EXPECT_EQ(manager().currentIndex, 5);
-  EXPECT_EQ(manager().undoSteps.size(), steps);
+  EXPECT_EQ(manager().currentIndex(), 5);
+  EXPECT_EQ(manager().undoStepCount(), steps);
 }

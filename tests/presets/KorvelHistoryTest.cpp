@@ -58,11 +58,11 @@ TEST_F(KorvelHistory, EditsWithoutAGestureBecomeOneStepTwoHundredMsAfterTheLast)
   uiEdit(par_main_drive, 0.2, 1050);
   uiEdit(par_main_drive, 0.3, 1100);
   korvel.idleCommitPendingEdit(1299);
-  EXPECT_TRUE(manager().undoSteps.empty());
-  EXPECT_TRUE(manager().pending);
+  EXPECT_TRUE(manager().undoStepCount() == 0);
+  EXPECT_TRUE(manager().hasPendingEdit());
   korvel.idleCommitPendingEdit(1300);
-  EXPECT_EQ(manager().undoSteps.size(), 1u);
-  EXPECT_FALSE(manager().pending);
+  EXPECT_EQ(manager().undoStepCount(), 1u);
+  EXPECT_FALSE(manager().hasPendingEdit());
   manager().undo();
   EXPECT_EQ(value(par_main_drive), 0.0);
 }
@@ -71,7 +71,7 @@ TEST_F(KorvelHistory, AGestureCommitsTheEditBeforeItAndItselfAtItsEnd)
 {
   uiEdit(par_main_drive, 0.4, 0); // waiting for the idle commit
   gesture(par_main_resonance, 0.9, 10);
-  EXPECT_EQ(manager().undoSteps.size(), 2u); // the waiting edit, then the gesture
+  EXPECT_EQ(manager().undoStepCount(), 2u); // the waiting edit, then the gesture
   EXPECT_FALSE(korvel.editPending());
   EXPECT_EQ(host.calls.front(), "set " + std::to_string(par_main_drive));
   EXPECT_EQ(host.calls[1], "begin " + std::to_string(par_main_resonance));
@@ -81,9 +81,9 @@ TEST_F(KorvelHistory, AGestureCommitsTheEditBeforeItAndItselfAtItsEnd)
   korvel.BeginInformHostOfParamChangeFromUI(par_main_drive);
   uiEdit(par_main_drive, 0.6, 20);
   korvel.idleCommitPendingEdit(1000);
-  EXPECT_EQ(manager().undoSteps.size(), 2u);
+  EXPECT_EQ(manager().undoStepCount(), 2u);
   korvel.EndInformHostOfParamChangeFromUI(par_main_drive);
-  EXPECT_EQ(manager().undoSteps.size(), 3u);
+  EXPECT_EQ(manager().undoStepCount(), 3u);
 }
 
 TEST_F(KorvelHistory, GesturesWhileTheMorphIsOn)
@@ -100,31 +100,31 @@ TEST_F(KorvelHistory, GesturesWhileTheMorphIsOn)
   gesture(par_oversampling, 1, 0);
   EXPECT_EQ(host.calls.front(), "begin " + std::to_string(par_oversampling));
   EXPECT_EQ(host.calls.back(), "end " + std::to_string(par_oversampling));
-  EXPECT_TRUE(manager().undoSteps.empty());
+  EXPECT_TRUE(manager().undoStepCount() == 0);
   // "morph active" informs the host but commits nothing at its end.
   host.calls.clear();
   gesture(par_morph_active, 0, 0);
   EXPECT_EQ(host.calls.front(), "begin " + std::to_string(par_morph_active));
-  EXPECT_TRUE(manager().undoSteps.empty());
+  EXPECT_TRUE(manager().undoStepCount() == 0);
 }
 
 TEST_F(KorvelHistory, RandomizeAndMutateAreUndoableSteps)
 {
   manager().loadIndex(1); // "SLAG"
-  ASSERT_EQ(manager().currentIndex, 1);
+  ASSERT_EQ(manager().currentIndex(), 1);
   const double slagCutoff = value(par_main_cutoff_hz);
-  const size_t steps = manager().undoSteps.size();
+  const size_t steps = manager().undoStepCount();
 
   korvel.mutate();
-  EXPECT_EQ(manager().undoSteps.size(), steps + 1);
-  EXPECT_EQ(manager().currentIndex, 1); // still SLAG, marked modified
-  EXPECT_TRUE(manager().modified);
-  EXPECT_FALSE(manager().pending);
+  EXPECT_EQ(manager().undoStepCount(), steps + 1);
+  EXPECT_EQ(manager().currentIndex(), 1); // still SLAG, marked modified
+  EXPECT_TRUE(manager().isModified());
+  EXPECT_FALSE(manager().hasPendingEdit());
   EXPECT_EQ(korvel.mutationHistory().steps.size(), 2u);
 
   korvel.randomize();
-  EXPECT_EQ(manager().currentIndex, -1); // a random sound belongs to no preset
-  EXPECT_EQ(manager().undoSteps.size(), steps + 2);
+  EXPECT_EQ(manager().currentIndex(), -1); // a random sound belongs to no preset
+  EXPECT_EQ(manager().undoStepCount(), steps + 2);
   EXPECT_EQ(korvel.mutationHistory().steps.size(), 1u);
   EXPECT_FALSE(korvel.applyingPatch());
   for (int param : kRandomParams)
@@ -133,8 +133,8 @@ TEST_F(KorvelHistory, RandomizeAndMutateAreUndoableSteps)
   manager().undo();
   manager().undo();
   EXPECT_EQ(value(par_main_cutoff_hz), slagCutoff);
-  EXPECT_EQ(manager().currentIndex, 1);
-  EXPECT_FALSE(manager().modified);
+  EXPECT_EQ(manager().currentIndex(), 1);
+  EXPECT_FALSE(manager().isModified());
 }
 
 TEST_F(KorvelHistory, RandomizeWithTheMorphOnChangesThePointsNotTheSound)
@@ -146,7 +146,7 @@ TEST_F(KorvelHistory, RandomizeWithTheMorphOnChangesThePointsNotTheSound)
   korvel.mutate();
   EXPECT_EQ(value(par_main_cutoff_hz), cutoff);
   EXPECT_NE(korvel.morph()->state().rig.points[1].values, before.points[1].values);
-  EXPECT_EQ(manager().undoSteps.size(), 2u) << "each is one step of the points";
+  EXPECT_EQ(manager().undoStepCount(), 2u) << "each is one step of the points";
   EXPECT_TRUE(host.calls.empty());
 }
 
@@ -155,15 +155,15 @@ TEST_F(KorvelHistory, TheHostLoadingTheEditedCurrentPresetReloadsIt)
   const int index = 3;
   const std::string name = manager().identityAt(index).name;
   ASSERT_TRUE(korvel.LoadPresetForHost(nullptr, name.c_str()));
-  ASSERT_EQ(manager().currentIndex, index);
+  ASSERT_EQ(manager().currentIndex(), index);
   const double stored = value(par_main_drive);
   uiEdit(par_main_drive, stored > 0.5 ? 0.1 : 0.9, 1000);
-  ASSERT_TRUE(manager().pending);
+  ASSERT_TRUE(manager().hasPendingEdit());
 
   EXPECT_TRUE(korvel.LoadPresetForHost(nullptr, name.c_str()));
   EXPECT_EQ(value(par_main_drive), stored) << "success means the preset plays";
-  EXPECT_FALSE(manager().pending);
-  EXPECT_FALSE(manager().modified);
+  EXPECT_FALSE(manager().hasPendingEdit());
+  EXPECT_FALSE(manager().isModified());
 
   // While the morph is on a preset load is refused, and so reported.
   uiEdit(par_main_drive, stored > 0.5 ? 0.1 : 0.9, 2000);

@@ -2,6 +2,7 @@
 #include "presets/PresetManager.h"
 #include "tests/common/TempFolder.h"
 #include "tests/presets/PresetTestPlugin.h"
+#include "tests/common/PresetManagerProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ protected:
         case 'u': manager->undo(); break;
         case 'r': manager->redo(); break;
         case 'l': manager->loadIndex(std::stoi(arg)); break;
-        case 'f': manager->undoFloor = std::stoul(arg); break;
+        case 'f': yarvo::PresetManagerProbe::setHistoryFloor(*manager, std::stoul(arg)); break;
         case 'm':
           manager->recordMappingStep();
           plugin.mapping = 7;
@@ -125,11 +126,11 @@ TEST_F(PresetHistory, UndoRedoSequences)
     makeManager(100);
     run(c.ops);
     EXPECT_EQ(plugin.cutoff(), c.expect.cutoff) << c.ops;
-    EXPECT_EQ(manager->currentIndex, c.expect.index) << c.ops;
-    EXPECT_EQ(manager->pending, c.expect.pending) << c.ops;
-    EXPECT_EQ(manager->modified, c.expect.modified) << c.ops;
-    EXPECT_EQ(manager->undoSteps.size(), c.expect.undo) << c.ops;
-    EXPECT_EQ(manager->redoSteps.size(), c.expect.redo) << c.ops;
+    EXPECT_EQ(manager->currentIndex(), c.expect.index) << c.ops;
+    EXPECT_EQ(manager->hasPendingEdit(), c.expect.pending) << c.ops;
+    EXPECT_EQ(manager->isModified(), c.expect.modified) << c.ops;
+    EXPECT_EQ(manager->undoStepCount(), c.expect.undo) << c.ops;
+    EXPECT_EQ(manager->redoStepCount(), c.expect.redo) << c.ops;
   }
 }
 
@@ -137,14 +138,14 @@ TEST_F(PresetHistory, DepthLimitDropsTheOldestStepAndLowersTheFloor)
 {
   makeManager(3);
   run("e1 c e2 c e3 c e4 c");
-  EXPECT_EQ(manager->undoSteps.size(), 3u);
+  EXPECT_EQ(manager->undoStepCount(), 3u);
   run("u u u u");
   EXPECT_EQ(plugin.cutoff(), 1); // the step holding 0 was dropped
 
   makeManager(1);
   run("e5 c f1 e6 c");
-  EXPECT_EQ(manager->undoSteps.size(), 1u);
-  EXPECT_EQ(manager->undoFloor, 0u);
+  EXPECT_EQ(manager->undoStepCount(), 1u);
+  EXPECT_EQ(manager->historyFloor(), 0u);
 }
 
 TEST_F(PresetHistory, LoadsAndUndoKeepTheMappingAndTheSession)
@@ -188,16 +189,16 @@ TEST_F(PresetHistory, FileLoadKeepsOnlyTheMapping)
   EXPECT_EQ(plugin.mapping, 4);
   EXPECT_EQ(plugin.GetParam(1)->Value(), 1);
   EXPECT_EQ(manager->currentName(), "lead");
-  EXPECT_EQ(manager->undoSteps.size(), 1u);
+  EXPECT_EQ(manager->undoStepCount(), 1u);
   EXPECT_EQ(folders, std::vector<std::string>{presets.path().string()});
-  EXPECT_FALSE(manager->busy);
+  EXPECT_FALSE(manager->busy());
 }
 
 TEST_F(PresetHistory, FailedFileLoadsChangeNothing)
 {
   makeManager(2);
   run("e1 c e2 c e3 c u"); // a full undo stack and one redo step
-  const auto undoBefore = manager->undoSteps.size();
+  const auto undoBefore = manager->undoStepCount();
   const double cutoffBefore = plugin.cutoff();
 
   const std::string missing = (presets.path() / "missing.fxp").string();
@@ -213,11 +214,11 @@ TEST_F(PresetHistory, FailedFileLoadsChangeNothing)
   writeBytes(damagedPath, MakeFxpProgram(kTestPluginId, 1, "damaged", damaged));
   EXPECT_FALSE(manager->loadFile(damagedPath));
 
-  EXPECT_EQ(manager->undoSteps.size(), undoBefore);
-  EXPECT_EQ(manager->redoSteps.size(), 1u);
+  EXPECT_EQ(manager->undoStepCount(), undoBefore);
+  EXPECT_EQ(manager->redoStepCount(), 1u);
   EXPECT_EQ(plugin.cutoff(), cutoffBefore);
   EXPECT_EQ(plugin.mapping, mapping);
-  EXPECT_EQ(manager->currentIndex, -1);
+  EXPECT_EQ(manager->currentIndex(), -1);
 }
 
 TEST_F(PresetHistory, DeletedUserPresetIsDroppedAndTheOldPresetStaysCurrent)
@@ -231,10 +232,10 @@ TEST_F(PresetHistory, DeletedUserPresetIsDroppedAndTheOldPresetStaysCurrent)
 
   manager->loadIndex(3); // "a"
   EXPECT_EQ(manager->listSize(), 4);
-  EXPECT_EQ(manager->currentIndex, 0);
-  EXPECT_TRUE(manager->pending);
+  EXPECT_EQ(manager->currentIndex(), 0);
+  EXPECT_TRUE(manager->hasPendingEdit());
   EXPECT_EQ(plugin.cutoff(), 50);
-  EXPECT_EQ(manager->undoSteps.size(), 1u);
+  EXPECT_EQ(manager->undoStepCount(), 1u);
 
   // The same through applyIndex, which records no step itself; a file that is there but damaged
   // stays listed, marked, until it loads again.
@@ -243,7 +244,7 @@ TEST_F(PresetHistory, DeletedUserPresetIsDroppedAndTheOldPresetStaysCurrent)
   EXPECT_EQ(manager->listSize(), 4);
   EXPECT_TRUE(manager->isDamaged(3));
   EXPECT_TRUE(manager->listEntries()[3].damaged);
-  EXPECT_EQ(manager->currentIndex, 0);
+  EXPECT_EQ(manager->currentIndex(), 0);
   EXPECT_EQ(plugin.cutoff(), 50);
   savePreset("b", 42);
   EXPECT_TRUE(manager->applyIndex(3));
@@ -264,7 +265,7 @@ TEST_F(PresetHistory, StepsFindTheirPresetByIdentityAfterARescan)
   manager->rescan(); // "a" now sorts before "c"
   run("u");
   EXPECT_EQ(plugin.cutoff(), 43);
-  EXPECT_EQ(manager->currentIndex, 4);
+  EXPECT_EQ(manager->currentIndex(), 4);
   EXPECT_EQ(manager->currentName(), "c");
 
   // A step whose preset is gone restores its sound with no current preset.
@@ -273,7 +274,7 @@ TEST_F(PresetHistory, StepsFindTheirPresetByIdentityAfterARescan)
   manager->rescan();
   run("u");
   EXPECT_EQ(plugin.cutoff(), 43);
-  EXPECT_EQ(manager->currentIndex, -1);
+  EXPECT_EQ(manager->currentIndex(), -1);
 }
 
 TEST_F(PresetHistory, ApplyHandlerAndGuards)
@@ -286,12 +287,12 @@ TEST_F(PresetHistory, ApplyHandlerAndGuards)
   };
   manager->setHooks(hooks);
   run("e50 l1");
-  EXPECT_EQ(manager->currentIndex, 1); // handled: current without a load or a step
+  EXPECT_EQ(manager->currentIndex(), 1); // handled: current without a load or a step
   EXPECT_EQ(plugin.cutoff(), 50);
-  EXPECT_TRUE(manager->pending);
-  EXPECT_TRUE(manager->undoSteps.empty());
+  EXPECT_TRUE(manager->hasPendingEdit());
+  EXPECT_TRUE(manager->undoStepCount() == 0);
   run("l2");
-  EXPECT_EQ(manager->currentIndex, 1); // cancelled
+  EXPECT_EQ(manager->currentIndex(), 1); // cancelled
   EXPECT_FALSE(manager->loadFile((presets.path() / "x.fxp").string()));
   EXPECT_EQ(calls, 3);
 
@@ -299,27 +300,27 @@ TEST_F(PresetHistory, ApplyHandlerAndGuards)
   hooks.canLoadIndex = [] { return false; };
   manager->setHooks(hooks);
   run("l2");
-  EXPECT_EQ(manager->currentIndex, 1);
+  EXPECT_EQ(manager->currentIndex(), 1);
   hooks.canLoadIndex = nullptr;
   manager->setHooks(hooks);
   run("l9"); // outside the list: nothing at all
-  EXPECT_EQ(manager->currentIndex, 1);
-  EXPECT_TRUE(manager->undoSteps.empty());
+  EXPECT_EQ(manager->currentIndex(), 1);
+  EXPECT_TRUE(manager->undoStepCount() == 0);
 }
 
 TEST_F(PresetHistory, RecordEditSinceGroupsAnEditIntoOneStep)
 {
   run("l0");
   const IByteChunk before = manager->snapshot();
-  const size_t depth = manager->undoSteps.size();
+  const size_t depth = manager->undoStepCount();
   const PresetManager::HistoryMark mark = manager->historyMark();
   run("e1 c e2 c");
   manager->recordEditSince(before, mark);
-  EXPECT_EQ(manager->undoSteps.size(), depth + 1);
-  EXPECT_EQ(manager->currentIndex, -1);
+  EXPECT_EQ(manager->undoStepCount(), depth + 1);
+  EXPECT_EQ(manager->currentIndex(), -1);
   run("u");
   EXPECT_EQ(plugin.cutoff(), 10);
-  EXPECT_EQ(manager->currentIndex, 0);
+  EXPECT_EQ(manager->currentIndex(), 0);
 }
 
 TEST_F(PresetHistory, AnEditPeriodIsOneStepWhenTheStackIsFull)
@@ -340,8 +341,8 @@ TEST_F(PresetHistory, AnEditPeriodIsOneStepWhenTheStackIsFull)
       plugin.edit(valueOf(i));
       manager->commitPendingEdit();
     }
-    ASSERT_EQ(manager->undoSteps.size(), static_cast<size_t>(c.depth));
-    manager->undoFloor = static_cast<size_t>(c.floor);
+    ASSERT_EQ(manager->undoStepCount(), static_cast<size_t>(c.depth));
+    yarvo::PresetManagerProbe::setHistoryFloor(*manager, static_cast<size_t>(c.floor));
     const IByteChunk before = manager->snapshot();
     const PresetManager::HistoryMark mark = manager->historyMark();
     for (int step = 0; step < c.steps; ++step)
@@ -351,10 +352,10 @@ TEST_F(PresetHistory, AnEditPeriodIsOneStepWhenTheStackIsFull)
     }
     for (int u = 0; u < c.undoneInside; ++u)
       run("u");
-    ASSERT_EQ(manager->undoSteps.size(), static_cast<size_t>(c.depth - c.undoneInside));
+    ASSERT_EQ(manager->undoStepCount(), static_cast<size_t>(c.depth - c.undoneInside));
     manager->recordEditSince(before, mark);
-    manager->undoFloor = 0;
-    EXPECT_EQ(manager->undoSteps.size(), static_cast<size_t>(c.depth)) << c.depth << " " << c.steps;
+    manager->releaseHistoryFloor();
+    EXPECT_EQ(manager->undoStepCount(), static_cast<size_t>(c.depth)) << c.depth << " " << c.steps;
     run("u");
     EXPECT_EQ(plugin.cutoff(), valueOf(c.depth + 12)) << c.depth;
     run("u");
@@ -374,8 +375,8 @@ TEST_F(PresetHistory, SaveMakesTheFileCurrentAndKeepsTheEditUndoable)
   const std::string path = (presets.path() / "new" / "deeper" / "mine.fxp").string();
   ASSERT_TRUE(manager->saveFile(path)); // the folders are created first
   EXPECT_EQ(manager->currentName(), "mine");
-  EXPECT_FALSE(manager->pending);
-  EXPECT_FALSE(manager->modified);
+  EXPECT_FALSE(manager->hasPendingEdit());
+  EXPECT_FALSE(manager->isModified());
   run("u");
   EXPECT_EQ(plugin.cutoff(), 10);
   EXPECT_TRUE(fs::is_regular_file(path));
@@ -398,8 +399,8 @@ TEST_F(PresetHistory, ASaveWithoutAFileNameIsRefusedBeforeWriting)
     EXPECT_FALSE(manager->saveFile(path)) << path;
   }
   EXPECT_FALSE(fs::exists(folder));
-  EXPECT_EQ(manager->currentIndex, 0);
-  EXPECT_TRUE(manager->pending);
+  EXPECT_EQ(manager->currentIndex(), 0);
+  EXPECT_TRUE(manager->hasPendingEdit());
 
   for (const std::string& path : {folder + "/a", folder + "/a.fxp", folder + "/.a.fxp", folder + "/..fxp"})
     EXPECT_EQ(PresetManager::saveRefusal(path), "") << path;

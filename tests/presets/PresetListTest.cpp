@@ -2,6 +2,7 @@
 #include "presets/PresetManager.h"
 #include "tests/common/TempFolder.h"
 #include "tests/presets/PresetTestPlugin.h"
+#include "tests/common/PresetManagerProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(PresetList, FactoryThenUserFilesSortedByCategoryAndName)
 
   PresetTestPlugin plugin;
   PresetManager manager(plugin, root.string(), 100);
-  EXPECT_EQ(manager.factorySlots, (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(yarvo::PresetManagerProbe::factorySlots(manager), (std::vector<int>{0, 2, 3}));
   EXPECT_EQ(rows(manager),
             (std::vector<std::string>{"0 F |ONE", "1 F |TWO", "2 F Cat|THREE", "3 U |foreign", "4 U |zeta",
                                       "5 U Bass|Alpha2", "6 U Bass|alpha", "7 U Bass/Deep|beta", "8 U bass|gamma"}));
@@ -84,7 +85,7 @@ TEST(PresetList, AddedFoldersListOnlyThisPluginsPrograms)
 
   EXPECT_EQ(manager.addFolder((mine / "").string()), 2); // a trailing separator is dropped
   EXPECT_EQ(manager.addFolder((mine / "").string()), 0); // known files are not listed twice
-  EXPECT_EQ(manager.folders.size(), 2u);
+  EXPECT_EQ(manager.folderCount(), 2);
   EXPECT_EQ(changedFolders.size(), 1u);
   manager.rescan();
   EXPECT_EQ(rows(manager),
@@ -128,7 +129,7 @@ TEST(PresetList, PathsThatCannotBeExaminedCountAsMissing)
   // No folder at all (no data folder on this system): nothing is scanned.
   PresetManager none(plugin, "", 100);
   EXPECT_EQ(none.userCount(), 0);
-  EXPECT_EQ(none.folders.size(), 1u);
+  EXPECT_EQ(none.folderCount(), 1);
 }
 
 TEST(PresetList, RescanKeepsTheCurrentUserPresetCurrent)
@@ -137,14 +138,14 @@ TEST(PresetList, RescanKeepsTheCurrentUserPresetCurrent)
   writeFile(presets.path() / "b.fxp", programBytes());
   PresetTestPlugin plugin;
   PresetManager manager(plugin, presets.path().string(), 100);
-  manager.currentIndex = 3; // b
+  yarvo::PresetManagerProbe::makeCurrent(manager, 3); // b
   writeFile(presets.path() / "a.fxp", programBytes());
   manager.rescan();
-  EXPECT_EQ(manager.currentIndex, 4);
+  EXPECT_EQ(manager.currentIndex(), 4);
   EXPECT_EQ(manager.currentName(), "b");
   fs::remove(presets.path() / "b.fxp");
   manager.rescan();
-  EXPECT_EQ(manager.currentIndex, -1);
+  EXPECT_EQ(manager.currentIndex(), -1);
 }
 
 TEST(PresetList, IdentitiesNamesAndCategories)
@@ -155,11 +156,11 @@ TEST(PresetList, IdentitiesNamesAndCategories)
   PresetTestPlugin plugin;
   PresetManager manager(plugin, presets.path().string(), 100);
 
-  manager.currentIndex = 2;
+  yarvo::PresetManagerProbe::makeCurrent(manager, 2);
   EXPECT_EQ(manager.currentIdentity(), (yarvo::PatchIdentity{1, "Cat/THREE", 2, false}));
   EXPECT_EQ(manager.currentName(), "THREE");
   EXPECT_EQ(manager.currentCategory(), "Cat");
-  manager.pending = true;
+  manager.markEditPending();
   EXPECT_TRUE(manager.currentIdentity().modified);
 
   // Factory identities are found by name first, then by a valid index.
@@ -180,7 +181,7 @@ TEST(PresetList, IdentitiesNamesAndCategories)
   writeFile(other.path() / "Pads" / "wide.fxp", programBytes());
   const int index = manager.indexOfIdentity({2, (other.path() / "Pads" / "wide.fxp").string(), -1, false});
   EXPECT_EQ(index, manager.listSize() - 1);
-  EXPECT_EQ(manager.userPresets.back().category, "Pads");
+  EXPECT_EQ(manager.userPreset(manager.userCount() - 1).category, "Pads");
   // Stored identities are outside input: only local ".fxp" paths are looked at.
   EXPECT_EQ(manager.indexOfIdentity({2, (presets.path() / "Keys").string(), -1, false}), -1);
   EXPECT_EQ(manager.indexOfIdentity({2, "//server/share/x.fxp", -1, false}), -1);

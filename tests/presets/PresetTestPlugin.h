@@ -84,11 +84,7 @@ struct PresetTestPlugin : PluginBase
   {
     GetParam(0)->Set(cutoff);
     if (manager)
-    {
-      manager->pending = true;
-      if (!manager->busy)
-        manager->redoSteps.clear();
-    }
+      manager->markEditPending();
   }
 };
 

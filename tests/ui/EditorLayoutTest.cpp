@@ -560,12 +560,12 @@ TEST_F(EditorLayout, WhileMorphingTheStripNamesTheEditedPointsSound)
 TEST_F(EditorLayout, AUserResizeRecordsTheNewScale)
 {
   input->Frame(); // the notifier reports only resizes after its first drawing
-  plugin.editor().mUiScaleSavePending = false;
+  ASSERT_FALSE(plugin.editor().scaleSavePending()) << "no scale waits before the resizes";
   graphics->Resize(940, 200, plugin.editor().state().uiScale);
-  EXPECT_FALSE(plugin.editor().mUiScaleSavePending) << "the same scale saves nothing";
+  EXPECT_FALSE(plugin.editor().scaleSavePending()) << "the same scale saves nothing";
   graphics->Resize(940, 200, 1.5f);
   EXPECT_FLOAT_EQ(plugin.editor().state().uiScale, 1.5f);
-  EXPECT_TRUE(plugin.editor().mUiScaleSavePending);
+  EXPECT_TRUE(plugin.editor().scaleSavePending());
 }
 
 TEST_F(EditorLayout, TheCcMapButtonsSaveAndLoadThroughTheFilePrompt)
@@ -696,14 +696,14 @@ TEST_F(EditorLayout, ControlsTheMorphLocksSayWhatUnlocksThem)
   };
 
   // The arrows and the name: nothing changes, the strip says why.
-  const int index = plugin.presetManager()->currentIndex;
+  const int index = plugin.presetManager()->currentIndex();
   for (const int zone : {Strip::kNextZone, Strip::kPreviousZone, Strip::kNameZone})
   {
     input->RunFor(Strip::kNoticeMs);
     ASSERT_EQ(strip->notice(), "");
     press(zone);
     EXPECT_EQ(strip->notice(), noPoint) << zone;
-    EXPECT_EQ(plugin.presetManager()->currentIndex, index) << zone;
+    EXPECT_EQ(plugin.presetManager()->currentIndex(), index) << zone;
     EXPECT_TRUE(tagged(kTagPresetBrowser)->IsHidden()) << zone;
   }
   // The notices fit the name area whole (inside the label's 12 px margin).
@@ -875,7 +875,7 @@ TEST_F(EditorLayout, CcMapFileButtonsWithoutGlyphsAreTextButtons)
 {
   yarvo::test::AnsweringPlatform platform;
   graphics->SetPlatform(&platform);
-  plugin.editor().mCcFileGlyphs = {};
+  plugin.editor().setCcFileGlyphs({});
   rebuild();
   const std::pair<int, const char*> buttons[] = {{kTagSaveCcMap, "save cc"}, {kTagLoadCcMap, "load cc"}};
   for (const auto& [tag, text] : buttons)
@@ -887,7 +887,7 @@ TEST_F(EditorLayout, CcMapFileButtonsWithoutGlyphsAreTextButtons)
     click(tag);
     EXPECT_NE(platform.asked.find("|yarvo"), std::string::npos) << text << " opens its prompt";
   }
-  plugin.editor().mCcFileGlyphs = {korvel::ui::kSaveGlyph, korvel::ui::kLoadGlyph};
+  plugin.editor().setCcFileGlyphs({korvel::ui::kSaveGlyph, korvel::ui::kLoadGlyph});
   rebuild();
   for (const auto& [tag, text] : buttons)
     EXPECT_NE(dynamic_cast<yarvo::ui::GlyphButtonControl*>(tagged(tag)), nullptr) << text;

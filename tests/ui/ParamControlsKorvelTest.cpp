@@ -25,7 +25,7 @@ protected:
                                  "cutoff", DEFAULT_STYLE, true);
     graphics->AttachControl(cutoff);
   }
-  size_t undoDepth() const { return plugin.presetManager()->undoSteps.size(); }
+  size_t undoDepth() const { return plugin.presetManager()->undoStepCount(); }
   void typeInto(IVKnobControl& knob, const char* text)
   {
     input->Advance(1000.);

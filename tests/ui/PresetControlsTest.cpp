@@ -14,6 +14,7 @@
 #include "ui/EditorLook.h"
 #include "ui/PresetBrowserControl.h"
 #include "ui/PresetStripControl.h"
+#include "tests/common/PresetManagerProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ protected:
 
   PresetManager& manager() { return *plugin->presetManager(); }
   double cutoff() const { return plugin->GetParam(yarvo::par_main_cutoff_hz)->Value(); }
-  std::filesystem::path presetFolder() { return std::filesystem::path(manager().defaultFolder); }
+  std::filesystem::path presetFolder() { return std::filesystem::path(manager().defaultFolder()); }
   void clickZone(int zone)
   {
     const IRECT r = strip->zoneRect(zone);
@@ -176,7 +177,7 @@ TEST_F(PresetControls, PreviousAndNextStepThroughTheListAndWrap)
 {
   const int n = manager().listSize();
   ASSERT_EQ(n, 73);
-  ASSERT_EQ(manager().currentIndex, -1) << "a new instance has no current preset";
+  ASSERT_EQ(manager().currentIndex(), -1) << "a new instance has no current preset";
 
   struct Case
   {
@@ -191,20 +192,20 @@ TEST_F(PresetControls, PreviousAndNextStepThroughTheListAndWrap)
   };
   for (const Case& c : cases)
   {
-    manager().currentIndex = c.from;
+    yarvo::PresetManagerProbe::makeCurrent(manager(), c.from);
     clickZone(c.zone);
-    EXPECT_EQ(manager().currentIndex, c.expected) << c.from << " zone " << c.zone;
+    EXPECT_EQ(manager().currentIndex(), c.expected) << c.from << " zone " << c.zone;
   }
-  manager().currentIndex = 1;
+  yarvo::PresetManagerProbe::makeCurrent(manager(), 1);
   clickZone(Strip::kPreviousZone);
-  EXPECT_EQ(manager().currentIndex, 0);
+  EXPECT_EQ(manager().currentIndex(), 0);
   EXPECT_DOUBLE_EQ(cutoff(), 20000.0) << "CLEAN MOOG is heard";
 }
 
 TEST_F(PresetControls, TheLabelShowsTheCurrentSoundAndItsModifiedMark)
 {
   editCutoff(500.0);
-  ASSERT_TRUE(manager().pending);
+  ASSERT_TRUE(manager().hasPendingEdit());
   EXPECT_EQ(strip->labelText(), "custom preset") << "no mark without a current preset";
   EXPECT_EQ(strip->numberText(), "");
 
@@ -304,7 +305,7 @@ TEST_F(PresetControls, ZonesFollowTheShowFlagsAndTheCollapsedState)
   EXPECT_TRUE(strip->collapsed);
   EXPECT_EQ(told, std::vector<bool>{true});
   input->Click(next.MW(), next.MH()); // where next was: nothing there now
-  EXPECT_EQ(manager().currentIndex, -1);
+  EXPECT_EQ(manager().currentIndex(), -1);
   input->MoveTo(next.MW(), next.MH());
   EXPECT_STREQ(strip->tooltipText(), "") << "no tooltip outside the collapse zone";
 
@@ -319,32 +320,32 @@ TEST_F(PresetControls, SaveWritesTheFileAndMakesItTheCleanCurrentPreset)
   manager().loadIndex(2);
   const double stored = cutoff();
   editCutoff(700.0);
-  const size_t depth = manager().undoSteps.size();
+  const size_t depth = manager().undoStepCount();
 
   platform.answer = (presetFolder() / "mine").string(); // typed without the extension
   clickZone(Strip::kSaveZone);
   EXPECT_EQ(platform.asked, "save|fxp");
   EXPECT_TRUE(std::filesystem::exists(presetFolder() / "mine.fxp"));
-  EXPECT_EQ(manager().currentIndex, manager().factoryCount() + 0);
+  EXPECT_EQ(manager().currentIndex(), manager().factoryCount() + 0);
   EXPECT_EQ(strip->labelText(), "mine") << "clean after the save";
-  EXPECT_EQ(manager().undoSteps.size(), depth + 1) << "the saved edit stays undoable";
+  EXPECT_EQ(manager().undoStepCount(), depth + 1) << "the saved edit stays undoable";
 
   manager().undo();
   EXPECT_DOUBLE_EQ(cutoff(), stored) << "undo returns to the sound before the edit";
 
   platform.answer.clear(); // cancelled
-  const int current = manager().currentIndex;
+  const int current = manager().currentIndex();
   clickZone(Strip::kSaveZone);
-  EXPECT_EQ(manager().currentIndex, current);
+  EXPECT_EQ(manager().currentIndex(), current);
   clickZone(Strip::kLoadZone);
-  EXPECT_EQ(platform.askedDir, manager().currentFolder) << "prompts start where the last file went";
+  EXPECT_EQ(platform.askedDir, manager().currentFolder()) << "prompts start where the last file went";
   EXPECT_EQ(std::filesystem::path(platform.askedDir), presetFolder());
 
   // A folder that cannot be made (a file is in the way): refused, shown, nothing changes.
   savePreset(home.path() / "blocker");
   platform.answer = (home.path() / "blocker" / "x.fxp").string();
   clickZone(Strip::kSaveZone);
-  EXPECT_EQ(manager().currentIndex, current);
+  EXPECT_EQ(manager().currentIndex(), current);
   EXPECT_EQ(strip->notice(), "preset not saved");
 }
 
@@ -352,11 +353,11 @@ TEST_F(PresetControls, ASaveNameWithoutAFileNameIsRefusedWithItsReason)
 {
   manager().loadIndex(2);
   editCutoff(700.0);
-  const int current = manager().currentIndex;
+  const int current = manager().currentIndex();
   platform.answer = (presetFolder() / "sub").string() + "/";
   clickZone(Strip::kSaveZone);
   EXPECT_EQ(strip->notice(), "the preset needs a name");
-  EXPECT_EQ(manager().currentIndex, current);
+  EXPECT_EQ(manager().currentIndex(), current);
   EXPECT_FALSE(std::filesystem::exists(presetFolder() / "sub"));
 }
 
@@ -367,7 +368,7 @@ TEST_F(PresetControls, LoadTakesAPresetFileAndRefusesOthersLeavingEverythingAsIt
   manager().loadIndex(0);
   manager().loadIndex(1);
   manager().undo(); // something to redo
-  ASSERT_EQ(manager().redoSteps.size(), 1u);
+  ASSERT_EQ(manager().redoStepCount(), 1u);
 
   const std::string garbage = presetFolder() / "garbage.fxp";
   yarvo::test::writeBytes(garbage, "not a preset at all");
@@ -383,14 +384,14 @@ TEST_F(PresetControls, LoadTakesAPresetFileAndRefusesOthersLeavingEverythingAsIt
   for (const std::string& bad : {garbage, other, truncated, (presetFolder() / "missing.fxp").string()})
   {
     const IByteChunk before = manager().snapshot();
-    const size_t undo = manager().undoSteps.size();
+    const size_t undo = manager().undoStepCount();
     platform.answer = bad;
     clickZone(Strip::kLoadZone);
     EXPECT_EQ(platform.asked, "open|fxp");
     EXPECT_TRUE(sameState(before, manager().snapshot())) << bad;
-    EXPECT_EQ(manager().currentIndex, 0) << bad;
-    EXPECT_EQ(manager().undoSteps.size(), undo) << bad;
-    EXPECT_EQ(manager().redoSteps.size(), 1u) << "redo survives a refused file: " << bad;
+    EXPECT_EQ(manager().currentIndex(), 0) << bad;
+    EXPECT_EQ(manager().undoStepCount(), undo) << bad;
+    EXPECT_EQ(manager().redoStepCount(), 1u) << "redo survives a refused file: " << bad;
     EXPECT_EQ(strip->notice(), "cannot load this file") << bad;
     EXPECT_EQ(strip->labelText(), "CLEAN MOOG");
   }
@@ -411,7 +412,7 @@ TEST_F(PresetControls, OpenFolderAndScanFolderGoThroughThePlatform)
 {
   clickZone(Strip::kOpenFolderZone);
   EXPECT_TRUE(std::filesystem::is_directory(presetFolder())) << "made before it is opened";
-  EXPECT_EQ(platform.GetLastURL(), manager().defaultFolder);
+  EXPECT_EQ(platform.GetLastURL(), manager().defaultFolder());
 
   yarvo::test::TempFolder elsewhere;
   savePreset(elsewhere.path() / "sub" / "deep.fxp");
@@ -425,7 +426,7 @@ TEST_F(PresetControls, OpenFolderAndScanFolderGoThroughThePlatform)
   // A preset folder that cannot be made: told, nothing opened, nothing thrown.
   std::filesystem::remove_all(presetFolder());
   yarvo::test::writeBytes(presetFolder().string(), "a file in the way");
-  manager().currentFolder.clear();
+  yarvo::PresetManagerProbe::forgetCurrentFolder(manager());
   platform.answer.clear();
   const std::string opened = platform.GetLastURL();
   clickZone(Strip::kOpenFolderZone);
@@ -448,13 +449,13 @@ TEST_F(PresetControlsMorphing, LoadsGoToTheSelectedPoint)
   state.selection = 0;
   state.updateEditPoint();
   clickZone(Strip::kNextZone);
-  EXPECT_EQ(manager().currentIndex, -1) << "no point to take it: refused";
+  EXPECT_EQ(manager().currentIndex(), -1) << "no point to take it: refused";
 
   state.selection = 0b1;
   state.updateEditPoint();
   const auto before = state.rig.points[0].values;
   clickZone(Strip::kNextZone); // the point takes the preset
-  EXPECT_EQ(manager().currentIndex, 0);
+  EXPECT_EQ(manager().currentIndex(), 0);
   EXPECT_NE(state.rig.points[0].values, before) << "the preset went into point 0";
   EXPECT_DOUBLE_EQ(plugin->GetParam(yarvo::par_main_cutoff_hz)->Value(), live) << "the sound was not replaced";
 
@@ -526,16 +527,16 @@ TEST_F(PresetControls, ARowLoadsItsPresetClosesTheListAndUndoReturns)
   clickRow(rowOf(0));
   EXPECT_FALSE(browser->isOpen());
   EXPECT_EQ(cover->presses, 0);
-  EXPECT_EQ(manager().currentIndex, 0);
+  EXPECT_EQ(manager().currentIndex(), 0);
   EXPECT_DOUBLE_EQ(cutoff(), 20000.0);
   EXPECT_EQ(strip->labelText(), "CLEAN MOOG");
 
   clickZone(Strip::kUndoZone);
-  EXPECT_EQ(manager().currentIndex, 40);
+  EXPECT_EQ(manager().currentIndex(), 40);
   EXPECT_DOUBLE_EQ(cutoff(), before);
 
   // With no current preset the list opens at the top.
-  manager().currentIndex = -1;
+  yarvo::PresetManagerProbe::makeCurrent(manager(), -1);
   openBrowser();
   EXPECT_EQ(browser->scroll(), 0.f);
 }
@@ -557,7 +558,7 @@ TEST_F(PresetControls, ClicksOutsideOnlyCloseAndTheThumbScrollsTheList)
   input->Advance(1000.);
   input->Click(next.MW(), next.MH());
   EXPECT_FALSE(browser->isOpen());
-  EXPECT_EQ(manager().currentIndex, -1);
+  EXPECT_EQ(manager().currentIndex(), -1);
   EXPECT_LE(browser->panelRect().B, static_cast<float>(graphics->Height())) << "the panel stays inside the editor";
 }
 
@@ -568,13 +569,13 @@ TEST_F(PresetControls, ARowWhoseFileIsGoneIsRefusedAndDropped)
   openBrowser();
   const int gone = manager().factoryCount();
   const IByteChunk before = manager().snapshot();
-  const size_t undo = manager().undoSteps.size();
+  const size_t undo = manager().undoStepCount();
   std::filesystem::remove(path);
 
   clickRow(rowOf(gone));
   EXPECT_TRUE(sameState(before, manager().snapshot()));
-  EXPECT_EQ(manager().currentIndex, 3) << "the current preset stays current";
-  EXPECT_EQ(manager().undoSteps.size(), undo);
+  EXPECT_EQ(manager().currentIndex(), 3) << "the current preset stays current";
+  EXPECT_EQ(manager().undoStepCount(), undo);
   EXPECT_EQ(manager().userCount(), 0);
   openBrowser();
   EXPECT_EQ(rowOf(gone), -1);
@@ -583,12 +584,12 @@ TEST_F(PresetControls, ARowWhoseFileIsGoneIsRefusedAndDropped)
   // The same through the strip's next button: refused, told, nothing loaded.
   const std::string next = savePreset(presetFolder() / "next.fxp");
   manager().rescan();
-  manager().currentIndex = gone - 1;
+  yarvo::PresetManagerProbe::makeCurrent(manager(), gone - 1);
   const IByteChunk still = manager().snapshot();
   std::filesystem::remove(next);
   clickZone(Strip::kNextZone);
   EXPECT_TRUE(sameState(still, manager().snapshot()));
-  EXPECT_EQ(manager().currentIndex, gone - 1);
+  EXPECT_EQ(manager().currentIndex(), gone - 1);
   EXPECT_EQ(strip->notice(), "preset file missing");
 }
 
@@ -633,15 +634,15 @@ TEST_F(PresetControls, ADoubleClickOnARowEndsOnTheList)
   };
   input->Click(x, y);
   EXPECT_FALSE(browser->isOpen());
-  EXPECT_EQ(manager().currentIndex, target);
+  EXPECT_EQ(manager().currentIndex(), target);
   const std::vector<double> loaded = values();
   input->Advance(50.);
   input->Press(x, y);
   input->Release(x, y);
   input->Frame();
   EXPECT_EQ(values(), loaded) << "the second press reached the control beneath";
-  EXPECT_EQ(manager().currentIndex, target);
-  EXPECT_FALSE(manager().pending);
+  EXPECT_EQ(manager().currentIndex(), target);
+  EXPECT_FALSE(manager().hasPendingEdit());
 }
 
 TEST_F(PresetControls, ADamagedFileStaysListedMarkedAndIsNamedAsDamaged)
@@ -654,7 +655,7 @@ TEST_F(PresetControls, ADamagedFileStaysListedMarkedAndIsNamedAsDamaged)
   std::fclose(f);
   manager().loadIndex(3);
   const IByteChunk before = manager().snapshot();
-  const size_t undo = manager().undoSteps.size();
+  const size_t undo = manager().undoStepCount();
 
   // The browser: nothing loads, the row stays and is marked while the list stays open.
   openBrowser();
@@ -662,8 +663,8 @@ TEST_F(PresetControls, ADamagedFileStaysListedMarkedAndIsNamedAsDamaged)
   ASSERT_NE(rowOf(index), -1);
   clickRow(rowOf(index));
   EXPECT_TRUE(sameState(before, manager().snapshot()));
-  EXPECT_EQ(manager().currentIndex, 3);
-  EXPECT_EQ(manager().undoSteps.size(), undo);
+  EXPECT_EQ(manager().currentIndex(), 3);
+  EXPECT_EQ(manager().undoStepCount(), undo);
   EXPECT_TRUE(browser->isOpen());
   EXPECT_EQ(browser->rowLabel(browser->entries()[static_cast<size_t>(index)]), "damaged (damaged)");
   input->Key(27);
@@ -674,14 +675,14 @@ TEST_F(PresetControls, ADamagedFileStaysListedMarkedAndIsNamedAsDamaged)
 
   // The strip's "<": told what is wrong the first time, stepped over afterwards.
   manager().loadIndex(0);
-  manager().damagedFiles.clear();
+  yarvo::PresetManagerProbe::forgetDamage(manager());
   clickZone(Strip::kPreviousZone);
   EXPECT_EQ(strip->notice(), "preset file damaged");
-  EXPECT_EQ(manager().currentIndex, 0);
+  EXPECT_EQ(manager().currentIndex(), 0);
   EXPECT_EQ(manager().userCount(), 1);
   input->RunFor(3100.);
   clickZone(Strip::kPreviousZone);
-  EXPECT_EQ(manager().currentIndex, index - 1);
+  EXPECT_EQ(manager().currentIndex(), index - 1);
   EXPECT_EQ(strip->notice(), "");
 }
 

@@ -557,7 +557,7 @@ TEST(X11KorvelPrompts, ATypedPresetNameIsSavedInThePresetFolderAndShownOnTheStri
     };
 
     answer(yarvo::ui::PresetStripControl::kSaveZone, "Wobble");
-    const std::filesystem::path presets = plugin.presetManager()->defaultFolder;
+    const std::filesystem::path presets = plugin.presetManager()->defaultFolder();
     EXPECT_TRUE(std::filesystem::is_regular_file(presets / "Wobble.fxp"));
     EXPECT_FALSE(std::filesystem::exists(work.path() / "Wobble.fxp"));
     EXPECT_EQ(strip->labelText(), "Wobble");
