@@ -50,7 +50,7 @@ void Korvel::OnIdle()
 uint64_t Korvel::IdleInputsGeneration() const
 {
   yarvo::StateFingerprint f;
-  f.add(ccStateGeneration());
+  f.add(mCcState.ccStateGeneration());
   f.add(mCCMediator.map().learnArmedForAudio()); // taken by a learn that captured
   f.add(mHostInfo.changedBeyondTransport());
   for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)

@@ -354,7 +354,7 @@ TEST_F(StateChunk, ARefusedStateChangesNothingAndRefreshesNothing)
   yarvo::midi_cc::CCBindings bindings;
   bindings[5].push_back({par_main_drive, 5, 0.0, 1.0, 0});
   plugin->ccMediator().map().replace(std::move(bindings));
-  plugin->setModDepth(0, 1.5);
+  plugin->ccState().setModDepth(0, 1.5);
   const IByteChunk before = save(*plugin);
 
   // Sound CC pieces (an empty map) in front of a part that refuses the whole state.
@@ -502,10 +502,10 @@ TEST_F(StateChunk, AStateReadsToTheSameStateWhateverItReplaces)
   for (const int sw : {par_main_midi_note_on, par_preA_midi_note_on, par_preB_midi_note_on})
     tracking.GetParam(sw)->Set(1.0);
   ASSERT_GE(tracking.UnserializeState(save(tracking), 0), 0);
-  ASSERT_EQ(tracking.ccMode(par_main_cutoff_hz), 1);
+  ASSERT_EQ(tracking.ccState().ccMode(par_main_cutoff_hz), 1);
 
   ASSERT_GE(tracking.UnserializeState(quiet, 0), 0);
   ASSERT_GE(plugin->UnserializeState(quiet, 0), 0);
-  EXPECT_EQ(tracking.ccMode(par_main_cutoff_hz), 0);
+  EXPECT_EQ(tracking.ccState().ccMode(par_main_cutoff_hz), 0);
   EXPECT_TRUE(save(tracking) == save(*plugin));
 }

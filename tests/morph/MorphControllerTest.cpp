@@ -300,8 +300,8 @@ TEST_F(Morph, ARigWithoutActivePointsLeavesTheParametersPlaying)
   plugin.ProcessBlock(in, out, 64);
   MorphAudioBlend blend;
   EXPECT_FALSE(morph.processAudioBlock(blend));
-  EXPECT_EQ(plugin.audio().mDspTargets.plain[par_main_cutoff_hz], 1234.0);
-  EXPECT_EQ(plugin.audio().mDspTargets.plain[par_main_drive], 0.3);
+  EXPECT_EQ(plugin.audio().targets().plain[par_main_cutoff_hz], 1234.0);
+  EXPECT_EQ(plugin.audio().targets().plain[par_main_drive], 0.3);
   EXPECT_FALSE(morph.blendMainFilterShape(0.001).userBlend); // the live shape, no point read
   EXPECT_FALSE(morph.drivesParam(par_main_cutoff_hz)); // and the knobs stay live
 
@@ -321,7 +321,7 @@ TEST_F(Morph, ParametersOwnedByAnAbsoluteCcBindingAreLeftAlone)
   bindings[5].push_back({par_main_drive, 5, 0.0, 1.0, 0});
   plugin.ccMediator().map().replace(std::move(bindings));
   plugin.OnIdle(); // the binding makes drive CC-owned
-  ASSERT_TRUE(plugin.ccAbsolute(par_main_drive));
+  ASSERT_TRUE(plugin.ccState().ccAbsolute(par_main_drive));
   morph.publish();
 
   plugin.SetSampleRateAndBlockSize(48000.0, 64);
@@ -333,7 +333,7 @@ TEST_F(Morph, ParametersOwnedByAnAbsoluteCcBindingAreLeftAlone)
   double* in[2] = {left.data(), right.data()};
   double* out[2] = {outL.data(), outR.data()};
   plugin.ProcessBlock(in, out, 64);
-  EXPECT_EQ(plugin.audio().mDspTargets.plain[par_main_drive], 0.1);
+  EXPECT_EQ(plugin.audio().targets().plain[par_main_drive], 0.1);
 
   morph.selectPoint(2);
   EXPECT_EQ(value(par_main_drive), 0.1);
@@ -519,5 +519,5 @@ TEST_F(Morph, TheAudioThreadPlaysWhileTheEditorEditsPointsAndMovesThePosition)
   }
   stop.store(true);
   audio.join();
-  EXPECT_TRUE(std::isfinite(plugin.audio().mDspTargets.plain[par_main_drive]));
+  EXPECT_TRUE(std::isfinite(plugin.audio().targets().plain[par_main_drive]));
 }

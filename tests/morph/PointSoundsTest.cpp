@@ -227,7 +227,7 @@ TEST_F(PointSounds, APresetWhoseStateTheLoadRefusesGivesNoPointItsSound)
 TEST_F(PointSounds, APointSavedAsAPresetIsAnOrdinaryPresetAndTheLiveSoundStays)
 {
   plugin->GetParam(par_morph_active)->Set(1.0);
-  plugin->setCcAbsolute(par_main_drive, true);
+  plugin->ccState().setCcAbsolute(par_main_drive, true);
   const double liveDrive = plugin->GetParam(par_main_drive)->Value();
   const double liveCutoff = plugin->GetParam(par_main_cutoff_hz)->Value();
   MorphPoint point;

@@ -645,15 +645,15 @@ TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
     return std::sqrt(sum / static_cast<double>(kept.size()));
   };
   const double before = level();
-  const double heardCutoff = plugin.audio().mDspTargets.plain[yarvo::par_main_cutoff_hz];
+  const double heardCutoff = plugin.audio().targets().plain[yarvo::par_main_cutoff_hz];
   ASSERT_LT(heardCutoff, 15000.0) << "the blend plays another cutoff than the parameter's";
 
   click(kTagLoadCcMap);
   plugin.OnIdle();
   ASSERT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_cutoff_hz), 21);
-  ASSERT_TRUE(plugin.ccAbsolute(yarvo::par_main_cutoff_hz)) << "the binding owns the cutoff";
+  ASSERT_TRUE(plugin.ccState().ccAbsolute(yarvo::par_main_cutoff_hz)) << "the binding owns the cutoff";
   const double after = level();
-  EXPECT_NEAR(plugin.audio().mDspTargets.plain[yarvo::par_main_cutoff_hz], heardCutoff, heardCutoff * 1e-6);
+  EXPECT_NEAR(plugin.audio().targets().plain[yarvo::par_main_cutoff_hz], heardCutoff, heardCutoff * 1e-6);
   EXPECT_NEAR(20.0 * std::log10(after / before), 0.0, 0.05) << "dB";
   EXPECT_NEAR(value(yarvo::par_main_cutoff_hz), heardCutoff, heardCutoff * 1e-6) << "the knob stays";
   graphics->ForAllControls([&](IControl& c) {
