@@ -492,6 +492,47 @@ bool MorphController::finishPendingExit()
   return true;
 }
 
+void MorphController::showLook(const MorphViewPrefs& look)
+{
+  mLook = look;
+  if (lookListener)
+    lookListener(look.lineBrightness, look.isoLevels, look.gridStep);
+}
+
+PatchIdentity MorphController::soundingIdentity() const
+{
+  const int editPoint = mState.rig.editPoint;
+  return editPoint >= 0 && editPoint < kNumPoints ? pointIdentities[static_cast<size_t>(editPoint)]
+                                                  : nearestPointIdentity();
+}
+
+void MorphController::copyPointIdentity(int point)
+{
+  if (point >= 0 && point < kNumPoints)
+    copiedIdentity = pointIdentities[static_cast<size_t>(point)];
+}
+
+void MorphController::beginEditGesture()
+{
+  PresetManager* manager = plugin->presets();
+  if (editGestureActive || !manager)
+    return;
+  editChunk.Clear();
+  plugin->saveState(editChunk);
+  editMark = manager->historyMark();
+  editGestureActive = true;
+}
+
+void MorphController::endEditGesture()
+{
+  if (!editGestureActive)
+    return;
+  editGestureActive = false;
+  if (PresetManager* manager = plugin->presets())
+    manager->recordEditSince(editChunk, editMark);
+  publish();
+}
+
 // ---- audio thread ----
 
 bool MorphController::processAudioBlock(MorphAudioBlend& out)

@@ -29,7 +29,7 @@ inline IByteChunk fullStateOf(Korvel& source)
   source.editor().state().userTabSlots = {{yarvo::par_main_drive, 10003}, {yarvo::par_main_gain}};
   source.editor().state().currentTab = 1;
   source.morph()->state().rig.points[5].x = 0.125;
-  source.morph()->pointIdentities[5] = {yarvo::PatchIdentity::kUserFile, "/presets/lead.fxp", -1, true};
+  source.morph()->setPointIdentity(5, {yarvo::PatchIdentity::kUserFile, "/presets/lead.fxp", -1, true});
   if (yarvo::PresetManager* manager = source.presetManager())
     manager->currentIndex = 2;
   IByteChunk chunk;

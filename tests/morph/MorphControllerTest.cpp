@@ -210,7 +210,7 @@ TEST_F(Morph, AGestureOnSeveralPointsEditsEachAndIsOneUndoStep)
   EXPECT_DOUBLE_EQ(rig.points[2].values[kRowDrive], edited);
   EXPECT_DOUBLE_EQ(rig.points[3].values[kRowDrive], edited);
   EXPECT_DOUBLE_EQ(rig.points[1].values[kRowDrive], before1);
-  EXPECT_TRUE(morph.pointIdentities[2].modified);
+  EXPECT_TRUE(morph.pointIdentity(2).modified);
   EXPECT_EQ(manager.undoSteps.size(), depth + 1);
   EXPECT_FALSE(morph.inParamGesture());
 
@@ -279,7 +279,7 @@ TEST_F(Morph, WritingPointsKeepsToTheFirstSixAndSelectsASingleOne)
   EXPECT_EQ(rig.points[0].values[kRowCutoff], 1.0);
   EXPECT_NE(rig.points[7].values[0], 0.25);
   EXPECT_EQ(state.selection, 1u);
-  EXPECT_EQ(morph.pointIdentities[0].name, "Lead");
+  EXPECT_EQ(morph.pointIdentity(0).name, "Lead");
 }
 
 TEST_F(Morph, ARigWithoutActivePointsLeavesTheParametersPlaying)
@@ -360,7 +360,7 @@ TEST_F(Morph, TheHostsSwitchOnTheAudioThreadTakesEffectAtOnceAndItsPeriodAtIdle)
     plugin.SetParameterValueFromHost(par_morph_x, 0.125, 0); // the position is taken at once
   });
   on.join();
-  EXPECT_EQ(morph.morphX.load(), 0.125);
+  EXPECT_EQ(morph.mirroredX(), 0.125);
   EXPECT_TRUE(morph.isActive());
   EXPECT_FALSE(morph.inPeriod()); // the bookkeeping is the idle tick's
   plugin.OnIdle();
@@ -424,7 +424,7 @@ TEST_F(Morph, FilterShapesBlendPerPassTypeOrAsUserBlendWeights)
 
 TEST_F(Morph, TheIdentityAtThePositionIsTheDominantPointsWhenItIsClearlyAhead)
 {
-  morph.pointIdentities[2] = {1, "Lead/Bright", 7, false};
+  morph.setPointIdentity(2, {1, "Lead/Bright", 7, false});
   moveTo(2);
   EXPECT_EQ(morph.nearestPointIdentity(), (PatchIdentity{1, "Lead/Bright", 7, false}));
   // The same position on a changed rig: asked again, the answer follows the rig.
@@ -481,7 +481,7 @@ TEST_F(Morph, AControllerBoundToTheMorphPositionMovesItWithinTheBlock)
   plugin.ccMediator().map().replace(std::move(bindings));
   plugin.OnIdle();
   plugin.ccMediator().applyMidiCC(IMidiMsg(0, 0xB0, 20, 127));
-  EXPECT_EQ(morph.morphX.load(), 1.0); // no idle tick needed
+  EXPECT_EQ(morph.mirroredX(), 1.0); // no idle tick needed
 }
 
 TEST_F(Morph, TheAudioThreadPlaysWhileTheEditorEditsPointsAndMovesThePosition)

@@ -257,7 +257,7 @@ TEST_F(PointSounds, SeededPointsNameTheirFactoryPresetsByListEntry)
   int factoryPoints = 0;
   for (int i = 1; i <= 5; ++i)
   {
-    const PatchIdentity& identity = controller().pointIdentities[static_cast<size_t>(i)];
+    const PatchIdentity& identity = controller().pointIdentity(i);
     if (identity.kind != PatchIdentity::kFactory)
       continue;
     ++factoryPoints;
@@ -270,7 +270,7 @@ TEST_F(PointSounds, SeededPointsNameTheirFactoryPresetsByListEntry)
   }
   EXPECT_EQ(factoryPoints, 3);
   for (int i = 6; i < kNumPoints; ++i)
-    EXPECT_EQ(controller().pointIdentities[static_cast<size_t>(i)], PatchIdentity{});
+    EXPECT_EQ(controller().pointIdentity(i), PatchIdentity{});
 }
 
 TEST_F(PointSounds, TheSavedBlendIsWhatTheUserHears)

@@ -545,7 +545,7 @@ TEST_F(EditorLayout, WhileMorphingTheStripNamesTheEditedPointsSound)
   identity.kind = yarvo::PresetManager::PatchIdentity::kFactory;
   identity.name = "bass/Deep";
   identity.modified = true;
-  morph.pointIdentities[3] = identity;
+  morph.setPointIdentity(3, identity);
   morph.state().rig.editPoint = 3;
   const auto named = plugin.editor().stripNameOverride();
   ASSERT_TRUE(named.has_value());
@@ -611,7 +611,7 @@ TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
   // The point sounds draw on both the morph's generator and the plug-in's random patches, and a
   // factory sound leaves the rows it does not hold as they were: seeded twice, the second seeding
   // starts from the first one's sounds.
-  plugin.morph()->rng.seed(7);
+  plugin.morph()->seedShuffles(7);
   plugin.patchRandomizer() = yarvo::PatchRandomizer(7);
   plugin.morph()->seedInitialPoints();
   plugin.morph()->seedInitialPoints();
