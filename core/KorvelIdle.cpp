@@ -27,16 +27,11 @@ void Korvel::OnIdle()
   SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mAudio.oversamplingFactor())));
   idleCommitPendingEdit(mClockMs());
   mMorphController->onIdle();
-  if (const int learnParam = mMorphController->xyLearnParam(); learnParam >= 0)
+  if (mMorphController->endXyLearnOnceBound())
   {
-    // The morph pad's X/Y learn ends once its parameter has a binding.
-    if (mCCMediator.map().ccForParam(learnParam) != -1)
-    {
-      mMorphController->endXyLearn();
-      if (IEditorView* view = GetEditorView())
-        view->SetAllControlsDirty();
-      busy = true;
-    }
+    if (IEditorView* view = GetEditorView())
+      view->SetAllControlsDirty();
+    busy = true;
   }
   busy |= mEditor.syncMorphIfRequested();
   if (mHostInfoChanged.exchange(false))

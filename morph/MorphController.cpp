@@ -2,6 +2,7 @@
 // and position, the morph period at idle and the audio side of a block.
 #include "morph/MorphController.h"
 
+#include "midi_cc/CCMap.h"
 #include "morph/IMorphHost.h"
 #include "presets/PresetManager.h"
 
@@ -489,6 +490,15 @@ bool MorphController::finishPendingExit()
     periodActive = entryCaptured = pointSoundPushed = false;
   }
   publish();
+  return true;
+}
+
+bool MorphController::endXyLearnOnceBound()
+{
+  const int learnParam = xyLearnParam();
+  if (learnParam < 0 || plugin->ccMap().ccForParam(learnParam) == -1)
+    return false;
+  endXyLearn();
   return true;
 }
 

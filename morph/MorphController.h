@@ -255,6 +255,8 @@ public:
   }
   /// No axis waits any more (a binding came, or the bindings were cleared).
   void endXyLearn() { mXyLearn = XyLearn::off; }
+  /// The idle tick's end of the learn once the waiting axis has a binding; true when it ended.
+  bool endXyLearnOnceBound();
   /// The parameter the learn waits for a binding of: par_morph_x, par_morph_y, or -1.
   int xyLearnParam() const { return mXyLearn == XyLearn::x ? par_morph_x : mXyLearn == XyLearn::y ? par_morph_y : -1; }
 
