@@ -143,7 +143,7 @@ std::unique_ptr<Korvel> makePlugin(const char* name, int os, int frames, benchma
   }
   // Held still: the break stage's table is complete (the passes build it over up to 1.5 s of audio;
   // the run must not pay for the rest of the build).
-  plugin->audio().mEngine.settleBreakTable();
+  plugin->audio().settleBreakTable();
   return plugin;
 }
 
@@ -168,7 +168,7 @@ void engineOfPreset(benchmark::State& state, const char* name, int os)
   const auto plugin = makePlugin(name, os, kEngineFrames, state);
   if (!plugin)
     return;
-  EngineRig rig(std::make_unique<FilterEngine>(plugin->audio().mEngine), std::uint64_t{1} << os, kEngineFrames);
+  EngineRig rig(std::make_unique<FilterEngine>(plugin->audio().engine()), std::uint64_t{1} << os, kEngineFrames);
   runEngine(state, rig);
 }
 
@@ -332,7 +332,7 @@ void tableBuild(benchmark::State& state, const char* name)
   const auto plugin = makePlugin(name, 0, kEngineFrames, state);
   if (!plugin)
     return;
-  const LadderFilter ladder = plugin->audio().mEngine.ladder(0);
+  const LadderFilter ladder = plugin->audio().engine().ladder(0);
   if (!BreakTable::worthTabulating(ladder.breakSettings()))
   {
     state.SkipWithError("no table for this preset");

@@ -74,9 +74,9 @@ BENCHMARK(BM_AbsoluteSetThroughMediator);
 void BM_CutoffRead(benchmark::State& state, bool modulated)
 {
   Korvel plugin{InstanceInfo{}};
-  plugin.setCcMode(par_main_cutoff_hz, modulated ? 1 : 0);
-  plugin.setModDepth(0, 1.0);
-  plugin.setModAmount(0, 0.5);
+  plugin.ccState().setCcMode(par_main_cutoff_hz, modulated ? 1 : 0);
+  plugin.ccState().setModDepth(0, 1.0);
+  plugin.ccState().setModAmount(0, 0.5);
   double x = 1000.0;
   for (auto _ : state)
   {

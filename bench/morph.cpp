@@ -144,8 +144,7 @@ void BM_AudioBlock(benchmark::State& state)
   MorphAudioBlend out;
   for (auto _ : state)
   {
-    morph.morphX.store(at.x, std::memory_order_relaxed);
-    morph.morphY.store(at.y, std::memory_order_relaxed);
+    morph.mirrorPosition(at.x, at.y);
     benchmark::DoNotOptimize(morph.processAudioBlock(out));
     benchmark::DoNotOptimize(out);
     at.step();

@@ -93,7 +93,7 @@ void Korvel::initializeParams()
   for (int row = 0; row < kNumCcModParams; ++row)
   {
     const IParam* param = GetParam(kCcModParams[static_cast<size_t>(row)].param);
-    mCcModNormalized[static_cast<size_t>(row)] = param->GetShapeKind() != IParam::EShapeKind::Linear;
+    mCcState.setModulatesNormalized(row, param->GetShapeKind() != IParam::EShapeKind::Linear);
   }
 }
 

@@ -40,7 +40,6 @@ double nowMs();
 
 class Korvel : public PluginBase,
                public yarvo::INoteTrackingHost,
-               public yarvo::midi_cc::CcModState,
                public yarvo::midi_cc::ICcActions,
                public yarvo::morph::IMorphHost,
                public yarvo::editor::IEditorHost,
@@ -75,6 +74,10 @@ private:
   /// An edit waiting for the idle commit becomes its undo step now (before a gesture or a patch).
   void commitWaitingEdit();
 
+  /// The CC modes, absolute flags and modulation rows (built before the CC mediator and the audio
+  /// driver, which read it).
+  yarvo::midi_cc::CcModState mCcState;
+
   /// The last value OnParamChange saw per parameter.
   std::array<RelaxedValue<double>, yarvo::kNumParams> mValueCache{};
   /// An editor edit outside a gesture, waiting for the idle commit (UI thread).
@@ -89,7 +92,10 @@ private:
   bool mApplyingPatch = false;
 
 public:
-  // ---- MIDI CC (KorvelCc.cpp); the CC arrays are CcModState's ----
+  // ---- MIDI CC (KorvelCc.cpp) ----
+  /// The CC modes, absolute flags and modulation rows (also the editor controller's, IEditorHost).
+  yarvo::midi_cc::CcModState& ccState() { return mCcState; }
+  const yarvo::midi_cc::CcModState& ccState() const override { return mCcState; }
   /// The plain value after the parameter's CC modulation (any thread).
   double ccModulatedValue(int param, double plainValue) const;
   /// The learnable controls' CC actions (ICcActions; UI thread).
@@ -163,7 +169,7 @@ protected:
 
 private:
   /// The audio driver: DSP settings records, smoothing, processing, quiet detection and tail.
-  yarvo::audio::AudioDriver mAudio{*this, mNoteModeController, *this};
+  yarvo::audio::AudioDriver mAudio{*this, mNoteModeController, mCcState};
 
 protected:
   /// What the audio thread changes that the idle tick shows, beyond the parameter values: CC
@@ -338,8 +344,8 @@ private:
   /// Records the mapping undo step once the preset manager's history exists.
   void recordMappingUndoStep();
 
-  /// Defines the parameters from the parameter table, with their display texts, and fills
-  /// mCcModNormalized.
+  /// Defines the parameters from the parameter table, with their display texts, and tells the CC
+  /// state which modulation rows work on normalised values.
   void initializeParams();
   /// Installs the editor's graphics factory, layout function and window.
   void installEditor();
@@ -371,7 +377,6 @@ private:
   uint64_t paramValuesGeneration() const override;
   const yarvo::NoteModeController& noteTrackers() const override;
   const yarvo::midi_cc::CCMap& ccMap() const override;
-  const yarvo::midi_cc::CcModState& ccState() const override;
   void syncCcState() override;
   void refreshTrackerCcRecords() override;
   void clearCcMapFromEditor() override;

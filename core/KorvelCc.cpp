@@ -34,8 +34,8 @@ void Korvel::initializeCc()
         mCCMediator.refreshCcLocksKeepingSound();
         updateTrackerCcRecords();
       });
-  mCCFileOrchestrator->setExtraSectionHooks([this](YarvoFile& file) { writeCcModEntries(*this, file); },
-                                            [this](const YarvoFile& file) { readCcModEntries(*this, file); });
+  mCCFileOrchestrator->setExtraSectionHooks([this](YarvoFile& file) { writeCcModEntries(mCcState, file); },
+                                            [this](const YarvoFile& file) { readCcModEntries(mCcState, file); });
   mCCFileOrchestrator->beforeApply = [this] { recordMappingUndoStep(); };
   // A parameter an absolute binding comes to own leaves the morph's blend: it first takes the
   // value the blend plays, so the sound stays.
@@ -72,7 +72,7 @@ bool Korvel::paramChangeNeedsUiThread(int) const
 double Korvel::ccModulatedValue(int param, double value) const
 {
   const IParam* definition = GetParam(param);
-  return definition ? modulatedValue(param, value, *definition) : value;
+  return definition ? mCcState.modulatedValue(param, value, *definition) : value;
 }
 
 void Korvel::updateTrackerCcRecords()
@@ -86,13 +86,13 @@ void Korvel::ccIdle()
   mCCMediator.refreshCcLocks();
   mCCMediator.pushControlStates();
   updateTrackerCcRecords();
-  updateCCDisplays(GetEditorView(), mCCMediator.map(), *this);
+  updateCCDisplays(GetEditorView(), mCCMediator.map(), mCcState);
 }
 
 void Korvel::forceCcModulate(int cutoffParam)
 {
-  setCcModeInEffect(cutoffParam, 1); // its own mode comes back when the tracker is switched off
-  setCcAbsolute(cutoffParam, false);
+  mCcState.setCcModeInEffect(cutoffParam, 1); // its own mode comes back when the tracker is switched off
+  mCcState.setCcAbsolute(cutoffParam, false);
 }
 
 void Korvel::releaseCcModulate(int cutoffParam) { mCCMediator.releaseTrackedCutoff(cutoffParam); }
@@ -140,7 +140,7 @@ void Korvel::afterCcStateRead()
 bool Korvel::writeCcPieces(IByteChunk& chunk) const
 {
   mCCMediator.map().serialize(chunk);
-  writeCcModTable(*this, chunk);
+  writeCcModTable(mCcState, chunk);
   return true;
 }
 
@@ -151,7 +151,7 @@ int Korvel::readCcPieces(const IByteChunk& chunk, int pos, int32_t version)
   pos = map.unserialize(chunk, pos, version);
   if (pos < 0)
     return -1;
-  pos = readCcModTable(*this, chunk, pos);
+  pos = readCcModTable(mCcState, chunk, pos);
   if (pos < 0)
     map.replace(std::move(before)); // both pieces or neither
   return pos;
@@ -230,13 +230,13 @@ void Korvel::ccAction(CCMessageTag action, int32_t p)
     case kCCSetDepth: return; // it carries a change: ccDepthChange
     case kCCNegateDepth:
       updateTrackers = false;
-      if (row >= 0 && !modBipolar(row))
-        setModDepth(row, -modDepth(row));
+      if (row >= 0 && !mCcState.modBipolar(row))
+        mCcState.setModDepth(row, -mCcState.modDepth(row));
       break;
     case kCCToggleBipolar:
       updateTrackers = false;
       if (row >= 0)
-        setModBipolar(row, !modBipolar(row));
+        mCcState.setModBipolar(row, !mCcState.modBipolar(row));
       break;
     case kCCCancelLearn:
       map.cancelLearn();
@@ -263,8 +263,8 @@ void Korvel::ccDepthChange(int32_t p, float change)
       const double w = param.Constrain(param.FromNormalized(std::clamp(param.GetNormalized() + change, 0.0, 1.0)));
       depth = v > 0.0 && w > 0.0 ? std::log2(w / v) : 0.0;
     }
-    setModDepth(row, depth);
-    setModBipolar(row, false);
+    mCcState.setModDepth(row, depth);
+    mCcState.setModBipolar(row, false);
   }
   InformHostOfStateChange(false); // the modulation rows are part of the saved state
 }

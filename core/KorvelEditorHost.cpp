@@ -26,7 +26,6 @@ const yarvo::NoteModeController& Korvel::noteTrackers() const { return mNoteMode
 // ---- CC ----
 
 const yarvo::midi_cc::CCMap& Korvel::ccMap() const { return mCCMediator.map(); }
-const yarvo::midi_cc::CcModState& Korvel::ccState() const { return *this; }
 void Korvel::syncCcState() { ccIdle(); }
 void Korvel::refreshTrackerCcRecords() { updateTrackerCcRecords(); }
 void Korvel::clearCcMapFromEditor() { clearCcMap(); }

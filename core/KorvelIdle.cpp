@@ -27,16 +27,11 @@ void Korvel::OnIdle()
   SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mAudio.oversamplingFactor())));
   idleCommitPendingEdit(mClockMs());
   mMorphController->onIdle();
-  if (const int learnParam = mMorphController->xyLearnParam(); learnParam >= 0)
+  if (mMorphController->endXyLearnOnceBound())
   {
-    // The morph pad's X/Y learn ends once its parameter has a binding.
-    if (mCCMediator.map().ccForParam(learnParam) != -1)
-    {
-      mMorphController->endXyLearn();
-      if (IEditorView* view = GetEditorView())
-        view->SetAllControlsDirty();
-      busy = true;
-    }
+    if (IEditorView* view = GetEditorView())
+      view->SetAllControlsDirty();
+    busy = true;
   }
   busy |= mEditor.syncMorphIfRequested();
   if (mHostInfoChanged.exchange(false))
@@ -50,7 +45,7 @@ void Korvel::OnIdle()
 uint64_t Korvel::IdleInputsGeneration() const
 {
   yarvo::StateFingerprint f;
-  f.add(ccStateGeneration());
+  f.add(mCcState.ccStateGeneration());
   f.add(mCCMediator.map().learnArmedForAudio()); // taken by a learn that captured
   f.add(mHostInfo.changedBeyondTransport());
   for (int i = 0; i < yarvo::NoteModeController::kNumTrackers; ++i)

@@ -32,7 +32,7 @@ void Korvel::beginHostGesture(int paramIdx) { BeginInformHostOfParamChange(param
 void Korvel::endHostGesture(int paramIdx) { EndInformHostOfParamChange(paramIdx); }
 void Korvel::informHostOfValue(int paramIdx, double normalized) { InformHostOfParamChange(paramIdx, normalized); }
 void Korvel::noteParamSeen(int paramIdx, double value) { mValueCache[static_cast<size_t>(paramIdx)] = value; }
-bool Korvel::ccOwnsParam(int paramIdx) const { return ccAbsolute(paramIdx); }
+bool Korvel::ccOwnsParam(int paramIdx) const { return mCcState.ccAbsolute(paramIdx); }
 bool Korvel::cutoffNoteTracked(int paramIdx) const { return cutoffTracked(paramIdx); }
 IEditorView* Korvel::editorView() const { return GetEditorView(); }
 void Korvel::sendValuesToEditor() { SendCurrentParamValuesFromDelegate(); }

@@ -2,7 +2,6 @@
 // UI thread (editor button callbacks).
 #include "core/Korvel.h"
 
-#include "morph/PointSounds.h"
 #include "presets/PresetManager.h"
 
 #include <algorithm>
@@ -16,7 +15,7 @@ void Korvel::randomize()
 {
   if (morphSwitchedOn())
   {
-    yarvo::morph::randomizePoints(*mMorphController);
+    mMorphController->randomizePoints();
     return;
   }
   applyPatch(mPatchRandomizer.randomPatch(), true);
@@ -27,7 +26,7 @@ void Korvel::mutate()
 {
   if (morphSwitchedOn())
   {
-    yarvo::morph::mutatePoints(*mMorphController);
+    mMorphController->mutatePoints();
     return;
   }
   applyPatch(mPatchRandomizer.mutatePatch(mMutationHistory, paramGetter()), false);

@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const yarvo::midi_cc::CCBinding& binding : list)
       require(yarvo::midi_cc::isSoundBinding(binding));
   for (int row = 0; row < yarvo::kNumCcModParams; ++row)
-    require(yarvo::midi_cc::isSoundDepth(row, plugin.modDepth(row)));
+    require(yarvo::midi_cc::isSoundDepth(row, plugin.ccState().modDepth(row)));
   shared.reset();
   return 0;
 }

@@ -10,8 +10,9 @@
 //
 // The editor's controls see it only as ICCMediator (the maker of learnable controls).
 //
-// T is the plug-in type. It derives from CcModState and offers the plug-in base's parameter,
-// handler, host and editor (GetEditorView) calls, plus:
+// T is the plug-in type. It offers the plug-in base's parameter, handler, host and editor
+// (GetEditorView) calls, plus:
+//   CcModState& ccState();                          // the CC modes, flags and modulation rows (and const)
 //   bool cutoffTracked(int param) const;            // a cutoff whose note tracker is on
 //   bool paramChangeNeedsUiThread(int param) const; // its handler must not run on the audio thread
 #pragma once
@@ -126,17 +127,17 @@ public:
       if (row < 0)
         return;
       const IParam& param = *mPlug.GetParam(p);
-      const int mode = mPlug.ccMode(p);
+      const int mode = mPlug.ccState().ccMode(p);
       const double value = param.Value();
-      const double depth = mPlug.modDepth(row);
+      const double depth = mPlug.ccState().modDepth(row);
       control.setMode(mode);
       control.setModeLocked(mPlug.cutoffTracked(p));
       control.setDepth(kCcModParams[static_cast<size_t>(row)].isFrequency
                            ? param.ToNormalized(value * std::exp2(depth)) - param.ToNormalized(value)
                            : depth);
-      control.setBipolar(mPlug.modBipolar(row));
+      control.setBipolar(mPlug.ccState().modBipolar(row));
       if (mode == 1)
-        control.setModulatedValue(param.ToNormalized(mPlug.modulatedValue(p, value, param)));
+        control.setModulatedValue(param.ToNormalized(mPlug.ccState().modulatedValue(p, value, param)));
     });
   }
 
@@ -151,7 +152,7 @@ public:
   {
     if (!isParam(param))
       return;
-    mPlug.setCcOwnMode(param, mode); // the mode in effect follows below, never 0 on a tracked cutoff
+    mPlug.ccState().setCcOwnMode(param, mode); // the mode in effect follows below, never 0 on a tracked cutoff
     const bool bound = mMap.ccForParam(param) != -1;
     applyCcLocks(
         param, param + 1, [bound](int) { return bound; }, true);
@@ -165,10 +166,10 @@ public:
   {
     if (!isParam(param) || mPlug.cutoffTracked(param))
       return;
-    const int32_t mode = mPlug.ccOwnMode(param);
-    mPlug.setCcModeInEffect(param, mode);
-    mPlug.setCcAbsolute(param,
-                        mBoundAtRefresh[static_cast<size_t>(param)].load(std::memory_order_relaxed) && mode == 0);
+    const int32_t mode = mPlug.ccState().ccOwnMode(param);
+    mPlug.ccState().setCcModeInEffect(param, mode);
+    mPlug.ccState().setCcAbsolute(
+        param, mBoundAtRefresh[static_cast<size_t>(param)].load(std::memory_order_relaxed) && mode == 0);
   }
 
   /// Returns param's CC state to its defaults: mode 0 (1 in effect while tracked), the absolute
@@ -181,9 +182,9 @@ public:
     updateParamLock(param, 0);
     if (const int row = ccModRow(param); row >= 0)
     {
-      mPlug.setModDepth(row, 0.0);
-      mPlug.setModScale(row, 0);
-      mPlug.setModBipolar(row, false);
+      mPlug.ccState().setModDepth(row, 0.0);
+      mPlug.ccState().setModScale(row, 0);
+      mPlug.ccState().setModBipolar(row, false);
     }
   }
 
@@ -246,7 +247,7 @@ private:
         0, kNumParams, [&bound](int p) { return bound[static_cast<size_t>(p)]; }, keepSound);
   }
 
-  int32_t modeInEffect(int param) const { return mPlug.cutoffTracked(param) ? 1 : mPlug.ccOwnMode(param); }
+  int32_t modeInEffect(int param) const { return mPlug.cutoffTracked(param) ? 1 : mPlug.ccState().ccOwnMode(param); }
 
   /// The mode in effect and the absolute flag of the parameters first..end-1 from their own
   /// modes, their trackers and isBound; with keepSound, beforeCcOwns sees those about to be owned.
@@ -257,7 +258,7 @@ private:
     {
       ParamSet taken;
       for (int p = first; p < end; ++p)
-        if (isBound(p) && modeInEffect(p) == 0 && !mPlug.ccAbsolute(p))
+        if (isBound(p) && modeInEffect(p) == 0 && !mPlug.ccState().ccAbsolute(p))
           taken.set(static_cast<size_t>(p));
       if (taken.any())
         beforeCcOwns(taken);
@@ -267,8 +268,8 @@ private:
       const int32_t mode = modeInEffect(p);
       const bool bound = isBound(p);
       mBoundAtRefresh[static_cast<size_t>(p)].store(bound, std::memory_order_relaxed);
-      mPlug.setCcModeInEffect(p, mode);
-      mPlug.setCcAbsolute(p, bound && mode == 0);
+      mPlug.ccState().setCcModeInEffect(p, mode);
+      mPlug.ccState().setCcAbsolute(p, bound && mode == 0);
     }
   }
 
@@ -293,7 +294,7 @@ private:
   {
     if (!isParam(p) || !mPlug.GetParam(p))
       return Action::kNone; // a binding read from outside that names no parameter
-    const bool modulates = ccModRow(p) >= 0 && mPlug.ccMode(p) == 1;
+    const bool modulates = ccModRow(p) >= 0 && mPlug.ccState().ccMode(p) == 1;
     if (modulates)
       return Action::kModulate;
     return mPlug.cutoffTracked(p) ? Action::kNone : Action::kSet; // a tracked cutoff is only ever modulated
@@ -307,7 +308,7 @@ private:
       return;
     if (action == Action::kModulate)
     {
-      mPlug.setModAmount(ccModRow(p), ccValue);
+      mPlug.ccState().setModAmount(ccModRow(p), ccValue);
       return;
     }
     IParam* param = mPlug.GetParam(p);

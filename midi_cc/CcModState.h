@@ -98,6 +98,12 @@ public:
   /// depth x amount of a row, the amount as 2c - 1 when bipolar.
   double modulationOf(int row) const;
 
+  /// Whether a row's modulation works on normalised values (its parameter's shape is not
+  /// linear). Set while the parameters are defined, before any other thread reads it.
+  bool modulatesNormalized(int row) const { return mCcModNormalized[static_cast<size_t>(row)]; }
+  void setModulatesNormalized(int row, bool on) { mCcModNormalized[static_cast<size_t>(row)] = on; }
+
+private:
   std::array<Mode, kNumParams> mCcMode{};
   std::array<std::atomic<bool>, kNumParams> mCcAbsolute{};
   std::array<std::atomic<int32_t>, kNumCcModParams> mCcModScale{};
@@ -106,8 +112,6 @@ public:
   std::array<std::atomic<double>, kNumCcModParams> mCcModAmount{};
   /// Per row: the parameter's shape is not linear, so modulation works on normalised values.
   std::array<bool, kNumCcModParams> mCcModNormalized{};
-
-private:
   /// Per parameter: the mode it was given (ccOwnMode).
   std::array<Mode, kNumParams> mCcOwnMode{};
   /// Stores a value; one that differs from the one before moves the generation.

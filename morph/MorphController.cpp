@@ -2,6 +2,7 @@
 // and position, the morph period at idle and the audio side of a block.
 #include "morph/MorphController.h"
 
+#include "midi_cc/CCMap.h"
 #include "morph/IMorphHost.h"
 #include "presets/PresetManager.h"
 
@@ -482,6 +483,56 @@ bool MorphController::finishPendingExit()
   }
   publish();
   return true;
+}
+
+bool MorphController::endXyLearnOnceBound()
+{
+  const int learnParam = xyLearnParam();
+  if (learnParam < 0 || plugin->ccMap().ccForParam(learnParam) == -1)
+    return false;
+  endXyLearn();
+  return true;
+}
+
+void MorphController::showLook(const MorphViewPrefs& look)
+{
+  mLook = look;
+  if (lookListener)
+    lookListener(look.lineBrightness, look.isoLevels, look.gridStep);
+}
+
+PatchIdentity MorphController::soundingIdentity() const
+{
+  const int editPoint = mState.rig.editPoint;
+  return editPoint >= 0 && editPoint < kNumPoints ? pointIdentities[static_cast<size_t>(editPoint)]
+                                                  : nearestPointIdentity();
+}
+
+void MorphController::copyPointIdentity(int point)
+{
+  if (point >= 0 && point < kNumPoints)
+    copiedIdentity = pointIdentities[static_cast<size_t>(point)];
+}
+
+void MorphController::beginEditGesture()
+{
+  PresetManager* manager = plugin->presets();
+  if (editGestureActive || !manager)
+    return;
+  editChunk.Clear();
+  plugin->saveState(editChunk);
+  editMark = manager->historyMark();
+  editGestureActive = true;
+}
+
+void MorphController::endEditGesture()
+{
+  if (!editGestureActive)
+    return;
+  editGestureActive = false;
+  if (PresetManager* manager = plugin->presets())
+    manager->recordEditSince(editChunk, editMark);
+  publish();
 }
 
 // ---- audio thread ----

@@ -120,15 +120,19 @@ public:
   bool drivesParam(int param) const;
   /// True while the morph is on and has a point to play (an active point or the edit point).
   bool playsRig() const;
+
+  // ---- the field view's look (UI thread) ----
+  /// Told of every look a rig brings (the pad follows it).
   void setLookListener(std::function<void(float, int, float)> listener) { lookListener = std::move(listener); }
-  /// The field view's look (line brightness, iso levels, grid step) from the preferences, which
-  /// keep it within its ranges.
-  void setLook(const MorphViewPrefs& look)
-  {
-    lineBrightness = look.lineBrightness;
-    isoLevels = look.isoLevels;
-    gridStep = look.gridStep;
-  }
+  /// The field view's look (line brightness, iso levels, grid step), within its ranges.
+  const MorphViewPrefs& look() const { return mLook; }
+  /// Takes a look already within its ranges (the preferences, a state, the pad's sliders).
+  void setLook(const MorphViewPrefs& look) { mLook = look; }
+  /// Takes a look within its ranges that a rig brought, and tells the look listener.
+  void showLook(const MorphViewPrefs& look);
+  /// The field display's contrast, 0 to 1, kept with the session.
+  float fieldContrast() const { return mFieldContrast; }
+  void setFieldContrast(float contrast) { mFieldContrast = contrast; }
 
   // ---- audio thread ----
   /// One block while the morph is on: the latest rig, the weights at the morph position, the blend
@@ -172,9 +176,33 @@ public:
   /// The idle sync's bake of an editor switch-off; true when one was pending.
   bool finishPendingExit();
 
-  // ---- point sounds (start sounds, randomize, mutate, presets into points) ----
+  // ---- point sounds (start sounds, randomize, mutate, presets into points; PointSounds.cpp) ----
   /// The start sounds of the points (the plug-in constructor, once).
   void seedInitialPoints();
+  /// Randomize and mutate of the plug-in's buttons while the morph is on: the edit point alone,
+  /// else the active points among 0 to 5 that are selected (all of them when none is), as one undo
+  /// step. Nothing happens while the sounds are locked outside the settings mode.
+  void randomizePoints();
+  void mutatePoints();
+  /// Seeds the shuffles of the start sounds and of mutate (a fixed seed repeats them).
+  void seedShuffles(uint32_t seed) { rng.seed(seed); }
+  /// Where point i's sound came from (a preset or file; empty for a random or baked sound).
+  const PatchIdentity& pointIdentity(int i) const { return pointIdentities[static_cast<size_t>(i)]; }
+  void setPointIdentity(int i, const PatchIdentity& identity) { pointIdentities[static_cast<size_t>(i)] = identity; }
+  /// The identity of the sound the morph plays: the edit point's, else the dominant point's
+  /// (nearestPointIdentity).
+  PatchIdentity soundingIdentity() const;
+  /// The pad's copy of a point's sound keeps the point's identity for the paste that follows.
+  void copyPointIdentity(int point);
+  const PatchIdentity& copiedPointIdentity() const { return copiedIdentity; }
+
+  // ---- the pad's edit gesture (a point or morph drag; UI thread) ----
+  /// Begins one undo step of the whole state (nothing without a preset manager or while one runs).
+  void beginEditGesture();
+  /// Records the state at the gesture's start as one undo step over whatever steps were pushed
+  /// meanwhile, and publishes the rig.
+  void endEditGesture();
+  bool inEditGesture() const { return editGestureActive; }
 
   // ---- persistence (morph block of the state chunk, morph-only chunk) ----
   bool serializeMorph(IByteChunk& chunk) const;
@@ -189,6 +217,15 @@ public:
   /// The morph position the parameters give (the UI's view; not the audio thread's last block).
   double positionX() const;
   double positionY() const;
+  /// The position as the controller mirrors it for the audio thread.
+  double mirroredX() const { return morphX.load(std::memory_order_relaxed); }
+  double mirroredY() const { return morphY.load(std::memory_order_relaxed); }
+  /// Mirrors a position the morph parameters already hold (a rig, a benchmark's path).
+  void mirrorPosition(double x, double y)
+  {
+    morphX.store(x, std::memory_order_relaxed);
+    morphY.store(y, std::memory_order_relaxed);
+  }
 
   /// The plug-in the morph belongs to.
   IMorphHost& host() const { return *plugin; }
@@ -205,24 +242,6 @@ public:
   /// A knob gesture on a morphed parameter edits points.
   bool inParamGesture() const { return gestureActive; }
 
-  std::atomic<double> morphX{0.5};
-  std::atomic<double> morphY{0.5};
-
-  std::array<MutationHistory, kNumPoints> pointHistories{};
-  std::array<PatchIdentity, kNumPoints> pointIdentities{};
-  PatchIdentity copiedIdentity;
-  std::mt19937 rng{std::random_device{}()};
-
-  /// The pad's edit gesture (a point or morph drag): one undo step from the state at its start.
-  bool editGestureActive = false;
-  IByteChunk editChunk;
-
-  float lineBrightness = MorphViewPrefs{}.lineBrightness;
-  int32_t isoLevels = MorphViewPrefs{}.isoLevels;
-  float gridStep = MorphViewPrefs{}.gridStep;
-  float fieldContrast = 0.0f;
-  std::function<void(float, int, float)> lookListener;
-
   /// Tolerance of the shape blends when they decide whether one pass type describes a blend.
   static constexpr double kShapeTolerance = 0.001;
 
@@ -236,11 +255,40 @@ public:
   }
   /// No axis waits any more (a binding came, or the bindings were cleared).
   void endXyLearn() { mXyLearn = XyLearn::off; }
+  /// The idle tick's end of the learn once the waiting axis has a binding; true when it ended.
+  bool endXyLearnOnceBound();
   /// The parameter the learn waits for a binding of: par_morph_x, par_morph_y, or -1.
   int xyLearnParam() const { return mXyLearn == XyLearn::x ? par_morph_x : mXyLearn == XyLearn::y ? par_morph_y : -1; }
 
 private:
   XyLearn mXyLearn = XyLearn::off;
+
+  std::atomic<double> morphX{0.5};
+  std::atomic<double> morphY{0.5};
+
+  std::array<MutationHistory, kNumPoints> pointHistories{};
+  std::array<PatchIdentity, kNumPoints> pointIdentities{};
+  PatchIdentity copiedIdentity;
+  std::mt19937 rng{std::random_device{}()};
+
+  /// The pad's edit gesture: the state at its start and the history mark it is recorded against.
+  bool editGestureActive = false;
+  IByteChunk editChunk;
+  PresetManager::HistoryMark editMark;
+
+  MorphViewPrefs mLook;
+  float mFieldContrast = 0.0f;
+  std::function<void(float, int, float)> lookListener;
+
+  // Point sounds (PointSounds.cpp).
+  void randomizePoint(int i);
+  void mutatePoint(int i);
+  /// Seed sound seed into point i, with the identity of its preset.
+  void loadSeedSoundIntoPoint(int i, size_t seed);
+  void resetPointHistory(int i);
+  /// The common start of randomize and mutate: true when they are done, because the sounds are
+  /// locked or the edited point took the new sound (one undo step, then its sound is played).
+  bool handledByEditPoint(void (MorphController::*change)(int));
 
   /// Raises suppressEdits for its lifetime and restores the previous value, also on an exception.
   class EditSuppression

@@ -67,7 +67,7 @@ bool serializeMorphSnapshot(const MorphController& controller, IByteChunk& chunk
 YarvoFile buildRigFile(const MorphController& controller)
 {
   const IMorphHost& plugin = controller.host();
-  const RigLook look{controller.lineBrightness, controller.isoLevels, controller.gridStep};
+  const RigLook look{controller.look().lineBrightness, controller.look().isoLevels, controller.look().gridStep};
   YarvoFile file(kPluginName, kPluginVersion);
   file.setSection(kRigSection,
                   writeRigText(controller.state(), plugin.param(par_morph_x)->Value(),
@@ -80,7 +80,8 @@ void applyRig(MorphController& controller, const ParsedRig& parsed)
   IMorphHost& plugin = controller.host();
   MorphState& state = controller.state();
   MorphRig& rig = state.rig;
-  controller.pointIdentities = {};
+  for (int i = 0; i < kNumPoints; ++i)
+    controller.setPointIdentity(i, {});
 
   if (parsed.fieldsPresent)
   {
@@ -104,11 +105,7 @@ void applyRig(MorphController& controller, const ParsedRig& parsed)
   if (parsed.lookPresent)
   {
     const RigLook look = constrainedLook({parsed.lineBrightness, parsed.isoLevels, parsed.gridStep});
-    controller.lineBrightness = look.lineBrightness;
-    controller.isoLevels = look.isoLevels;
-    controller.gridStep = look.gridStep;
-    if (controller.lookListener)
-      controller.lookListener(look.lineBrightness, look.isoLevels, look.gridStep);
+    controller.showLook({look.lineBrightness, look.isoLevels, look.gridStep});
   }
   for (int i = 0; i < kNumPoints; ++i)
   {
@@ -133,8 +130,7 @@ void applyRig(MorphController& controller, const ParsedRig& parsed)
     // take the value the parameters kept.
     const double x = storePosition(plugin, par_morph_x, parsed.userX);
     const double y = storePosition(plugin, par_morph_y, parsed.userY);
-    controller.morphX.store(x);
-    controller.morphY.store(y);
+    controller.mirrorPosition(x, y);
     plugin.informHostOfValue(par_morph_x, plugin.param(par_morph_x)->GetNormalized());
     plugin.informHostOfValue(par_morph_y, plugin.param(par_morph_y)->GetNormalized());
   }

@@ -57,41 +57,6 @@ MorphPoint& pointAt(MorphController& controller, int i)
   return controller.state().rig.points[static_cast<size_t>(i)];
 }
 
-void resetHistory(MorphController& controller, int i)
-{
-  resetMutationHistory(controller.pointHistories[static_cast<size_t>(i)],
-                       pointCurrent(controller.host(), pointAt(controller, i)));
-}
-
-void randomizePoint(MorphController& controller, int i)
-{
-  controller.pointIdentities[static_cast<size_t>(i)] = {};
-  applyPatchToPoint(controller.host(), pointAt(controller, i), controller.host().patchRandomizer().randomPatch());
-  resetHistory(controller, i);
-}
-
-void mutatePoint(MorphController& controller, int i)
-{
-  IMorphHost& plugin = controller.host();
-  controller.pointIdentities[static_cast<size_t>(i)].modified = true;
-  MutationHistory& history = controller.pointHistories[static_cast<size_t>(i)];
-  MorphPoint& point = pointAt(controller, i);
-  applyPatchToPoint(plugin, point, plugin.patchRandomizer().mutatePatch(history, pointCurrent(plugin, point)));
-  history.steps.push_back(capturePatch(pointCurrent(plugin, point)));
-}
-
-void loadFactoryPresetIntoPoint(MorphController& controller, int i, size_t seed)
-{
-  IMorphHost& plugin = controller.host();
-  applyPatchToPoint(plugin, pointAt(controller, i), plugin.seedSounds()[seed]);
-  resetHistory(controller, i);
-  PatchIdentity identity;
-  if (const PresetManager* manager = plugin.presets(); manager && seed < plugin.seedSoundSlots().size())
-    if (const int index = manager->listIndexOfFactorySlot(plugin.seedSoundSlots()[seed]); index >= 0)
-      identity = manager->identityAt(index);
-  controller.pointIdentities[static_cast<size_t>(i)] = identity;
-}
-
 /// The active points among 0 to 5 that the selection names (all active ones when none is selected).
 std::vector<int> eligiblePoints(const MorphController& controller)
 {
@@ -152,6 +117,38 @@ void promptForPreset(IMorphHost& plugin, EFileAction action, std::function<void(
 
 } // namespace
 
+void MorphController::resetPointHistory(int i)
+{
+  resetMutationHistory(pointHistories[static_cast<size_t>(i)], pointCurrent(*plugin, pointAt(*this, i)));
+}
+
+void MorphController::randomizePoint(int i)
+{
+  pointIdentities[static_cast<size_t>(i)] = {};
+  applyPatchToPoint(*plugin, pointAt(*this, i), plugin->patchRandomizer().randomPatch());
+  resetPointHistory(i);
+}
+
+void MorphController::mutatePoint(int i)
+{
+  pointIdentities[static_cast<size_t>(i)].modified = true;
+  MutationHistory& history = pointHistories[static_cast<size_t>(i)];
+  MorphPoint& point = pointAt(*this, i);
+  applyPatchToPoint(*plugin, point, plugin->patchRandomizer().mutatePatch(history, pointCurrent(*plugin, point)));
+  history.steps.push_back(capturePatch(pointCurrent(*plugin, point)));
+}
+
+void MorphController::loadSeedSoundIntoPoint(int i, size_t seed)
+{
+  applyPatchToPoint(*plugin, pointAt(*this, i), plugin->seedSounds()[seed]);
+  resetPointHistory(i);
+  PatchIdentity identity;
+  if (const PresetManager* manager = plugin->presets(); manager && seed < plugin->seedSoundSlots().size())
+    if (const int index = manager->listIndexOfFactorySlot(plugin->seedSoundSlots()[seed]); index >= 0)
+      identity = manager->identityAt(index);
+  pointIdentities[static_cast<size_t>(i)] = identity;
+}
+
 void MorphController::seedInitialPoints()
 {
   enum Kind
@@ -170,62 +167,55 @@ void MorphController::seedInitialPoints()
   for (int i = 1; i <= 5; ++i)
   {
     if (kinds[static_cast<size_t>(i - 1)] == Factory && seeds > 0)
-      loadFactoryPresetIntoPoint(*this, i, order[next++ % seeds]);
+      loadSeedSoundIntoPoint(i, order[next++ % seeds]);
     else
-      randomizePoint(*this, i);
+      randomizePoint(i);
   }
   for (int i = 6; i < kNumPoints; ++i)
-    randomizePoint(*this, i);
+    randomizePoint(i);
   publish();
 }
 
-namespace
+bool MorphController::handledByEditPoint(void (MorphController::*change)(int))
 {
-
-/// The common start of randomize and mutate: true when they are done, because the sounds are
-/// locked or the edited point took the new sound (one undo step, then its sound is played).
-bool handledByEditPoint(MorphController& controller, void (*change)(MorphController&, int))
-{
-  if (soundsLocked(controller))
+  if (soundsLocked(*this))
     return true;
-  const int edit = controller.state().rig.editPoint;
+  const int edit = mState.rig.editPoint;
   if (edit < 0)
     return false;
-  controller.runUndoableEdit([&] { change(controller, edit); });
-  controller.selectPoint(edit);
+  runUndoableEdit([&] { (this->*change)(edit); });
+  selectPoint(edit);
   return true;
 }
 
-} // namespace
-
-void randomizePoints(MorphController& controller)
+void MorphController::randomizePoints()
 {
-  if (handledByEditPoint(controller, randomizePoint))
+  if (handledByEditPoint(&MorphController::randomizePoint))
     return;
-  const std::vector<int> points = eligiblePoints(controller);
-  controller.runUndoableEdit([&] {
+  const std::vector<int> points = eligiblePoints(*this);
+  runUndoableEdit([&] {
     for (int i : points)
-      randomizePoint(controller, i);
+      randomizePoint(i);
   });
-  markControlsDirty(controller.host());
+  markControlsDirty(*plugin);
 }
 
-void mutatePoints(MorphController& controller)
+void MorphController::mutatePoints()
 {
-  if (handledByEditPoint(controller, mutatePoint))
+  if (handledByEditPoint(&MorphController::mutatePoint))
     return;
-  std::vector<int> points = eligiblePoints(controller);
+  std::vector<int> points = eligiblePoints(*this);
   if (points.empty())
     return;
-  controller.runUndoableEdit([&] {
+  runUndoableEdit([&] {
     const size_t total = points.size();
     std::uniform_int_distribution<size_t> draw(std::min<size_t>(total, 2), total);
-    const size_t count = draw(controller.rng);
-    std::shuffle(points.begin(), points.end(), controller.rng);
+    const size_t count = draw(rng);
+    std::shuffle(points.begin(), points.end(), rng);
     for (size_t k = 0; k < count; ++k)
-      mutatePoint(controller, points[k]);
+      mutatePoint(points[k]);
   });
-  markControlsDirty(controller.host());
+  markControlsDirty(*plugin);
 }
 
 bool MorphFileRouter::routePresetToPoints(const PresetManager::PresetSource& source)

@@ -12,12 +12,6 @@
 namespace yarvo::morph
 {
 
-/// Randomize and mutate of the plug-in's buttons while the morph is on: the edit point alone, else
-/// the active points among 0 to 5 that are selected (all of them when none is), as one undo step.
-/// Nothing happens while the sounds are locked outside the settings mode.
-void randomizePoints(MorphController& controller);
-void mutatePoints(MorphController& controller);
-
 /// Routes presets and ".fxp" files into points and writes point sounds as presets. A plain pair of
 /// pointers, cheap to make where it is needed.
 class MorphFileRouter

@@ -126,6 +126,21 @@ public:
     double gainOnDry = 0.0;
   };
 
+  // ---- read-only views (tests and benchmarks) ----
+  /// The settings as the parameters left them.
+  const DspSettings& settings() const noexcept { return mDspSettings; }
+  /// What the smoothing moves towards in the current block.
+  const DspTargets& targets() const noexcept { return mDspTargets; }
+  /// The smoothed values last handed to the engine.
+  const DspCurrent& applied() const noexcept { return mDspCurrent; }
+  /// The dry/wet and gains of the current block.
+  const BlockOutputs& blockOutputs() const noexcept { return mBlockOutputs; }
+  /// The filter engine as it plays.
+  const FilterEngine& engine() const noexcept { return mEngine; }
+  /// Completes the break stage's table now instead of over the coming blocks.
+  void settleBreakTable() noexcept { mEngine.settleBreakTable(); }
+
+private:
   DspSettings mDspSettings;
   DspTargets mDspTargets;
   DspSteps mDspSteps;
@@ -141,7 +156,6 @@ public:
   yarvo::QuietDetector mQuiet;
   std::atomic<uint32_t> mTailSamples{PluginBase::kInfiniteTail};
 
-private:
   /// The sound path over frames [start, start + n) of the host block (n <= mPreparedFrames).
   void processChunk(sample** inputs, sample** outputs, int nCh, int nOut, int start, int n);
   /// Dry/wet, output gain and gain on dry over wet and dry, then wet += dry.

@@ -74,8 +74,7 @@ void EditorController::saveEditorPreferences()
   if (mMorphLookSavePending && !g->GetCapturedControl())
   {
     mMorphLookSavePending = false;
-    const yarvo::morph::MorphController& morph = *mHost.morph();
-    prefs.storeMorphView({morph.lineBrightness, morph.isoLevels, morph.gridStep});
+    prefs.storeMorphView(mHost.morph()->look());
   }
 }
 

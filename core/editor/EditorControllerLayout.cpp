@@ -583,11 +583,7 @@ std::optional<yarvo::ui::PresetStripControl::NameOverride> EditorController::str
 {
   if (!mHost.morph() || !mHost.morph()->isActive() || !mHost.presets())
     return std::nullopt;
-  const int editPoint = mHost.morph()->state().rig.editPoint;
-  const yarvo::PresetManager::PatchIdentity identity =
-      editPoint >= 0 && editPoint < static_cast<int>(mHost.morph()->pointIdentities.size())
-      ? mHost.morph()->pointIdentities[static_cast<size_t>(editPoint)]
-      : mHost.morph()->nearestPointIdentity();
+  const yarvo::PresetManager::PatchIdentity identity = mHost.morph()->soundingIdentity();
   return yarvo::ui::PresetStripControl::NameOverride{mHost.presets()->displayName(identity), identity.modified};
 }
 

@@ -118,15 +118,15 @@ bool StateExtras::writeStateExtras(IByteChunk& chunk) const
       static_cast<double>(scale),
       static_cast<double>(editorState.currentTab),
       flag(editorState.userTabEditing),
-      static_cast<double>(morph.lineBrightness),
-      static_cast<double>(morph.isoLevels),
-      static_cast<double>(morph.gridStep),
+      static_cast<double>(morph.look().lineBrightness),
+      static_cast<double>(morph.look().isoLevels),
+      static_cast<double>(morph.look().gridStep),
       flag(morphState.lockPosition),
       flag(morphState.lockSound),
       flag(editorState.stripCollapsed),
       -1.0, // the current factory preset: none until the preset manager keeps one
       flag(hoverHelpEnabled),
-      static_cast<double>(morph.fieldContrast),
+      static_cast<double>(morph.fieldContrast()),
   };
   out.i32(kValueCount);
   for (double value : values)
@@ -225,12 +225,12 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
     editorState.syncRequest.store(true);
     editorState.currentTab = tabFromStored(values[kTab]);
     editorState.userTabEditing = values[kUserTabEditing] > 0.5;
-    morph.lineBrightness = static_cast<float>(clampedOr(values[kLineBrightness], 0.0, 1.0, kDefaultLineBrightness));
-    morph.isoLevels = roundedClampedInt(values[kIsoLevels], yarvo::MorphViewPrefs::kMinIsoLevels,
-                                        yarvo::MorphViewPrefs::kMaxIsoLevels, kDefaultIsoLevels);
-    morph.gridStep = static_cast<float>(clampedOr(values[kGridStep], yarvo::MorphViewPrefs::kMinGridStep,
-                                                  yarvo::MorphViewPrefs::kMaxGridStep, kDefaultGridStep));
-    morph.fieldContrast = static_cast<float>(clampedOr(values[kDisplayContrast], 0.0, 1.0, 0.0));
+    morph.setLook({static_cast<float>(clampedOr(values[kLineBrightness], 0.0, 1.0, kDefaultLineBrightness)),
+                   roundedClampedInt(values[kIsoLevels], yarvo::MorphViewPrefs::kMinIsoLevels,
+                                     yarvo::MorphViewPrefs::kMaxIsoLevels, kDefaultIsoLevels),
+                   static_cast<float>(clampedOr(values[kGridStep], yarvo::MorphViewPrefs::kMinGridStep,
+                                                yarvo::MorphViewPrefs::kMaxGridStep, kDefaultGridStep))});
+    morph.setFieldContrast(static_cast<float>(clampedOr(values[kDisplayContrast], 0.0, 1.0, 0.0)));
     morphState.lockPosition = values[kLockPosition] > 0.5;
     applyLockRule();
     morphState.lockSound = values[kLockSound] > 0.5;

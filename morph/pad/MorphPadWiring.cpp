@@ -64,26 +64,12 @@ void wireGestures(MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
   };
   // One pad gesture is one undo step of the whole state: the state at its start is recorded at its
   // end, over whatever steps were pushed in between.
-  auto markAtStart = std::make_shared<PresetManager::HistoryMark>();
-  callbacks.onEditGesture = [&plugin, markAtStart](bool begin) {
+  callbacks.onEditGesture = [&plugin](bool begin) {
     MorphController& c = plugin.morphController();
-    PresetManager* manager = plugin.presets();
     if (begin)
-    {
-      if (c.editGestureActive || !manager)
-        return;
-      c.editChunk.Clear();
-      plugin.saveState(c.editChunk);
-      *markAtStart = manager->historyMark();
-      c.editGestureActive = true;
-      return;
-    }
-    if (!c.editGestureActive)
-      return;
-    c.editGestureActive = false;
-    if (manager)
-      manager->recordEditSince(c.editChunk, *markAtStart);
-    c.publish();
+      c.beginEditGesture();
+    else
+      c.endEditGesture();
   };
 }
 
@@ -116,12 +102,9 @@ void wireToolbar(MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
   };
   callbacks.onPointSound = [c](unsigned mask, const Values& values, MorphPadControl::PointSoundSource source) {
     c->writePoints(mask, values, std::nullopt,
-                   source == MorphPadControl::Clipboard ? c->copiedIdentity : PatchIdentity{});
+                   source == MorphPadControl::Clipboard ? c->copiedPointIdentity() : PatchIdentity{});
   };
-  callbacks.onCopyPointSound = [c](int point) {
-    if (point >= 0 && point < kNumPoints)
-      c->copiedIdentity = c->pointIdentities[static_cast<size_t>(point)];
-  };
+  callbacks.onCopyPointSound = [c](int point) { c->copyPointIdentity(point); };
   callbacks.onCopyRigToClipboard = [c] { copyRigToClipboard(*c); };
   callbacks.onPasteRigFromClipboard = [c] { pasteRigFromClipboard(*c); };
   callbacks.onImportRig = [c] { promptImportRig(*c); };
@@ -132,15 +115,13 @@ void wireToolbar(MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
 void wireLook(MorphPadControl& pad, MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
 {
   MorphController* c = &plugin.morphController();
-  pad.setLineBrightness(c->lineBrightness);
-  pad.setIsoLevels(c->isoLevels);
-  pad.setGridStep(c->gridStep);
+  pad.setLineBrightness(c->look().lineBrightness);
+  pad.setIsoLevels(c->look().isoLevels);
+  pad.setGridStep(c->look().gridStep);
   // The look is saved with the session as well as in the preferences (by the idle tick, once the
   // slider is let go: a drag changes the look on every event).
   callbacks.onLookChanged = [c, &plugin](float brightness, int iso, float grid) {
-    c->lineBrightness = brightness;
-    c->isoLevels = iso;
-    c->gridStep = grid;
+    c->setLook({brightness, iso, grid});
     plugin.requestLookSave();
     plugin.markStateChanged();
   };

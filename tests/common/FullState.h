@@ -26,11 +26,11 @@ inline IByteChunk fullStateOf(Korvel& source)
   yarvo::midi_cc::CCBindings bindings;
   bindings[74].push_back({yarvo::par_main_drive, 74, 0.25, 0.75, 3});
   source.ccMediator().map().replace(std::move(bindings));
-  source.setModDepth(0, 0.5);
+  source.ccState().setModDepth(0, 0.5);
   source.editor().state().userTabSlots = {{yarvo::par_main_drive, 10003}, {yarvo::par_main_gain}};
   source.editor().state().currentTab = 1;
   source.morph()->state().rig.points[5].x = 0.125;
-  source.morph()->pointIdentities[5] = {yarvo::PatchIdentity::kUserFile, "/presets/lead.fxp", -1, true};
+  source.morph()->setPointIdentity(5, {yarvo::PatchIdentity::kUserFile, "/presets/lead.fxp", -1, true});
   if (yarvo::PresetManager* manager = source.presetManager())
     yarvo::PresetManagerProbe::makeCurrent(*manager, 2);
   IByteChunk chunk;

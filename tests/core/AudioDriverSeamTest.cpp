@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <vector>
 
 using namespace yarvo;
@@ -72,8 +71,6 @@ class AudioDriverSeam : public testing::Test
 protected:
   void SetUp() override
   {
-    driver.mLastModValues.fill(std::numeric_limits<double>::quiet_NaN());
-    driver.mLastOutputGains.fill(std::numeric_limits<double>::quiet_NaN());
     for (int i = 0; i < kNumParams; ++i)
       driver.writeSetting(i, paramDefinition(i).def.defaultValue);
     driver.reset();
@@ -176,7 +173,7 @@ TEST_F(AudioDriverSeam, TheMorphsBlendTakesTheTargetsExceptWhatAnAbsoluteCcBindi
       cc.setCcAbsolute(c.owned, true);
     host.blend = nullptr; // no point sounds: the parameters play
     ASSERT_TRUE(block(256, 0.5));
-    const DspTargets& t = driver.mDspTargets;
+    const DspTargets& t = driver.targets();
     EXPECT_NE(t.plain[par_main_drive], 0.375);
     EXPECT_NE(t.stageWeights, host.shapes.mainStage);
 

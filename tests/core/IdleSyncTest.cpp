@@ -377,9 +377,7 @@ TEST_F(IdleSync, PreferencesAreWrittenOnceAfterAChange)
   // The morph look: saved once no control holds the mouse.
   const IRECT held = knob(par_main_drive)->GetRECT();
   input->Press(held.MW(), held.MH());
-  plugin.morph()->lineBrightness = 0.25f;
-  plugin.morph()->isoLevels = 9;
-  plugin.morph()->gridStep = 0.125f;
+  plugin.morph()->setLook({0.25f, 9, 0.125f});
   plugin.editor().requestMorphLookSave();
   tick();
   EXPECT_FALSE(std::filesystem::exists(file)) << "a drag is still going on";

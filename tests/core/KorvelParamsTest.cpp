@@ -65,7 +65,7 @@ TEST_F(KorvelParams, CcModulationOfCurvedParametersWorksOnNormalisedValues)
 {
   std::string curved;
   for (int row = 0; row < kNumCcModParams; ++row)
-    if (plugin->mCcModNormalized[static_cast<size_t>(row)])
+    if (plugin->ccState().modulatesNormalized(row))
       curved += std::to_string(kCcModParams[static_cast<size_t>(row)].param) + " ";
   EXPECT_EQ(curved, "11 13 0 4 14 20 2 6 25 26 37 45 53 "); // drive's pow 1.0 counts as curved
 }

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(ParamChange, ResetPassWritesEverySettingFromTheParameters)
 {
-  const DspSettings& s = plugin->audio().mDspSettings;
+  const DspSettings& s = plugin->audio().settings();
   // The record's own start values differ from the parameters' defaults for these two.
   EXPECT_EQ(s.plain[par_main_saturation_type], value(par_main_saturation_type));
   EXPECT_EQ(s.plain[par_damping_release], value(par_damping_release));
@@ -58,26 +58,26 @@ TEST_F(ParamChange, ResetPassWritesEverySettingFromTheParameters)
 TEST_F(ParamChange, ConvertsGainCharacterAndOversampling)
 {
   fromHost(par_main_gain, -6.0);
-  EXPECT_NEAR(audio::AudioDriver::gainFactor(plugin->audio().mDspSettings.outputGainDb), 0.501187, 1e-6);
+  EXPECT_NEAR(audio::AudioDriver::gainFactor(plugin->audio().settings().outputGainDb), 0.501187, 1e-6);
   fromHost(par_break_character, 4.0);
-  EXPECT_DOUBLE_EQ(plugin->audio().mDspSettings.plain[par_break_character], 3.0);
+  EXPECT_DOUBLE_EQ(plugin->audio().settings().plain[par_break_character], 3.0);
   fromHost(par_oversampling, 3.0);
   EXPECT_EQ(plugin->oversamplingFactor(), 8.0);
   fromHost(par_main_pass_type, 4.0);
-  EXPECT_EQ(plugin->audio().mDspSettings.mainPassType, 4);
+  EXPECT_EQ(plugin->audio().settings().mainPassType, 4);
 }
 
 TEST_F(ParamChange, SameHostValueTwiceIsHandledOnce)
 {
   fromHost(par_main_resonance, 0.7);
-  EXPECT_EQ(plugin->audio().mDspSettings.plain[par_main_resonance], 0.7);
-  plugin->audio().mDspSettings.plain[par_main_resonance] = 0.1; // a second pass would write 0.7 again
+  EXPECT_EQ(plugin->audio().settings().plain[par_main_resonance], 0.7);
+  plugin->audio().writeSetting(par_main_resonance, 0.1); // a second pass would write 0.7 again
   fromHost(par_main_resonance, 0.7);
-  EXPECT_EQ(plugin->audio().mDspSettings.plain[par_main_resonance], 0.1);
+  EXPECT_EQ(plugin->audio().settings().plain[par_main_resonance], 0.1);
 
   plugin->OnReset(); // after a reset every value counts as new
   fromHost(par_main_resonance, 0.7);
-  EXPECT_EQ(plugin->audio().mDspSettings.plain[par_main_resonance], 0.7);
+  EXPECT_EQ(plugin->audio().settings().plain[par_main_resonance], 0.7);
 }
 
 TEST_F(ParamChange, NoteTrackerParametersGoToTheTrackersOnly)
@@ -119,15 +119,15 @@ TEST_F(ParamChange, MainPassTypeEditLeavesTheUserBlendAndResetsDepthAndTilt)
   fromUI(par_main_pt_tilt, -0.5);
   ASSERT_EQ(value(par_main_ub_on), 0.0); // editing depth/tilt while UB is on left it already
   fromUI(par_main_ub_on, 1.0);
-  ASSERT_TRUE(plugin->audio().mDspSettings.mainUbOn);
+  ASSERT_TRUE(plugin->audio().settings().mainUbOn);
 
   fromUI(par_main_pass_type, 3.0);
   EXPECT_EQ(value(par_main_ub_on), 0.0);
-  EXPECT_FALSE(plugin->audio().mDspSettings.mainUbOn); // the re-entrant kUI change wrote its own field
+  EXPECT_FALSE(plugin->audio().settings().mainUbOn); // the re-entrant kUI change wrote its own field
   EXPECT_EQ(value(par_main_pt_depth), 1.0);
   EXPECT_EQ(value(par_main_pt_tilt), 0.0);
-  EXPECT_EQ(plugin->audio().mDspSettings.plain[par_main_pt_depth], 1.0);
-  EXPECT_EQ(plugin->audio().mDspSettings.mainPassType, 3);
+  EXPECT_EQ(plugin->audio().settings().plain[par_main_pt_depth], 1.0);
+  EXPECT_EQ(plugin->audio().settings().mainPassType, 3);
 }
 
 TEST_F(ParamChange, DepthEditWhileUserBlendKeepsTheEditedDepth)
@@ -136,7 +136,7 @@ TEST_F(ParamChange, DepthEditWhileUserBlendKeepsTheEditedDepth)
   fromUI(par_main_pt_depth, 0.4);
   EXPECT_EQ(value(par_main_ub_on), 0.0);
   EXPECT_NEAR(value(par_main_pt_depth), 0.4, 1e-9);
-  EXPECT_NEAR(plugin->audio().mDspSettings.plain[par_main_pt_depth], 0.4, 1e-9);
+  EXPECT_NEAR(plugin->audio().settings().plain[par_main_pt_depth], 0.4, 1e-9);
 }
 
 TEST_F(ParamChange, ClickOnTheSelectedPassTypeLeavesTheUserBlend)
@@ -165,8 +165,8 @@ TEST_F(ParamChange, PreFilterPassTypeCouplingOnlyForEditorEdits)
   EXPECT_EQ(value(par_preFlt_A_ub_on), 1.0);
   fromUI(par_preFlt_A_pt, 3.0);
   EXPECT_EQ(value(par_preFlt_A_ub_on), 0.0);
-  EXPECT_FALSE(plugin->audio().mDspSettings.preAUbOn);
-  EXPECT_EQ(plugin->audio().mDspSettings.preAPassType, 3);
+  EXPECT_FALSE(plugin->audio().settings().preAUbOn);
+  EXPECT_EQ(plugin->audio().settings().preAPassType, 3);
 
   fromUI(par_preFlt_B_ub_on, 1.0);
   fromUI(par_preFlt_A_pt, 1.0); // pre A's edit leaves pre B's blend alone

@@ -87,27 +87,26 @@ protected:
 TEST_F(Driver, ShortBlocksCoverTheirShareOfTheRampAndLongBlocksEndOnTheTargets)
 {
   silence(64); // first block hands everything over at once
-  EXPECT_EQ(plugin->audio().mDspCurrent.plain[par_main_resonance],
-            plugin->audio().mDspSettings.plain[par_main_resonance]);
-  const double from = plugin->audio().mDspCurrent.plain[par_main_resonance];
+  EXPECT_EQ(plugin->audio().applied().plain[par_main_resonance], plugin->audio().settings().plain[par_main_resonance]);
+  const double from = plugin->audio().applied().plain[par_main_resonance];
   set(par_main_resonance, 0.9);
   silence(32); // 2 spans of the 30 in 10 ms at 48 kHz
-  EXPECT_NEAR(plugin->audio().mDspCurrent.plain[par_main_resonance], from + (0.9 - from) * 2.0 / 30.0, 1e-12);
-  const double after = plugin->audio().mDspCurrent.plain[par_main_resonance];
+  EXPECT_NEAR(plugin->audio().applied().plain[par_main_resonance], from + (0.9 - from) * 2.0 / 30.0, 1e-12);
+  const double after = plugin->audio().applied().plain[par_main_resonance];
   silence(32); // the next short block covers 2/30 of what is left
-  EXPECT_NEAR(plugin->audio().mDspCurrent.plain[par_main_resonance], after + (0.9 - after) * 2.0 / 30.0, 1e-12);
+  EXPECT_NEAR(plugin->audio().applied().plain[par_main_resonance], after + (0.9 - after) * 2.0 / 30.0, 1e-12);
   silence(1024);
-  EXPECT_EQ(plugin->audio().mDspCurrent.plain[par_main_resonance], 0.9);
+  EXPECT_EQ(plugin->audio().applied().plain[par_main_resonance], 0.9);
 }
 
 TEST_F(Driver, RampLengthCountsOversampledSpans)
 {
   prepare(48000.0, 512, 2); // 96 kHz inside: 60 spans in 10 ms; a 32-frame block has 4
   silence(64);
-  const double from = plugin->audio().mDspCurrent.plain[par_main_drive];
+  const double from = plugin->audio().applied().plain[par_main_drive];
   set(par_main_drive, 1.0);
   silence(32);
-  EXPECT_NEAR(plugin->audio().mDspCurrent.plain[par_main_drive], from + (1.0 - from) * 4.0 / 60.0, 1e-12);
+  EXPECT_NEAR(plugin->audio().applied().plain[par_main_drive], from + (1.0 - from) * 4.0 / 60.0, 1e-12);
 }
 
 TEST_F(Driver, SaturationTypeTakesTheShortWayAroundTheCycle)
@@ -116,10 +115,10 @@ TEST_F(Driver, SaturationTypeTakesTheShortWayAroundTheCycle)
   silence(64);
   set(par_main_saturation_type, 0.1);
   silence(32);
-  const double s = plugin->audio().mDspCurrent.plain[par_main_saturation_type];
+  const double s = plugin->audio().applied().plain[par_main_saturation_type];
   EXPECT_TRUE(s > 2.9 || s < 0.1) << s; // went up through 3, not down through 1.5
   silence(1024);
-  EXPECT_NEAR(plugin->audio().mDspCurrent.plain[par_main_saturation_type], 0.1, 1e-12);
+  EXPECT_NEAR(plugin->audio().applied().plain[par_main_saturation_type], 0.1, 1e-12);
 }
 
 TEST_F(Driver, NoteEventsLandInTheSpanOfTheirOffsetAtEveryFactor)
@@ -193,7 +192,7 @@ TEST_F(Driver, IdleShowsTheTrackedCutoffOnTheKnobOnly)
   plugin->SetEditorView(nullptr);
   EXPECT_NEAR(plugin->GetParam(par_main_cutoff_hz)->Value(), 220.0, 0.01);
   EXPECT_EQ(view.shown, plugin->GetParam(par_main_cutoff_hz)->GetNormalized());
-  EXPECT_EQ(plugin->audio().mDspSettings.plain[par_main_cutoff_hz], 5000.0); // the settings keep the last change
+  EXPECT_EQ(plugin->audio().settings().plain[par_main_cutoff_hz], 5000.0); // the settings keep the last change
 }
 
 TEST_F(Driver, DryWetMovesAlongARaisedCosineByTheBlocksShare)
@@ -243,7 +242,7 @@ TEST_F(Driver, AfterASampleRateChangeEverythingJumpsWithoutRamps)
   set(par_main_resonance, 0.9);
   plugin->SetSampleRateAndBlockSize(44100.0, 512);
   const std::vector<double> y = dc(32);
-  EXPECT_EQ(plugin->audio().mDspCurrent.plain[par_main_resonance], 0.9); // no 2/28 share of a ramp
+  EXPECT_EQ(plugin->audio().applied().plain[par_main_resonance], 0.9); // no 2/28 share of a ramp
   EXPECT_EQ(y.front(), 1.0); // the dry part is there from the first sample
 }
 
@@ -253,23 +252,23 @@ TEST_F(Driver, MorphedValuesLandInTheTargetsTrackersAndOutputs)
     plugin->audio().applyMorphedParam(param, plugin->GetParam(param)->ToNormalized(plain));
   };
   apply(par_main_gain, -6.0);
-  EXPECT_NEAR(audio::AudioDriver::gainFactor(plugin->audio().mBlockOutputs.outputGainDb), std::pow(10.0, -6.0 / 20.0),
+  EXPECT_NEAR(audio::AudioDriver::gainFactor(plugin->audio().blockOutputs().outputGainDb), std::pow(10.0, -6.0 / 20.0),
               1e-9);
   apply(par_dry_wet, 0.25);
-  EXPECT_NEAR(plugin->audio().mBlockOutputs.dryWet, 0.25, 1e-9);
+  EXPECT_NEAR(plugin->audio().blockOutputs().dryWet, 0.25, 1e-9);
   apply(par_break_character, 5.0);
-  EXPECT_NEAR(plugin->audio().mDspTargets.plain[par_break_character], 4.0, 1e-9);
+  EXPECT_NEAR(plugin->audio().targets().plain[par_break_character], 4.0, 1e-9);
   apply(par_preFlt_B_hz, 800.0);
-  EXPECT_NEAR(plugin->audio().mDspTargets.plain[par_preFlt_B_hz], 800.0, 1e-6);
+  EXPECT_NEAR(plugin->audio().targets().plain[par_preFlt_B_hz], 800.0, 1e-6);
   apply(par_preA_note_semi_shift, -5.0);
   EXPECT_EQ(plugin->noteModeController().tracker(1).audio.semitoneShift, -5);
   apply(par_preB_glide_always, 1.0);
   EXPECT_FALSE(plugin->noteModeController().tracker(2).audio.legato);
-  const double before = plugin->audio().mDspTargets.plain[par_main_cutoff_hz];
+  const double before = plugin->audio().targets().plain[par_main_cutoff_hz];
   apply(par_main_midi_note_on, 1.0); // not morphed
   apply(par_oversampling, 3.0);
   EXPECT_FALSE(plugin->noteModeController().tracker(0).audio.noteModeOn);
-  EXPECT_EQ(plugin->audio().mDspTargets.plain[par_main_cutoff_hz], before);
+  EXPECT_EQ(plugin->audio().targets().plain[par_main_cutoff_hz], before);
 }
 
 TEST_F(Driver, ImpulseDelayEqualsTheReportedLatencyAndTheDryPathLinesUp)

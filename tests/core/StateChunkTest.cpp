@@ -110,8 +110,8 @@ TEST_F(StateChunk, FreshInstanceWritesThePiecesAtTheirOffsets)
   EXPECT_EQ(at<int32_t>(chunk, identitiesAt), 17);
   // Each record: five ints and the name (the seeded points name their factory presets).
   int identityBytes = 0;
-  for (const PatchIdentity& identity : plugin->morph()->pointIdentities)
-    identityBytes += 20 + static_cast<int>(identity.name.size());
+  for (int i = 0; i < yarvo::morph::kNumPoints; ++i)
+    identityBytes += 20 + static_cast<int>(plugin->morph()->pointIdentity(i).name.size());
   const int tailAt = identitiesAt + 4 + identityBytes;
   // marker 1, then the empty identity {count 3, kind 0, index -1, modified 0, name length 0}
   const int32_t tail[] = {1, 3, 0, -1, 0, 0};
@@ -136,7 +136,7 @@ TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
   rig.sigma = 0.7;
   rig.points[3].x = 0.125;
   rig.points[3].values[5] = 0.8;
-  plugin->morph()->pointIdentities[2] = {2, "/presets/a.fxp", -1, true};
+  plugin->morph()->setPointIdentity(2, {2, "/presets/a.fxp", -1, true});
 
   const IByteChunk first = save(*plugin);
   EXPECT_TRUE(first == save(*plugin));
@@ -150,7 +150,7 @@ TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
   EXPECT_TRUE(restored.editor().state().userTabEditing);
   EXPECT_TRUE(restored.editor().state().stripCollapsed);
   EXPECT_EQ(restored.editor().state().userTabSlots, plugin->editor().state().userTabSlots);
-  EXPECT_EQ(restored.morph()->pointIdentities[2], plugin->morph()->pointIdentities[2]);
+  EXPECT_EQ(restored.morph()->pointIdentity(2), plugin->morph()->pointIdentity(2));
   EXPECT_EQ(restored.morph()->state().rig.points[3].values[5], 0.8);
   EXPECT_TRUE(first == save(restored));
 }
@@ -354,7 +354,7 @@ TEST_F(StateChunk, ARefusedStateChangesNothingAndRefreshesNothing)
   yarvo::midi_cc::CCBindings bindings;
   bindings[5].push_back({par_main_drive, 5, 0.0, 1.0, 0});
   plugin->ccMediator().map().replace(std::move(bindings));
-  plugin->setModDepth(0, 1.5);
+  plugin->ccState().setModDepth(0, 1.5);
   const IByteChunk before = save(*plugin);
 
   // Sound CC pieces (an empty map) in front of a part that refuses the whole state.
@@ -382,7 +382,7 @@ TEST_F(StateChunk, WithTheEditorOpenTheEditorValuesStay)
   source.editor().state().uiScale = 2.0f;
   source.editor().state().currentTab = 0;
   source.editor().state().userTabSlots = {{par_main_drive}};
-  source.morph()->isoLevels = 3;
+  source.morph()->setLook({source.morph()->look().lineBrightness, 3, source.morph()->look().gridStep});
   const IByteChunk chunk = save(source);
 
   CountingEditor editor;
@@ -392,7 +392,7 @@ TEST_F(StateChunk, WithTheEditorOpenTheEditorValuesStay)
   EXPECT_EQ(plugin->editor().state().uiScale, 1.0f);
   EXPECT_EQ(plugin->editor().state().currentTab, 2);
   EXPECT_EQ(plugin->editor().state().userTabSlots, columnsBefore);
-  EXPECT_EQ(plugin->morph()->isoLevels, 6);
+  EXPECT_EQ(plugin->morph()->look().isoLevels, 6);
   plugin->SetEditorView(nullptr);
 }
 
@@ -423,7 +423,7 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
   source.SetParameterValueFromHost(par_morph_active, 0.0, -1);
   source.GetParam(par_morph_x)->Set(0.25);
   source.morph()->state().rig.points[4].x = 0.125;
-  source.morph()->isoLevels = 9;
+  source.morph()->setLook({source.morph()->look().lineBrightness, 9, source.morph()->look().gridStep});
   IByteChunk chunk;
   ASSERT_TRUE(source.stateCodec().writeMorphChunk(chunk));
 
@@ -441,7 +441,7 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
     const double factor = plugin->oversamplingFactor();
     EXPECT_TRUE(factor == 1.0 || factor == 2.0 || factor == 4.0 || factor == 8.0) << stored;
   }
-  EXPECT_EQ(plugin->morph()->isoLevels, 9);
+  EXPECT_EQ(plugin->morph()->look().isoLevels, 9);
   EXPECT_EQ(plugin->morph()->state().rig.points[4].x, 0.125);
   EXPECT_EQ(value(par_morph_active), 0.0);
   EXPECT_EQ(value(par_morph_x), 0.25);
@@ -451,7 +451,7 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
   const double on = 1.0;
   std::memcpy(patched.GetData() + 8, &on, 8);
   other.stateCodec().readMorphChunk(patched);
-  EXPECT_EQ(other.morph()->isoLevels, 9);
+  EXPECT_EQ(other.morph()->look().isoLevels, 9);
   EXPECT_NE(other.morph()->state().rig.points[4].x, 0.125);
   EXPECT_EQ(other.GetParam(par_morph_x)->Value(), other.GetParam(par_morph_x)->GetDefault());
 }
@@ -474,7 +474,7 @@ TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
   fxp("fresh");
 
   plugin->editor().state().userTabSlots = {{par_main_drive, -2, 10004}, {par_main_gain}};
-  plugin->morph()->pointIdentities[1] = {1, "Lead/Bright", 7, false};
+  plugin->morph()->setPointIdentity(1, {1, "Lead/Bright", 7, false});
   for (int i = 0; i < kNumParams; ++i)
     plugin->GetParam(i)->Set(otherValue(*plugin->GetParam(i)));
   keep("edited", save(*plugin));
@@ -502,10 +502,10 @@ TEST_F(StateChunk, AStateReadsToTheSameStateWhateverItReplaces)
   for (const int sw : {par_main_midi_note_on, par_preA_midi_note_on, par_preB_midi_note_on})
     tracking.GetParam(sw)->Set(1.0);
   ASSERT_GE(tracking.UnserializeState(save(tracking), 0), 0);
-  ASSERT_EQ(tracking.ccMode(par_main_cutoff_hz), 1);
+  ASSERT_EQ(tracking.ccState().ccMode(par_main_cutoff_hz), 1);
 
   ASSERT_GE(tracking.UnserializeState(quiet, 0), 0);
   ASSERT_GE(plugin->UnserializeState(quiet, 0), 0);
-  EXPECT_EQ(tracking.ccMode(par_main_cutoff_hz), 0);
+  EXPECT_EQ(tracking.ccState().ccMode(par_main_cutoff_hz), 0);
   EXPECT_TRUE(save(tracking) == save(*plugin));
 }

@@ -53,10 +53,8 @@ TEST(StateExtrasSeam, TheRecordAndTheMorphsLookAreWrittenInThePiecesLayoutAndRea
   source.editor.userTabEditing = true;
   source.editor.stripCollapsed = true;
   source.editor.userTabSlots = {{par_main_drive, 10003}, {}};
-  source.morph().lineBrightness = 0.25f;
-  source.morph().isoLevels = 9;
-  source.morph().gridStep = 0.125f;
-  source.morph().fieldContrast = 0.5f;
+  source.morph().setLook({0.25f, 9, 0.125f});
+  source.morph().setFieldContrast(0.5f);
   source.morph().state().lockPosition = true;
   IByteChunk piece;
   ASSERT_TRUE(StateExtras(source).writeStateExtras(piece));
@@ -76,10 +74,10 @@ TEST(StateExtrasSeam, TheRecordAndTheMorphsLookAreWrittenInThePiecesLayoutAndRea
   EXPECT_TRUE(reader.editor.stripCollapsed);
   EXPECT_EQ(reader.editor.userTabSlots, source.editor.userTabSlots);
   EXPECT_EQ(reader.editor.stateUserTabSlots, std::nullopt) << "columns waiting from an earlier read are dropped";
-  EXPECT_EQ(reader.morph().lineBrightness, 0.25f);
-  EXPECT_EQ(reader.morph().isoLevels, 9);
-  EXPECT_EQ(reader.morph().gridStep, 0.125f);
-  EXPECT_EQ(reader.morph().fieldContrast, 0.5f);
+  EXPECT_EQ(reader.morph().look().lineBrightness, 0.25f);
+  EXPECT_EQ(reader.morph().look().isoLevels, 9);
+  EXPECT_EQ(reader.morph().look().gridStep, 0.125f);
+  EXPECT_EQ(reader.morph().fieldContrast(), 0.5f);
   EXPECT_TRUE(reader.morph().state().lockPosition);
   EXPECT_FALSE(reader.morph().state().lockSound);
 }
@@ -101,7 +99,7 @@ TEST(StateExtrasSeam, WithAnEditorOpenOnlyTheColumnsAreTakenAndTheyWaitForAFileL
   EXPECT_FALSE(host.editor.uiScalePending);
   EXPECT_FALSE(host.editor.syncRequest.load());
   EXPECT_EQ(host.editor.currentTab, 2);
-  EXPECT_EQ(host.morph().isoLevels, 6);
+  EXPECT_EQ(host.morph().look().isoLevels, 6);
   EXPECT_EQ(host.editor.userTabSlots, arranged) << "the user tab stays as the user arranged it";
   EXPECT_EQ(host.editor.stateUserTabSlots, (std::vector<ui::UserTabSlot>{{10001}}));
 

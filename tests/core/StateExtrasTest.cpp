@@ -50,7 +50,7 @@ TEST_F(StateExtrasRead, FewerOrMoreValuesThanTwelve)
   const IByteChunk tenPiece = extrasPiece(ten, {{{1, 10001}}});
   EXPECT_EQ(read(tenPiece), tenPiece.Size());
   EXPECT_EQ(plugin->editor().state().currentTab, 1);
-  EXPECT_EQ(plugin->morph()->fieldContrast, 0.0f);
+  EXPECT_EQ(plugin->morph()->fieldContrast(), 0.0f);
   EXPECT_EQ(plugin->editor().state().userTabSlots, (std::vector<ui::UserTabSlot>{{10001}}));
 
   std::vector<double> fourteen = extrasWith(11, 0.5);
@@ -58,7 +58,7 @@ TEST_F(StateExtrasRead, FewerOrMoreValuesThanTwelve)
   fourteen.push_back(98.0);
   const IByteChunk fourteenPiece = extrasPiece(fourteen, {{{0, static_cast<int32_t>(kParamIds[par_main_gain])}}});
   EXPECT_EQ(read(fourteenPiece), fourteenPiece.Size());
-  EXPECT_EQ(plugin->morph()->fieldContrast, 0.5f);
+  EXPECT_EQ(plugin->morph()->fieldContrast(), 0.5f);
   EXPECT_EQ(plugin->editor().state().userTabSlots, (std::vector<ui::UserTabSlot>{{par_main_gain}}));
 }
 
@@ -72,9 +72,9 @@ TEST_F(StateExtrasRead, StoredEditorValuesAreCheckedBeforeUse)
   };
   const auto scale = [this] { return static_cast<double>(plugin->editor().state().uiScale); };
   const auto tab = [this] { return static_cast<double>(plugin->editor().state().currentTab); };
-  const auto brightness = [this] { return static_cast<double>(plugin->morph()->lineBrightness); };
-  const auto iso = [this] { return static_cast<double>(plugin->morph()->isoLevels); };
-  const auto grid = [this] { return static_cast<double>(plugin->morph()->gridStep); };
+  const auto brightness = [this] { return static_cast<double>(plugin->morph()->look().lineBrightness); };
+  const auto iso = [this] { return static_cast<double>(plugin->morph()->look().isoLevels); };
+  const auto grid = [this] { return static_cast<double>(plugin->morph()->look().gridStep); };
   const std::vector<std::pair<std::function<double()>, std::vector<Case>>> table = {
       {scale,
        {{0, kNaN, 1.0},

@@ -133,10 +133,10 @@ TEST_F(CcControls, TheIdleTickPushesEachRowsModeDepthAndModulatedValue)
   const IParam& hz = *plugin->GetParam(par_main_cutoff_hz);
   setValue(par_main_cutoff_hz, 1000.0);
   setValue(par_main_midi_note_on, 1.0);
-  plugin->setModDepth(0, 1.0);
-  plugin->setModAmount(0, 1.0);
-  plugin->setModDepth(ccModRow(par_main_drive), -0.5);
-  plugin->setModBipolar(ccModRow(par_main_drive), true);
+  plugin->ccState().setModDepth(0, 1.0);
+  plugin->ccState().setModAmount(0, 1.0);
+  plugin->ccState().setModDepth(ccModRow(par_main_drive), -0.5);
+  plugin->ccState().setModBipolar(ccModRow(par_main_drive), true);
   plugin->OnIdle();
 
   EXPECT_EQ(cutoff->mode, 1); // forced by the tracker

@@ -158,12 +158,12 @@ TEST_F(CCDisplay, BadgeSwitchesTheModeAndOtherPressesLeaveTheCutoff)
 
   input->Advance(1000.);
   input->Click(b.x, b.y);
-  EXPECT_EQ(plugin.ccMode(par_main_cutoff_hz), 1);
+  EXPECT_EQ(plugin.ccState().ccMode(par_main_cutoff_hz), 1);
   plugin.OnIdle();
   EXPECT_EQ(shown(), "#30");
   input->Advance(1000.);
   input->Click(b.x, b.y);
-  EXPECT_EQ(plugin.ccMode(par_main_cutoff_hz), 0);
+  EXPECT_EQ(plugin.ccState().ccMode(par_main_cutoff_hz), 0);
 
   const double before = plugin.GetParam(par_main_cutoff_hz)->Value();
   const IRECT r = display->GetRECT();
@@ -174,7 +174,7 @@ TEST_F(CCDisplay, BadgeSwitchesTheModeAndOtherPressesLeaveTheCutoff)
   input->Wheel(r.L + 5.f, r.MH(), 3.f);
   input->Drag(r.L + 5.f, r.MH(), r.L + 5.f, r.MH() - 40.f);
   EXPECT_EQ(plugin.GetParam(par_main_cutoff_hz)->Value(), before);
-  EXPECT_EQ(plugin.ccMode(par_main_cutoff_hz), 0);
+  EXPECT_EQ(plugin.ccState().ccMode(par_main_cutoff_hz), 0);
 
   // The depth is dragged on the display as on the knob, with the octave bubble.
   choose(display, kModulate);
@@ -184,7 +184,7 @@ TEST_F(CCDisplay, BadgeSwitchesTheModeAndOtherPressesLeaveTheCutoff)
   graphics->OnMouseDrag(r.L + 5.f, r.MH() - 30.f, 0.f, -30.f, IMouseMod(true));
   const std::string bubble = graphics->GetBubbleControl()->GetStr();
   input->Release(r.L + 5.f, r.MH() - 30.f);
-  const double octaves = plugin.modDepth(ccModRow(par_main_cutoff_hz));
+  const double octaves = plugin.ccState().modDepth(ccModRow(par_main_cutoff_hz));
   EXPECT_GT(octaves, 0.0);
   EXPECT_EQ(bubble, formatOctaves(octaves));
   EXPECT_EQ(plugin.GetParam(par_main_cutoff_hz)->Value(), before);

@@ -67,33 +67,33 @@ TEST_F(CcFiles, ApplyingReplacesBindingsAndModulationThenRunsTheHooksInOrder)
   EXPECT_EQ(order, (std::vector<std::string>{"before", "refresh", "after"}));
   EXPECT_EQ(map().ccForParam(20), -1);
   EXPECT_EQ(map().ccForParam(13), 5);
-  EXPECT_EQ(plugin->modDepth(0), 2.0);
-  EXPECT_TRUE(plugin->ccAbsolute(13));
+  EXPECT_EQ(plugin->ccState().modDepth(0), 2.0);
+  EXPECT_TRUE(plugin->ccState().ccAbsolute(13));
   // The tracked cutoff stays a modulated one although the file says mode 0.
-  EXPECT_EQ(plugin->ccMode(par_main_cutoff_hz), 1);
-  EXPECT_FALSE(plugin->ccAbsolute(par_main_cutoff_hz));
+  EXPECT_EQ(plugin->ccState().ccMode(par_main_cutoff_hz), 1);
+  EXPECT_FALSE(plugin->ccState().ccAbsolute(par_main_cutoff_hz));
   EXPECT_EQ(plugin->trackerCcRecords()[0], 74);
 }
 
 TEST_F(CcFiles, AnEmptyBindingsSectionClearsAndAMissingOneChangesNothing)
 {
   bind({{20, 1, 0.0, 1.0, 0}});
-  plugin->setModDepth(1, 0.5);
+  plugin->ccState().setModDepth(1, 0.5);
   EXPECT_EQ(files().applyFile(ccFile({}, {"par_main_drive 1 0 0.5 0"}, false)), Orchestrator::LoadResult::NoCcSection);
   EXPECT_EQ(map().ccForParam(20), 1);
-  EXPECT_EQ(plugin->modDepth(1), 0.5);
+  EXPECT_EQ(plugin->ccState().modDepth(1), 0.5);
 
   EXPECT_EQ(files().applyFile(ccFile({}, {"par_main_drive 1 0 0.5 0"})), Orchestrator::LoadResult::Applied);
   EXPECT_TRUE(map().bindings().empty());
-  EXPECT_EQ(plugin->modDepth(1), 0.0);
-  EXPECT_EQ(plugin->ccMode(par_main_drive), 1);
+  EXPECT_EQ(plugin->ccState().modDepth(1), 0.0);
+  EXPECT_EQ(plugin->ccState().ccMode(par_main_drive), 1);
 }
 
 TEST_F(CcFiles, SavedFilesLoadBackToTheSameText)
 {
   bind({{13, 3, 0.7, 0.2, 0}, {57, 20, 0.0, 1.0, 0}});
-  plugin->setCcMode(par_main_drive, 1);
-  plugin->setModDepth(ccModRow(par_main_drive), -0.25);
+  plugin->ccState().setCcMode(par_main_drive, 1);
+  plugin->ccState().setModDepth(ccModRow(par_main_drive), -0.25);
   const std::string path = folder.file("ccmap.yarvo");
   ASSERT_TRUE(files().saveToFile(path));
   const std::string saved = *readWholeFile(path);
@@ -142,8 +142,8 @@ TEST_F(CcFiles, WritesSeedsForTheFuzzer)
   std::filesystem::create_directories(seeds);
   bind({{13, 3, 0.25, 0.75, 2}, {par_main_cutoff_hz, 74, 0.0, 1.0, 0}, {20, 74, 1.0, 0.0, 0}});
   plugin->updateParamLock(par_main_cutoff_hz, 1);
-  plugin->setModDepth(0, 1.5);
-  plugin->setModBipolar(ccModRow(par_main_drive), true);
+  plugin->ccState().setModDepth(0, 1.5);
+  plugin->ccState().setModBipolar(ccModRow(par_main_drive), true);
   IByteChunk pieces;
   plugin->writeCcPieces(pieces);
   std::ofstream out(seeds / "pieces", std::ios::binary | std::ios::trunc);

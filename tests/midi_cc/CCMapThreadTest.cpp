@@ -32,6 +32,8 @@ struct QuietPlug : CcModState, cc_test::LinearParams
   void EndInformHostOfParamChange(int) { hostCalls.fetch_add(1, std::memory_order_relaxed); }
   void InformHostOfParamChange(int, double) { hostCalls.fetch_add(1, std::memory_order_relaxed); }
   void SendParameterValueFromDelegate(int, double, bool) { ++editorCalls; }
+  CcModState& ccState() { return *this; }
+  const CcModState& ccState() const { return *this; }
   bool cutoffTracked(int p) const { return p == par_main_cutoff_hz && GetTracking(); }
   bool paramChangeNeedsUiThread(int p) const { return p == par_morph_x; }
   bool GetTracking() const { return tracking.load(std::memory_order_relaxed); }

@@ -33,6 +33,8 @@ struct FakePlug : CcModState, cc_test::LinearParams
   {
     calls.push_back("editor " + std::to_string(i) + " " + std::to_string(v) + (normalized ? " n" : " p"));
   }
+  CcModState& ccState() { return *this; }
+  const CcModState& ccState() const { return *this; }
   bool cutoffTracked(int p) const { return p == par_main_cutoff_hz && mainTracked; }
   bool paramChangeNeedsUiThread(int p) const { return p == par_morph_active; }
 

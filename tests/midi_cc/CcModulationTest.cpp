@@ -35,11 +35,11 @@ TEST_F(KorvelCc, ModulatedValuesFollowDepthScaleAndBipolar)
   for (const Case& c : cases)
   {
     const int row = ccModRow(c.param);
-    plugin->setCcMode(c.param, 1);
-    plugin->setModDepth(row, c.depth);
-    plugin->setModScale(row, c.scale);
-    plugin->setModBipolar(row, c.bipolar);
-    plugin->setModAmount(row, c.amount);
+    plugin->ccState().setCcMode(c.param, 1);
+    plugin->ccState().setModDepth(row, c.depth);
+    plugin->ccState().setModScale(row, c.scale);
+    plugin->ccState().setModBipolar(row, c.bipolar);
+    plugin->ccState().setModAmount(row, c.amount);
     EXPECT_NEAR(plugin->ccModulatedValue(c.param, c.value), c.expected, 1e-9)
         << plugin->GetParam(c.param)->GetName() << " depth " << c.depth << " amount " << c.amount;
   }
@@ -47,10 +47,10 @@ TEST_F(KorvelCc, ModulatedValuesFollowDepthScaleAndBipolar)
 
 TEST_F(KorvelCc, OnlyModulatingRowsAreModulated)
 {
-  plugin->setModDepth(0, 1.0);
-  plugin->setModAmount(0, 1.0);
+  plugin->ccState().setModDepth(0, 1.0);
+  plugin->ccState().setModAmount(0, 1.0);
   EXPECT_EQ(plugin->ccModulatedValue(par_main_cutoff_hz, 1000.0), 1000.0); // mode 0
-  plugin->setCcMode(par_main_pt_tilt, 1);
+  plugin->ccState().setCcMode(par_main_pt_tilt, 1);
   EXPECT_EQ(plugin->ccModulatedValue(par_main_pt_tilt, 0.3), 0.3); // no row
   EXPECT_EQ(plugin->ccModulatedValue(-1, 0.3), 0.3);
 }
@@ -59,7 +59,7 @@ TEST_F(KorvelCc, ABoundControllerModulatesTheMainCutoffAnOctave)
 {
   bind({{par_main_cutoff_hz, 74, 0.0, 1.0, 0}});
   action(kCCModulate, par_main_cutoff_hz);
-  plugin->setModDepth(0, 1.0);
+  plugin->ccState().setModDepth(0, 1.0);
   setValue(par_main_cutoff_hz, 1000.0);
   cc(74, 127);
   EXPECT_EQ(value(par_main_cutoff_hz), 1000.0);
@@ -70,14 +70,14 @@ TEST_F(KorvelCc, ABoundControllerModulatesTheMainCutoffAnOctave)
 
 TEST_F(KorvelCc, CutoffModulationInOctavesForTheNoteTrackers)
 {
-  EXPECT_TRUE(std::isnan(plugin->modulationOctaves(par_main_cutoff_hz))); // mode 0
-  plugin->setCcMode(par_preFlt_B_hz, 1);
+  EXPECT_TRUE(std::isnan(plugin->ccState().modulationOctaves(par_main_cutoff_hz))); // mode 0
+  plugin->ccState().setCcMode(par_preFlt_B_hz, 1);
   const int row = ccModRow(par_preFlt_B_hz);
-  plugin->setModDepth(row, 2.0);
-  plugin->setModAmount(row, 0.25);
-  EXPECT_DOUBLE_EQ(plugin->modulationOctaves(par_preFlt_B_hz), 0.5);
-  plugin->setModBipolar(row, true);
-  EXPECT_DOUBLE_EQ(plugin->modulationOctaves(par_preFlt_B_hz), -1.0);
-  plugin->setCcMode(par_main_drive, 1);
-  EXPECT_TRUE(std::isnan(plugin->modulationOctaves(par_main_drive))); // not a cutoff
+  plugin->ccState().setModDepth(row, 2.0);
+  plugin->ccState().setModAmount(row, 0.25);
+  EXPECT_DOUBLE_EQ(plugin->ccState().modulationOctaves(par_preFlt_B_hz), 0.5);
+  plugin->ccState().setModBipolar(row, true);
+  EXPECT_DOUBLE_EQ(plugin->ccState().modulationOctaves(par_preFlt_B_hz), -1.0);
+  plugin->ccState().setCcMode(par_main_drive, 1);
+  EXPECT_TRUE(std::isnan(plugin->ccState().modulationOctaves(par_main_drive))); // not a cutoff
 }

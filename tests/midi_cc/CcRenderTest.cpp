@@ -84,7 +84,7 @@ TEST_F(CcRender, AModulatingBindingMovesTheSoundButNotTheParameter)
 {
   cc_test::fill(plugin->ccMediator().map(), {{par_main_cutoff_hz, 74, 0.0, 1.0, 0}});
   plugin->updateParamLock(par_main_cutoff_hz, 1);
-  plugin->setModDepth(0, 2.0); // up to two octaves: 1000 Hz to 4000 Hz
+  plugin->ccState().setModDepth(0, 2.0); // up to two octaves: 1000 Hz to 4000 Hz
   const double atRest = levelAfterCc(74, 0, 2000.0);
   const double raised = levelAfterCc(74, 127, 2000.0);
   EXPECT_EQ(plugin->GetParam(par_main_cutoff_hz)->Value(), 1000.0);

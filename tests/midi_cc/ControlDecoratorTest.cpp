@@ -156,17 +156,17 @@ TEST_F(LearnableControls, SubmenuEntriesReachTheCcMapWithUndoForLearnAndClear)
 
   const int r = row(par_main_resonance);
   choose(resonance, kModulate);
-  EXPECT_EQ(plugin.ccMode(par_main_resonance), 1);
+  EXPECT_EQ(plugin.ccState().ccMode(par_main_resonance), 1);
   choose(resonance, kBipolar);
-  EXPECT_TRUE(plugin.modBipolar(r));
+  EXPECT_TRUE(plugin.ccState().modBipolar(r));
   choose(resonance, kBipolar);
-  EXPECT_FALSE(plugin.modBipolar(r));
-  plugin.setModDepth(r, 0.25);
+  EXPECT_FALSE(plugin.ccState().modBipolar(r));
+  plugin.ccState().setModDepth(r, 0.25);
   choose(resonance, kInvert); // in modulate use: the depth's sign
-  EXPECT_DOUBLE_EQ(plugin.modDepth(r), -0.25);
+  EXPECT_DOUBLE_EQ(plugin.ccState().modDepth(r), -0.25);
   EXPECT_NEAR(binding(par_main_resonance)->min, 0.7, 1e-9) << "the range stays";
   choose(resonance, kAbsolute);
-  EXPECT_EQ(plugin.ccMode(par_main_resonance), 0);
+  EXPECT_EQ(plugin.ccState().ccMode(par_main_resonance), 0);
   EXPECT_EQ(undoDepth(), learnt) << "range, invert, mode and bipolar record no undo step";
 
   choose(resonance, kClear);
@@ -182,13 +182,13 @@ TEST_F(LearnableControls, BadgeClickSwitchesModeUnlessLocked)
 {
   learn(oversampling, 7);
   learn(resonance, 9);
-  EXPECT_EQ(plugin.ccMode(par_main_resonance), 0);
+  EXPECT_EQ(plugin.ccState().ccMode(par_main_resonance), 0);
   const double value = plugin.GetParam(par_main_resonance)->Value();
   clickBadge(resonance);
-  EXPECT_EQ(plugin.ccMode(par_main_resonance), 1);
+  EXPECT_EQ(plugin.ccState().ccMode(par_main_resonance), 1);
   EXPECT_EQ(state(resonance).mode, 1);
   clickBadge(resonance);
-  EXPECT_EQ(plugin.ccMode(par_main_resonance), 0);
+  EXPECT_EQ(plugin.ccState().ccMode(par_main_resonance), 0);
   EXPECT_EQ(plugin.GetParam(par_main_resonance)->Value(), value) << "the knob under the badge did not move";
 
   // Hover: on the badge the knob drops its own hover look.
@@ -206,7 +206,7 @@ TEST_F(LearnableControls, BadgeClickSwitchesModeUnlessLocked)
 
   dynamic_cast<IControllable*>(resonance)->setModeLocked(true);
   clickBadge(resonance);
-  EXPECT_EQ(plugin.ccMode(par_main_resonance), 0);
+  EXPECT_EQ(plugin.ccState().ccMode(par_main_resonance), 0);
 
   // Without a modulation row the press goes to the switch.
   const double before = oversampling->GetValue();
@@ -250,8 +250,8 @@ TEST_F(LearnableControls, DepthDragPreviewsThenSendsTheDepth)
     EXPECT_NEAR(resonance->GetValue(), std::clamp(0.4 + c.expected, 0.0, 1.0), 1e-6) << "the knob previews";
     EXPECT_NEAR(plugin.GetParam(par_main_resonance)->GetNormalized(), 0.4, 1e-9) << "the parameter stays";
     input->Release(w.MW(), w.MH() - c.up, mod);
-    EXPECT_NEAR(plugin.modDepth(r), c.expected, 1e-6) << c.up;
-    EXPECT_FALSE(plugin.modBipolar(r));
+    EXPECT_NEAR(plugin.ccState().modDepth(r), c.expected, 1e-6) << c.up;
+    EXPECT_FALSE(plugin.ccState().modBipolar(r));
     EXPECT_NEAR(resonance->GetValue(), 0.4, 1e-9) << "back at the parameter's value";
     EXPECT_FALSE(state(resonance).depthEditArmed);
   }
@@ -261,7 +261,7 @@ TEST_F(LearnableControls, DepthDragPreviewsThenSendsTheDepth)
   choose(resonance, kSetDepth);
   clickBadge(resonance);
   EXPECT_FALSE(state(resonance).depthEditArmed);
-  EXPECT_NEAR(plugin.modDepth(r), -0.1, 1e-6);
+  EXPECT_NEAR(plugin.ccState().modDepth(r), -0.1, 1e-6);
 
   // A control disabled during the drag ends it without a depth and with its value back.
   choose(resonance, kSetDepth);
@@ -273,7 +273,7 @@ TEST_F(LearnableControls, DepthDragPreviewsThenSendsTheDepth)
   input->Release(w.MW(), w.MH() - 40.f);
   EXPECT_FALSE(dynamic_cast<IControllable*>(resonance)->isDepthDragging());
   EXPECT_NEAR(resonance->GetValue(), 0.4, 1e-9);
-  EXPECT_NEAR(plugin.modDepth(r), -0.1, 1e-6);
+  EXPECT_NEAR(plugin.ccState().modDepth(r), -0.1, 1e-6);
 }
 
 TEST_F(LearnableControls, FrequencyDepthDragShowsOctavesTheCutoffWillGet)
@@ -290,7 +290,7 @@ TEST_F(LearnableControls, FrequencyDepthDragShowsOctavesTheCutoffWillGet)
   const IBubbleControl& bubble = *graphics->GetBubbleControl();
   const std::string shown = bubble.GetStr();
   input->Release(w.MW(), w.MH() - 30.f);
-  const double octaves = plugin.modDepth(row(par_main_cutoff_hz));
+  const double octaves = plugin.ccState().modDepth(row(par_main_cutoff_hz));
   EXPECT_GT(octaves, 0.5);
   EXPECT_EQ(shown, formatOctaves(octaves)) << "the bubble shows the depth the plug-in stores";
 }

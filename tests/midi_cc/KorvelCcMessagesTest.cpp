@@ -23,7 +23,7 @@ TEST_F(KorvelCc, ShortOrMissingPayloadsChangeNothing)
   EXPECT_EQ(map().ccForParam(13), 3);
   const int32_t fourBytes = ccModRow(13);
   EXPECT_TRUE(plugin->OnMessage(kCCSetDepth, -1, 4, &fourBytes));
-  EXPECT_EQ(plugin->modDepth(ccModRow(13)), 0.0);
+  EXPECT_EQ(plugin->ccState().modDepth(ccModRow(13)), 0.0);
 }
 
 TEST_F(KorvelCc, IndicesThatNameNoParameterAreHarmless)
@@ -41,21 +41,21 @@ TEST_F(KorvelCc, IndicesThatNameNoParameterAreHarmless)
 TEST_F(KorvelCc, LearnArmsBindsAndSetsTheMode)
 {
   bind({{13, 3, 0.0, 1.0, 0}});
-  plugin->setCcMode(13, 1);
+  plugin->ccState().setCcMode(13, 1);
   EXPECT_TRUE(action(kCCLearn, 13));
   EXPECT_TRUE(map().isLearnArmed());
   EXPECT_EQ(map().findEntry(13), nullptr);
-  EXPECT_EQ(plugin->ccMode(13), 0);
+  EXPECT_EQ(plugin->ccState().ccMode(13), 0);
   cc(9, 127);
   EXPECT_DOUBLE_EQ(plugin->GetParam(13)->GetNormalized(), 1.0); // the learning message acts at once
   plugin->OnIdle();
   EXPECT_EQ(map().ccForParam(13), 9);
-  EXPECT_TRUE(plugin->ccAbsolute(13));
+  EXPECT_TRUE(plugin->ccState().ccAbsolute(13));
 
   // A tracked cutoff learns in mode 1.
   setValue(par_main_midi_note_on, 1.0);
   action(kCCLearn, par_main_cutoff_hz);
-  EXPECT_EQ(plugin->ccMode(par_main_cutoff_hz), 1);
+  EXPECT_EQ(plugin->ccState().ccMode(par_main_cutoff_hz), 1);
 }
 
 TEST_F(KorvelCc, CancelPutsTheOldBindingBack)
@@ -86,13 +86,13 @@ TEST_F(KorvelCc, ClearRemovesEveryBindingAndResetsTheCcState)
 {
   bind({{13, 3, 0.0, 1.0, 0}, {13, 9, 0.0, 1.0, 0}});
   const int row = ccModRow(13);
-  plugin->setCcMode(13, 1);
-  plugin->setModDepth(row, 0.5);
+  plugin->ccState().setCcMode(13, 1);
+  plugin->ccState().setModDepth(row, 0.5);
   action(kCCClear, 13);
   EXPECT_EQ(map().findEntry(13), nullptr);
-  EXPECT_EQ(plugin->ccMode(13), 0);
-  EXPECT_EQ(plugin->modDepth(row), 0.0);
-  EXPECT_FALSE(plugin->ccAbsolute(13));
+  EXPECT_EQ(plugin->ccState().ccMode(13), 0);
+  EXPECT_EQ(plugin->ccState().modDepth(row), 0.0);
+  EXPECT_FALSE(plugin->ccState().ccAbsolute(13));
 }
 
 TEST_F(KorvelCc, RangeEditsChangeTheTargetsFirstBinding)
@@ -117,14 +117,14 @@ TEST_F(KorvelCc, AbsoluteAndModulateSetTheModeUnlessTracked)
 {
   bind({{13, 3, 0.0, 1.0, 0}, {par_main_cutoff_hz, 4, 0.0, 1.0, 0}});
   action(kCCModulate, 13);
-  EXPECT_EQ(plugin->ccMode(13), 1);
-  EXPECT_FALSE(plugin->ccAbsolute(13));
+  EXPECT_EQ(plugin->ccState().ccMode(13), 1);
+  EXPECT_FALSE(plugin->ccState().ccAbsolute(13));
   action(kCCAbsolute, 13);
-  EXPECT_EQ(plugin->ccMode(13), 0);
-  EXPECT_TRUE(plugin->ccAbsolute(13));
+  EXPECT_EQ(plugin->ccState().ccMode(13), 0);
+  EXPECT_TRUE(plugin->ccState().ccAbsolute(13));
   setValue(par_main_midi_note_on, 1.0);
   action(kCCAbsolute, par_main_cutoff_hz);
-  EXPECT_EQ(plugin->ccMode(par_main_cutoff_hz), 1);
+  EXPECT_EQ(plugin->ccState().ccMode(par_main_cutoff_hz), 1);
   EXPECT_EQ(plugin->trackerCcRecords()[0], 4);
 }
 
@@ -137,35 +137,35 @@ TEST_F(KorvelCc, DepthMessages)
     std::memcpy(payload + 4, &change, 4);
     return plugin->OnMessage(kCCSetDepth, -1, 8, payload);
   };
-  plugin->setModBipolar(res, true);
+  plugin->ccState().setModBipolar(res, true);
   setDepth(par_main_resonance, 1.7f);
-  EXPECT_EQ(plugin->modDepth(res), 1.0);
-  EXPECT_FALSE(plugin->modBipolar(res));
+  EXPECT_EQ(plugin->ccState().modDepth(res), 1.0);
+  EXPECT_FALSE(plugin->ccState().modBipolar(res));
   setDepth(par_main_resonance, -2.0f);
-  EXPECT_EQ(plugin->modDepth(res), -1.0);
+  EXPECT_EQ(plugin->ccState().modDepth(res), -1.0);
   setDepth(par_main_resonance, std::nanf(""));
-  EXPECT_EQ(plugin->modDepth(res), -1.0);
+  EXPECT_EQ(plugin->ccState().modDepth(res), -1.0);
 
   // On a cutoff the drag's normalised change becomes octaves.
   const IParam& cutoff = *plugin->GetParam(par_main_cutoff_hz);
   setValue(par_main_cutoff_hz, 1000.0);
   setDepth(par_main_cutoff_hz, static_cast<float>(cutoff.ToNormalized(2000.0) - cutoff.ToNormalized(1000.0)));
-  EXPECT_NEAR(plugin->modDepth(0), 1.0, 1e-4);
+  EXPECT_NEAR(plugin->ccState().modDepth(0), 1.0, 1e-4);
 
   action(kCCNegateDepth, par_main_resonance);
-  EXPECT_EQ(plugin->modDepth(res), 1.0);
+  EXPECT_EQ(plugin->ccState().modDepth(res), 1.0);
   action(kCCToggleBipolar, par_main_resonance);
-  EXPECT_TRUE(plugin->modBipolar(res));
+  EXPECT_TRUE(plugin->ccState().modBipolar(res));
   action(kCCNegateDepth, par_main_resonance); // not while bipolar
-  EXPECT_EQ(plugin->modDepth(res), 1.0);
+  EXPECT_EQ(plugin->ccState().modDepth(res), 1.0);
   action(kCCToggleBipolar, par_main_pt_tilt); // no row: nothing
 }
 
 TEST_F(KorvelCc, CcPiecesRoundTripAndAreAppliedWholeOrNotAtAll)
 {
   bind({{13, 3, 0.25, 0.75, 2}, {par_main_cutoff_hz, 4, 0.0, 1.0, 0}});
-  plugin->setCcMode(par_main_cutoff_hz, 1);
-  plugin->setModDepth(0, 1.5);
+  plugin->ccState().setCcMode(par_main_cutoff_hz, 1);
+  plugin->ccState().setModDepth(0, 1.5);
   IByteChunk chunk;
   plugin->writeCcPieces(chunk);
 
@@ -188,14 +188,14 @@ TEST_F(KorvelCc, CcPiecesRoundTripAndAreAppliedWholeOrNotAtAll)
 TEST_F(KorvelCc, TheClearMapButtonEmptiesDisarmsAndResetsTheRows)
 {
   bind({{13, 3, 0.0, 1.0, 0}});
-  plugin->setCcMode(par_main_drive, 1);
-  plugin->setModDepth(ccModRow(par_main_drive), 0.5);
+  plugin->ccState().setCcMode(par_main_drive, 1);
+  plugin->ccState().setModDepth(ccModRow(par_main_drive), 0.5);
   action(kCCLearn, 20);
   plugin->clearCcMap();
   EXPECT_FALSE(map().isLearnArmed());
   EXPECT_TRUE(map().bindings().empty());
-  EXPECT_EQ(plugin->ccMode(par_main_drive), 0);
-  EXPECT_EQ(plugin->modDepth(ccModRow(par_main_drive)), 0.0);
+  EXPECT_EQ(plugin->ccState().ccMode(par_main_drive), 0);
+  EXPECT_EQ(plugin->ccState().modDepth(ccModRow(par_main_drive)), 0.0);
   cc(3, 64);
   plugin->OnIdle();
   EXPECT_TRUE(map().bindings().empty());
@@ -205,14 +205,14 @@ TEST_F(KorvelCc, TheMappingPartKeepsBindingsAcrossASoundChange)
 {
   // The preset manager writes the mapping before loading a sound and reads it back after.
   bind({{13, 3, 0.25, 0.75, 2}});
-  plugin->setCcMode(par_main_drive, 1);
+  plugin->ccState().setCcMode(par_main_drive, 1);
   IByteChunk mapping;
   plugin->stateCodec().writeMappingPart(mapping);
   plugin->clearCcMap();
   EXPECT_TRUE(plugin->stateCodec().readMappingPart(mapping));
   EXPECT_EQ(*map().findEntry(13), (CCBinding{13, 3, 0.25, 0.75, 2}));
-  EXPECT_EQ(plugin->ccMode(par_main_drive), 1);
-  EXPECT_TRUE(plugin->ccAbsolute(13));
+  EXPECT_EQ(plugin->ccState().ccMode(par_main_drive), 1);
+  EXPECT_TRUE(plugin->ccState().ccAbsolute(13));
   IByteChunk empty;
   EXPECT_FALSE(plugin->stateCodec().readMappingPart(empty));
   EXPECT_NE(map().findEntry(13), nullptr);
@@ -222,16 +222,16 @@ TEST_F(KorvelCc, TheHostStateCarriesBindingsAndModulationRows)
 {
   bind({{13, 3, 0.25, 0.75, 2}, {par_main_cutoff_hz, 74, 0.0, 1.0, 0}});
   plugin->updateParamLock(par_main_cutoff_hz, 1);
-  plugin->setModDepth(0, 1.5);
+  plugin->ccState().setModDepth(0, 1.5);
   IByteChunk state;
   ASSERT_TRUE(plugin->SerializeState(state));
 
   Korvel restored{InstanceInfo{}};
   ASSERT_EQ(restored.UnserializeState(state, 0), state.Size());
   EXPECT_EQ(restored.ccMediator().map().bindings(), map().bindings());
-  EXPECT_EQ(restored.ccMode(par_main_cutoff_hz), 1);
-  EXPECT_EQ(restored.modDepth(0), 1.5);
-  EXPECT_TRUE(restored.ccAbsolute(13));
+  EXPECT_EQ(restored.ccState().ccMode(par_main_cutoff_hz), 1);
+  EXPECT_EQ(restored.ccState().modDepth(0), 1.5);
+  EXPECT_TRUE(restored.ccState().ccAbsolute(13));
   EXPECT_EQ(restored.trackerCcRecords()[0], 74);
 
   // A state whose CC piece is damaged changes no binding.

@@ -143,7 +143,7 @@ TEST_F(LearnableKinds, PressOnTheBadgeOfAnUnmodulatedKindActsOnTheControl)
   input->Advance(1000.);
   input->Drag(x, y, x, y - 40.f);
   EXPECT_GT(plugin.GetParam(par_main_note_oct_shift)->Value(), octBefore) << "the integer followed the drag";
-  EXPECT_EQ(plugin.ccMode(par_main_note_oct_shift), 0);
+  EXPECT_EQ(plugin.ccState().ccMode(par_main_note_oct_shift), 0);
 
   // The selector's hovered button follows the badge rule.
   graphics->EnableMouseOver(true);
@@ -316,7 +316,7 @@ TEST_F(LearnableKinds, FillSliderDepthDragPreviewsWithoutItsOwnDrag)
   EXPECT_NE(slider->barText(), before) << "the value text follows the preview";
   EXPECT_NEAR(plugin.GetParam(par_main_detune)->GetNormalized(), 0.3, 1e-9);
   input->Release(r.MW() + 30.f, r.MH() - 40.f);
-  EXPECT_NEAR(plugin.modDepth(ccModRow(par_main_detune)), 0.2, 1e-6);
+  EXPECT_NEAR(plugin.ccState().modDepth(ccModRow(par_main_detune)), 0.2, 1e-6);
   EXPECT_DOUBLE_EQ(slider->GetValue(), 0.3);
   EXPECT_EQ(slider->barText(), before);
   EXPECT_FALSE(slider->IsMouseDown()) << "the slider never saw the press";

@@ -211,7 +211,7 @@ TEST_F(Morph, AGestureOnSeveralPointsEditsEachAndIsOneUndoStep)
   EXPECT_DOUBLE_EQ(rig.points[2].values[kRowDrive], edited);
   EXPECT_DOUBLE_EQ(rig.points[3].values[kRowDrive], edited);
   EXPECT_DOUBLE_EQ(rig.points[1].values[kRowDrive], before1);
-  EXPECT_TRUE(morph.pointIdentities[2].modified);
+  EXPECT_TRUE(morph.pointIdentity(2).modified);
   EXPECT_EQ(manager.undoStepCount(), depth + 1);
   EXPECT_FALSE(morph.inParamGesture());
 
@@ -280,7 +280,7 @@ TEST_F(Morph, WritingPointsKeepsToTheFirstSixAndSelectsASingleOne)
   EXPECT_EQ(rig.points[0].values[kRowCutoff], 1.0);
   EXPECT_NE(rig.points[7].values[0], 0.25);
   EXPECT_EQ(state.selection, 1u);
-  EXPECT_EQ(morph.pointIdentities[0].name, "Lead");
+  EXPECT_EQ(morph.pointIdentity(0).name, "Lead");
 }
 
 TEST_F(Morph, ARigWithoutActivePointsLeavesTheParametersPlaying)
@@ -301,8 +301,8 @@ TEST_F(Morph, ARigWithoutActivePointsLeavesTheParametersPlaying)
   plugin.ProcessBlock(in, out, 64);
   MorphAudioBlend blend;
   EXPECT_FALSE(morph.processAudioBlock(blend));
-  EXPECT_EQ(plugin.audio().mDspTargets.plain[par_main_cutoff_hz], 1234.0);
-  EXPECT_EQ(plugin.audio().mDspTargets.plain[par_main_drive], 0.3);
+  EXPECT_EQ(plugin.audio().targets().plain[par_main_cutoff_hz], 1234.0);
+  EXPECT_EQ(plugin.audio().targets().plain[par_main_drive], 0.3);
   EXPECT_FALSE(morph.blendMainFilterShape(0.001).userBlend); // the live shape, no point read
   EXPECT_FALSE(morph.drivesParam(par_main_cutoff_hz)); // and the knobs stay live
 
@@ -322,7 +322,7 @@ TEST_F(Morph, ParametersOwnedByAnAbsoluteCcBindingAreLeftAlone)
   bindings[5].push_back({par_main_drive, 5, 0.0, 1.0, 0});
   plugin.ccMediator().map().replace(std::move(bindings));
   plugin.OnIdle(); // the binding makes drive CC-owned
-  ASSERT_TRUE(plugin.ccAbsolute(par_main_drive));
+  ASSERT_TRUE(plugin.ccState().ccAbsolute(par_main_drive));
   morph.publish();
 
   plugin.SetSampleRateAndBlockSize(48000.0, 64);
@@ -334,7 +334,7 @@ TEST_F(Morph, ParametersOwnedByAnAbsoluteCcBindingAreLeftAlone)
   double* in[2] = {left.data(), right.data()};
   double* out[2] = {outL.data(), outR.data()};
   plugin.ProcessBlock(in, out, 64);
-  EXPECT_EQ(plugin.audio().mDspTargets.plain[par_main_drive], 0.1);
+  EXPECT_EQ(plugin.audio().targets().plain[par_main_drive], 0.1);
 
   morph.selectPoint(2);
   EXPECT_EQ(value(par_main_drive), 0.1);
@@ -361,7 +361,7 @@ TEST_F(Morph, TheHostsSwitchOnTheAudioThreadTakesEffectAtOnceAndItsPeriodAtIdle)
     plugin.SetParameterValueFromHost(par_morph_x, 0.125, 0); // the position is taken at once
   });
   on.join();
-  EXPECT_EQ(morph.morphX.load(), 0.125);
+  EXPECT_EQ(morph.mirroredX(), 0.125);
   EXPECT_TRUE(morph.isActive());
   EXPECT_FALSE(morph.inPeriod()); // the bookkeeping is the idle tick's
   plugin.OnIdle();
@@ -425,7 +425,7 @@ TEST_F(Morph, FilterShapesBlendPerPassTypeOrAsUserBlendWeights)
 
 TEST_F(Morph, TheIdentityAtThePositionIsTheDominantPointsWhenItIsClearlyAhead)
 {
-  morph.pointIdentities[2] = {1, "Lead/Bright", 7, false};
+  morph.setPointIdentity(2, {1, "Lead/Bright", 7, false});
   moveTo(2);
   EXPECT_EQ(morph.nearestPointIdentity(), (PatchIdentity{1, "Lead/Bright", 7, false}));
   // The same position on a changed rig: asked again, the answer follows the rig.
@@ -482,7 +482,7 @@ TEST_F(Morph, AControllerBoundToTheMorphPositionMovesItWithinTheBlock)
   plugin.ccMediator().map().replace(std::move(bindings));
   plugin.OnIdle();
   plugin.ccMediator().applyMidiCC(IMidiMsg(0, 0xB0, 20, 127));
-  EXPECT_EQ(morph.morphX.load(), 1.0); // no idle tick needed
+  EXPECT_EQ(morph.mirroredX(), 1.0); // no idle tick needed
 }
 
 TEST_F(Morph, TheAudioThreadPlaysWhileTheEditorEditsPointsAndMovesThePosition)
@@ -520,5 +520,5 @@ TEST_F(Morph, TheAudioThreadPlaysWhileTheEditorEditsPointsAndMovesThePosition)
   }
   stop.store(true);
   audio.join();
-  EXPECT_TRUE(std::isfinite(plugin.audio().mDspTargets.plain[par_main_drive]));
+  EXPECT_TRUE(std::isfinite(plugin.audio().targets().plain[par_main_drive]));
 }

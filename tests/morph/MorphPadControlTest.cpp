@@ -112,8 +112,8 @@ TEST_F(MorphPad, IsBuiltOverTheControllerWithTheEditorsWiring)
     EXPECT_FALSE(pad->isActionEnabled(action)) << action;
   EXPECT_EQ(pad->statusLines()[0], "click a point to edit its sound,");
   // The controller's look reaches the pad through the listener.
-  ASSERT_TRUE(controller().lookListener);
-  controller().lookListener(0.9f, 3, 0.01f);
+  ASSERT_NE(pad->renderer().lineBrightness, 0.9f);
+  controller().showLook({0.9f, 3, 0.01f});
   EXPECT_FLOAT_EQ(pad->renderer().lineBrightness, 0.9f);
   EXPECT_EQ(pad->renderer().isoLevels(), 3);
   EXPECT_FLOAT_EQ(pad->renderer().gridStep, 0.02f);
@@ -151,7 +151,7 @@ TEST_F(MorphPad, DraggingAPointMovesItInTheRigAsOneUndoStep)
   EXPECT_NEAR(after.y, before.y + 30.0 / 404.0, 1e-5);
   EXPECT_EQ(state().selection, 0u) << "a drag is no click";
   EXPECT_EQ(manager().undoStepCount(), steps + 1);
-  EXPECT_FALSE(controller().editGestureActive);
+  EXPECT_FALSE(controller().inEditGesture());
 
   manager().undo();
   EXPECT_EQ(state().rig.points[3].x, before.x);
@@ -393,8 +393,8 @@ TEST_F(MorphPad, TheLookSlidersSetTheControllersLookSavedAtTheNextIdleTick)
   enterSettings();
   const IRECT brightness = pad->zones().lookSliderRect(0);
   input->Click(brightness.L + 0.75f * brightness.W(), brightness.MH());
-  EXPECT_NEAR(controller().lineBrightness, 0.75f, 1e-6);
-  EXPECT_EQ(pad->renderer().lineBrightness, controller().lineBrightness);
+  EXPECT_NEAR(controller().look().lineBrightness, 0.75f, 1e-6);
+  EXPECT_EQ(pad->renderer().lineBrightness, controller().look().lineBrightness);
   plugin->OnIdle();
   EXPECT_NEAR(Preferences::instance().morphView().lineBrightness, 0.75f, 1e-5);
 
@@ -403,7 +403,7 @@ TEST_F(MorphPad, TheLookSlidersSetTheControllersLookSavedAtTheNextIdleTick)
   input->Press(brightness.L + 0.75f * brightness.W(), brightness.MH());
   graphics->OnMouseDrag(brightness.L + 0.5f * brightness.W(), brightness.MH(), -0.25f * brightness.W(), 0.f,
                         IMouseMod(true));
-  EXPECT_NEAR(controller().lineBrightness, 0.5f, 1e-6);
+  EXPECT_NEAR(controller().look().lineBrightness, 0.5f, 1e-6);
   plugin->OnIdle();
   EXPECT_NEAR(Preferences::instance().morphView().lineBrightness, 0.75f, 1e-5) << "a drag is still going on";
   input->Release(brightness.L + 0.5f * brightness.W(), brightness.MH());
@@ -412,7 +412,7 @@ TEST_F(MorphPad, TheLookSlidersSetTheControllersLookSavedAtTheNextIdleTick)
 
   // A double click puts the default back, saved at the next tick as well.
   input->DoubleClick(brightness.L + 10.f, brightness.MH());
-  EXPECT_FLOAT_EQ(controller().lineBrightness, 0.42f);
+  EXPECT_FLOAT_EQ(controller().look().lineBrightness, 0.42f);
   plugin->OnIdle();
   EXPECT_FLOAT_EQ(Preferences::instance().morphView().lineBrightness, 0.42f);
   yarvo::test::forgetMorphLookPreferences();
@@ -425,26 +425,26 @@ TEST_F(MorphPad, TheLookSlidersStayWithinTheStoredRanges)
   // that the state and the preferences keep, so a reload would change them.
   const IRECT iso = pad->zones().lookSliderRect(1);
   input->Click(iso.L + 0.5f, iso.MH());
-  EXPECT_EQ(controller().isoLevels, MorphViewPrefs::kMinIsoLevels);
+  EXPECT_EQ(controller().look().isoLevels, MorphViewPrefs::kMinIsoLevels);
   EXPECT_EQ(pad->renderer().isoLevels(), MorphViewPrefs::kMinIsoLevels);
   input->RunFor(500.);
   const IRECT grid = pad->zones().lookSliderRect(2);
   input->Click(grid.L + 0.5f, grid.MH());
-  EXPECT_EQ(controller().gridStep, MorphViewPrefs::kMaxGridStep);
+  EXPECT_EQ(controller().look().gridStep, MorphViewPrefs::kMaxGridStep);
   input->RunFor(500.);
   input->Click(grid.R - 0.5f, grid.MH());
-  EXPECT_GE(controller().gridStep, MorphViewPrefs::kMinGridStep);
+  EXPECT_GE(controller().look().gridStep, MorphViewPrefs::kMinGridStep);
   pad->setGridStep(1.f);
   EXPECT_EQ(pad->renderer().gridStep, MorphViewPrefs::kMaxGridStep);
 
   // What the user set survives the state.
-  const float step = controller().gridStep;
+  const float step = controller().look().gridStep;
   IByteChunk chunk;
   ASSERT_TRUE(plugin->SerializeState(chunk));
   Korvel other{InstanceInfo{}};
   ASSERT_GT(other.UnserializeState(chunk, 0), 0);
-  EXPECT_EQ(other.morph()->isoLevels, MorphViewPrefs::kMinIsoLevels);
-  EXPECT_EQ(other.morph()->gridStep, step);
+  EXPECT_EQ(other.morph()->look().isoLevels, MorphViewPrefs::kMinIsoLevels);
+  EXPECT_EQ(other.morph()->look().gridStep, step);
   yarvo::test::forgetMorphLookPreferences();
 }
 
@@ -468,9 +468,9 @@ TEST(MorphLookPreferences, ANewInstanceStartsWithTheStoredLookClamped)
     prefs.set(pref::kIsoLevels, c.iso);
     prefs.set(pref::kGridStep, c.grid);
     const Korvel plugin{InstanceInfo{}};
-    EXPECT_EQ(plugin.morph()->lineBrightness, c.wantBrightness) << c.brightness;
-    EXPECT_EQ(plugin.morph()->isoLevels, c.wantIso) << c.iso;
-    EXPECT_EQ(plugin.morph()->gridStep, c.wantGrid) << c.grid;
+    EXPECT_EQ(plugin.morph()->look().lineBrightness, c.wantBrightness) << c.brightness;
+    EXPECT_EQ(plugin.morph()->look().isoLevels, c.wantIso) << c.iso;
+    EXPECT_EQ(plugin.morph()->look().gridStep, c.wantGrid) << c.grid;
   }
   yarvo::test::forgetMorphLookPreferences();
 }

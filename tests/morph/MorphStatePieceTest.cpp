@@ -99,7 +99,7 @@ TEST_F(MorphBlock, PointsFillInMissingValuesAndDamagedPositionsStayOnThePad)
   EXPECT_EQ(row(par_main_drive), plugin->GetParam(par_main_drive)->GetDefault(true));
   EXPECT_EQ(row(par_main_resonance), 1.0) << "normalised values are kept in 0..1";
   EXPECT_EQ(row(par_main_cutoff_hz), plugin->GetParam(par_main_cutoff_hz)->GetDefault(true));
-  EXPECT_EQ(controller().pointIdentities[0], (PatchIdentity{2, "f", -1, true}));
+  EXPECT_EQ(controller().pointIdentity(0), (PatchIdentity{2, "f", -1, true}));
 }
 
 TEST_F(MorphBlock, CountsBeyondTheirLimitsRefuseTheRestOfTheBlock)
@@ -134,7 +134,7 @@ TEST_F(MorphBlock, CountsBeyondTheirLimitsRefuseTheRestOfTheBlock)
 TEST_F(MorphBlock, ABlockCutShortKeepsItsFieldsAndLeavesThePointsAlone)
 {
   const morph::MorphPoint before = rig().points[2];
-  controller().pointIdentities[2] = {1, "Lead/Bright", 4, false};
+  controller().setPointIdentity(2, {1, "Lead/Bright", 4, false});
   Bytes b = fields({0.25});
   b.i32(3).i32(4).f64(0.1).f64(0.2).f64(1.0).f64(0.0).i32(0); // point 0 whole
   b.i32(4).f64(0.3).f64(0.4).f64(1.0).f64(0.0).i32(0); // point 1 whole
@@ -143,7 +143,7 @@ TEST_F(MorphBlock, ABlockCutShortKeepsItsFieldsAndLeavesThePointsAlone)
   EXPECT_EQ(rig().sigma, 0.25);
   EXPECT_EQ(rig().points[1].x, 0.3);
   EXPECT_EQ(rig().points[2].x, before.x);
-  EXPECT_EQ(controller().pointIdentities[2].name, "Lead/Bright");
+  EXPECT_EQ(controller().pointIdentity(2).name, "Lead/Bright");
 }
 
 TEST_F(MorphBlock, WrittenBlocksReadBackWhole)
@@ -154,7 +154,7 @@ TEST_F(MorphBlock, WrittenBlocksReadBackWhole)
   rig().points[4] = {0.125, 0.75, true, morph::anchorBit(par_preFlt_A_hz), {}};
   rig().points[4].values.fill(0.25);
   state().selection = 0b10010;
-  controller().pointIdentities[4] = {2, "/presets/a.fxp", -1, true};
+  controller().setPointIdentity(4, {2, "/presets/a.fxp", -1, true});
   IByteChunk chunk;
   ASSERT_TRUE(controller().serializeMorph(chunk));
 
@@ -166,5 +166,5 @@ TEST_F(MorphBlock, WrittenBlocksReadBackWhole)
   EXPECT_EQ(again, chunk);
   EXPECT_EQ(copy.state().rig.points[4].values, rig().points[4].values);
   EXPECT_EQ(copy.state().selection, 0b10010u);
-  EXPECT_EQ(copy.pointIdentities[4], controller().pointIdentities[4]);
+  EXPECT_EQ(copy.pointIdentity(4), controller().pointIdentity(4));
 }

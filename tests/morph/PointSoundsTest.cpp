@@ -227,7 +227,7 @@ TEST_F(PointSounds, APresetWhoseStateTheLoadRefusesGivesNoPointItsSound)
 TEST_F(PointSounds, APointSavedAsAPresetIsAnOrdinaryPresetAndTheLiveSoundStays)
 {
   plugin->GetParam(par_morph_active)->Set(1.0);
-  plugin->setCcAbsolute(par_main_drive, true);
+  plugin->ccState().setCcAbsolute(par_main_drive, true);
   const double liveDrive = plugin->GetParam(par_main_drive)->Value();
   const double liveCutoff = plugin->GetParam(par_main_cutoff_hz)->Value();
   MorphPoint point;
@@ -257,7 +257,7 @@ TEST_F(PointSounds, SeededPointsNameTheirFactoryPresetsByListEntry)
   int factoryPoints = 0;
   for (int i = 1; i <= 5; ++i)
   {
-    const PatchIdentity& identity = controller().pointIdentities[static_cast<size_t>(i)];
+    const PatchIdentity& identity = controller().pointIdentity(i);
     if (identity.kind != PatchIdentity::kFactory)
       continue;
     ++factoryPoints;
@@ -270,7 +270,7 @@ TEST_F(PointSounds, SeededPointsNameTheirFactoryPresetsByListEntry)
   }
   EXPECT_EQ(factoryPoints, 3);
   for (int i = 6; i < kNumPoints; ++i)
-    EXPECT_EQ(controller().pointIdentities[static_cast<size_t>(i)], PatchIdentity{});
+    EXPECT_EQ(controller().pointIdentity(i), PatchIdentity{});
 }
 
 TEST_F(PointSounds, TheSavedBlendIsWhatTheUserHears)

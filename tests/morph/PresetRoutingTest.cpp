@@ -63,7 +63,7 @@ TEST_F(PresetRouting, APresetGoesIntoEverySelectedPointOverTheFirstOfThem)
   ASSERT_TRUE(manager().loadFile(presetPath));
   EXPECT_EQ(cutoffRow(2), normalizedCutoff(1234.0));
   EXPECT_EQ(point(4).values, point(2).values) << "both points take the same sound";
-  EXPECT_EQ(controller().pointIdentities[4], PresetManager::identityForFile(presetPath));
+  EXPECT_EQ(controller().pointIdentity(4), PresetManager::identityForFile(presetPath));
   EXPECT_EQ(state().selection, 0b10100u);
   EXPECT_EQ(manager().undoStepCount(), steps + 1);
   EXPECT_EQ(plugin->GetParam(par_main_cutoff_hz)->Value(), liveCutoff) << "the preset did not replace the sound";
@@ -91,7 +91,7 @@ TEST_F(PresetRouting, AFactoryEntryGoesIntoOnePointWhichIsSelected)
   select(0b10);
   const int index = manager().factoryCount() - 1;
   manager().loadIndex(index);
-  EXPECT_EQ(controller().pointIdentities[1], manager().identityAt(index));
+  EXPECT_EQ(controller().pointIdentity(1), manager().identityAt(index));
   EXPECT_EQ(state().rig.editPoint, 1);
 }
 
@@ -120,19 +120,19 @@ TEST_F(PresetRouting, RandomizeAndMutateActOnTheEligiblePoints)
   const MorphRig before = state().rig;
 
   state().lockSound = true;
-  randomizePoints(controller());
+  controller().randomizePoints();
   EXPECT_EQ(point(1).values, before.points[1].values) << "locked sounds stay";
   state().lockSound = false;
 
   select(0b100); // point 2 is edited: it alone mutates
-  mutatePoints(controller());
+  controller().mutatePoints();
   EXPECT_NE(point(2).values, before.points[2].values);
   EXPECT_EQ(point(1).values, before.points[1].values);
-  EXPECT_TRUE(controller().pointIdentities[2].modified);
+  EXPECT_TRUE(controller().pointIdentity(2).modified);
 
   select(0);
   const MorphRig mid = state().rig;
-  mutatePoints(controller());
+  controller().mutatePoints();
   int changed = 0;
   for (int i : {1, 2, 5})
     changed += point(i).values != mid.points[static_cast<size_t>(i)].values;
@@ -148,7 +148,7 @@ TEST_F(PresetRouting, AUserPresetOfTheListGoesIntoThePoint)
   select(0b100000);
   manager().loadIndex(index);
   EXPECT_EQ(cutoffRow(5), normalizedCutoff(1234.0));
-  EXPECT_EQ(controller().pointIdentities[5].kind, PatchIdentity::kUserFile);
+  EXPECT_EQ(controller().pointIdentity(5).kind, PatchIdentity::kUserFile);
 }
 
 TEST_F(PresetRouting, ThePadsDialogsLoadAndSavePointSounds)

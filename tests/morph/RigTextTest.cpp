@@ -109,8 +109,7 @@ TEST_F(RigText, AppliedGroupsTakeTheirStartValuesForMissingLines)
 {
   rig().model = 4;
   rig().nnSamples = 19;
-  controller().lineBrightness = 0.9f;
-  controller().isoLevels = 3;
+  controller().setLook({0.9f, 3, controller().look().gridStep});
   applyRig(controller(), parse({"field neighborIndex3 1.5", "field isoBrightness 0.3"}));
   EXPECT_EQ(rig().model, 1);
   EXPECT_EQ(rig().kernelTail, 0.5);
@@ -118,9 +117,9 @@ TEST_F(RigText, AppliedGroupsTakeTheirStartValuesForMissingLines)
   EXPECT_EQ(rig().neighborIndex, (std::array<double, 5>{2, 2, 2, 1.5, 2}));
   EXPECT_EQ(rig().nnSamples, 11);
   EXPECT_EQ(rig().nnRadius, 2.0);
-  EXPECT_FLOAT_EQ(controller().lineBrightness, 0.3f);
-  EXPECT_EQ(controller().isoLevels, 6);
-  EXPECT_FLOAT_EQ(controller().gridStep, 1.0f / 11.0f);
+  EXPECT_FLOAT_EQ(controller().look().lineBrightness, 0.3f);
+  EXPECT_EQ(controller().look().isoLevels, 6);
+  EXPECT_FLOAT_EQ(controller().look().gridStep, 1.0f / 11.0f);
 }
 
 TEST_F(RigText, ImportedPositionsAndLookAreConstrainedAndThePositionIsOneValueEverywhere)
@@ -130,9 +129,9 @@ TEST_F(RigText, ImportedPositionsAndLookAreConstrainedAndThePositionIsOneValueEv
   applyRig(controller(),
            parse({"field morphFieldLineBrightness 4", "field isoLevels 99", "field gridStep -3", "field sigma 50",
                   "field pointScale 0.2", "user 3.0 -1e300", "point 1 x 7 y -2 active 1 mask 4294967295"}));
-  EXPECT_EQ(controller().lineBrightness, 1.0f);
-  EXPECT_EQ(controller().isoLevels, 14);
-  EXPECT_FLOAT_EQ(controller().gridStep, 0.02f);
+  EXPECT_EQ(controller().look().lineBrightness, 1.0f);
+  EXPECT_EQ(controller().look().isoLevels, 14);
+  EXPECT_FLOAT_EQ(controller().look().gridStep, 0.02f);
   EXPECT_EQ(heardBrightness, 1.0f) << "the editor hears the constrained look";
   EXPECT_EQ(rig().sigma, 2.0);
   EXPECT_EQ(controller().state().pointScale, 1.0);
@@ -144,8 +143,8 @@ TEST_F(RigText, ImportedPositionsAndLookAreConstrainedAndThePositionIsOneValueEv
   const double y = plugin->GetParam(par_morph_y)->Value();
   EXPECT_EQ(x, plugin->GetParam(par_morph_x)->GetMax());
   EXPECT_EQ(y, plugin->GetParam(par_morph_y)->GetMin());
-  EXPECT_EQ(controller().morphX.load(), x);
-  EXPECT_EQ(controller().morphY.load(), y);
+  EXPECT_EQ(controller().mirroredX(), x);
+  EXPECT_EQ(controller().mirroredY(), y);
 }
 
 TEST_F(RigText, ARigWithoutPointsTurnsTheUserPointsOffAndKeepsTheirSounds)
@@ -153,14 +152,14 @@ TEST_F(RigText, ARigWithoutPointsTurnsTheUserPointsOffAndKeepsTheirSounds)
   const Values sound = rig().points[3].values;
   rig().points[0].active = true;
   rig().points[3].active = true;
-  controller().pointIdentities[3] = {1, "Bass/Deep", 2, false};
+  controller().setPointIdentity(3, {1, "Bass/Deep", 2, false});
   controller().state().selection = 0b1000;
   const double x = plugin->GetParam(par_morph_x)->Value();
   applyRig(controller(), parse({"field sigma 0.5"}));
   EXPECT_TRUE(rig().points[0].active);
   EXPECT_FALSE(rig().points[3].active);
   EXPECT_EQ(rig().points[3].values, sound);
-  EXPECT_EQ(controller().pointIdentities[3], PatchIdentity{});
+  EXPECT_EQ(controller().pointIdentity(3), PatchIdentity{});
   EXPECT_EQ(controller().state().selection, 0u);
   EXPECT_EQ(plugin->GetParam(par_morph_x)->Value(), x) << "no user line: the position stays";
 }
@@ -177,7 +176,7 @@ TEST_F(RigText, RigFilesRoundTripPointsZeroToFiveAndResetTheRest)
   rig().sigma = 0.35;
   rig().shapeContrast = 0.6;
   controller().state().pointScale = 1.7;
-  controller().isoLevels = 9;
+  controller().setLook({controller().look().lineBrightness, 9, controller().look().gridStep});
   plugin->GetParam(par_morph_x)->Set(0.2);
   plugin->GetParam(par_morph_y)->Set(0.7);
 
@@ -210,7 +209,7 @@ TEST_F(RigText, RigFilesRoundTripPointsZeroToFiveAndResetTheRest)
   EXPECT_EQ(copy.state().pointScale, 1.0);
   EXPECT_EQ(copy.state().rig.shapeContrast, 0.0);
   EXPECT_EQ(copy.state().rig.model, 3) << "a rig file carries no model";
-  EXPECT_EQ(copy.isoLevels, 9);
+  EXPECT_EQ(copy.look().isoLevels, 9);
   EXPECT_NEAR(other.GetParam(par_morph_x)->Value(), 0.2, 1e-6);
   EXPECT_NEAR(other.GetParam(par_morph_y)->Value(), 0.7, 1e-6);
 }

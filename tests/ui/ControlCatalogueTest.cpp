@@ -478,7 +478,7 @@ TEST_F(Catalogue, NoteSwitchDrivesTheTrackerAndFollowsTheHost)
   EXPECT_STREQ(noteOn->GetValueStr(), "on");
   EXPECT_TRUE(plugin.cutoffTracked(yarvo::par_main_cutoff_hz)) << "the main tracker follows notes";
   EXPECT_FALSE(plugin.cutoffTracked(yarvo::par_preFlt_A_hz));
-  EXPECT_EQ(plugin.ccMode(yarvo::par_main_cutoff_hz), 1) << "the cutoff's CC now modulates";
+  EXPECT_EQ(plugin.ccState().ccMode(yarvo::par_main_cutoff_hz), 1) << "the cutoff's CC now modulates";
 
   const IRECT g = glideMode->GetRECT();
   input->Advance(1000.);

@@ -545,7 +545,7 @@ TEST_F(EditorLayout, WhileMorphingTheStripNamesTheEditedPointsSound)
   identity.kind = yarvo::PresetManager::PatchIdentity::kFactory;
   identity.name = "bass/Deep";
   identity.modified = true;
-  morph.pointIdentities[3] = identity;
+  morph.setPointIdentity(3, identity);
   morph.state().rig.editPoint = 3;
   const auto named = plugin.editor().stripNameOverride();
   ASSERT_TRUE(named.has_value());
@@ -611,7 +611,7 @@ TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
   // The point sounds draw on both the morph's generator and the plug-in's random patches, and a
   // factory sound leaves the rows it does not hold as they were: seeded twice, the second seeding
   // starts from the first one's sounds.
-  plugin.morph()->rng.seed(7);
+  plugin.morph()->seedShuffles(7);
   plugin.patchRandomizer() = yarvo::PatchRandomizer(7);
   plugin.morph()->seedInitialPoints();
   plugin.morph()->seedInitialPoints();
@@ -645,15 +645,15 @@ TEST_F(EditorLayout, LoadingACcMapWhileTheMorphPlaysKeepsTheSound)
     return std::sqrt(sum / static_cast<double>(kept.size()));
   };
   const double before = level();
-  const double heardCutoff = plugin.audio().mDspTargets.plain[yarvo::par_main_cutoff_hz];
+  const double heardCutoff = plugin.audio().targets().plain[yarvo::par_main_cutoff_hz];
   ASSERT_LT(heardCutoff, 15000.0) << "the blend plays another cutoff than the parameter's";
 
   click(kTagLoadCcMap);
   plugin.OnIdle();
   ASSERT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_cutoff_hz), 21);
-  ASSERT_TRUE(plugin.ccAbsolute(yarvo::par_main_cutoff_hz)) << "the binding owns the cutoff";
+  ASSERT_TRUE(plugin.ccState().ccAbsolute(yarvo::par_main_cutoff_hz)) << "the binding owns the cutoff";
   const double after = level();
-  EXPECT_NEAR(plugin.audio().mDspTargets.plain[yarvo::par_main_cutoff_hz], heardCutoff, heardCutoff * 1e-6);
+  EXPECT_NEAR(plugin.audio().targets().plain[yarvo::par_main_cutoff_hz], heardCutoff, heardCutoff * 1e-6);
   EXPECT_NEAR(20.0 * std::log10(after / before), 0.0, 0.05) << "dB";
   EXPECT_NEAR(value(yarvo::par_main_cutoff_hz), heardCutoff, heardCutoff * 1e-6) << "the knob stays";
   graphics->ForAllControls([&](IControl& c) {

@@ -411,8 +411,8 @@ TEST(NoteTrackedReadout, ReadsOnItsPlateBesideItsOwnLabelAtEitherScale)
 TEST_F(Readouts, TheDepthReadoutShowsAModulatingCcsDepth)
 {
   const int row = midi_cc::ccModRow(par_main_cutoff_hz);
-  plugin.setModDepth(row, 1.25);
-  plugin.setCcMode(par_main_cutoff_hz, 1);
+  plugin.ccState().setModDepth(row, 1.25);
+  plugin.ccState().setCcMode(par_main_cutoff_hz, 1);
   plugin.OnIdle();
   EXPECT_FALSE(modDepth->active) << "no CC bound";
 
@@ -422,15 +422,15 @@ TEST_F(Readouts, TheDepthReadoutShowsAModulatingCcsDepth)
   plugin.OnIdle();
   EXPECT_TRUE(modDepth->active);
   EXPECT_EQ(modDepth->depth, 1.25);
-  plugin.setModDepth(row, -0.5);
+  plugin.ccState().setModDepth(row, -0.5);
   plugin.OnIdle();
   EXPECT_EQ(modDepth->depth, -0.5);
 
-  plugin.setModDepth(row, std::numeric_limits<double>::quiet_NaN());
+  plugin.ccState().setModDepth(row, std::numeric_limits<double>::quiet_NaN());
   plugin.OnIdle();
   EXPECT_EQ(modDepth->valueTexts()[0], "--") << "a depth that is no number shows as none";
 
-  plugin.setCcMode(par_main_cutoff_hz, 0); // the CC sets the value instead
+  plugin.ccState().setCcMode(par_main_cutoff_hz, 0); // the CC sets the value instead
   plugin.OnIdle();
   EXPECT_FALSE(modDepth->active);
   EXPECT_EQ(modDepth->depth, 0.0);
