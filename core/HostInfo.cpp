@@ -119,15 +119,15 @@ void HostInfoLines::show(IGraphics& g) const
     if (auto* control = dynamic_cast<ITextControl*>(g.GetControlWithTag(tag)); control && !text.empty())
       control->SetStr(text.c_str());
   };
-  put(ui::kTagHostInfo, hostInfoText());
+  put(korvel::ui::kTagHostInfo, hostInfoText());
   // The single lines keep their labels in one column; an unknown count shows as "---".
   const auto line = [](const char* label, uint64_t value) {
     return value == 0 ? fmt::format("{:<11}---", label) : fmt::format("{:<11}{}", label, value);
   };
-  put(ui::kTagHostTimeLine, fmt::format("{:<11}{}", "host time:", mSamplePosition));
-  put(ui::kTagSampleRateLine, line("sr:", mSampleRate));
-  put(ui::kTagBufferSizeLine, line("buf size:", mBlockSize));
-  put(ui::kTagIoLine, fmt::format("{:<11}{} in {} out", "I/O:", mInputs, mOutputs));
+  put(korvel::ui::kTagHostTimeLine, fmt::format("{:<11}{}", "host time:", mSamplePosition));
+  put(korvel::ui::kTagSampleRateLine, line("sr:", mSampleRate));
+  put(korvel::ui::kTagBufferSizeLine, line("buf size:", mBlockSize));
+  put(korvel::ui::kTagIoLine, fmt::format("{:<11}{} in {} out", "I/O:", mInputs, mOutputs));
 }
 
 } // namespace yarvo

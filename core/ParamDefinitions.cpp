@@ -153,18 +153,27 @@ constexpr const ParamDef& definitionOf(int param)
 
 constexpr bool automatable(int param) { return (definitionOf(param).flags & A) == 0; }
 
+constexpr bool listed(const auto& list, int param)
+{
+  return std::find(std::begin(list), std::end(list), param) != std::end(list);
+}
+
+/// The note trackers' slots the parameter fills (one for a tracker's parameter, else none).
+constexpr int trackerSlotsOf(int param)
+{
+  int slots = 0;
+  for (const NoteTrackerGroup& group : kNoteTrackerGroups)
+    slots += param >= group.first && param < group.first + kNoteTrackerGroupSize ? 1 : 0;
+  return slots;
+}
+
 /// How many parts of the plug-in take the parameter's value: its row of the audio driver's field
 /// table or setting table, its slot in a note tracker, or the morph's switch and position.
 constexpr int consumersOf(int param)
 {
-  const auto in = [param](const auto& list) {
-    return std::find(std::begin(list), std::end(list), param) != std::end(list) ? 1 : 0;
-  };
-  int trackerSlots = 0;
-  for (const NoteTrackerGroup& group : kNoteTrackerGroups)
-    trackerSlots += param >= group.first && param < group.first + kNoteTrackerGroupSize ? 1 : 0;
   return (audio::kDspFieldOfParam[static_cast<size_t>(param)] >= 0 ? 1 : 0) +
-      (audio::kDspSettingOfParam[static_cast<size_t>(param)] >= 0 ? 1 : 0) + trackerSlots + in(kMorphControlParams);
+      (audio::kDspSettingOfParam[static_cast<size_t>(param)] >= 0 ? 1 : 0) + trackerSlotsOf(param) +
+      (listed(kMorphControlParams, param) ? 1 : 0);
 }
 
 /// Every automatable parameter reaches exactly one part of the plug-in, and no other parameter
@@ -186,14 +195,37 @@ constexpr bool everySoundIsMorphed()
 {
   for (int param = 0; param < kNumParams; ++param)
   {
-    const bool own =
-        std::find(kMorphControlParams.begin(), kMorphControlParams.end(), param) != kMorphControlParams.end();
-    if (automatable(param) && !own && param != par_oversampling && morphRowOf(param) < 0)
+    if (automatable(param) && !listed(kMorphControlParams, param) && param != par_oversampling && morphRowOf(param) < 0)
       return false;
   }
   return true;
 }
 static_assert(everySoundIsMorphed(), "an automatable sound parameter needs its row in kMorphParams");
+
+/// The morphed parameters that random and mutated patches do not draw: the output stage, the user
+/// blends and the damping hold (set beside the release, as the output gain is by the level fix-up).
+/// The note trackers' parameters are not drawn either.
+constexpr int kNotDrawnByRandomPatches[] = {
+    par_dry_wet,        par_main_gain,      par_gain_on_dry,    par_main_ub_u,      par_main_ub_y1,
+    par_main_ub_y2,     par_main_ub_y3,     par_main_ub_y4,     par_main_ub_fb,     par_main_ub_on,
+    par_preFlt_A_ub_lp, par_preFlt_A_ub_hp, par_preFlt_A_ub_bp, par_preFlt_A_ub_on, par_preFlt_B_ub_lp,
+    par_preFlt_B_ub_hp, par_preFlt_B_ub_bp, par_preFlt_B_ub_on, par_damping_hold};
+
+/// Random patches decide on every morphed parameter: each is drawn (a row in kRandomParams) or named
+/// above or a note tracker's, never both, and a drawn parameter is a morphed one.
+constexpr bool randomPatchesDecideOnEverySound()
+{
+  for (int param = 0; param < kNumParams; ++param)
+  {
+    const bool drawn = listed(kRandomParams, param);
+    const bool notDrawn = listed(kNotDrawnByRandomPatches, param) || trackerSlotsOf(param) > 0;
+    if (morphRowOf(param) >= 0 ? drawn == notDrawn : drawn)
+      return false;
+  }
+  return true;
+}
+static_assert(randomPatchesDecideOnEverySound(),
+              "a morphed parameter needs its row in kRandomParams or in kNotDrawnByRandomPatches");
 } // namespace
 
 ResolvedParamDef paramDefinition(int index)

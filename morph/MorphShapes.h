@@ -34,6 +34,47 @@ struct PreFilterShape
   int32_t passType = 0; ///< the pre-filter's own index 0 to 4
 };
 
+/// The main filter's parameters: user-blend weights, feedback and switch, and the pass type with
+/// its depth and tilt.
+struct MainFilterGroup
+{
+  std::array<int32_t, 5> stage; ///< u, y1, y2, y3, y4
+  int32_t fb, on, passType, depth, tilt;
+};
+inline constexpr MainFilterGroup kMainFilterGroup = {
+    {par_main_ub_u, par_main_ub_y1, par_main_ub_y2, par_main_ub_y3, par_main_ub_y4},
+    par_main_ub_fb,
+    par_main_ub_on,
+    par_main_pass_type,
+    par_main_pt_depth,
+    par_main_pt_tilt};
+/// Every parameter of the main filter's group.
+inline constexpr std::array<int32_t, 10> kMainFilterParams = {
+    kMainFilterGroup.stage[0], kMainFilterGroup.stage[1], kMainFilterGroup.stage[2], kMainFilterGroup.stage[3],
+    kMainFilterGroup.stage[4], kMainFilterGroup.fb,       kMainFilterGroup.on,       kMainFilterGroup.passType,
+    kMainFilterGroup.depth,    kMainFilterGroup.tilt};
+
+/// Hands write(param, plain value) the parameter values that say the main shape: its user-blend
+/// switch, then its weights and feedback or its pass type, depth and tilt.
+template <class Write>
+void writeMainFilterShape(const MainFilterShape& shape, Write&& write)
+{
+  const MainFilterGroup& g = kMainFilterGroup;
+  write(g.on, shape.userBlend ? 1.0 : 0.0);
+  if (shape.userBlend)
+  {
+    for (size_t k = 0; k < g.stage.size(); ++k)
+      write(g.stage[k], shape.stage[k]);
+    write(g.fb, shape.fb);
+  }
+  else
+  {
+    write(g.passType, static_cast<double>(shape.passType));
+    write(g.depth, shape.depth);
+    write(g.tilt, shape.tilt);
+  }
+}
+
 /// A pre-filter's parameters: user-blend weights, user-blend switch and pass type.
 struct PreFilterGroup
 {

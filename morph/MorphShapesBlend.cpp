@@ -22,9 +22,6 @@ constexpr std::array<int, kNumParams> kRowOf = [] {
   return rows;
 }();
 
-constexpr std::array<int, 5> kMainUbParams = {par_main_ub_u, par_main_ub_y1, par_main_ub_y2, par_main_ub_y3,
-                                              par_main_ub_y4};
-
 std::array<double, 5> stageArray(const StageCoeffs& c) { return {c.u, c.y1, c.y2, c.y3, c.y4}; }
 
 int nearestInt(double v, int lo, int hi)
@@ -70,18 +67,19 @@ double MorphController::plainValue(const MorphPoint& point, int param) const
 bool MorphController::pointFilterShape(const MorphPoint& point, std::array<double, 5>& stage, double& fb, int& passType,
                                        double& depth, double& tilt) const
 {
-  if (point.values[at(kRowOf[par_main_ub_on])] > 0.5)
+  const MainFilterGroup& g = kMainFilterGroup;
+  if (point.values[at(kRowOf[at(g.on)])] > 0.5)
   {
-    for (size_t k = 0; k < kMainUbParams.size(); ++k)
-      stage[k] = plainValue(point, kMainUbParams[k]);
-    fb = plainValue(point, par_main_ub_fb);
+    for (size_t k = 0; k < g.stage.size(); ++k)
+      stage[k] = plainValue(point, g.stage[k]);
+    fb = plainValue(point, g.fb);
     passType = 0;
     depth = tilt = 0.0;
     return true;
   }
-  passType = nearestInt(plainValue(point, par_main_pass_type), 0, kNumMainClasses - 1);
-  depth = plainValue(point, par_main_pt_depth);
-  tilt = plainValue(point, par_main_pt_tilt);
+  passType = nearestInt(plainValue(point, g.passType), 0, kNumMainClasses - 1);
+  depth = plainValue(point, g.depth);
+  tilt = plainValue(point, g.tilt);
   stage = stageArray(computeStageCoeffs(passType, depth, tilt));
   fb = impliedFeedback(passType);
   return false;
@@ -309,18 +307,19 @@ PreFilterShape MorphController::preFilterShape(const PreFilterGroup& group, doub
 MainFilterShape MorphController::liveMainShape() const
 {
   const auto value = [this](int param) { return plugin->param(param)->Value(); };
+  const MainFilterGroup& g = kMainFilterGroup;
   MainFilterShape shape;
-  if (value(par_main_ub_on) > 0.5)
+  if (value(g.on) > 0.5)
   {
-    for (size_t k = 0; k < kMainUbParams.size(); ++k)
-      shape.stage[k] = value(kMainUbParams[k]);
-    shape.fb = value(par_main_ub_fb);
+    for (size_t k = 0; k < g.stage.size(); ++k)
+      shape.stage[k] = value(g.stage[k]);
+    shape.fb = value(g.fb);
     shape.userBlend = true;
     return shape;
   }
-  shape.passType = nearestInt(value(par_main_pass_type), 0, kNumMainClasses - 1);
-  shape.depth = value(par_main_pt_depth);
-  shape.tilt = value(par_main_pt_tilt);
+  shape.passType = nearestInt(value(g.passType), 0, kNumMainClasses - 1);
+  shape.depth = value(g.depth);
+  shape.tilt = value(g.tilt);
   shape.stage = stageArray(computeStageCoeffs(shape.passType, shape.depth, shape.tilt));
   shape.fb = impliedFeedback(shape.passType);
   return shape;

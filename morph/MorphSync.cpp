@@ -116,22 +116,7 @@ bool MorphController::pushHeardSound(const std::function<bool(int)>& takes)
     if (const int param = kMorphParams[at(r)].param; takes(param))
       pushNormalized(param, values[at(r)], true);
 
-  const MainFilterShape main = blendMainFilterShape(kShapeTolerance);
-  push(par_main_ub_on, main.userBlend ? 1.0 : 0.0);
-  if (main.userBlend)
-  {
-    const std::array<int, 5> stageParams = {par_main_ub_u, par_main_ub_y1, par_main_ub_y2, par_main_ub_y3,
-                                            par_main_ub_y4};
-    for (size_t k = 0; k < stageParams.size(); ++k)
-      push(stageParams[k], main.stage[k]);
-    push(par_main_ub_fb, main.fb);
-  }
-  else
-  {
-    push(par_main_pass_type, main.passType);
-    push(par_main_pt_depth, main.depth);
-    push(par_main_pt_tilt, main.tilt);
-  }
+  writeMainFilterShape(blendMainFilterShape(kShapeTolerance), push);
 
   for (const PreFilterGroup& group : kPreFilterGroups)
   {

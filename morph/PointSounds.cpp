@@ -288,20 +288,8 @@ PresetOverrides heardSoundOverrides(const IMorphHost& plugin, const MorphControl
     Values blend{};
     controller.state().rig.blendAt(controller.positionX(), controller.positionY(), blend);
     overrides = pointSoundOverrides(plugin, blend, 0);
-    const MainFilterShape main = controller.blendMainFilterShape(kShapeTolerance);
-    overrides[par_main_ub_on] = main.userBlend ? 1.0 : 0.0;
-    if (main.userBlend)
-    {
-      for (size_t k = 0; k < main.stage.size(); ++k)
-        overrides[par_main_ub_u + k] = main.stage[k];
-      overrides[par_main_ub_fb] = main.fb;
-    }
-    else
-    {
-      overrides[par_main_pass_type] = main.passType;
-      overrides[par_main_pt_depth] = main.depth;
-      overrides[par_main_pt_tilt] = main.tilt;
-    }
+    writeMainFilterShape(controller.blendMainFilterShape(kShapeTolerance),
+                         [&overrides](int param, double plain) { overrides[static_cast<size_t>(param)] = plain; });
     for (const PreFilterGroup& group : kPreFilterGroups)
     {
       const PreFilterShape pre = controller.blendPreFilterShape(group, kShapeTolerance);

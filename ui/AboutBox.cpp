@@ -44,11 +44,12 @@ void addLine(IContainerBase* box, const IRECT& r, const std::string& text, int t
 
 void addLink(IContainerBase* box, const IRECT& r, const char* label, const char* url)
 {
-  box->AddChildControl(new IURLControl(r, label, url, aboutLineText(), COLOR_TRANSPARENT, kAccentColor, kAccentColor));
+  box->AddChildControl(new IURLControl(r, label, url, aboutLineText(), COLOR_TRANSPARENT, korvel::ui::kAccentColor,
+                                       korvel::ui::kAccentColor));
 }
 } // namespace
 
-IText aboutLineText() { return kLightText16.WithAlign(EAlign::Center).WithVAlign(EVAlign::Middle); }
+IText aboutLineText() { return korvel::ui::kLightText16.WithAlign(EAlign::Center).WithVAlign(EVAlign::Middle); }
 
 IAboutBoxControl* makeAboutBox(const IRECT& bounds, const char* formatWord)
 {
@@ -60,10 +61,10 @@ IAboutBoxControl* makeAboutBox(const IRECT& bounds, const char* formatWord)
     addLine(box, r, yarvo::kSourceRevision); // "branch revision", or "unknown" outside a checkout
     addLine(box, r, yarvo::kSourceDate);
     addLine(box, r, kBuiltOnLabel);
-    addLine(box, r, kNoHostInfo, kTagHostInfo);
+    addLine(box, r, kNoHostInfo, korvel::ui::kTagHostInfo);
     box->Hide(true);
   };
-  return new IAboutBoxControl(bounds, kPanelColor, build, layoutAboutBox);
+  return new IAboutBoxControl(bounds, korvel::ui::kPanelColor, build, layoutAboutBox);
 }
 
 void layoutAboutBox(IContainerBase* box, const IRECT& r)

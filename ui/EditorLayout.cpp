@@ -64,10 +64,10 @@ std::vector<PlacedControl> EditorGeometry::allPage() const
       {par_neg_band_mix, col(0).SubRectVertical(4, 3)},
       {par_preFlt_A_detune, preA.SubRectVertical(4, 0)},
       {par_preFlt_A_pt, preA.GetRowsUnion(4, 1, 2)},
-      {kAlt_PreAStageCoeffs, preA.SubRectVertical(4, 3).GetReducedFromRight(3.f), kTagPreAStageReadout},
+      {kAlt_PreAStageCoeffs, preA.SubRectVertical(4, 3).GetReducedFromRight(3.f), korvel::ui::kTagPreAStageReadout},
       {par_preFlt_B_detune, preB.SubRectVertical(4, 0)},
       {par_preFlt_B_pt, preB.GetRowsUnion(4, 1, 2)},
-      {kAlt_PreBStageCoeffs, preB.SubRectVertical(4, 3).GetReducedFromRight(3.f), kTagPreBStageReadout},
+      {kAlt_PreBStageCoeffs, preB.SubRectVertical(4, 3).GetReducedFromRight(3.f), korvel::ui::kTagPreBStageReadout},
       {par_preFlt_A_hz, col(2).SubRectVertical(2, 0)},
       {par_preFlt_B_hz, col(2).SubRectVertical(2, 1)},
       {par_preFlt_A_res, col(3).SubRectVertical(2, 0)},
@@ -93,7 +93,7 @@ std::vector<PlacedControl> EditorGeometry::allPage() const
       // The readout keeps clear of the break character's outer position labels, which reach a few
       // pixels into this column.
       {kAlt_MainStageCoeffs, col(9).GetFromTop(third + ninth).GetFromBottom(ninth).GetReducedFromLeft(6.f),
-       kTagMainStageReadout},
+       korvel::ui::kTagMainStageReadout},
       {par_main_pt_depth, passRest.SubRectVertical(2, 0)},
       {par_main_pt_tilt, passRest.SubRectVertical(2, 1)},
       {par_dry_wet, pcol(10).GetFromTop(80.f)},

@@ -55,7 +55,7 @@ namespace yarvo::ui
 
 IVStyle makeCentredStyle()
 {
-  IVStyle s = makeNoLabelStyle().WithColor(kX1, COLOR_TRANSPARENT);
+  IVStyle s = korvel::ui::makeNoLabelStyle().WithColor(kX1, COLOR_TRANSPARENT);
   s.valueText = s.valueText.WithAlign(EAlign::Center).WithVAlign(EVAlign::Middle);
   return s;
 }
@@ -68,10 +68,10 @@ IVStyle makeTabStyle()
   return s;
 }
 
-IVStyle makeIconLabelStyle() { return makeCentredStyle().WithShowLabel(true).WithLabelText(kIconText18); }
+IVStyle makeIconLabelStyle() { return makeCentredStyle().WithShowLabel(true).WithLabelText(korvel::ui::kIconText18); }
 
-IVStyle makeFramelessStyle() { return makeBaseStyle().WithColor(kFR, COLOR_TRANSPARENT); }
+IVStyle makeFramelessStyle() { return korvel::ui::makeBaseStyle().WithColor(kFR, COLOR_TRANSPARENT); }
 
-IVStyle makeMorphPadStyle() { return makeBaseStyle().WithColor(kBG, IColor(255, 45, 45, 45)); }
+IVStyle makeMorphPadStyle() { return korvel::ui::makeBaseStyle().WithColor(kBG, IColor(255, 45, 45, 45)); }
 
 } // namespace yarvo::ui

@@ -52,8 +52,8 @@ ITextControl* nameText(const IRECT& r, const char* name, const IText& text)
 }
 
 /// Creates the child `index` of a block (in its attach-time rectangle).
-IControl* makeChild(NoteBlockKind kind, int index, const IRECT& r, const ICCMediator& mediator, const NoteModePIds& ids,
-                    const NoteBlockLook& look)
+IControl* makeChild(NoteBlockKind kind, int index, const IRECT& r, const ICCMediator& mediator,
+                    const korvel::ui::NoteModePIds& ids, const NoteBlockLook& look)
 {
   using yarvo::ui::IntDragControl;
   const IVStyle blockStyle = noteBlockStyle(look.baseStyle);
@@ -112,10 +112,10 @@ IControl* makeChild(NoteBlockKind kind, int index, const IRECT& r, const ICCMedi
 
 } // namespace
 
-const std::array<NoteModePIds, 3>& noteModePIds()
+const std::array<korvel::ui::NoteModePIds, 3>& noteModePIds()
 {
   using namespace yarvo;
-  static const std::array<NoteModePIds, 3> ids{{
+  static const std::array<korvel::ui::NoteModePIds, 3> ids{{
       {par_main_midi_note_on, par_main_midi_note_channel, par_main_note_oct_shift, par_main_note_semi_shift,
        par_main_note_cent_shift, par_main_glide_ms, par_main_glide_always, par_main_cutoff_hz, par_main_midi_cc_channel,
        "MAIN CUTOFF"},
@@ -129,7 +129,10 @@ const std::array<NoteModePIds, 3>& noteModePIds()
   return ids;
 }
 
-IText noteBlockLabelText() { return IText(16.f, kLightTextColor, kTextFontId, EAlign::Far, EVAlign::Middle); }
+IText noteBlockLabelText()
+{
+  return IText(16.f, korvel::ui::kLightTextColor, kTextFontId, EAlign::Far, EVAlign::Middle);
+}
 
 IVStyle noteBlockStyle(const IVStyle& baseStyle)
 {
@@ -172,8 +175,9 @@ IRECT noteBlockChildRect(NoteBlockKind kind, const IRECT& b, int index, bool atA
   return {};
 }
 
-IContainerBase* makeNoteTrackingBlock(NoteBlockKind kind, const ICCMediator& mediator, const NoteModePIds& ids,
-                                      const NoteBlockLook& look, const IRECT& bounds)
+IContainerBase* makeNoteTrackingBlock(NoteBlockKind kind, const ICCMediator& mediator,
+                                      const korvel::ui::NoteModePIds& ids, const NoteBlockLook& look,
+                                      const IRECT& bounds)
 {
   const ICCMediator* m = &mediator;
   auto attach = [kind, m, ids, look](IContainerBase* block, const IRECT& r) {
@@ -188,7 +192,8 @@ IContainerBase* makeNoteTrackingBlock(NoteBlockKind kind, const ICCMediator& med
 }
 
 yarvo::ui::ControlRegistry::Factory noteTrackingBlockFactory(NoteBlockKind kind, const ICCMediator& mediator,
-                                                             const NoteModePIds& ids, const NoteBlockLook& look)
+                                                             const korvel::ui::NoteModePIds& ids,
+                                                             const NoteBlockLook& look)
 {
   const ICCMediator* m = &mediator;
   return [kind, m, ids, look](const IRECT& r) -> IControl* { return makeNoteTrackingBlock(kind, *m, ids, look, r); };

@@ -48,7 +48,7 @@ namespace yarvo::ui
 using yarvo::midi_cc::ICCMediator;
 
 /// Main, pre-filter A, pre-filter B.
-const std::array<NoteModePIds, 3>& noteModePIds();
+const std::array<korvel::ui::NoteModePIds, 3>& noteModePIds();
 
 enum class NoteBlockKind
 {
@@ -79,11 +79,13 @@ IVStyle noteBlockStyle(const IVStyle& baseStyle);
 IRECT noteBlockChildRect(NoteBlockKind kind, const IRECT& bounds, int index, bool atAttach = false);
 
 /// A new, unattached block of `kind` for one tracker in `bounds`. The mediator must outlive it.
-IContainerBase* makeNoteTrackingBlock(NoteBlockKind kind, const ICCMediator& mediator, const NoteModePIds& ids,
-                                      const NoteBlockLook& look, const IRECT& bounds);
+IContainerBase* makeNoteTrackingBlock(NoteBlockKind kind, const ICCMediator& mediator,
+                                      const korvel::ui::NoteModePIds& ids, const NoteBlockLook& look,
+                                      const IRECT& bounds);
 
 /// A registry factory for such blocks; it keeps copies of the ids and the look.
 yarvo::ui::ControlRegistry::Factory noteTrackingBlockFactory(NoteBlockKind kind, const ICCMediator& mediator,
-                                                             const NoteModePIds& ids, const NoteBlockLook& look);
+                                                             const korvel::ui::NoteModePIds& ids,
+                                                             const NoteBlockLook& look);
 
 } // namespace yarvo::ui

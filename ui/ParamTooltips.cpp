@@ -134,11 +134,11 @@ void fillParamTooltips(ParamTooltips& t)
 void setCcMapButtonTooltips(IGraphics& g)
 {
   const std::pair<int, const char*> tooltips[] = {
-      {kTagSaveCcMap, "save cc map to file\n\nthe bindings with their ranges and depth \u2014 no sound"},
-      {kTagLoadCcMap, "load cc map from file\n\nreplaces every binding; the sound stays"},
-      {kTagCopyCcMap, "copy cc map to clipboard"},
-      {kTagPasteCcMap, "paste cc map from clipboard"},
-      {kTagClearCcMap, "clear cc map"},
+      {korvel::ui::kTagSaveCcMap, "save cc map to file\n\nthe bindings with their ranges and depth \u2014 no sound"},
+      {korvel::ui::kTagLoadCcMap, "load cc map from file\n\nreplaces every binding; the sound stays"},
+      {korvel::ui::kTagCopyCcMap, "copy cc map to clipboard"},
+      {korvel::ui::kTagPasteCcMap, "paste cc map from clipboard"},
+      {korvel::ui::kTagClearCcMap, "clear cc map"},
   };
   for (const auto& [tag, text] : tooltips)
     if (IControl* c = g.GetControlWithTag(tag))

@@ -133,12 +133,12 @@ namespace yarvo::ui
 
 double ladderMixDistance(const std::array<double, 5>& a, const std::array<double, 5>& b)
 {
-  return responseDistance(a, b, kLadderFeedbacks, ladderMixMagnitudeDb);
+  return responseDistance(a, b, kLadderFeedbacks, korvel::ui::ladderMixMagnitudeDb);
 }
 
 double svfMixDistance(const std::array<double, 3>& a, const std::array<double, 3>& b)
 {
-  return responseDistance(a, b, kSvfQualities, svfMixMagnitudeDb);
+  return responseDistance(a, b, kSvfQualities, korvel::ui::svfMixMagnitudeDb);
 }
 
 int nearestMainPassType(const std::array<double, 5>& shape, std::span<const MainSnapCandidate> candidates)

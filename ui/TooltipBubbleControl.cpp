@@ -264,7 +264,8 @@ namespace yarvo::ui
 
 korvel::ui::TooltipBubbleControl* makeTooltipBubble()
 {
-  return new korvel::ui::TooltipBubbleControl(kBubbleText16, kPanelColor, kLightTextColor, 5.f);
+  return new korvel::ui::TooltipBubbleControl(korvel::ui::kBubbleText16, korvel::ui::kPanelColor,
+                                              korvel::ui::kLightTextColor, 5.f);
 }
 
 } // namespace yarvo::ui

@@ -3,7 +3,7 @@
 // leaves a filter shape of which it owns one parameter. No lock, no allocation.
 #include "core/audio/AudioDriver.h"
 
-#include <initializer_list>
+#include <array>
 
 namespace yarvo::audio
 {
@@ -19,14 +19,13 @@ void AudioDriver::applyMorphBlock()
     if (!mCc.ccAbsolute(param))
       applyMorphedParam(param, (*blend)[static_cast<size_t>(r)]);
   }
-  const auto anyOwned = [this](std::initializer_list<int> params) {
+  const auto anyOwned = [this](const auto& params) {
     for (int p : params)
       if (mCc.ccAbsolute(p))
         return true;
     return false;
   };
-  if (!anyOwned({par_main_pass_type, par_main_pt_depth, par_main_pt_tilt, par_main_ub_u, par_main_ub_y1, par_main_ub_y2,
-                 par_main_ub_y3, par_main_ub_y4, par_main_ub_fb, par_main_ub_on}))
+  if (!anyOwned(morph::kMainFilterParams))
   {
     mDspTargets.stageWeights = mMorphShapes.mainStage;
     mDspTargets.feedbackWeight = mMorphShapes.mainFb;
@@ -36,7 +35,7 @@ void AudioDriver::applyMorphBlock()
   {
     const morph::PreFilterGroup& group = morph::kPreFilterGroups[g];
     const morph::PreWeights& shape = mMorphShapes.pre[g];
-    if (!anyOwned({group.lp, group.hp, group.bp, group.on, group.passType}))
+    if (!anyOwned(std::array{group.lp, group.hp, group.bp, group.on, group.passType}))
       *preTargets[g] = {shape.lp, shape.hp, shape.bp};
   }
 }

@@ -101,12 +101,26 @@ bool FxpHeader::NamesPlugin(int32_t id) const
   return magic == fourCC("CcnK") && uniqueId == static_cast<uint32_t>(id);
 }
 
-bool FxpHeader::IsCompleteFor(int32_t id) const
+std::string FxpHeader::FormFault() const
 {
-  return NamesPlugin(id) && fileSize >= static_cast<uint64_t>(kFxpHeaderSize) &&
-      fileSize <= static_cast<uint64_t>(kMaxFxpFileBytes) && byteCount == fileSize - 8 &&
-      programType == fourCC("FPCh") && programCount == 1 && chunkSize == fileSize - kFxpHeaderSize;
+  if (fileSize > static_cast<uint64_t>(kMaxFxpFileBytes))
+    return "the file is larger than " + std::to_string(kMaxFxpFileBytes >> 20) + " MiB";
+  if (magic != fourCC("CcnK"))
+    return "it is no .fxp program file (it does not start with \"CcnK\")";
+  if (fileSize < static_cast<uint64_t>(kFxpHeaderSize) || byteCount != fileSize - 8)
+    return "it is cut short or damaged: its header counts " + std::to_string(uint64_t{byteCount} + 8) +
+        " bytes, the file holds " + std::to_string(fileSize);
+  if (programType != fourCC("FPCh"))
+    return "it holds no opaque program chunk (a program of parameter values)";
+  if (programCount != 1)
+    return "it counts " + std::to_string(programCount) + " programs, not one";
+  if (chunkSize != fileSize - kFxpHeaderSize)
+    return "it is damaged: its chunk size " + std::to_string(chunkSize) + " does not fit the file's " +
+        std::to_string(fileSize) + " bytes";
+  return {};
 }
+
+bool FxpHeader::IsCompleteFor(int32_t id) const { return NamesPlugin(id) && FormFault().empty(); }
 
 std::optional<FxpHeader> ReadFxpFileHeader(const std::string& path)
 {

@@ -43,8 +43,10 @@ struct FxpHeader
   /// The file names this plug-in: the program magic and its id. The only question a folder scan
   /// asks of a file it lists; loading asks all of IsCompleteFor.
   bool NamesPlugin(int32_t id) const;
-  /// The whole header fits this plug-in's program: it names the plug-in, holds one opaque chunk,
-  /// and both sizes agree with the file's length.
+  /// Why the header is no whole program file, whichever plug-in it names: not a program file, too
+  /// large, or not one opaque chunk whose sizes agree with the file's length. Empty when whole.
+  std::string FormFault() const;
+  /// The whole header fits this plug-in's program: it names the plug-in and has no FormFault.
   bool IsCompleteFor(int32_t id) const;
 };
 

@@ -107,26 +107,39 @@ TEST(FxpProgram, RefusesFilesThatDoNotFit)
     bytes.replace(pos, with.size(), with);
     return bytes;
   };
+  // fault: what the header's FormFault says (empty where only the plug-in's id or the chunk is wrong).
   const struct
   {
     const char* what;
     std::string bytes;
+    const char* fault;
   } cases[] = {
-      {"empty", ""},
-      {"header only", good.substr(0, 60)},
-      {"truncated chunk", good.substr(0, good.size() - 1)},
-      {"trailing bytes", good + "x"},
-      {"wrong magic", patched(0, "CcnX")},
-      {"parameter-list program", patched(8, "FxCk")},
-      {"another plug-in", patched(16, "Abcd")},
-      {"two programs", patched(24, be32(2))},
-      {"byte count too large", patched(4, be32(0x7FFFFFF0))},
-      {"chunk size too large", patched(56, be32(0xFFFFFFFF))},
-      {"wrong chunk header", patched(60, "xxxx")},
-      {"wrong chunk version", patched(64, std::string("\x00\x00\x02\x00", 4))},
+      {"empty", "", "no .fxp program file"},
+      {"header only", good.substr(0, 60), "cut short or damaged: its header counts 73 bytes, the file holds 60"},
+      {"truncated chunk", good.substr(0, good.size() - 1), "cut short or damaged"},
+      {"trailing bytes", good + "x", "cut short or damaged"},
+      {"wrong magic", patched(0, "CcnX"), "it does not start with \"CcnK\""},
+      {"parameter-list program", patched(8, "FxCk"), "no opaque program chunk"},
+      {"another plug-in", patched(16, "Abcd"), ""},
+      {"two programs", patched(24, be32(2)), "counts 2 programs"},
+      {"byte count too large", patched(4, be32(0x7FFFFFF0)), "cut short or damaged"},
+      {"chunk size too large", patched(56, be32(0xFFFFFFFF)), "chunk size 4294967295 does not fit the file's 73"},
+      {"wrong chunk header", patched(60, "xxxx"), ""},
+      {"wrong chunk version", patched(64, std::string("\x00\x00\x02\x00", 4)), ""},
   };
   for (const auto& c : cases)
+  {
     EXPECT_FALSE(ParseFxpProgram(c.bytes, kId).has_value()) << c.what;
+    const std::string fault = ReadFxpHeader(c.bytes).FormFault();
+    if (*c.fault == '\0')
+      EXPECT_EQ(fault, "") << c.what;
+    else
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << c.what << ": " << fault;
+  }
+  EXPECT_EQ(ReadFxpHeader(good).FormFault(), "");
+  FxpHeader huge = ReadFxpHeader(good);
+  huge.fileSize = kMaxFxpFileBytes + 1;
+  EXPECT_EQ(huge.FormFault(), "the file is larger than 16 MiB");
 }
 
 TEST(FxpProgram, HeaderNamesThePluginBeforeItIsComplete)

@@ -59,8 +59,10 @@ TEST(KorvelHostCommandLine, EachCommandAnswersWithItsExitCodeAndMessage)
   std::filesystem::create_symlink("/dev/zero", folder.path() / "zero.fxp");
   ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0600), 0);
   std::filesystem::create_symlink("fifo", folder.path() / "fifo.fxp");
-  yarvo::test::writeBytes(folder.file("cut.fxp"),
-                          yarvo::test::readBytes(yarvo::appDataPath("Presets") + "/My Lemon.fxp").substr(0, 100));
+  const std::string lemon = yarvo::test::readBytes(yarvo::appDataPath("Presets") + "/My Lemon.fxp");
+  yarvo::test::writeBytes(folder.file("cut.fxp"), lemon.substr(0, 100));
+  yarvo::test::writeBytes(folder.file("text.fxp"), "a preset");
+  yarvo::test::writeBytes(folder.file("two.fxp"), lemon.substr(0, 24) + std::string("\0\0\0\2", 4) + lemon.substr(28));
   yarvo::test::writeBytes(folder.file("long.events"), std::string(kMaxEventLineBytes + 1, ' '));
   std::string big;
   while (big.size() <= static_cast<size_t>(kMaxEventFileBytes))
@@ -124,6 +126,8 @@ TEST(KorvelHostCommandLine, EachCommandAnswersWithItsExitCodeAndMessage)
       // A preset, state or input file refused says why, and a special file never blocks.
       {render + " --preset empty.fxp", 1, "", "cannot load the preset file empty.fxp: the file is empty", nullptr, ""},
       {render + " --preset cut.fxp", 1, "", "cannot load the preset file cut.fxp: it is cut short", nullptr, ""},
+      {render + " --preset text.fxp", 1, "", "text.fxp: it is no .fxp program file", nullptr, ""},
+      {render + " --preset two.fxp", 1, "", "two.fxp: it counts 2 programs, not one", nullptr, ""},
       {render + " --preset afolder.fxp", 1, "", "afolder.fxp: Is a directory", nullptr, ""},
       {render + " --preset loop.fxp", 1, "", "loop.fxp: Too many levels of symbolic links", nullptr, ""},
       {render + " --preset zero.fxp", 1, "", "zero.fxp: not a regular file", nullptr, ""},

@@ -22,6 +22,15 @@
 namespace
 {
 
+/// A load the plug-in refuses: its location kind, location and key, and the line the host hears.
+struct Refused
+{
+  uint32_t kind;
+  const char* location;
+  const char* key;
+  const char* heard;
+};
+
 /// A preset file of a sound with the main cutoff at 333 Hz; the folder is made.
 void savePresetFile(const std::string& file)
 {
@@ -123,13 +132,6 @@ TEST_F(PresetExtensions, LoadsByName)
   EXPECT_TRUE(plugin->GetRequests().presetLoad.empty());
 
   // Each refusal reaches the host's on_error with its reason.
-  struct Refused
-  {
-    uint32_t kind;
-    const char* location;
-    const char* key;
-    const char* heard;
-  };
   const Refused refused[] = {
       {CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "NO SUCH PRESET",
        "error 1 - NO SUCH PRESET: no preset of that name"},
@@ -156,13 +158,6 @@ TEST_F(PresetExtensions, ALoadTheMorphRefusesTellsTheHostWhy)
 {
   const clap_plugin_t* p = &plugin->Plugin();
   const double cutoff = *plugin->ParamValue(yarvo::kParamIds[yarvo::par_main_cutoff_hz]);
-  struct Refused
-  {
-    uint32_t kind;
-    const char* location;
-    const char* key;
-    const char* heard;
-  };
   const Refused refused[] = {
       {CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "SLAG",
        "error 1 - SLAG: the morph is on: pick a point or turn morph off"},

@@ -34,8 +34,8 @@ std::vector<PresetEntry> listPresets(const ClapHostedPlugin& plugin)
 
 namespace
 {
-/// Why the file at path is no program file the plug-in could read, from what korvel-host can see
-/// itself (the system's reason, a special file, its length and its header); nothing when it looks
+/// Why the file at path is no program file the plug-in could read: the system's reason, a special
+/// or empty file, or what the program reader finds wrong with its header; nothing when it looks
 /// whole.
 std::optional<std::string> presetFileFault(const std::string& path)
 {
@@ -45,17 +45,12 @@ std::optional<std::string> presetFileFault(const std::string& path)
     return reason;
   if (file.Size() == 0)
     return "the file is empty";
-  if (file.Size() > kMaxFxpFileBytes)
-    return fmt::format("the file is larger than {} MiB", kMaxFxpFileBytes >> 20);
   char head[kFxpHeaderSize] = {};
   const ssize_t got = ::pread(file.Fd(), head, sizeof(head), 0);
   FxpHeader header = ReadFxpHeader(std::string_view(head, got > 0 ? static_cast<size_t>(got) : 0));
   header.fileSize = static_cast<uint64_t>(file.Size());
-  if (std::string_view(head, 4) != "CcnK")
-    return std::string("it is no .fxp program file (it does not start with \"CcnK\")");
-  if (header.fileSize < kFxpHeaderSize || header.byteCount != header.fileSize - 8)
-    return fmt::format("it is cut short or damaged: its header counts {} bytes, the file holds {}",
-                       uint64_t{header.byteCount} + 8, header.fileSize);
+  if (std::string fault = header.FormFault(); !fault.empty())
+    return fault;
   return std::nullopt;
 }
 
