@@ -109,6 +109,6 @@ void Korvel::OnReset()
   mAudio.reset();
   mHostInfo.reset(GetSampleRate(), GetSamplePos());
   mHostInfoChanged.store(true);
-  mEditor.state().syncRequest.store(true);
+  mEditor.requestSync();
   RequestIdleTick();
 }

@@ -38,7 +38,7 @@ IEditorView* Korvel::editorView() const { return GetEditorView(); }
 void Korvel::sendValuesToEditor() { SendCurrentParamValuesFromDelegate(); }
 void Korvel::requestEditorSync()
 {
-  mEditor.state().syncRequest.store(true);
+  mEditor.requestSync();
   RequestIdleTick();
 }
 void Korvel::requestLookSave() { mEditor.requestMorphLookSave(); }

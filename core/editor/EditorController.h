@@ -115,6 +115,8 @@ public:
   /// The idle tick's answer to a sync request (EditorState::syncRequest): syncMorphToHost, once
   /// per request. True when there was one.
   bool syncMorphIfRequested();
+  /// Asks the idle tick for a full editor sync (the morph's size, the host information); any thread.
+  void requestSync() { state().syncRequest.store(true); }
   /// The morph view's look changed: it is saved as a preference once the editor has settled.
   void requestMorphLookSave() { mMorphLookSavePending = true; }
 
