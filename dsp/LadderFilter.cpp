@@ -196,12 +196,12 @@ void LadderFilter::flushTinyStates() noexcept
 
 // The low-frequency part of the feedback estimate s, removed in proportion to fbHighpass
 // (mode 2: removed completely).
-inline double LadderFilter::feedbackHighpass(double s) noexcept
+inline double LadderFilter::feedbackHighpass(double s, double& smoother) const noexcept
 {
   const bool full = mResCompMode == 2;
-  const double v = (s - mSmootherState) * (full ? mSmootherCoeff2 : mSmootherCoeff);
-  const double lp = mSmootherState + v;
-  mSmootherState = lp + v;
+  const double v = (s - smoother) * (full ? mSmootherCoeff2 : mSmootherCoeff);
+  const double lp = smoother + v;
+  smoother = lp + v;
   return full ? s - lp : s - lp * mFbHighpass;
 }
 
@@ -270,20 +270,66 @@ inline double LadderFilter::output(double mIn, double y1, double y2, double y3, 
   return o - p;
 }
 
+template <class Curves>
+inline LadderFilter::LoopTaps LadderFilter::loopModel0(const Curves& curves, double& s1, double& s2, double& s3,
+                                                       double& s4, double& smoother) const noexcept
+{
+  const double f = feedbackHighpass((mG3 * s1 + mG2 * s2 + mG * s3 + s4) * mG0, smoother);
+  const double m = curves.stage(curves.feedback0(f), mDenom0);
+  const double y1 = curves.integrate(m, s1, mG, mG16);
+  const double y2 = curves.integrate(y1, s2, mG, mG16);
+  const double y3 = curves.integrate(y2, s3, mG, mG16);
+  const double y4 = curves.integrate(y3, s4, mG, mG16);
+  return {m, y1, y2, y3, y4};
+}
+
+template <class Curves>
+inline LadderFilter::LoopTaps LadderFilter::loopModel1(const Curves& curves, double& s1, double& s2, double& s3,
+                                                       double& s4, double& smoother) const noexcept
+{
+  const double m0 = s4 / mOnePlusG2;
+  const double o = (mQ * s3 + m0) * mC4;
+  const double r = (mQ * s2 + o) * mC3;
+  const double e = (s1 / mCoupledG + r) * mC2;
+  const double f = feedbackHighpass(mC354 * e + mC5 * o + m0 + mC54 * r, smoother);
+  const double m = curves.stage(curves.feedback1(f), mDenom1);
+
+  const double dd = (m * mC2 + e) * mC3 + r;
+  const double ee = dd * mC4 + o;
+  const double hh = ee * mC5 + m0;
+  const double y1 = curves.integrate(dd + m, s1, mC1, mC1x16);
+  const double y2 = curves.integrate((ee + y1) * 0.5, s2, mC1, mC1x16);
+  const double y3 = curves.integrate((hh + y2) * 0.5, s3, mC1, mC1x16);
+  const double y4 = curves.integrate(y3 * 0.5, s4, mC1, mC1x16);
+  return {m, y1, y2, y3, y4};
+}
+
+// The tick's curves: the driven input less the damped feedback, through the stage's saturation and
+// the break stage, and saturating integrators.
+struct LadderFilter::SaturatingCurves
+{
+  const LadderFilter& filter;
+  double xin;
+  double damping;
+  double feedback0(double f) const noexcept { return filter.mK * damping * f; }
+  double feedback1(double f) const noexcept { return filter.mCurve.at16(f * damping * filter.mK1Comp16); }
+  double stage(double feedback, double denom) const noexcept
+  {
+    return filter.breakStage(filter.stageInput(xin - feedback, denom));
+  }
+  double integrate(double in, double& s, double, double gain16) const noexcept
+  {
+    return filter.integrate(in, s, gain16);
+  }
+};
+
 inline double LadderFilter::tickModel0(double x, double d) noexcept
 {
   double xin = x * mDriveGain;
   if (mResCompMode == 1)
     xin *= (1.0 + mK);
-  const double s = (mG3 * mS1 + mG2 * mS2 + mG * mS3 + mS4) * mG0;
-  const double f = feedbackHighpass(s);
-  const double m = breakStage(stageInput(xin - mK * d * f, mDenom0));
-
-  const double y1 = integrate(m, mS1, mG16);
-  const double y2 = integrate(y1, mS2, mG16);
-  const double y3 = integrate(y2, mS3, mG16);
-  const double y4 = integrate(y3, mS4, mG16);
-  return output(m, y1, y2, y3, y4);
+  const LoopTaps t = loopModel0(SaturatingCurves{*this, xin, d}, mS1, mS2, mS3, mS4, mSmootherState);
+  return output(t.m, t.y1, t.y2, t.y3, t.y4);
 }
 
 inline double LadderFilter::tickModel1(double x, double d) noexcept
@@ -291,22 +337,8 @@ inline double LadderFilter::tickModel1(double x, double d) noexcept
   double xin = x * mDriveGain;
   if (mResCompMode == 1)
     xin *= (1.0 + mK1);
-  const double m0 = mS4 / mOnePlusG2;
-  const double o = (mQ * mS3 + m0) * mC4;
-  const double r = (mQ * mS2 + o) * mC3;
-  const double e = (mS1 / mCoupledG + r) * mC2;
-  const double s = mC354 * e + mC5 * o + m0 + mC54 * r;
-  const double f = feedbackHighpass(s);
-  const double m = breakStage(stageInput(xin - mCurve.at16(f * d * mK1Comp16), mDenom1));
-
-  const double dd = (m * mC2 + e) * mC3 + r;
-  const double ee = dd * mC4 + o;
-  const double hh = ee * mC5 + m0;
-  const double y1 = integrate(dd + m, mS1, mC1x16);
-  const double y2 = integrate((ee + y1) * 0.5, mS2, mC1x16);
-  const double y3 = integrate((hh + y2) * 0.5, mS3, mC1x16);
-  const double y4 = integrate(y3 * 0.5, mS4, mC1x16);
-  return output(m, y1, y2, y3, y4);
+  const LoopTaps t = loopModel1(SaturatingCurves{*this, xin, d}, mS1, mS2, mS3, mS4, mSmootherState);
+  return output(t.m, t.y1, t.y2, t.y3, t.y4);
 }
 
 void LadderFilter::processBuffer(const double* in, double* out, std::size_t n, const double* damp) noexcept
@@ -426,16 +458,27 @@ double spectralRadius(LoopMatrix a) noexcept
   return std::exp(logRadius);
 }
 
-// One trapezoidal integrator without saturation: state s moves towards in with the gain.
-double linearIntegrate(double in, double& s, double gain) noexcept
-{
-  const double t = gain * (in - s);
-  const double y = s + t;
-  s = y + t;
-  return y;
-}
-
 } // namespace
+
+// The loop around silence: no input, the feedback undamped, the break stage a gain and every
+// curve at its slope at zero.
+struct LadderFilter::SlopeCurves
+{
+  double breakGain;
+  double k;
+  double k1Comp;
+  double feedback0(double f) const noexcept { return k * f; }
+  double feedback1(double f) const noexcept { return k1Comp * f; }
+  double stage(double feedback, double denom) const noexcept { return breakGain * (-feedback / denom); }
+  // A trapezoidal integrator without saturation: state s moves towards in with the gain.
+  double integrate(double in, double& s, double gain, double) const noexcept
+  {
+    const double t = gain * (in - s);
+    const double y = s + t;
+    s = y + t;
+    return y;
+  }
+};
 
 double LadderFilter::smallSignalRadius(double breakGain) const noexcept
 {
@@ -444,42 +487,11 @@ double LadderFilter::smallSignalRadius(double breakGain) const noexcept
   // The tick with silent input: the states S1..S4 and the feedback smoother's, every curve at its
   // slope at zero.
   const auto tick = [&](LoopState z) {
-    // Plain references rather than a structured binding: the highpass below captures the smoother's.
-    double& s1 = z[0];
-    double& s2 = z[1];
-    double& s3 = z[2];
-    double& s4 = z[3];
-    double& smoother = z[4];
-    const auto highpass = [&](double s) {
-      const bool full = mResCompMode == 2;
-      const double v = (s - smoother) * (full ? mSmootherCoeff2 : mSmootherCoeff);
-      const double lp = smoother + v;
-      smoother = lp + v;
-      return full ? s - lp : s - lp * mFbHighpass;
-    };
+    const SlopeCurves curves{breakGain, mK, mK1Comp};
     if (!mTopology1)
-    {
-      const double f = highpass((mG3 * s1 + mG2 * s2 + mG * s3 + s4) * mG0);
-      const double m = breakGain * (-mK * f / mDenom0);
-      const double y1 = linearIntegrate(m, s1, mG);
-      const double y2 = linearIntegrate(y1, s2, mG);
-      const double y3 = linearIntegrate(y2, s3, mG);
-      linearIntegrate(y3, s4, mG);
-      return z;
-    }
-    const double m0 = s4 / mOnePlusG2;
-    const double o = (mQ * s3 + m0) * mC4;
-    const double r = (mQ * s2 + o) * mC3;
-    const double e = (s1 / mCoupledG + r) * mC2;
-    const double f = highpass(mC354 * e + mC5 * o + m0 + mC54 * r);
-    const double m = breakGain * (-mK1Comp * f / mDenom1);
-    const double dd = (m * mC2 + e) * mC3 + r;
-    const double ee = dd * mC4 + o;
-    const double hh = ee * mC5 + m0;
-    const double y1 = linearIntegrate(dd + m, s1, mC1);
-    const double y2 = linearIntegrate((ee + y1) * 0.5, s2, mC1);
-    const double y3 = linearIntegrate((hh + y2) * 0.5, s3, mC1);
-    linearIntegrate(y3 * 0.5, s4, mC1);
+      loopModel0(curves, z[0], z[1], z[2], z[3], z[4]);
+    else
+      loopModel1(curves, z[0], z[1], z[2], z[3], z[4]);
     return z;
   };
   LoopMatrix a{};

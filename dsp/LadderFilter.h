@@ -138,9 +138,25 @@ private:
   // ladders share every setting that steers the tick; false when it did not run.
   static bool processStereoLanes(LadderFilter& a, LadderFilter& b, const double* inA, const double* inB, double* outA,
                                  double* outB, std::size_t n, const double* dampA, const double* dampB) noexcept;
+  // The loop's four stage outputs and the stage input m of one sample.
+  struct LoopTaps
+  {
+    double m, y1, y2, y3, y4;
+  };
+  // One sample of either model's loop on the states s1..s4 and the feedback's smoother, written
+  // once for the tick and for its linearisation around silence: the curves object supplies the
+  // feedback term, the stage input and the integrators (saturating, or at their slope at zero).
+  struct SaturatingCurves;
+  struct SlopeCurves;
+  template <class Curves>
+  LoopTaps loopModel0(const Curves& curves, double& s1, double& s2, double& s3, double& s4,
+                      double& smoother) const noexcept;
+  template <class Curves>
+  LoopTaps loopModel1(const Curves& curves, double& s1, double& s2, double& s3, double& s4,
+                      double& smoother) const noexcept;
   double tickModel0(double x, double d) noexcept;
   double tickModel1(double x, double d) noexcept;
-  double feedbackHighpass(double s) noexcept;
+  double feedbackHighpass(double s, double& smoother) const noexcept;
   double integrate(double in, double& s, double gain16) const noexcept;
   double stageInput(double num, double denom) const noexcept;
   double breakStage(double m) const noexcept;
