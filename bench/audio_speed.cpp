@@ -13,7 +13,8 @@
 //                          output stage) on the same patch, N-frame blocks with automation, notes
 //                          and controller messages in every block
 //   TableBuild/P           building the break stage's table for the break settings of P from the
-//                          start, as after a break gesture (ns per build in per_frame's place)
+//                          start, as after a break gesture (ns per build in per_frame's place;
+//                          bytes_read: what a signal sweeping the table reads)
 //   BreakShape/K           the engine at 1x with break character K at full intensity
 //   Held/P/xF              the whole driver on preset P held still (no automation, notes or
 //                          controller messages), 512-frame blocks, one instance
@@ -349,6 +350,7 @@ void tableBuild(benchmark::State& state, const char* name)
     benchmark::DoNotOptimize(table->records());
   }
   state.counters["per_frame"] = benchmark::Counter(seconds / static_cast<double>(state.iterations()));
+  state.counters["bytes_read"] = benchmark::Counter(static_cast<double>(table->bytesRead()));
 }
 
 // The engine of a moderate patch at 1x with break shape character at full intensity.
@@ -483,6 +485,8 @@ public:
         mPerFrame[name] = it->second.value * 1e9;
         if (const auto alone = run.counters.find("alone"); alone != run.counters.end())
           mAlone[name] = alone->second.value * 1e9;
+        if (const auto bytes = run.counters.find("bytes_read"); bytes != run.counters.end())
+          mBytesRead[name] = bytes->second.value;
       }
     }
   }
@@ -564,9 +568,13 @@ public:
     for (const char* p : kPresets)
     {
       const double build = ns("TableBuild/" + std::string(p));
-      if (build == build)
-        std::fprintf(mOut, "  %-17s table build %.3f ms\n", p, build * 1e-6);
+      const auto bytes = mBytesRead.find("TableBuild/" + std::string(p));
+      if (build == build && bytes != mBytesRead.end())
+        std::fprintf(mOut, "  %-17s table build %.3f ms, %.0f KB read by a sweep\n", p, build * 1e-6,
+                     bytes->second / 1024.0);
     }
+    std::fprintf(mOut, "  a break table takes %zu bytes (one per instance, shared by equal settings)\n",
+                 sizeof(BreakTable));
     const auto extremes = [&](const char* prefix, const char* what) {
       double cheapest = 1e300, costliest = 0.0;
       std::string cheapName, costName;
@@ -593,6 +601,8 @@ private:
   std::map<std::string, double> mPerFrame;
   // Of the paired groups: ns per frame of the instance alone.
   std::map<std::string, double> mAlone;
+  // Of the table builds: the bytes a sweep reads.
+  std::map<std::string, double> mBytesRead;
 };
 
 void registerAll()

@@ -9,6 +9,7 @@
 #include "dsp/Saturation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -17,7 +18,7 @@ namespace
 {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// A cell's cubics are stored in w = 16 f, f the fraction of the cell.
+// A cell's cubics are stored in w = kFineCells f, f the fraction of the cell.
 constexpr double kW = static_cast<double>(BreakTable::kFineCells);
 // A record whose read is NaN: the stage itself is taken there.
 constexpr BreakTable::Cell kStage{std::numeric_limits<float>::quiet_NaN(), 0.0F, 0.0F, 0.0F};
@@ -51,8 +52,8 @@ double BreakTable::at(double x) const noexcept
   const std::uint32_t place = mPlaces[cell];
   const std::size_t record = recordOffset(place, whole) / sizeof(Cell);
   const double start = static_cast<double>(whole & positionMask(place));
-  const double q = cubicAt(mRecords[record], mEdges[cell].base, t - start);
-  if (x < mEdges[cell].split && !std::isnan(q))
+  const double q = cubicAt(mRecords[record], mBases[cell], t - start);
+  if (((place & kSplitFlag) == 0 || x < mSplits[cell]) && !std::isnan(q))
     return q;
   double v = 0.0;
   return readBeyondSplit(cell, w, v) ? v : std::numeric_limits<double>::quiet_NaN();
@@ -182,25 +183,35 @@ struct Cubic
             c3 * a * a * a};
   }
 
-  bool follows(double u0, double u1, const double (&mid)[3]) const noexcept
+  /// The largest difference from the stage at the points midway between the four the cubic goes
+  /// through (infinite where one of them is NaN).
+  double missBy(double u0, double u1, const double (&mid)[3]) const noexcept
   {
+    double worst = 0.0;
     for (int k = 0; k < 3; ++k)
-      if (!(std::abs(at(u0 + (u1 - u0) * (2 * k + 1) / 6.0) - mid[k]) <= BreakTable::kTolerance))
-        return false;
-    return true;
+    {
+      const double d = std::abs(at(u0 + (u1 - u0) * (2 * k + 1) / 6.0) - mid[k]);
+      worst = d <= worst ? worst : (d > worst ? d : kInfinity);
+    }
+    return worst;
+  }
+
+  bool follows(double u0, double u1, const double (&mid)[3], double tolerance) const noexcept
+  {
+    return missBy(u0, u1, mid) <= tolerance;
   }
 
   /// The record of this cubic, less base, in a variable s times its own (rounded to single
   /// precision), or nothing where the record misses the stage between the four points the cubic
   /// goes through.
-  std::optional<BreakTable::Cell> stored(double base, double s, double u0, double u1,
-                                         const double (&mid)[3]) const noexcept
+  std::optional<BreakTable::Cell> stored(double base, double s, double u0, double u1, const double (&mid)[3],
+                                         double tolerance) const noexcept
   {
     const Cubic c = in(1.0 / s, 0.0);
     const BreakTable::Cell r{static_cast<float>(c.c0 - base), static_cast<float>(c.c1), static_cast<float>(c.c2),
                              static_cast<float>(c.c3)};
     const Cubic back = Cubic{static_cast<double>(r.c0) + base, r.c1, r.c2, r.c3}.in(s, 0.0);
-    if (!back.follows(u0, u1, mid))
+    if (!back.follows(u0, u1, mid, tolerance))
       return std::nullopt;
     return r;
   }
@@ -325,7 +336,7 @@ void BreakTable::start(const LadderFilter& ladder) noexcept
   mComplete = false;
   mNext = 0;
   mPieceCount = 0;
-  mFineCount = 0;
+  mFineUsed = 0;
   mPieceOf.fill(kNone);
   for (std::size_t i = 0; i < kCells; ++i)
     mPlaces[i] = static_cast<std::uint32_t>(i * sizeof(Cell)) << kPlaceShift;
@@ -428,19 +439,23 @@ void BreakTable::buildCell(Probe& probe) noexcept
 
   Cell& cell = mRecords[i];
   cell = kStage; // the stage itself, unless a fit below follows it
-  mEdges[i] = {kInfinity, s[0]};
+  mSplits[i] = kInfinity;
+  mBases[i] = s[0];
   if (all.overflow || all.count > 1)
     return;
   if (all.count == 0)
   {
-    const auto c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]}).stored(s[0], kW, 0.0, 1.0, {s[1], s[3], s[5]});
+    const Cubic whole = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]});
+    const auto c = whole.stored(s[0], kW, 0.0, 1.0, {s[1], s[3], s[5]}, toleranceOver(kFineCells));
     if (c)
       cell = *c;
     else
-      buildFine(probe, i, x[0], s[0]);
+      buildFine(probe, i, x[0], s[0], whole.missBy(0.0, 1.0, {s[1], s[3], s[5]}));
     return;
   }
-  // One jump: a cubic on each side, each through the values at its ends and thirds.
+  // One jump: a cubic on each side, each through the values at its ends and thirds. They are held
+  // to kTolerance only: no finer cut takes over beside a jump, and a closer bound would leave
+  // the jumps of most such stages to the stage itself.
   const Jump& j = all.at[0];
   if (mPieceCount == kMaxPieces || !(j.left >= x[0] && j.right <= x[6]))
     return;
@@ -459,37 +474,65 @@ void BreakTable::buildCell(Probe& probe) noexcept
   const double ul = fraction(j.left);
   const double ur = fraction(j.right);
   const auto a = Cubic::through(0.0, ul, {s[0], left[1], left[3], j.stageLeft})
-                     .stored(s[0], kW, 0.0, ul, {left[0], left[2], left[4]});
+                     .stored(s[0], kW, 0.0, ul, {left[0], left[2], left[4]}, kTolerance);
   const Cubic b = Cubic::through(ur, 1.0, {j.stageRight, right[1], right[3], s[6]});
-  if (!a || !b.follows(ur, 1.0, {right[0], right[2], right[4]}))
+  if (!a || !b.follows(ur, 1.0, {right[0], right[2], right[4]}, kTolerance))
     return;
   cell = *a;
-  mEdges[i].split = j.right;
+  mSplits[i] = j.right;
+  mPlaces[i] |= kSplitFlag;
   mPieces[mPieceCount] = b.piece();
   mPieceOf[i] = static_cast<std::uint16_t>(mPieceCount++);
 }
 
-bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0) noexcept
+bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, double miss) noexcept
 {
-  if (mFineCount == kMaxFine)
-    return false;
-  const std::size_t block = mFineCount++;
-  mPlaces[i] = (static_cast<std::uint32_t>(fineRecord(block, 0) * sizeof(Cell)) << kPlaceShift) | kFinerMask;
-  const double width = 1.0 / (mCellsPerUnit * static_cast<double>(kFineCells));
-  double start = s0;
-  for (std::size_t j = 0; j < kFineCells; ++j)
+  // A cubic's miss shrinks about as the fourth power of its width: the first cut tried is the
+  // fewest finer cells this says would do (the whole cell missed by miss), and a cut that
+  // misses is cut twice as fine.
+  std::size_t fewest = 2;
+  while (fewest < kFineCells &&
+         !(miss <= toleranceOver(kFineCells / fewest) * std::pow(static_cast<double>(fewest), 4.0)))
+    fewest *= 2;
+  for (std::size_t count = fewest; count <= kFineCells; count *= 2)
   {
-    // The finer cell's sixths, its start shared with the one before (x0 + 0 is x0 itself).
-    double s[7] = {start};
-    double unused[7];
-    const auto at = [&](int k) { return x0 + (static_cast<double>(j) + k / 6.0) * width; };
-    for (int k = 1; k < 7; k += 2)
-      probe.at(at(k), at(k + 1), s[k], s[k + 1], unused[k], unused[k + 1]);
-    start = s[6];
-    const auto c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]}).stored(s0, 1.0, 0.0, 1.0, {s[1], s[3], s[5]});
-    mRecords[fineRecord(block, j)] = c ? *c : kStage;
+    // Blocks of up to four records (64 bytes) lie within one cache line.
+    const std::size_t align = std::min<std::size_t>(count, 4);
+    const std::size_t first = (mFineUsed + align - 1) / align * align;
+    if (first + count > kMaxFineRecords)
+      return false;
+    // The last try keeps every finer cell, each that no cubic follows taking the stage.
+    const bool last = count == kFineCells;
+    const double width = 1.0 / (mCellsPerUnit * static_cast<double>(count));
+    double start = s0;
+    std::size_t missed = 0;
+    for (std::size_t j = 0; j < count && (missed == 0 || last); ++j)
+    {
+      // The finer cell's sixths, its start shared with the one before (x0 + 0 is x0 itself).
+      double s[7] = {start};
+      double unused[7];
+      const auto at = [&](int k) { return x0 + (static_cast<double>(j) + k / 6.0) * width; };
+      for (int k = 1; k < 7; k += 2)
+        probe.at(at(k), at(k + 1), s[k], s[k + 1], unused[k], unused[k + 1]);
+      start = s[6];
+      const auto c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]})
+                         .stored(s0, kW / static_cast<double>(count), 0.0, 1.0, {s[1], s[3], s[5]},
+                                 toleranceOver(kFineCells / count));
+      missed += c ? 0 : 1;
+      mRecords[kCells + first + j] = c ? *c : kStage;
+    }
+    if (missed > 0 && !last)
+      continue;
+    if (missed >= kMostlyStage)
+      return false;
+    mFineUsed = first + count;
+    const auto shift = static_cast<std::uint32_t>(std::countr_zero(kFineCells / count));
+    const auto keep = static_cast<std::uint32_t>((kFineCells - 1) & ~(kFineCells / count - 1));
+    mPlaces[i] = (static_cast<std::uint32_t>((kCells + first) * sizeof(Cell)) << kPlaceShift) |
+        (keep * static_cast<std::uint32_t>(sizeof(Cell))) | (shift << kFinerShiftBit);
+    return true;
   }
-  return true;
+  return false;
 }
 
 #else

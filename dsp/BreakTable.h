@@ -1,21 +1,26 @@
-// The break stage of a patch whose break settings hold still, as one table: 4096 cells over the
+// The break stage of a patch whose break settings hold still, as one table: 1024 cells over the
 // range of the stage's saturated input, each holding the stage (both passes, blend, doubling,
 // inversion and dry/wet) as a cubic in the input; the stereo ladder kernel reads it instead of
-// evaluating the shapes. It reads a cell at w, sixteen times the fraction of the cell, and a finer
-// cell (below) at its own fraction, both from the floored position in one step. A cell in which
-// the stage jumps is split at the jump (the jumps of the first pass are known from the shapes;
-// those of the second pass lie where the first pass crosses one of them and are searched for
-// while the cell is built) and holds a second cubic from there on. A cell the cubics cannot follow
-// within kTolerance, and every input outside the range (the stage input is unbounded where the
-// resonance adds a linear share), take the stage itself; a cell without a jump that no cubic
-// follows is first cut into sixteen finer ones. The cubics are kept in single precision, 16 bytes
-// a record, so that the records the signal visits stay in the processor's nearer caches. An
-// engine builds a table on its audio thread in bounded steps, into storage allocated beforehand,
-// and engines whose break settings are equal read one table (BreakTableHold).
+// evaluating the shapes. It reads a cell at w, kFineCells times the fraction of the cell, and a
+// finer cell (below) in its own variable, both from the floored position in one step. A cell in
+// which the stage jumps is split at the jump (the jumps of the first pass are known from the
+// shapes; those of the second pass lie where the first pass crosses one of them and are searched
+// for while the cell is built) and holds a second cubic from there on; its place word marks it,
+// so that the split is read only for such cells. A cell the cubics cannot follow, and every
+// input outside the range (the stage input is unbounded where the resonance adds a linear
+// share), take the stage itself; a cell without a jump that no cubic follows closely enough (the
+// wider a cubic, the closer: toleranceOver) is first cut into the fewest finer cells (2, 4, ...
+// up to kFineCells) whose cubics do, unless the finest cut would leave most of it to the stage
+// anyway. The cubics are kept in single precision, 16 bytes a record, over a base for each cell,
+// and a read takes nothing but the cell's place word, base and record: a signal sweeping the
+// range reads few cache lines, which stay in the processor's nearer caches while other instances
+// run. An engine builds a table on its audio thread in bounded steps, into storage allocated
+// beforehand, and engines whose break settings are equal read one table (BreakTableHold).
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -43,24 +48,42 @@ struct BreakSettings
 class BreakTable
 {
 public:
-  static constexpr std::size_t kCells = 4096;
+  static constexpr std::size_t kCells = 1024;
   /// Cells split at a jump that the table can hold; further split cells take the stage.
   static constexpr std::size_t kMaxPieces = 1024;
-  /// A cell without a jump that no cubic follows is cut into this many finer cells (where the
-  /// stage swings fast, as the sine of a cube does far from 0).
-  static constexpr std::size_t kFineCells = 16;
-  static constexpr std::size_t kMaxFine = kCells;
-  /// Largest difference from the stage at the points a cell is checked at (midway between the
-  /// four points each cubic goes through); a cell that misses it takes the stage.
+  /// A cell without a jump that no cubic follows is cut into at most this many finer cells (where
+  /// the stage swings fast, as the sine of a cube does far from 0): the fewest power of two whose
+  /// cubics all follow it, so that a signal sweeping the cell reads as few cache lines as the
+  /// stage allows. Also the scale of a cell's variable w.
+  static constexpr std::size_t kFineCells = 64;
+  /// Room for the finer cells' records: the most every cell could take.
+  static constexpr std::size_t kMaxFineRecords = kCells * kFineCells;
+  /// Largest difference from the stage at the points a finest cell (one of kFineCells) is checked
+  /// at (midway between the four points each cubic goes through); a finest cell that misses it
+  /// takes the stage.
   static constexpr double kTolerance = 1.0 / 262144.0;
+  /// The same for a cubic as wide as `finest` finest cells (a whole cell: kFineCells): the wider a
+  /// cubic, the closer it must follow the stage, so that its miss per unit of input stays that of
+  /// the finest cells. A wide cubic that missed by kTolerance would move the sound of some patches
+  /// by -100 dB of their peak.
+  static constexpr double toleranceOver(std::size_t finest) noexcept
+  {
+    return kTolerance / static_cast<double>(finest);
+  }
+  /// A cell of which at least this many finest cells (out of kFineCells) no cubic follows takes
+  /// the stage itself as a whole: its records would mostly send a read to the stage anyway, and
+  /// only crowd the caches.
+  static constexpr std::size_t kMostlyStage = kFineCells * 3 / 4;
 
-  /// The stage over one cell at w = 16 f, f (0..1) the fraction of the cell: b + c0 + c1 w + c2 w^2
-  /// + c3 w^3, b the cell's base (edges()), for inputs below the cell's split; from the split on,
-  /// the cell's second piece (a Piece). A finer cell holds its cubic in its own fraction u = w - j
-  /// (finer cell j), over the base of its cell. Where the stage itself is taken, c0 is NaN (and
-  /// the others 0), so the read gives NaN. The coefficients are single precision: the base, the
-  /// stage at the cell's start, carries the value, so c0 is no more than the stage's change
-  /// within the cell and its rounding lies far below kTolerance; each cubic is checked as stored.
+  /// The stage over one cell at w = kFineCells f, f (0..1) the fraction of the cell: b + c0 + c1
+  /// w + c2 w^2 + c3 w^3, b the cell's base (bases()), for inputs below the cell's split; from
+  /// the split on, the cell's second piece (a Piece). Finer cell j of n holds its cubic in its own
+  /// variable u = w - j kFineCells / n, over the base of its cell. Where the stage itself is
+  /// taken, c0 is NaN (and the others 0), so the read gives NaN. The coefficients are single
+  /// precision: the base, the stage at the cell's start, carries the value, so c0 is no more than
+  /// the stage's change within the cell and its rounding lies far below kTolerance (the value
+  /// itself rounded to single precision would move the sound of some patches by -100 dB); each
+  /// cubic is checked as stored.
   struct alignas(16) Cell
   {
     float c0;
@@ -75,13 +98,6 @@ public:
     double c1;
     double c2;
     double c3;
-  };
-  /// Per cell, the input from which its second piece holds (+infinity where it has none), and
-  /// the base its records' cubics are added to.
-  struct alignas(16) Edge
-  {
-    double split;
-    double base;
   };
 
   /// True for settings whose stage costs more than a table read: the break on and a shape built
@@ -101,42 +117,59 @@ public:
   bool advance(const LadderFilter& ladder, std::size_t work) noexcept;
 
   const BreakSettings& settings() const noexcept { return mSettings; }
+  /// The bytes of cubics, place words and bases that the kernel's reads can touch: what a signal
+  /// sweeping the whole range brings into the caches.
+  std::size_t bytesRead() const noexcept
+  {
+    return (kCells + mFineUsed) * sizeof(Cell) + kCells * (sizeof(std::uint32_t) + sizeof(double));
+  }
   /// The evaluations of the stage (in pairs) that building cell i took.
   std::size_t cellWork(std::size_t i) const noexcept { return mCellWork[i]; }
 
   double low() const noexcept { return mLow; }
   double cellsPerUnit() const noexcept { return mCellsPerUnit; }
-  /// The kernel's position of input x: x positionScale() + positionOffset() = 16 (cell + 1) + w,
-  /// so that the positions inside the table lie in [16, 16 (kCells + 1)) (at least 1, as the
-  /// shifted floor of Saturation.h asks).
+  /// The kernel's position of input x: x positionScale() + positionOffset() = kFineCells (cell +
+  /// 1) + w, so that the positions inside the table lie in [kFineCells, kFineCells (kCells + 1))
+  /// (at least 1, as the shifted floor of Saturation.h asks).
   double positionScale() const noexcept { return mPositionScale; }
   double positionOffset() const noexcept { return mPositionOffset; }
-  /// The cubics: the cells (kCells) and after them the finer cells (kFineCells per block).
+  /// The cubics: the cells (kCells) and after them the finer cells (a block of 2 to kFineCells
+  /// for each cell cut).
   const Cell* records() const noexcept { return mRecords.data(); }
-  const Edge* edges() const noexcept { return mEdges.data(); }
+  /// The input from which cell's second piece holds (+infinity where it has none); read only
+  /// for a cell whose place word has kSplitFlag.
+  double split(std::size_t cell) const noexcept { return mSplits[cell]; }
+  /// Per cell, the base its records' cubics are added to.
+  const double* bases() const noexcept { return mBases.data(); }
   /// Each cell has a place word: the byte offset in records() of the cell's own record, or of the
-  /// first of its finer cells, shifted up by kPlaceShift, over kFinerMask in the low bits where
-  /// the cell has finer cells. The record read at floored position n (16 (cell + 1) + floor(w)) is
-  /// then at offset (place >> kPlaceShift) + (((n % 16) * 16) & place): one load, one mask and one
-  /// sum, without a branch (recordOffset). Its variable is the position less the position with
-  /// the low bits of positionMask(place) cleared: w in a cell, u in a finer cell.
-  static constexpr unsigned kPlaceShift = 9;
+  /// first of its finer cells, shifted up by kPlaceShift; where the cell has c finer cells, the
+  /// bits of a position's p % kFineCells that tell them apart, times 16, in kFinerMask, and
+  /// log2(kFineCells / c) in kFinerShift. The record read at floored position p (kFineCells (cell
+  /// + 1) + floor(w)) is then at offset (place >> kPlaceShift) + ((((p % kFineCells) * 16) &
+  /// place) >> shift): one load, a mask, a shift and a sum, without a branch (recordOffset). Its
+  /// variable is the position less the position with the low bits of positionMask(place)
+  /// cleared: w in a cell, u in a finer cell. A cell split at a jump has kSplitFlag set (a bit
+  /// neither the offset nor the mask reads).
   static constexpr std::uint32_t kFinerMask = (kFineCells - 1) * sizeof(Cell);
+  static constexpr unsigned kPlaceShift = std::bit_width(kFinerMask) + 1;
+  static constexpr unsigned kFinerShiftBit = 1;
+  static constexpr std::uint32_t kFinerShift = 7U << kFinerShiftBit;
+  static constexpr std::uint32_t kSplitFlag = 1;
+  static_assert(kFinerShift < sizeof(Cell) && kSplitFlag < kFinerShift);
   /// The byte offset in records() of the record read at floored position n with place word place.
   static std::size_t recordOffset(std::uint32_t place, std::size_t n) noexcept
   {
-    return (place >> kPlaceShift) + (((n % kFineCells) * sizeof(Cell)) & place);
+    return (place >> kPlaceShift) +
+        ((((n % kFineCells) * sizeof(Cell)) & place) >> ((place & kFinerShift) >> kFinerShiftBit));
   }
   /// The low bits of a floored position that its record's variable starts from: those below
-  /// kFineCells in a cell, none in a finer cell.
+  /// kFineCells in a cell, those below the finer cell's own in a finer cell.
   static std::uint64_t positionMask(std::uint32_t place) noexcept
   {
     return ~std::uint64_t{kFineCells - 1} | ((place & kFinerMask) / sizeof(Cell));
   }
   const std::uint32_t* places() const noexcept { return mPlaces.data(); }
   static constexpr std::uint16_t kNone = 0xFFFF;
-  /// The record of finer cell j of block b.
-  static constexpr std::size_t fineRecord(std::size_t b, std::size_t j) noexcept { return kCells + b * kFineCells + j; }
   /// The stage in cell at w, for an input at or beyond the cell's split or on a record that takes
   /// the stage, into out: the cell's second piece; false where it has none (the stage is taken).
   bool readBeyondSplit(std::size_t cell, double w, double& out) const noexcept
@@ -162,8 +195,10 @@ private:
 
   // Builds cell mNext, evaluating the stage through probe.
   void buildCell(Probe& probe) noexcept;
-  // Cuts cell i (from x0, its stage there s0) into finer cells; false when there is no room.
-  bool buildFine(Probe& probe, std::size_t i, double x0, double s0) noexcept;
+  // Cuts cell i (from x0, its stage there s0; miss, its whole cubic's) into the fewest finer cells
+  // whose cubics follow the stage; false when there is no room, or when the finest cut leaves
+  // the cell mostly to the stage (kMostlyStage).
+  bool buildFine(Probe& probe, std::size_t i, double x0, double s0, double miss) noexcept;
 
   BreakSettings mSettings{};
   bool mStarted = false;
@@ -175,12 +210,15 @@ private:
   double mStartStage = 0.0;
   double mStartFirst = 0.0;
   std::size_t mPieceCount = 0;
-  std::size_t mFineCount = 0;
+  // Finer cells' records taken so far.
+  std::size_t mFineUsed = 0;
   double mPositionScale = 0.0;
   double mPositionOffset = 0.0;
-  static constexpr std::size_t kRecords = kCells + kMaxFine * kFineCells;
+  static constexpr std::size_t kRecords = kCells + kMaxFineRecords;
+  static_assert(kRecords * sizeof(Cell) <= (std::uint64_t{1} << (32 - kPlaceShift)), "offsets fit the place word");
   std::array<Cell, kRecords> mRecords{};
-  std::array<Edge, kCells> mEdges{};
+  std::array<double, kCells> mSplits{};
+  std::array<double, kCells> mBases{};
   std::array<std::uint16_t, kCells> mPieceOf{};
   std::array<Piece, kMaxPieces> mPieces{};
   std::array<std::uint32_t, kCells> mPlaces{};

@@ -80,8 +80,8 @@ public:
       mTableScale = splat(mTable->positionScale());
       mTableOffset = splat(mTable->positionOffset());
       mTableRecords = mTable->records();
-      mTableEdges = mTable->edges();
       mTablePlaces = mTable->places();
+      mTableBases = mTable->bases();
     }
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
@@ -197,8 +197,9 @@ private:
     return mBreak.stage(m);
   }
 
-  // The break stage from the table at position t of m (BreakTable::positionScale: 16 (cell + 1)
-  // + w), or the stage itself where an input lies outside the table (a NaN fails the test too).
+  // The break stage from the table at position t of m (BreakTable::positionScale: kFineCells (cell
+  // + 1) + w), or the stage itself where an input lies outside the table (a NaN fails the test
+  // too).
   KORVEL_LANE_INLINE V tableStage(V m, V t) const noexcept
   {
     const V inside = _mm_and_pd(_mm_cmpge_pd(t, splat(static_cast<double>(BreakTable::kFineCells))),
@@ -207,9 +208,9 @@ private:
     {
       // The floor of the position in the low bits of the shifted sum (Saturation.h); at an odd
       // whole position it is one less, which keeps the cell and reads the finer cell before at
-      // its end. The same bits with the low four cleared give 16 (cell + 1), and with none
-      // cleared the floor itself: the variable of the record read, w in a cell and u in a finer
-      // cell, comes without a conversion.
+      // its end. The same bits with those below kFineCells cleared give kFineCells (cell + 1),
+      // and with those below the finer cell's cleared its start: the variable of the record read,
+      // w in a cell and u in a finer cell, comes without a conversion.
       const V shifted = add(t, splat(kSaturationFloorShift));
       const __m128i bits = _mm_castpd_si128(shifted);
       const std::size_t n0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
@@ -229,16 +230,18 @@ private:
       const V low1 = _mm_cvtps_pd(f1);
       const V high0 = _mm_cvtps_pd(_mm_movehl_ps(f0, f0)); // c2, c3
       const V high1 = _mm_cvtps_pd(_mm_movehl_ps(f1, f1));
-      const V edge0 = _mm_load_pd(&mTableEdges[i0].split); // split, base
-      const V edge1 = _mm_load_pd(&mTableEdges[i1].split);
-      const V base = add(_mm_unpacklo_pd(low0, low1), _mm_unpackhi_pd(edge0, edge1));
-      const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), w), base),
+      // The base is added to c0 while c3 w + c2 is formed, so the sum waits for no more steps.
+      const V base = _mm_loadh_pd(_mm_load_sd(&mTableBases[i0]), &mTableBases[i1]);
+      const V c0 = add(_mm_unpacklo_pd(low0, low1), base);
+      const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), w), c0),
                       mul(mul(w, w), add(mul(_mm_unpackhi_pd(high0, high1), w), _mm_unpacklo_pd(high0, high1))));
-      // Beyond the cell's split, or on a record where the stage itself is taken (its read is NaN).
-      const V right = _mm_or_pd(_mm_cmpge_pd(m, _mm_unpacklo_pd(edge0, edge1)), _mm_cmpunord_pd(q, q));
-      if (_mm_movemask_pd(right) == 0) [[likely]]
+      // A lane in a cell split at a jump, or on a record where the stage itself is taken (its
+      // read is NaN).
+      const int split = static_cast<int>((place0 & BreakTable::kSplitFlag) | ((place1 & BreakTable::kSplitFlag) << 1));
+      const int stage = _mm_movemask_pd(_mm_cmpunord_pd(q, q));
+      if ((split | stage) == 0) [[likely]]
         return q;
-      return pastSplit(m, q, right, w, i0, i1);
+      return pastSplit(m, q, split, stage, w, i0, i1);
     }
     return mBreak.stage(m);
   }
@@ -251,22 +254,26 @@ private:
                                                       BreakTable::recordOffset(place, n));
   }
 
-  // The lanes at or beyond their cell's split, or on a record that takes the stage: the cell's
-  // second piece, or the stage itself where the cell has none.
-  [[gnu::noinline]] V pastSplit(V m, V q, V right, V w, std::size_t i0, std::size_t i1) const noexcept
+  // The lanes in a cell split at a jump (the split bits) or on a record that takes the stage (the
+  // stage bits): at or beyond the split, the cell's second piece; on such a record, or beyond a
+  // split without a second piece, the stage itself.
+  [[gnu::noinline]] V pastSplit(V m, V q, int split, int stage, V w, std::size_t i0, std::size_t i1) const noexcept
   {
     double out[2] = {lane0(q), lane1(q)};
+    const double ms[2] = {lane0(m), lane1(m)};
     const double ws[2] = {lane0(w), lane1(w)};
     const std::size_t cells[2] = {i0, i1};
-    const int mask = _mm_movemask_pd(right);
     bool direct = false;
     bool lane[2] = {false, false};
     for (int k = 0; k < 2; ++k)
-      if ((mask >> k) & 1)
+    {
+      const bool beyond = ((split >> k) & 1) != 0 && ms[k] >= mTable->split(cells[k]);
+      if (beyond || ((stage >> k) & 1) != 0)
       {
         if (!mTable->readBeyondSplit(cells[k], ws[k], out[k]))
           direct = lane[k] = true;
       }
+    }
     if (direct)
     {
       const V d = mBreak.stage(m);
@@ -356,8 +363,8 @@ private:
   const BreakTable* mTable;
   static constexpr std::size_t kTableEnd = BreakTable::kFineCells * (BreakTable::kCells + 1);
   const BreakTable::Cell* mTableRecords = nullptr;
-  const BreakTable::Edge* mTableEdges = nullptr;
   const std::uint32_t* mTablePlaces = nullptr;
+  const double* mTableBases = nullptr;
   V mTableScale{}, mTableOffset{};
   bool mCoupled;
   int mMode;

@@ -77,10 +77,10 @@ TEST(BreakTable, FollowsTheStageOnBothSidesOfEveryJump)
     const double low = table->low();
     const double high = low + static_cast<double>(BreakTable::kCells) / table->cellsPerUnit();
 
-    // Every input the table answers for, on a grid of a hundred points per cell; the jumps of
-    // the stage are where neighbouring points of the grid differ by far more than the stage's
+    // Every input the table answers for, on a grid of some six points per finest cell; the jumps
+    // of the stage are where neighbouring points of the grid differ by far more than the stage's
     // slope explains.
-    const double step = (high - low) / (BreakTable::kCells * 101.0);
+    const double step = (high - low) / (BreakTable::kCells * BreakTable::kFineCells * 6.3);
     double worst = 0.0;
     int jumps = 0;
     int jumpsTabulated = 0;
@@ -136,6 +136,41 @@ TEST(BreakTable, SmoothStagesAreTabulatedWhereTheSignalLies)
       taken += std::isnan(table->at(x)) ? 1 : 0;
     EXPECT_LT(taken, total / 10);
   }
+}
+
+TEST(BreakTable, EachCubicFollowsTheStageAsCloselyAsItsWidthAsks)
+{
+  // Smooth stages (no jumps): every read, between the points a cubic was checked at too, lies
+  // within a small multiple of the tolerance of its record's width, so that the wide cubics of
+  // the smooth stretches read the stage as closely per unit of input as the finest ones.
+  int cut = 0;
+  int whole = 0;
+  for (const StageCase& c : {kCases[7], kCases[8]})
+  {
+    SCOPED_TRACE(c.name);
+    const auto ladder = ladderFor(c);
+    const auto table = builtTable(*ladder);
+    for (std::size_t cell = 0; cell < BreakTable::kCells; ++cell)
+    {
+      const std::uint32_t place = table->places()[cell];
+      // The finest cells one record of this cell spans.
+      const std::size_t span = (~BreakTable::positionMask(place) & (BreakTable::kFineCells - 1)) + 1;
+      (span == BreakTable::kFineCells ? whole : cut) += 1;
+      const double bound = 4.0 * BreakTable::toleranceOver(span);
+      double worst = 0.0;
+      for (int k = 0; k < 640; ++k)
+      {
+        const double x = table->low() + (static_cast<double>(cell) + (k + 0.5) / 640.0) / table->cellsPerUnit();
+        const double read = table->at(x);
+        if (!std::isnan(read))
+          worst = std::max(worst, std::abs(read - ladder->breakStageOf(x)));
+      }
+      ASSERT_LE(worst, bound) << "cell " << cell << ", records " << span << " finest cells wide";
+    }
+  }
+  // Both kinds occur: wide cubics where the stage is smooth, finer cuts where it swings.
+  EXPECT_GT(whole, 0);
+  EXPECT_GT(cut, 0);
 }
 
 TEST(BreakTable, InputsOutsideItsRangeTakeTheStage)
