@@ -28,7 +28,8 @@
 //                          with automation, and Held/P/xF and Mix/P/xF for each of them
 //
 // KORVEL_BENCH_KERNEL=sse2 or avx keeps the stereo pass (and the floor) to a narrower build than the
-// widest the processor has, to compare the builds on one machine.
+// widest the processor has, to compare the builds on one machine. KORVEL_BENCH_PREFETCH=0 keeps the
+// stereo pass from asking for a large break table's lines ahead, the reference for what that saves.
 //
 // Every patch is pinned: a preset is loaded with the morph off, so each run measures the same
 // sound, and its break settings hold still (where its break stage is worth a table, the stereo
@@ -680,6 +681,8 @@ int main(int argc, char** argv)
                                       : k == "avx" ? FilterEngine::LaneKernel::AvxFma
                                                    : FilterEngine::LaneKernel::Avx512);
   }
+  if (const char* prefetch = std::getenv("KORVEL_BENCH_PREFETCH"))
+    FilterEngine::allowTablePrefetch(std::string(prefetch) != "0");
   registerAll();
   if (format == "json")
     runAndPrintRatios<benchmark::JSONReporter>(stderr);

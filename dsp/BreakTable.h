@@ -123,6 +123,10 @@ public:
   {
     return (kCells + mFineUsed) * sizeof(Cell) + kCells * (sizeof(std::uint32_t) + sizeof(double));
   }
+  /// From this many bytesRead on, a sweep reads more lines than stay in a core's nearer caches
+  /// while other instances run, and the kernel asks for the lines a sample ahead; a table read
+  /// in fewer lines mostly finds them near, and the requests would only cost.
+  static constexpr std::size_t kFarBytes = std::size_t{256} << 10;
   /// The evaluations of the stage (in pairs) that building cell i took.
   std::size_t cellWork(std::size_t i) const noexcept { return mCellWork[i]; }
 

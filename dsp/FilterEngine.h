@@ -159,6 +159,9 @@ public:
   /// For tests and benchmarks: whether the stereo pass reads the break stage from its table once
   /// the break settings hold still (the default); false keeps it to the stage itself. Any thread.
   static void allowBreakTable(bool allowed) noexcept;
+  /// For tests and benchmarks: whether the stereo pass asks for the lines of a large break table a
+  /// sample ahead (the default). The values read are the same either way. Any thread.
+  static void allowTablePrefetch(bool allowed) noexcept;
   /// True when the stereo pass reads the break stage from the table for the current settings.
   bool breakTableReady() const noexcept { return mBreakTable.holds(mLadders[0].breakSettings()); }
   /// For tests and benchmarks: builds the table for the current break settings now (where they

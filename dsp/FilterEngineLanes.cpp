@@ -22,6 +22,7 @@ namespace
 
 std::atomic<FilterEngine::LaneKernel> laneKernelLimit{FilterEngine::LaneKernel::Avx512};
 std::atomic<bool> breakTableAllowed{true};
+std::atomic<bool> tablePrefetchAllowed{true};
 
 // Evaluations of the break stage (in pairs, as a stereo frame takes it) that building its table may
 // take per frame of a pass: while it builds, a pass costs about what it costs with the stage taken
@@ -48,6 +49,11 @@ FilterEngine::LaneKernel FilterEngine::laneKernel() noexcept
 void FilterEngine::allowBreakTable(bool allowed) noexcept
 {
   breakTableAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+void FilterEngine::allowTablePrefetch(bool allowed) noexcept
+{
+  tablePrefetchAllowed.store(allowed, std::memory_order_relaxed);
 }
 
 bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept
@@ -148,7 +154,8 @@ void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, st
   FollowerLanes followers(mFollowers[0], mFollowers[1]);
   PreFilterLanes preA(mPreA[0], mPreA[1]);
   PreFilterLanes preB(mPreB[0], mPreB[1]);
-  LadderLanes ladder(mLadders[0], mLadders[1], blended, breakTable);
+  LadderLanes ladder(mLadders[0], mLadders[1], blended, breakTable,
+                     tablePrefetchAllowed.load(std::memory_order_relaxed));
   const ClipperLanes clipper(mClipper);
 
   const V threshold = splat(mDampingThreshold);
@@ -263,6 +270,8 @@ void FilterEngine::limitLaneKernel(LaneKernel) noexcept {}
 FilterEngine::LaneKernel FilterEngine::laneKernel() noexcept { return LaneKernel::Sse2; }
 
 void FilterEngine::allowBreakTable(bool) noexcept {}
+
+void FilterEngine::allowTablePrefetch(bool) noexcept {}
 
 void FilterEngine::settleBreakTable() noexcept {}
 

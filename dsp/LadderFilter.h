@@ -178,6 +178,9 @@ private:
   double mSmootherCutoff = 30.0;
   double mK = 0.0;
   double mS1 = 0.0, mS2 = 0.0, mS3 = 0.0, mS4 = 0.0;
+  // The break table positions the lane kernel read in the last two samples: only where it asks
+  // for the lines of the next; not part of the sound.
+  double mTableBefore1 = 0.0, mTableBefore2 = 0.0;
   double mTanG = 0.0; // g = tan(pi fc / fs)
   double mG0 = 1.0, mG = 0.0, mG2 = 0.0, mG3 = 0.0, mG4 = 0.0; // 1/(1+g), g/(1+g), its powers
   double mDrive = 0.0;

@@ -40,8 +40,9 @@ public:
 
   /// blended: the segments of the two ladders' saturation type blended (see CurveLanes), or null.
   /// breakTable: the two ladders' break stage tabulated (both hold the table's settings), or null.
+  /// prefetch: ask for a large table's lines a sample ahead (prefetchNext).
   LadderLanes(LadderFilter& a, LadderFilter& b, const SaturationSegment* blended = nullptr,
-              const BreakTable* breakTable = nullptr) noexcept
+              const BreakTable* breakTable = nullptr, bool prefetch = true) noexcept
     : mA(a),
       mB(b),
       mSat(a.mSaturationType, blended),
@@ -82,7 +83,10 @@ public:
       mTableRecords = mTable->records();
       mTablePlaces = mTable->places();
       mTableBases = mTable->bases();
+      mPrefetch = prefetch && mTable->bytesRead() >= BreakTable::kFarBytes;
     }
+    mTableBefore1 = pair(a.mTableBefore1, b.mTableBefore1);
+    mTableBefore2 = pair(a.mTableBefore2, b.mTableBefore2);
     mMixU = pair(a.mStageMix.u, b.mStageMix.u);
     mMix1 = pair(a.mStageMix.y1, b.mStageMix.y1);
     mMix2 = pair(a.mStageMix.y2, b.mStageMix.y2);
@@ -118,6 +122,8 @@ public:
     lanes::store(mS4, mA.mS4, mB.mS4);
     lanes::store(mSmoothed, mA.mSmootherState, mB.mSmootherState);
     lanes::store(mDc, mA.mDcState, mB.mDcState);
+    lanes::store(mTableBefore1, mA.mTableBefore1, mB.mTableBefore1);
+    lanes::store(mTableBefore2, mA.mTableBefore2, mB.mTableBefore2);
   }
 
   bool coupled() const noexcept { return mCoupled; }
@@ -190,7 +196,7 @@ private:
 
   // The break stage: one table read where the table holds the stage and both inputs lie in its
   // range, else the stage itself.
-  KORVEL_LANE_INLINE V breakStage(V m) const noexcept
+  KORVEL_LANE_INLINE V breakStage(V m) noexcept
   {
     if (mTable != nullptr)
       return tableStage(m, add(mul(m, mTableScale), mTableOffset));
@@ -200,8 +206,10 @@ private:
   // The break stage from the table at position t of m (BreakTable::positionScale: kFineCells (cell
   // + 1) + w), or the stage itself where an input lies outside the table (a NaN fails the test
   // too).
-  KORVEL_LANE_INLINE V tableStage(V m, V t) const noexcept
+  KORVEL_LANE_INLINE V tableStage(V m, V t) noexcept
   {
+    if (mPrefetch)
+      prefetchNext(t);
     const V inside = _mm_and_pd(_mm_cmpge_pd(t, splat(static_cast<double>(BreakTable::kFineCells))),
                                 _mm_cmplt_pd(t, splat(static_cast<double>(kTableEnd))));
     if (_mm_movemask_pd(inside) == 3) [[likely]]
@@ -244,6 +252,37 @@ private:
       return pastSplit(m, q, split, stage, w, i0, i1);
     }
     return mBreak.stage(m);
+  }
+
+  // Asks for the lines the next sample will likely read: where a signal sweeps cells cut fine,
+  // each sample reads a line of its own, and once other instances have run, that line comes
+  // from far caches on the recursion's path. The request runs beside the recursion, a sample
+  // ahead, for the record at the position t reaches if it moves on as it moved over the last
+  // three samples, the two lines either side of it (the guess misses by a few lines where the
+  // signal turns) and the cell's base. It changes no value read; a guess that misses costs lines
+  // fetched for nothing.
+  KORVEL_LANE_INLINE void prefetchNext(V t) noexcept
+  {
+    V next = add(mul(sub(t, mTableBefore1), splat(3.0)), mTableBefore2);
+    mTableBefore2 = mTableBefore1;
+    mTableBefore1 = t;
+    // Kept inside the table (a NaN becomes its first position).
+    next = _mm_min_pd(_mm_max_pd(next, splat(static_cast<double>(BreakTable::kFineCells))),
+                      splat(static_cast<double>(kTableEnd - 1)));
+    const __m128i bits = _mm_castpd_si128(add(next, splat(kSaturationFloorShift)));
+    const std::size_t n0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
+    const std::size_t n1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
+    const std::size_t i0 = n0 / BreakTable::kFineCells - 1;
+    const std::size_t i1 = n1 / BreakTable::kFineCells - 1;
+    _mm_prefetch(reinterpret_cast<const char*>(&mTableBases[i0]), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(&mTableBases[i1]), _MM_HINT_T0);
+    const char* r0 = reinterpret_cast<const char*>(&record(mTablePlaces[i0], n0));
+    const char* r1 = reinterpret_cast<const char*>(&record(mTablePlaces[i1], n1));
+    for (const std::ptrdiff_t line : {-128, -64, 0, 64, 128})
+    {
+      _mm_prefetch(r0 + line, _MM_HINT_T0);
+      _mm_prefetch(r1 + line, _MM_HINT_T0);
+    }
   }
 
   // The record read at floored position n of a cell with place word place: the cell, or its
@@ -366,6 +405,10 @@ private:
   const std::uint32_t* mTablePlaces = nullptr;
   const double* mTableBases = nullptr;
   V mTableScale{}, mTableOffset{};
+  // The table's sweep reads more than stays near once other instances have run (prefetchNext).
+  bool mPrefetch = false;
+  // The table positions of the last two samples (prefetchNext).
+  V mTableBefore1{}, mTableBefore2{};
   bool mCoupled;
   int mMode;
   bool mKeepWholeLowpass = false, mSaturatedOnly = false;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -257,6 +258,51 @@ TEST(BreakTable, TheEngineBuildsItOnceTheSettingsHoldStillAndDropsItWhenTheyMove
   runSpans(*engine, 1, [](int) {});
   EXPECT_FALSE(engine->breakTableReady());
   EXPECT_LT(spansUntilReady(), 10000);
+}
+
+// A doubled sine fold cuts most cells to the finest, so the stereo pass asks for its table's
+// lines a sample ahead. That changes no sample: not where the signal sweeps the table, nor where
+// spikes carry the guess and the input far outside it (the guess is kept inside the table).
+TEST(BreakTable, AskingForALargeTablesLinesAheadChangesNoSample)
+{
+  const StageCase fold{"sine fold, doubled", 2.0, 0.75, 7.0, 1.0, 1.0, false};
+  EXPECT_GE(builtTable(*ladderFor(fold))->bytesRead(), BreakTable::kFarBytes);
+  struct PrefetchBack
+  {
+    ~PrefetchBack() { FilterEngine::allowTablePrefetch(true); }
+  } back;
+  std::vector<std::uint64_t> bits[2];
+  for (const bool prefetch : {true, false})
+  {
+    FilterEngine::allowTablePrefetch(prefetch);
+    auto engine = std::make_unique<FilterEngine>();
+    engine->setSampleRate(48000.0);
+    engine->setMainCutoff(2400.0, 10.0);
+    engine->setMainResonance(0.9);
+    engine->setSaturationType(fold.saturation);
+    engine->setBreakIntensity(fold.intensity);
+    engine->setBreakCharacter(fold.character);
+    engine->setBreakVariation(fold.variation);
+    engine->setBreakDouble(fold.doubling);
+    engine->settleBreakTable();
+    EXPECT_TRUE(engine->breakTableReady());
+    MultiChannelBuffer io(2, 16);
+    for (int span = 0; span < 600; ++span)
+    {
+      for (std::size_t i = 0; i < 16; ++i)
+      {
+        const double t = static_cast<double>(span * 16 + static_cast<int>(i));
+        const double spike = span % 50 == 7 && i == 3 ? (span % 100 == 7 ? 1e6 : -1e6) : 0.0;
+        io.channel(0)[i] = 0.9 * std::sin(0.013 * t) + spike;
+        io.channel(1)[i] = 0.7 * std::sin(0.021 * t) - 0.5 * spike;
+      }
+      engine->processBlock(io);
+      for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t i = 0; i < 16; ++i)
+          bits[prefetch ? 0 : 1].push_back(std::bit_cast<std::uint64_t>(io.channel(c)[i]));
+    }
+  }
+  EXPECT_EQ(bits[0], bits[1]);
 }
 
 // Holds of equal settings passing in turn, each pass's size from a fixed sequence: whether each
