@@ -14,6 +14,8 @@
 #include <limits>
 #include <optional>
 
+#if defined(KORVEL_HAS_LANES)
+
 namespace
 {
 
@@ -30,6 +32,8 @@ bool tabulatedShape(int shape) noexcept { return shape >= 2 && shape <= 9; }
 bool jumpingShape(int shape) noexcept { return shape == 1 || shape == 5 || shape == 10; }
 
 } // namespace
+
+#endif
 
 bool BreakTable::worthTabulating(const BreakSettings& s) noexcept
 {

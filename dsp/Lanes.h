@@ -1,9 +1,9 @@
 // Two doubles in the lanes of one SSE2 register (left channel low, right channel high) and the
-// few operations the stereo kernels use. Only for targets with SSE2 (every x86-64); other targets
-// run the scalar code. Safe on any thread.
+// few operations the stereo kernels use. Only for targets with SSE2 (every x86-64) and builds that
+// keep the kernels (KORVEL_LANES); others run the scalar code. Safe on any thread.
 #pragma once
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KORVEL_NO_LANES)
 #define KORVEL_HAS_LANES 1
 #include <emmintrin.h>
 

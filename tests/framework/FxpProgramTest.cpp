@@ -94,7 +94,8 @@ TEST(FxpProgram, WritesTheConventionalHeaderAroundTheChunk)
 
   // A name longer than the field is cut and stays terminated.
   const std::string longName = MakeFxpProgram(kId, 1, std::string(40, 'n'), state);
-  EXPECT_EQ(longName.substr(28, 28), std::string(27, 'n') + '\0');
+  EXPECT_EQ(longName.substr(28, 27), std::string(27, 'n'));
+  EXPECT_EQ(longName[28 + 27], '\0');
 }
 
 TEST(FxpProgram, RefusesFilesThatDoNotFit)

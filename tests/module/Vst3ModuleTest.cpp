@@ -768,7 +768,7 @@ struct RawHandler2
   }
   static vst3::Result RequestOpenEditor(void* self, const char*)
   {
-    Self(self).calls.push_back("requestOpenEditor");
+    Self(self).calls.emplace_back("requestOpenEditor");
     return vst3::kOk;
   }
   static vst3::Result StartGroupEdit(void* self)

@@ -66,7 +66,8 @@ TEST_F(RigText, TheWriterPutsTheFieldTheLookThePositionAndPointsZeroToFive)
                                          "user 0.500000 0.250000",
                                          "point 0 x 0.500000 y 0.500000 active 0 mask 0"};
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9), head);
-  EXPECT_EQ(lines[9], "val 0 " + std::string(kParamKeys[static_cast<size_t>(kMorphParams[0].param)]) + " 0.000000");
+  EXPECT_EQ(lines[9],
+            std::string("val 0 ").append(kParamKeys[static_cast<size_t>(kMorphParams[0].param)]).append(" 0.000000"));
   EXPECT_EQ(lines[8 + 5 * 61], "point 5 x 0.500000 y 0.500000 active 0 mask 0");
 
   fresh.pointScale = 1.5;
