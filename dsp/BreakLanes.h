@@ -18,6 +18,15 @@
 namespace lanes
 {
 
+/// Both lanes' floors from a position plus kSaturationFloorShift (Saturation.h): the low 32 bits
+/// of each lane's sum, unsigned, so no sign extension.
+KORVEL_LANE_INLINE void floorWords(V shifted, std::size_t& n0, std::size_t& n1) noexcept
+{
+  const __m128i bits = _mm_castpd_si128(shifted);
+  n0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
+  n1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
+}
+
 /// A curve read in two parts: the value is rest + slope f, with rest = base + curve f^2 of the
 /// segment. A caller that adds the value to something of its own adds that to slope f beside
 /// rest, so that the sum waits for one product after the table's load instead of two.
@@ -109,10 +118,7 @@ private:
     f = sub(p, sub(shifted, splat(kSaturationFloorBase)));
     const V inside = _mm_and_pd(_mm_cmplt_pd(abs(sub(p, splat(kSaturationCentre))), splat(kSaturationFastRange)),
                                 _mm_cmplt_pd(f, splat(1.0)));
-    const __m128i bits = _mm_castpd_si128(shifted);
-    // The low 32 bits of the sum are r (below 4095); unsigned, so no sign extension.
-    i0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
-    i1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
+    floorWords(shifted, i0, i1); // r, below 4095
     return _mm_movemask_pd(inside) == 3;
   }
 

@@ -220,9 +220,8 @@ private:
       // and with those below the finer cell's cleared its start: the variable of the record read,
       // w in a cell and u in a finer cell, comes without a conversion.
       const V shifted = add(t, splat(kSaturationFloorShift));
-      const __m128i bits = _mm_castpd_si128(shifted);
-      const std::size_t n0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
-      const std::size_t n1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
+      std::size_t n0, n1;
+      floorWords(shifted, n0, n1);
       const std::size_t i0 = n0 / BreakTable::kFineCells - 1;
       const std::size_t i1 = n1 / BreakTable::kFineCells - 1;
       const std::uint32_t place0 = mTablePlaces[i0];
@@ -269,9 +268,8 @@ private:
     // Kept inside the table (a NaN becomes its first position).
     next = _mm_min_pd(_mm_max_pd(next, splat(static_cast<double>(BreakTable::kFineCells))),
                       splat(static_cast<double>(kTableEnd - 1)));
-    const __m128i bits = _mm_castpd_si128(add(next, splat(kSaturationFloorShift)));
-    const std::size_t n0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bits));
-    const std::size_t n1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)));
+    std::size_t n0, n1;
+    floorWords(add(next, splat(kSaturationFloorShift)), n0, n1);
     const std::size_t i0 = n0 / BreakTable::kFineCells - 1;
     const std::size_t i1 = n1 / BreakTable::kFineCells - 1;
     _mm_prefetch(reinterpret_cast<const char*>(&mTableBases[i0]), _MM_HINT_T0);
