@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Korvel.h"
+#include "tests/common/NaN.h"
 #include "vocab/Params.h"
 #include "presets/StatePieces.h"
 

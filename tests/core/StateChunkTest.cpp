@@ -23,7 +23,6 @@ namespace state = yarvo::state;
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kParamsAt = 16;
 constexpr int kExtrasAt = kParamsAt + 8 + kNumParams * 12;
 

@@ -13,7 +13,6 @@ using yarvo::StateExtras;
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class StateExtrasRead : public testing::Test

@@ -260,7 +260,7 @@ std::uint64_t fingerprint(const std::vector<double>& v)
 constexpr std::uint64_t kRecorded[][2] = {
 #include "EngineRenderHashes.inc"
 };
-constexpr int kCases = static_cast<int>(std::size(kRecorded));
+constexpr int kRecordedCases = static_cast<int>(std::size(kRecorded));
 
 // Stereo renders that oscillate on their own under heavy feedback (resonance 0.95) and are chaotic:
 // a change of one unit in the last place of one input sample already moves the output far above
@@ -292,15 +292,6 @@ std::array<double, 8> octaveLevels(const std::vector<double>& v)
   for (std::size_t b = 0; b < 8; ++b)
     db[b] = 10.0 * std::log10(energy[b] + 1e-300);
   return db;
-}
-
-// Level of the difference between a and reference, in dB relative to the reference's level.
-double differenceDb(const std::vector<double>& a, const std::vector<double>& reference)
-{
-  std::vector<double> d(a.size());
-  for (std::size_t k = 0; k < a.size(); ++k)
-    d[k] = a[k] - reference[k];
-  return dsptest::toDb(dsptest::rms(d, 0, d.size()) / dsptest::rms(reference, 0, reference.size()));
 }
 
 // Level in dB of out relative to reference, and the differences of their octave levels (the
@@ -339,7 +330,7 @@ Spread spreadUnderNudges(const Patch& p, std::size_t c, const std::vector<double
     spread.spectrum.level = std::max(spread.spectrum.level, std::abs(n.level));
     for (std::size_t b = 0; b < 8; ++b)
       spread.spectrum.octaves[b] = std::max(spread.spectrum.octaves[b], std::abs(n.octaves[b]));
-    spread.db = std::max(spread.db, differenceDb(nudged, reference));
+    spread.db = std::max(spread.db, dsptest::differenceDb(nudged, reference));
   }
   return spread;
 }
@@ -371,7 +362,7 @@ TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
   } back;
   const bool print = std::getenv("KORVEL_PRINT_RENDER_HASHES") != nullptr;
   int tables = 0;
-  for (int i = 0; i < kCases; ++i)
+  for (int i = 0; i < kRecordedCases; ++i)
   {
     const Patch p = patchFor(i);
     std::vector<double> reference[2];
@@ -405,7 +396,7 @@ TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
           const std::string kernel = std::string(name) + (table ? ", table)" : ")");
           const std::string where = "case " + std::to_string(i) + " channel " + std::to_string(c) + kernel;
           const Spectrum d = spectrumAgainst(out[c], reference[c]);
-          const double db = differenceDb(out[c], reference[c]);
+          const double db = dsptest::differenceDb(out[c], reference[c]);
           if (!table)
           {
             // The stage as it stands: a few units in the last place from the one-channel ticks.
@@ -456,7 +447,7 @@ TEST(EngineRender, TheChaoticRendersMoveWithAOneUlpChangeOfTheirInput)
   for (const auto& [i, c] : kChaotic)
   {
     const Patch p = patchFor(i);
-    EXPECT_GT(differenceDb(render(p, 1, c, Nudge{true})[0], render(p, 1, c)[0]), -120.0) << "case " << i;
+    EXPECT_GT(dsptest::differenceDb(render(p, 1, c, Nudge{true})[0], render(p, 1, c)[0]), -120.0) << "case " << i;
   }
 }
 
@@ -464,7 +455,7 @@ TEST(EngineRender, CasesCoverEveryTopologyPassTypeShapeAndFactor)
 {
   std::array<std::array<std::array<bool, 4>, kNumMainPassTypes>, 2> seen{};
   std::array<bool, kNumBreakShapes> shapes{};
-  for (int i = 0; i < kCases; ++i)
+  for (int i = 0; i < kRecordedCases; ++i)
   {
     const Patch p = patchFor(i);
     const int f = p.factor == 1 ? 0 : p.factor == 2 ? 1 : p.factor == 4 ? 2 : 3;

@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr double kRate = 48000.0;
+using dsptest::kRate;
 constexpr std::size_t kSpan = 16;
 
 // An engine at 48 kHz whose ladder passes its input almost linearly (stage input only, no

@@ -13,7 +13,7 @@ namespace
 
 using dsptest::gainDb;
 
-constexpr double kRate = 48000.0;
+using dsptest::kRate;
 constexpr double kCutoff = 1000.0;
 
 LadderFilter makeLadder(int passType, bool topology1, double resonance = 0.0)

@@ -24,7 +24,7 @@ struct FakeHost : INoteTrackingHost
 double hz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
 // 16 kHz oversampled rate: one 16-sample span per millisecond, so glide times read as span counts.
-constexpr double kRate = 16000.0;
+constexpr double kTrackerRate = 16000.0;
 
 struct Step
 {
@@ -67,7 +67,7 @@ protected:
   {
     for (int t = 0; t < 3; ++t)
       ctl->copySettings(t, ctl->tracker(t).settings.glideMs);
-    ctl->updateCutoffs(kRate, {&current[0], &current[1], &current[2]});
+    ctl->updateCutoffs(kTrackerRate, {&current[0], &current[1], &current[2]});
   }
   double spans(int n)
   {
@@ -83,7 +83,7 @@ protected:
       if (s.kind == Step::Spans)
         spans(s.value);
       else
-        ctl->handleNote(s.channel, s.value, s.kind == Step::On, kRate);
+        ctl->handleNote(s.channel, s.value, s.kind == Step::On, kTrackerRate);
     }
   }
 
@@ -186,9 +186,9 @@ TEST_F(NoteTracking, HundredTwentyEightHeldNotesFitAndTheLastWinsOnRelease)
 {
   start(hz(69), 0, false);
   for (int n = 0; n < 128; ++n)
-    ctl->handleNote(1, n, true, kRate);
+    ctl->handleNote(1, n, true, kTrackerRate);
   EXPECT_EQ(ctl->tracker(0).heldCount, 128);
-  ctl->handleNote(1, 127, false, kRate);
+  ctl->handleNote(1, 127, false, kTrackerRate);
   EXPECT_EQ(ctl->tracker(0).heldCount, 127);
   EXPECT_NEAR(ctl->tracker(0).pitch, 126.0, 1e-9);
 }

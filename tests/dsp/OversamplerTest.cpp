@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr double kRate = 48000.0;
+using dsptest::kRate;
 
 // Runs a mono signal through upsampling and downsampling in host blocks of 512 frames.
 std::vector<double> roundTrip(Oversampler& os, const std::vector<double>& in)

@@ -11,6 +11,9 @@
 namespace dsptest
 {
 
+/// The sample rate of the tests that need no other.
+constexpr double kRate = 48000.0;
+
 inline std::vector<double> sine(double hz, double rate, std::size_t n, double amplitude, double phase = 0.0)
 {
   std::vector<double> v(n);
@@ -28,6 +31,15 @@ inline double rms(const std::vector<double>& v, std::size_t from, std::size_t to
 }
 
 inline double toDb(double ratio) { return 20.0 * std::log10(ratio); }
+
+/// Level of the difference between a and reference, in dB relative to the reference's level.
+inline double differenceDb(const std::vector<double>& a, const std::vector<double>& reference)
+{
+  std::vector<double> d(a.size());
+  for (std::size_t k = 0; k < a.size(); ++k)
+    d[k] = a[k] - reference[k];
+  return toDb(rms(d, 0, d.size()) / rms(reference, 0, reference.size()));
+}
 
 /// The component at hz in v[from, to) as a complex amplitude (single-bin correlation).
 inline std::complex<double> toneComponent(const std::vector<double>& v, double hz, double rate, std::size_t from,

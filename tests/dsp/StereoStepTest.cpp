@@ -2,6 +2,7 @@
 // whatever settings the two channels hold: the pre-filter pair gives the same bits; the ladder
 // pair (shorter forms of the same arithmetic, dsp/LadderLanes.h) stays within -120 dB, and gives
 // the same bits where the two ladders take different paths and run one at a time.
+#include "SignalMeasure.h"
 #include "dsp/LadderFilter.h"
 #include "dsp/StateVariableFilter.h"
 
@@ -15,13 +16,13 @@
 namespace
 {
 
-constexpr std::size_t kFrames = 2000;
+constexpr std::size_t kStepFrames = 2000;
 
 std::vector<double> input(std::uint64_t seed, double gain)
 {
-  std::vector<double> v(kFrames);
+  std::vector<double> v(kStepFrames);
   double saw = 0.0;
-  for (std::size_t i = 0; i < kFrames; ++i)
+  for (std::size_t i = 0; i < kStepFrames; ++i)
   {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     saw = saw > 1.0 ? saw - 2.0 : saw + 0.013;
@@ -32,28 +33,16 @@ std::vector<double> input(std::uint64_t seed, double gain)
 
 std::vector<double> multipliers()
 {
-  std::vector<double> d(kFrames);
-  for (std::size_t i = 0; i < kFrames; ++i)
+  std::vector<double> d(kStepFrames);
+  for (std::size_t i = 0; i < kStepFrames; ++i)
     d[i] = 1.0 - 0.5 * static_cast<double>(i % 700) / 700.0;
   return d;
 }
 
 void expectSameBits(const std::vector<double>& a, const std::vector<double>& b, int c)
 {
-  for (std::size_t i = 0; i < kFrames; ++i)
+  for (std::size_t i = 0; i < kStepFrames; ++i)
     ASSERT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i])) << "case " << c << " frame " << i;
-}
-
-// The level of a - b relative to b, in dB.
-double differenceDb(const std::vector<double>& a, const std::vector<double>& b)
-{
-  double diff = 0.0, level = 0.0;
-  for (std::size_t i = 0; i < kFrames; ++i)
-  {
-    diff += (a[i] - b[i]) * (a[i] - b[i]);
-    level += b[i] * b[i];
-  }
-  return 10.0 * std::log10(diff / level);
 }
 
 struct LadderCase
@@ -105,8 +94,8 @@ TEST(StereoStep, LadderPairMatchesOneChannelAtATime)
     setUp(b, k, k.coupledRight, 2300.0, 0.8);
     setUp(monoB, k, k.coupledRight, 2300.0, 0.8);
     const double* d = k.damped ? damp.data() : nullptr;
-    std::vector<double> outA(kFrames), outB(kFrames), wantA(kFrames), wantB(kFrames);
-    for (std::size_t pos = 0; pos < kFrames; pos += 500)
+    std::vector<double> outA(kStepFrames), outB(kStepFrames), wantA(kStepFrames), wantB(kStepFrames);
+    for (std::size_t pos = 0; pos < kStepFrames; pos += 500)
     {
       LadderFilter::processStereo(a, b, left.data() + pos, right.data() + pos, outA.data() + pos, outB.data() + pos,
                                   500, d ? d + pos : nullptr, d ? d + pos : nullptr);
@@ -119,8 +108,8 @@ TEST(StereoStep, LadderPairMatchesOneChannelAtATime)
       expectSameBits(outB, wantB, c);
       continue;
     }
-    EXPECT_LT(differenceDb(outA, wantA), -120.0) << "case " << c;
-    EXPECT_LT(differenceDb(outB, wantB), -120.0) << "case " << c;
+    EXPECT_LT(dsptest::differenceDb(outA, wantA), -120.0) << "case " << c;
+    EXPECT_LT(dsptest::differenceDb(outB, wantB), -120.0) << "case " << c;
   }
 }
 
@@ -146,9 +135,9 @@ TEST(StereoStep, PreFilterPairMatchesOneChannelAtATime)
       std::vector<double> left = input(3, 1.0), right = input(4, 2.0);
       std::vector<double> wantA = left, wantB = right;
       const double* d = damped ? damp.data() : nullptr;
-      StateVariableFilter::processStereo(a, b, left.data(), right.data(), kFrames, d, d);
-      monoA.process(wantA.data(), kFrames, d);
-      monoB.process(wantB.data(), kFrames, d);
+      StateVariableFilter::processStereo(a, b, left.data(), right.data(), kStepFrames, d, d);
+      monoA.process(wantA.data(), kStepFrames, d);
+      monoB.process(wantB.data(), kStepFrames, d);
       expectSameBits(left, wantA, type);
       expectSameBits(right, wantB, type);
     }

@@ -11,7 +11,7 @@
 namespace
 {
 
-PluginConfig makeConfig()
+PluginConfig stateConfig()
 {
   PluginConfig config;
   config.nParams = 2;
@@ -26,7 +26,7 @@ struct StatePlugin : PluginBase
   std::vector<int> chunkSizesRead;
 
   StatePlugin()
-    : PluginBase(makeConfig())
+    : PluginBase(stateConfig())
   {
     GetParam(0)->InitDouble("gain", 0, -10, 10, 0.1);
     GetParam(1)->InitEnum("mode", 0, {"a", "b", "c"});
@@ -40,7 +40,7 @@ struct StatePlugin : PluginBase
   void OnRestoreState() override { ++restores; }
 };
 
-const clap_plugin_descriptor_t kDescriptor = {
+const clap_plugin_descriptor_t kStateDescriptor = {
     CLAP_VERSION_INIT, "test.state", "test", "", "", "", "", "1.0", "", nullptr};
 
 struct Instance
@@ -55,7 +55,7 @@ struct Instance
         [this](const clap_host_t* host) {
           auto owned = std::make_unique<StatePlugin>();
           plugin = owned.get();
-          return (new ClapPluginWrapper(&kDescriptor, host, std::move(owned)))->GetClapPlugin();
+          return (new ClapPluginWrapper(&kStateDescriptor, host, std::move(owned)))->GetClapPlugin();
         },
         error);
     EXPECT_TRUE(hosted) << error;

@@ -14,7 +14,7 @@ namespace
 {
 constexpr clap_id kIdBase = 1000; // host ids differ from indices, as in the product
 
-PluginConfig makeConfig()
+PluginConfig loggingConfig()
 {
   PluginConfig config;
   config.nParams = 2;
@@ -30,7 +30,7 @@ struct LoggingPlugin : PluginBase
   bool editOnHostChange = false; ///< a host change of parameter 0 sets parameter 1 too
 
   explicit LoggingPlugin(std::vector<std::string>& sharedLog)
-    : PluginBase(makeConfig()),
+    : PluginBase(loggingConfig()),
       log(sharedLog)
   {
     GetParam(0)->InitDouble("gain", 0, -10, 10, 0.1);

@@ -7,7 +7,7 @@
 
 namespace
 {
-PluginConfig makeConfig()
+PluginConfig threeParamConfig()
 {
   PluginConfig config;
   config.nParams = 3;
@@ -33,7 +33,7 @@ struct TestPlugin : PluginBase
 {
   std::vector<std::string> changes;
   TestPlugin()
-    : PluginBase(makeConfig())
+    : PluginBase(threeParamConfig())
   {
     GetParam(0)->InitDouble("a", 0, 0, 10, 0.1);
     GetParam(1)->InitBool("b", false);

@@ -23,7 +23,6 @@ namespace
 
 constexpr uint32_t kFrames = 256;
 constexpr int kBlocks = 10;
-constexpr double kRate = 48000.0;
 constexpr int kController = 74;
 constexpr int kSpan = 16;
 
@@ -44,7 +43,7 @@ enum class Module
 };
 
 /// The host of a render: the module, the host's block size and whether the host ticks after every block.
-struct Host
+struct RenderHost
 {
   Module kind;
   uint32_t block = kFrames;
@@ -126,13 +125,13 @@ protected:
   }
 
   /// length frames of the input through the module, in host blocks of run.block frames.
-  Rendered render(const Host& run, const std::vector<uint8_t>& state, const Script& script,
+  Rendered render(const RenderHost& run, const std::vector<uint8_t>& state, const Script& script,
                   int64_t length = kBlocks * kFrames)
   {
     return run.kind == Module::kClap ? renderClap(run, state, script, length) : renderVst3(run, state, script, length);
   }
 
-  Rendered renderClap(const Host& run, const std::vector<uint8_t>& state, const Script& script, int64_t length)
+  Rendered renderClap(const RenderHost& run, const std::vector<uint8_t>& state, const Script& script, int64_t length)
   {
     auto plugin = makePlugin();
     if (!plugin)
@@ -175,7 +174,7 @@ protected:
     return out;
   }
 
-  Rendered renderVst3(const Host& run, std::vector<uint8_t> state, const Script& script, int64_t length)
+  Rendered renderVst3(const RenderHost& run, std::vector<uint8_t> state, const Script& script, int64_t length)
   {
     vst3test::Context context;
     std::string error;

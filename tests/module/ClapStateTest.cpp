@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr uint32_t kFrames = 512;
+constexpr uint32_t kStateBlock = 512;
 
 class ClapState : public KorvelModuleTest
 {
@@ -32,21 +32,21 @@ protected:
   /// A stereo sweep through one activation; the output samples.
   static std::vector<float> render(ClapHostedPlugin& plugin)
   {
-    EXPECT_TRUE(plugin.Activate(48000, 1, kFrames));
+    EXPECT_TRUE(plugin.Activate(48000, 1, kStateBlock));
     EXPECT_TRUE(plugin.StartProcessing());
-    std::vector<float> l(kFrames), r(kFrames), ol(kFrames), orr(kFrames), all;
+    std::vector<float> l(kStateBlock), r(kStateBlock), ol(kStateBlock), orr(kStateBlock), all;
     for (int block = 0; block < 8; ++block)
     {
-      for (uint32_t i = 0; i < kFrames; ++i)
+      for (uint32_t i = 0; i < kStateBlock; ++i)
       {
-        const double t = (block * kFrames + i) / 48000.0;
+        const double t = (block * kStateBlock + i) / 48000.0;
         l[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * (100 + 4000 * t) * t));
         r[i] = -l[i];
       }
       float* in[] = {l.data(), r.data()};
       float* outs[] = {ol.data(), orr.data()};
       ClapOutputEventList out;
-      plugin.Process(in, 2, outs, 2, kFrames, ClapInputEventList(), out);
+      plugin.Process(in, 2, outs, 2, kStateBlock, ClapInputEventList(), out);
       all.insert(all.end(), ol.begin(), ol.end());
       all.insert(all.end(), orr.begin(), orr.end());
     }

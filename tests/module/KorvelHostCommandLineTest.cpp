@@ -23,14 +23,14 @@
 
 extern char** environ;
 
+using yarvo::test::kHostPath;
+using yarvo::test::kModule;
 using yarvo::test::Outcome;
 using yarvo::test::runHost;
+using yarvo::test::temporaries;
 
 namespace
 {
-
-const std::string kHostPath = KORVEL_HOST_PATH;
-const std::string kModule = std::string(" --module ") + KORVEL_CLAP_PATH;
 
 /// A user preset file in the data home's preset folder, as the plug-in's save writes it.
 void saveUserPreset(const std::string& name)
@@ -404,19 +404,6 @@ TEST(KorvelHostCommandLine, AMissingModuleNamesEveryPlaceSearched)
     EXPECT_NE(output.find(c.way), std::string::npos) << c.args << "\n" << output;
   }
 }
-
-namespace
-{
-/// The names in the folder that end in ".tmp".
-std::vector<std::string> temporaries(const yarvo::test::TempFolder& folder)
-{
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-    if (entry.path().extension() == ".tmp")
-      names.push_back(entry.path().filename().string());
-  return names;
-}
-} // namespace
 
 // A render killed while its output is written: SIGINT and SIGTERM remove its temporary file; what a
 // SIGKILL leaves where the folder holds no unnamed files (a preloaded stand-in for FUSE, NFS or SMB),

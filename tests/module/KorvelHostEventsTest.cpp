@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
+using yarvo::test::kHostPath;
+using yarvo::test::kModule;
 using yarvo::test::readFloatWav;
 
 namespace
 {
 
-const std::string kHost = KORVEL_HOST_PATH;
-const std::string kModule = std::string(" --module ") + KORVEL_CLAP_PATH;
 const std::string kMorphOff = " --set \"morph active=off\"";
 
 struct Result
@@ -37,7 +37,7 @@ struct Result
 Result host(const yarvo::test::TempFolder& folder, const std::string& args)
 {
   Result r;
-  const int status = yarvo::test::run("cd " + folder.path().string() + " && " + kHost + " " + args, &r.log);
+  const int status = yarvo::test::run("cd " + folder.path().string() + " && " + kHostPath + " " + args, &r.log);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }

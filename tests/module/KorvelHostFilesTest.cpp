@@ -23,27 +23,18 @@
 #include <thread>
 #include <vector>
 
+using yarvo::test::kModule;
 using yarvo::test::Outcome;
 using yarvo::test::runHost;
 using yarvo::test::TempFolder;
+using yarvo::test::temporaries;
 
 namespace
 {
 
-const std::string kModule = std::string(" --module ") + KORVEL_CLAP_PATH;
-const std::string kMorphOff = " --quiet --set \"morph active=off\"";
+const std::string kQuietMorphOff = " --quiet --set \"morph active=off\"";
 /// A writer or loader that waits on a FIFO is ended by this limit instead of hanging the run.
 const std::string kNoHang = "timeout 60 ";
-
-/// The names in the folder that end in ".tmp".
-std::vector<std::string> temporaries(const TempFolder& folder)
-{
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-    if (entry.path().extension() == ".tmp")
-      names.push_back(entry.path().filename().string());
-  return names;
-}
 
 /// Every name in the folder with its kind, permissions and (for a file) content; stderr.txt aside.
 std::map<std::string, std::string> folderState(const TempFolder& folder)
@@ -108,7 +99,7 @@ TEST(KorvelHostFiles, OddOutputsAreWrittenThroughARefusedOrKeepTheirMode)
   // A device node of its own (as the superuser can make one): /dev/null, here to lose nothing.
   const bool device = ::mknod(folder.file("null.state").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
 
-  const std::string render = "render in.wav new.wav" + kMorphOff + kModule;
+  const std::string render = "render in.wav new.wav" + kQuietMorphOff + kModule;
   const struct
   {
     std::string args;
@@ -117,24 +108,25 @@ TEST(KorvelHostFiles, OddOutputsAreWrittenThroughARefusedOrKeepTheirMode)
     std::function<void()> check; ///< for a command that writes: what it wrote
   } cases[] = {
       // Refused with the reason, everything as it was, and nothing written: no output either.
-      {"render in.wav fifo.wav" + kMorphOff + kModule, 1, "cannot write fifo.wav: not a regular file", nullptr},
+      {"render in.wav fifo.wav" + kQuietMorphOff + kModule, 1, "cannot write fifo.wav: not a regular file", nullptr},
       {render + " --save-state fifo.state", 1, "cannot write fifo.state: not a regular file", nullptr},
       {render + " --save-state null.state", device ? 1 : 0, device ? "cannot write null.state: not a regular file" : "",
        nullptr},
       {"gen fifo.wav --seconds 0.05", 1, "cannot write fifo.wav: not a regular file", nullptr},
       {"gen new.wav --seconds 0.05 --events fifo.events", 1, "cannot write fifo.events: not a regular file", nullptr},
       {std::string("screenshot fifo.png ") + KORVEL_CLAP_PATH, 1, "cannot write fifo.png: not a regular file", nullptr},
-      {"render in.wav ro.wav" + kMorphOff + kModule, 1, "cannot write ro.wav: the file is write-protected", nullptr},
-      {render + " --save-state ro.state", 1, "cannot write ro.state: the file is write-protected", nullptr},
-      {"render in.wav dangling.wav" + kMorphOff + kModule, 1, "cannot write dangling.wav: it is a symbolic link to no",
+      {"render in.wav ro.wav" + kQuietMorphOff + kModule, 1, "cannot write ro.wav: the file is write-protected",
        nullptr},
+      {render + " --save-state ro.state", 1, "cannot write ro.state: the file is write-protected", nullptr},
+      {"render in.wav dangling.wav" + kQuietMorphOff + kModule, 1,
+       "cannot write dangling.wav: it is a symbolic link to no", nullptr},
       // Written through a link to the file it names; a replaced file keeps its permissions.
-      {"render in.wav link.wav" + kMorphOff + kModule, 0, "",
+      {"render in.wav link.wav" + kQuietMorphOff + kModule, 0, "",
        [&] {
          EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.wav"));
          EXPECT_EQ(yarvo::test::readFloatWav(folder.file("real.wav")).size(), 2400u + 24000u);
        }},
-      {"render in.wav private.wav --save-state private.state" + kMorphOff + kModule, 0, "",
+      {"render in.wav private.wav --save-state private.state" + kQuietMorphOff + kModule, 0, "",
        [&] {
          EXPECT_EQ(modeOf(folder.file("private.wav")), 0600u);
          EXPECT_EQ(modeOf(folder.file("private.state")), 0600u);
@@ -188,7 +180,7 @@ TEST(KorvelHostFiles, RefusesModulesThatAreNoFilesAndGenOptionsThatCannotTakeEff
       {"gen g.wav --rate 48000 --sine 24000", 2, "--sine 24000 Hz is not below half the rate (24000 Hz)", "g.wav", ""},
       {"gen g.wav --sine 440 --events g.events", 2, "a sine has none; leave out --events or --sine", "g.wav", ""},
       // A file-size limit is a failure with its reason, not a silent end.
-      {"render in.wav big.wav" + kMorphOff + kModule, 1, "cannot write big.wav: File too large", "big.wav",
+      {"render in.wav big.wav" + kQuietMorphOff + kModule, 1, "cannot write big.wav: File too large", "big.wav",
        "ulimit -f 8; "},
   };
   for (const auto& c : cases)
@@ -242,7 +234,8 @@ TEST(KorvelHostFiles, TheLengthDecidesTheContainerBeforeTheRenderStarts)
     const char* err;
   } refusals[] = {
       {"gen hour.aiff --seconds 3600 --rate 384000", "cannot write hour.aiff: 1382400000 frames make 10.30 GiB"},
-      {"render long.wav long.aiff" + kMorphOff + kModule, "cannot write long.aiff: 1073765760 frames make 4.00 GiB"},
+      {"render long.wav long.aiff" + kQuietMorphOff + kModule,
+       "cannot write long.aiff: 1073765760 frames make 4.00 GiB"},
   };
   for (const auto& c : refusals)
   {
@@ -349,7 +342,7 @@ TEST(KorvelHostFiles, LeftoversOfGoneWritersAndOfThisProcessIdAreSwept)
   {
     std::filesystem::remove(folder.path() / "out.wav");
     std::filesystem::remove(folder.path() / "s.state");
-    const Outcome o = runHost(folder, "render in.wav out.wav --save-state s.state" + kMorphOff + kModule, prefix);
+    const Outcome o = runHost(folder, "render in.wav out.wav --save-state s.state" + kQuietMorphOff + kModule, prefix);
     EXPECT_EQ(o.code, 0) << prefix << "\n" << o.err;
     EXPECT_EQ(temporaries(folder), std::vector<std::string>{}) << prefix;
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "out.wav")) << prefix;

@@ -18,7 +18,7 @@ struct CommandResult
   int status = -1;
 };
 
-CommandResult run(const std::string& command)
+CommandResult capture(const std::string& command)
 {
   CommandResult result;
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
@@ -35,7 +35,7 @@ CommandResult run(const std::string& command)
 
 TEST(KorvelHostInfo, PrintsTheIdentityPortsAndEveryParameter)
 {
-  const CommandResult info = run(std::string(KORVEL_HOST_PATH) + " info " + KORVEL_CLAP_PATH);
+  const CommandResult info = capture(std::string(KORVEL_HOST_PATH) + " info " + KORVEL_CLAP_PATH);
   ASSERT_EQ(info.status, 0) << info.output;
   const std::string count = "parameters " + std::to_string(yarvo::kNumParams) + " (" +
       std::to_string(automatableParamsInTable()) + " automatable)";
@@ -48,14 +48,14 @@ TEST(KorvelHostInfo, PrintsTheIdentityPortsAndEveryParameter)
 
 TEST(KorvelHostInfo, RefusesAMissingModule)
 {
-  const CommandResult info = run(std::string(KORVEL_HOST_PATH) + " info /nonexistent/Korvel.clap");
+  const CommandResult info = capture(std::string(KORVEL_HOST_PATH) + " info /nonexistent/Korvel.clap");
   EXPECT_NE(info.status, 0);
   EXPECT_NE(info.output.find("cannot load"), std::string::npos) << info.output;
 }
 
 TEST(KorvelHostPresets, ListsTheFactoryPresetsInOrder)
 {
-  const CommandResult presets = run(std::string(KORVEL_HOST_PATH) + " presets " + KORVEL_CLAP_PATH);
+  const CommandResult presets = capture(std::string(KORVEL_HOST_PATH) + " presets " + KORVEL_CLAP_PATH);
   ASSERT_EQ(presets.status, 0) << presets.output;
   EXPECT_EQ(presets.output.rfind("  0  CLEAN MOOG\n  1  SLAG\n  2  ARK\n", 0), 0u) << presets.output;
   EXPECT_NE(presets.output.find(" 72  FLEX\n"), std::string::npos);
@@ -71,7 +71,7 @@ TEST(KorvelHostPresets, PrintsEveryEntryOnOneLine)
   Korvel maker{InstanceInfo{}};
   ASSERT_TRUE(maker.SavePresetAsFXP(file.c_str()));
 
-  const CommandResult presets = run(std::string(KORVEL_HOST_PATH) + " presets " + KORVEL_CLAP_PATH);
+  const CommandResult presets = capture(std::string(KORVEL_HOST_PATH) + " presets " + KORVEL_CLAP_PATH);
   std::filesystem::remove(file);
   ASSERT_EQ(presets.status, 0) << presets.output;
   EXPECT_EQ(std::count(presets.output.begin(), presets.output.end(), '\n'), 74) << presets.output;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using yarvo::test::kHostPath;
+using yarvo::test::kModule;
 using yarvo::test::readFloatWav;
 using yarvo::test::run;
 
@@ -27,9 +29,6 @@ double rmsAfter(const std::vector<float>& x, size_t skip)
   return x.size() > skip ? std::sqrt(sum / static_cast<double>(x.size() - skip)) : 0.0;
 }
 
-const std::string kHost = KORVEL_HOST_PATH;
-const std::string kModule = std::string(" --module ") + KORVEL_CLAP_PATH;
-
 } // namespace
 
 TEST(KorvelHostRender, LowPassPatchAttenuatesASineAboveTheCutoff)
@@ -37,9 +36,9 @@ TEST(KorvelHostRender, LowPassPatchAttenuatesASineAboveTheCutoff)
   yarvo::test::TempFolder folder;
   const auto levelDb = [&](double hz, int oversampling) {
     const std::string in = folder.file("sine.wav"), out = folder.file("out.wav");
-    EXPECT_EQ(run(kHost + " gen " + in + " --seconds 1 --sine " + std::to_string(hz)), 0);
+    EXPECT_EQ(run(kHostPath + " gen " + in + " --seconds 1 --sine " + std::to_string(hz)), 0);
     std::string log;
-    EXPECT_EQ(run(kHost + " render " + in + " " + out + kModule + " --quiet --tail 0 --set par_morph_active=0" +
+    EXPECT_EQ(run(kHostPath + " render " + in + " " + out + kModule + " --quiet --tail 0 --set par_morph_active=0" +
                       " --set \"main hz=1000\" --set \"par_main_resonance=0\" --oversampling " +
                       std::to_string(oversampling),
                   &log),
@@ -62,13 +61,14 @@ TEST(KorvelHostRender, RefusesABadEventLineWithItsPosition)
 {
   yarvo::test::TempFolder folder;
   const std::string in = folder.file("sine.wav"), events = folder.file("bad.events");
-  ASSERT_EQ(run(kHost + " gen " + in + " --seconds 0.1 --sine 100"), 0);
+  ASSERT_EQ(run(kHostPath + " gen " + in + " --seconds 0.1 --sine 100"), 0);
   std::ofstream(events) << "# fine\n0.0 note-on 60\n0.5 note-on 200\n";
   std::string log;
-  EXPECT_NE(run(kHost + " render " + in + " " + folder.file("out.wav") + kModule + " --events " + events, &log), 0);
+  EXPECT_NE(run(kHostPath + " render " + in + " " + folder.file("out.wav") + kModule + " --events " + events, &log), 0);
   EXPECT_NE(log.find("bad.events:3"), std::string::npos) << log;
   log.clear();
-  EXPECT_NE(run(kHost + " render " + in + " " + folder.file("out.wav") + kModule + " --set \"no such=1\"", &log), 0);
+  EXPECT_NE(run(kHostPath + " render " + in + " " + folder.file("out.wav") + kModule + " --set \"no such=1\"", &log),
+            0);
   EXPECT_NE(log.find("no parameter"), std::string::npos) << log;
 }
 
@@ -76,11 +76,12 @@ TEST(KorvelHostRender, PresetByNameShapesTheSound)
 {
   yarvo::test::TempFolder folder;
   const std::string in = folder.file("sine.wav"), out = folder.file("out.wav");
-  ASSERT_EQ(run(kHost + " gen " + in + " --seconds 0.5 --sine 4000"), 0);
+  ASSERT_EQ(run(kHostPath + " gen " + in + " --seconds 0.5 --sine 4000"), 0);
   const auto levelDb = [&](const std::string& preset) {
     std::string log;
     EXPECT_EQ(
-        run(kHost + " render " + in + " " + out + kModule + " --quiet --tail 0 --preset \"" + preset + "\"", &log), 0)
+        run(kHostPath + " render " + in + " " + out + kModule + " --quiet --tail 0 --preset \"" + preset + "\"", &log),
+        0)
         << log;
     return 20.0 * std::log10(rmsAfter(readFloatWav(out), 6000) / rmsAfter(readFloatWav(in), 6000));
   };
@@ -90,7 +91,7 @@ TEST(KorvelHostRender, PresetByNameShapesTheSound)
   EXPECT_LT(dark, open - 30.0);
 
   std::string log;
-  EXPECT_NE(run(kHost + " render " + in + " " + out + kModule + " --preset \"NO SUCH PRESET\"", &log), 0);
+  EXPECT_NE(run(kHostPath + " render " + in + " " + out + kModule + " --preset \"NO SUCH PRESET\"", &log), 0);
   EXPECT_NE(log.find("no preset named"), std::string::npos) << log;
 }
 
@@ -99,14 +100,15 @@ TEST(KorvelHostRender, AStateSavedAfterARenderGivesTheSameRenderWhenLoaded)
   yarvo::test::TempFolder folder;
   const std::string in = folder.file("sweep.wav"), state = folder.file("state.bin");
   const std::string first = folder.file("first.wav"), second = folder.file("second.wav");
-  ASSERT_EQ(run(kHost + " gen " + in + " --seconds 0.5 --sine 3000"), 0);
+  ASSERT_EQ(run(kHostPath + " gen " + in + " --seconds 0.5 --sine 3000"), 0);
   std::string log;
-  ASSERT_EQ(run(kHost + " render " + in + " " + first + kModule + " --quiet --tail 0 --set par_morph_active=0" +
+  ASSERT_EQ(run(kHostPath + " render " + in + " " + first + kModule + " --quiet --tail 0 --set par_morph_active=0" +
                     " --set \"main hz=700\" --set par_main_resonance=0.6 --oversampling 2 --save-state " + state,
                 &log),
             0)
       << log;
-  ASSERT_EQ(run(kHost + " render " + in + " " + second + kModule + " --quiet --tail 0 --load-state " + state, &log), 0)
+  ASSERT_EQ(run(kHostPath + " render " + in + " " + second + kModule + " --quiet --tail 0 --load-state " + state, &log),
+            0)
       << log;
   const std::vector<float> a = readFloatWav(first), b = readFloatWav(second), x = readFloatWav(in);
   ASSERT_FALSE(a.empty());
@@ -115,9 +117,10 @@ TEST(KorvelHostRender, AStateSavedAfterARenderGivesTheSameRenderWhenLoaded)
 
   std::ofstream(folder.file("broken.bin"), std::ios::binary) << "not a state";
   log.clear();
-  EXPECT_NE(run(kHost + " render " + in + " " + second + kModule + " --quiet --load-state " + folder.file("broken.bin"),
-                &log),
-            0);
+  EXPECT_NE(
+      run(kHostPath + " render " + in + " " + second + kModule + " --quiet --load-state " + folder.file("broken.bin"),
+          &log),
+      0);
   EXPECT_NE(log.find("refused the state"), std::string::npos) << log;
 
   // A state cut short is refused too, not read as a state of defaults.
@@ -127,7 +130,8 @@ TEST(KorvelHostRender, AStateSavedAfterARenderGivesTheSameRenderWhenLoaded)
   std::ofstream(folder.file("cut.bin"), std::ios::binary) << head;
   log.clear();
   EXPECT_NE(
-      run(kHost + " render " + in + " " + second + kModule + " --quiet --load-state " + folder.file("cut.bin"), &log),
+      run(kHostPath + " render " + in + " " + second + kModule + " --quiet --load-state " + folder.file("cut.bin"),
+          &log),
       0);
   EXPECT_NE(log.find("refused the state"), std::string::npos) << log;
 }
@@ -148,9 +152,9 @@ TEST(KorvelHostRender, AStoppedRenderLeavesTheOldOutputAndStateFilesWhole)
   for (const auto& c : cases)
   {
     const std::string in = folder.file("in.wav");
-    ASSERT_EQ(run(kHost + " gen " + in + " " + c.input + " --sine 1000"), 0) << c.what;
+    ASSERT_EQ(run(kHostPath + " gen " + in + " " + c.input + " --sine 1000"), 0) << c.what;
     const std::string render =
-        kHost + " render " + in + " " + out + kModule + " --quiet --tail 0 --save-state " + state;
+        kHostPath + " render " + in + " " + out + kModule + " --quiet --tail 0 --save-state " + state;
     std::string log;
     ASSERT_EQ(run(render, &log), 0) << log;
     const std::string goodWav = yarvo::test::readBytes(out), goodState = yarvo::test::readBytes(state);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,6 +22,20 @@ extern char** environ;
 
 namespace yarvo::test
 {
+
+/// korvel-host, and its words that load the built CLAP module.
+inline const std::string kHostPath = KORVEL_HOST_PATH;
+inline const std::string kModule = std::string(" --module ") + KORVEL_CLAP_PATH;
+
+/// The names in the folder that end in ".tmp".
+inline std::vector<std::string> temporaries(const TempFolder& folder)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    if (entry.path().extension() == ".tmp")
+      names.push_back(entry.path().filename().string());
+  return names;
+}
 
 inline int run(const std::string& command, std::string* output = nullptr)
 {

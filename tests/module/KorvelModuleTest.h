@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+/// The sample rate the module tests run at.
+constexpr double kRate = 48000.0;
+
 /// How many parameters the parameter table lets a host automate.
 inline int automatableParamsInTable()
 {

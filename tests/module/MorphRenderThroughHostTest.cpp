@@ -13,6 +13,8 @@
 #include <vector>
 
 using namespace yarvo;
+using yarvo::test::kHostPath;
+using yarvo::test::kModule;
 using yarvo::test::run;
 
 namespace
@@ -26,9 +28,6 @@ double highBandEnergy(const std::vector<float>& x, size_t from, size_t to)
     e += (static_cast<double>(x[i]) - x[i - 1]) * (static_cast<double>(x[i]) - x[i - 1]);
   return e;
 }
-
-const std::string kHostPath = KORVEL_HOST_PATH;
-const std::string kModule = std::string(" --module ") + KORVEL_CLAP_PATH;
 
 } // namespace
 

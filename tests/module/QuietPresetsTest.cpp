@@ -26,7 +26,6 @@ namespace
 {
 
 constexpr uint32_t kBlock = 512;
-constexpr double kRate = 48000.0;
 constexpr double kBlockSeconds = kBlock / kRate;
 constexpr uint32_t kInfinite = 0x7FFFFFFFu; // CLAP: a tail at or above it is infinite
 

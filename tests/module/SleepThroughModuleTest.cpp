@@ -25,14 +25,13 @@
 namespace
 {
 
-constexpr uint32_t kBlock = 256;
-constexpr double kRate = 48000.0;
+constexpr uint32_t kSleepBlock = 256;
 constexpr uint32_t kTailLimit = 0x7FFFFFFFu; // CLAP: a tail at or above it is infinite
 
-uint32_t blocksOf(double seconds) { return static_cast<uint32_t>(seconds * kRate / kBlock); }
+uint32_t sleepBlocksOf(double seconds) { return static_cast<uint32_t>(seconds * kRate / kSleepBlock); }
 
 /// A 220 Hz sine at half scale, continuous across blocks; silence while off.
-struct Source
+struct SineSource
 {
   uint64_t frame = 0;
   void fill(std::vector<float>& block, bool on)
@@ -62,11 +61,11 @@ float maxDifference(const std::vector<float>& a, const std::vector<float>& b)
   return d;
 }
 
-/// One instance as a host drives it, in blocks of kBlock.
+/// One instance as a host drives it, in blocks of kSleepBlock.
 struct HostedInstance : SleepingHost
 {
   HostedInstance()
-    : SleepingHost(kBlock)
+    : SleepingHost(kSleepBlock)
   {}
 };
 
@@ -112,7 +111,7 @@ protected:
       set(yarvo::par_damping_release, 2000.0);
     ClapOutputEventList out;
     h.plugin->Flush(setup, out);
-    EXPECT_TRUE(h.plugin->Activate(kRate, 1, kBlock));
+    EXPECT_TRUE(h.plugin->Activate(kRate, 1, kSleepBlock));
     return h;
   }
 };
@@ -122,8 +121,8 @@ TEST_P(SleepThroughModule, AHonouringHostSleepsThroughSilenceAndWakesToTheRightB
   const Patch patch = GetParam();
   HostedInstance sleeper = make(patch, true);
   HostedInstance reference = make(patch, false); // a host that never stops calling
-  Source source;
-  std::vector<float> in(kBlock);
+  SineSource source;
+  std::vector<float> in(kSleepBlock);
 
   ClapInputEventList first;
   if (patch.trackedNoteAndCc)
@@ -132,7 +131,7 @@ TEST_P(SleepThroughModule, AHonouringHostSleepsThroughSilenceAndWakesToTheRightB
     first.AddMidi(0, 0xB0, 20, 90); // the drive, through its binding
   }
   // Sound, then silence long enough for any finite decay of these patches.
-  for (uint32_t b = 0; b < blocksOf(0.5); ++b)
+  for (uint32_t b = 0; b < sleepBlocksOf(0.5); ++b)
   {
     source.fill(in, true);
     sleeper.block(in, b == 0 ? first : ClapInputEventList());
@@ -141,7 +140,7 @@ TEST_P(SleepThroughModule, AHonouringHostSleepsThroughSilenceAndWakesToTheRightB
   int callsBeforeSleep = -1;
   int loudBlocks = 0; // silent-input blocks up to the last the other host hears at the threshold
   float missed = 0.0f; // the largest output the sleeper did not give while asleep
-  const uint32_t silentBlocks = blocksOf(patch.silenceSeconds);
+  const uint32_t silentBlocks = sleepBlocksOf(patch.silenceSeconds);
   for (uint32_t b = 0; b < silentBlocks; ++b)
   {
     source.fill(in, false);
@@ -160,14 +159,14 @@ TEST_P(SleepThroughModule, AHonouringHostSleepsThroughSilenceAndWakesToTheRightB
   EXPECT_LT(missed, yarvo::QuietDetector::kThreshold);
   const uint32_t tail = sleeper.plugin->TailSamples();
   EXPECT_LT(tail, kTailLimit) << "a decaying patch has a finite tail";
-  EXPECT_GE(tail, loudBlocks * kBlock - kBlock) << "the tail is shorter than the sound";
+  EXPECT_GE(tail, loudBlocks * kSleepBlock - kSleepBlock) << "the tail is shorter than the sound";
   std::printf("[ sleep    ] %s: quiet after %.1f ms of silent input (tail %u samples); %d of %u silent blocks "
               "skipped\n",
-              patch.name, 1000.0 * callsBeforeSleep * kBlock / kRate, tail, sleeper.skipped, silentBlocks);
+              patch.name, 1000.0 * callsBeforeSleep * kSleepBlock / kRate, tail, sleeper.skipped, silentBlocks);
 
   // The sound comes back: the first block, and those after it, are what the other host hears.
   float worst = 0.0f;
-  for (uint32_t b = 0; b < blocksOf(0.1); ++b)
+  for (uint32_t b = 0; b < sleepBlocksOf(0.1); ++b)
   {
     source.fill(in, true);
     sleeper.block(in, ClapInputEventList());
@@ -198,14 +197,14 @@ class RingingPatch : public SleepThroughModule
 TEST_P(RingingPatch, NeverSleepsAndHasAnInfiniteTail)
 {
   HostedInstance h = make(GetParam(), true);
-  Source source;
-  std::vector<float> in(kBlock);
-  for (uint32_t b = 0; b < blocksOf(0.2); ++b)
+  SineSource source;
+  std::vector<float> in(kSleepBlock);
+  for (uint32_t b = 0; b < sleepBlocksOf(0.2); ++b)
   {
     source.fill(in, true);
     h.block(in, ClapInputEventList());
   }
-  for (uint32_t b = 0; b < blocksOf(2.0); ++b)
+  for (uint32_t b = 0; b < sleepBlocksOf(2.0); ++b)
   {
     source.fill(in, false);
     h.block(in, ClapInputEventList());
@@ -223,14 +222,14 @@ INSTANTIATE_TEST_SUITE_P(Patches, RingingPatch,
 TEST_F(SleepThroughModule, GoingQuietAndWakingNeitherAllocateNorLock)
 {
   HostedInstance h = make(Patch{"Plain"}, false);
-  Source source;
-  std::vector<float> in(kBlock);
+  SineSource source;
+  std::vector<float> in(kSleepBlock);
   source.fill(in, true);
   h.block(in, ClapInputEventList()); // the first block may set things up
   RealTimeProbe probe;
-  for (uint32_t b = 0; b < blocksOf(1.0); ++b)
+  for (uint32_t b = 0; b < sleepBlocksOf(1.0); ++b)
   {
-    source.fill(in, b >= blocksOf(0.9));
+    source.fill(in, b >= sleepBlocksOf(0.9));
     h.block(in, ClapInputEventList());
   }
   EXPECT_EQ(probe.Allocations(), 0);
@@ -260,7 +259,7 @@ TEST_F(SleepThroughVst3, QuietOutputsCarryTheSilenceFlagsUntilTheSoundComesBack)
     std::string error;
     auto instance = vst3test::Instance::Create(*vst3->Factory(), &context, error);
     ASSERT_TRUE(instance) << error;
-    ASSERT_TRUE(instance->Start(kRate, kBlock));
+    ASSERT_TRUE(instance->Start(kRate, kSleepBlock));
     vst3test::Changes setup;
     setup.Add(idOf(yarvo::par_morph_active), 0, 0.0);
     setup.Add(idOf(yarvo::par_main_resonance), 0, ringing ? 1.0 : 0.5); // normalised
@@ -269,16 +268,17 @@ TEST_F(SleepThroughVst3, QuietOutputsCarryTheSilenceFlagsUntilTheSoundComesBack)
     const double ringingCutoff = Korvel(InstanceInfo{}).GetParam(yarvo::par_main_cutoff_hz)->ToNormalized(2000.0);
     setup.Add(idOf(yarvo::par_main_cutoff_hz), 0, ringing ? ringingCutoff : 0.8);
     setup.Add(idOf(yarvo::par_damping_release), 0, ringing ? 1.0 : 0.0); // 1: damping off
-    Source source;
-    std::vector<float> in(kBlock), outL(kBlock), outR(kBlock);
+    SineSource source;
+    std::vector<float> in(kSleepBlock), outL(kSleepBlock), outR(kSleepBlock);
     const float* inputs[] = {in.data(), in.data()};
     float* outputs[] = {outL.data(), outR.data()};
     int flaggedBlocks = 0;
-    const uint32_t soundBlocks = blocksOf(0.2), silentBlocks = blocksOf(3.0);
+    const uint32_t soundBlocks = sleepBlocksOf(0.2), silentBlocks = sleepBlocksOf(3.0);
     for (uint32_t b = 0; b < soundBlocks + silentBlocks + 1; ++b)
     {
       source.fill(in, b < soundBlocks || b == soundBlocks + silentBlocks);
-      ASSERT_EQ(instance->Process(inputs, outputs, kBlock, b == 0 ? &setup : nullptr, nullptr, nullptr), vst3::kOk);
+      ASSERT_EQ(instance->Process(inputs, outputs, kSleepBlock, b == 0 ? &setup : nullptr, nullptr, nullptr),
+                vst3::kOk);
       if (instance->lastSilenceFlags != 0)
       {
         ++flaggedBlocks;
@@ -289,7 +289,7 @@ TEST_F(SleepThroughVst3, QuietOutputsCarryTheSilenceFlagsUntilTheSoundComesBack)
     EXPECT_EQ(instance->lastSilenceFlags, 0u) << "the block with sound again is not flagged";
     if (!ringing)
     {
-      EXPECT_GT(flaggedBlocks, static_cast<int>(blocksOf(2.0)));
+      EXPECT_GT(flaggedBlocks, static_cast<int>(sleepBlocksOf(2.0)));
       EXPECT_LT(instance->processor->getTailSamples(), kTailLimit);
     }
     else
@@ -313,9 +313,10 @@ TEST_F(SleepThroughVst3, ACutoffMovedInAZeroFrameBlockWhileSilentWakesAsAfterSil
   auto sleeper = vst3test::Instance::Create(*vst3->Factory(), &context, error);
   auto caller = vst3test::Instance::Create(*vst3->Factory(), &context, error);
   ASSERT_TRUE(sleeper && caller) << error;
-  ASSERT_TRUE(sleeper->Start(kRate, kBlock) && caller->Start(kRate, kBlock));
-  Source s1, s2;
-  std::vector<float> in1(kBlock), in2(kBlock), out1L(kBlock), out1R(kBlock), out2L(kBlock), out2R(kBlock);
+  ASSERT_TRUE(sleeper->Start(kRate, kSleepBlock) && caller->Start(kRate, kSleepBlock));
+  SineSource s1, s2;
+  std::vector<float> in1(kSleepBlock), in2(kSleepBlock), out1L(kSleepBlock), out1R(kSleepBlock), out2L(kSleepBlock),
+      out2R(kSleepBlock);
   const float* inputs1[] = {in1.data(), in1.data()};
   const float* inputs2[] = {in2.data(), in2.data()};
   float* outputs1[] = {out1L.data(), out1R.data()};
@@ -329,24 +330,25 @@ TEST_F(SleepThroughVst3, ACutoffMovedInAZeroFrameBlockWhileSilentWakesAsAfterSil
   vst3test::Changes setup1 = changes(0.3), setup2 = changes(0.3), move1 = changes(0.9), move2 = changes(0.9);
   bool asleep = false;
   float worst = 0.0f;
-  for (uint32_t b = 0; b < blocksOf(5.2); ++b)
+  for (uint32_t b = 0; b < sleepBlocksOf(5.2); ++b)
   {
-    const bool sound = b < blocksOf(0.3) || b >= blocksOf(5.0);
+    const bool sound = b < sleepBlocksOf(0.3) || b >= sleepBlocksOf(5.0);
     s1.fill(in1, sound);
     s2.fill(in2, sound);
-    if (b == blocksOf(4.5))
+    if (b == sleepBlocksOf(4.5))
     {
       ASSERT_TRUE(asleep) << "never went quiet";
       ASSERT_EQ(sleeper->Process(inputs1, outputs1, 0, &move1, nullptr, nullptr), vst3::kOk);
     }
     if (!(asleep && !sound))
     {
-      ASSERT_EQ(sleeper->Process(inputs1, outputs1, kBlock, b == 0 ? &setup1 : nullptr, nullptr, nullptr), vst3::kOk);
+      ASSERT_EQ(sleeper->Process(inputs1, outputs1, kSleepBlock, b == 0 ? &setup1 : nullptr, nullptr, nullptr),
+                vst3::kOk);
       asleep = sleeper->lastSilenceFlags == 3u;
     }
-    vst3test::Changes* c2 = b == 0 ? &setup2 : b == blocksOf(4.5) ? &move2 : nullptr;
-    ASSERT_EQ(caller->Process(inputs2, outputs2, kBlock, c2, nullptr, nullptr), vst3::kOk);
-    if (sound && b >= blocksOf(5.0))
+    vst3test::Changes* c2 = b == 0 ? &setup2 : b == sleepBlocksOf(4.5) ? &move2 : nullptr;
+    ASSERT_EQ(caller->Process(inputs2, outputs2, kSleepBlock, c2, nullptr, nullptr), vst3::kOk);
+    if (sound && b >= sleepBlocksOf(5.0))
       worst = std::max({worst, maxDifference(out1L, out2L), maxDifference(out1R, out2R)});
   }
   // The sleeper's move applies at once, the caller's is smoothed through the silence: they meet

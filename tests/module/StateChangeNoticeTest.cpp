@@ -24,7 +24,7 @@ using namespace yarvo;
 
 namespace
 {
-constexpr uint32_t kFrames = 64;
+constexpr uint32_t kShortBlock = 64;
 constexpr int kLearnedCc = 20;
 
 /// One host with Korvel inside, as the edits below need it.
@@ -57,7 +57,7 @@ public:
     instance = vst3test::Instance::Adopt(static_cast<vst3::Component*>(wrapper), &context, error);
     EXPECT_TRUE(instance) << error;
     instance->controller->setComponentHandler(&handler);
-    EXPECT_TRUE(instance->Start(48000.0, kFrames));
+    EXPECT_TRUE(instance->Start(48000.0, kShortBlock));
     Idle();
     handler.calls.clear();
   }
@@ -70,12 +70,12 @@ public:
   void Idle() override { context.Fire(); }
   void SendCc(int cc, int value) override
   {
-    std::vector<float> l(kFrames), r(kFrames);
+    std::vector<float> l(kShortBlock), r(kShortBlock);
     const float* in[] = {l.data(), r.data()};
     float* out[] = {l.data(), r.data()};
     vst3test::Changes changes;
     changes.Add(Vst3PluginWrapper::kMidiParamBase + static_cast<vst3::ParamId>(cc), 0, value / 127.0);
-    instance->Process(in, out, kFrames, &changes, nullptr, nullptr);
+    instance->Process(in, out, kShortBlock, &changes, nullptr, nullptr);
   }
   std::vector<uint8_t> SaveState() override { return instance->SaveState(); }
   bool LoadState(const std::vector<uint8_t>& state) override { return instance->LoadState(state) == vst3::kOk; }
@@ -107,7 +107,7 @@ public:
         },
         error);
     EXPECT_TRUE(hosted) << error;
-    EXPECT_TRUE(hosted->Activate(48000.0, 1, kFrames));
+    EXPECT_TRUE(hosted->Activate(48000.0, 1, kShortBlock));
     EXPECT_TRUE(hosted->StartProcessing());
     Idle();
     ForgetNotices();
@@ -116,13 +116,13 @@ public:
   void Idle() override { hosted->RunTimers(); }
   void SendCc(int cc, int value) override
   {
-    std::vector<float> l(kFrames), r(kFrames);
+    std::vector<float> l(kShortBlock), r(kShortBlock);
     float* in[] = {l.data(), r.data()};
     float* out[] = {l.data(), r.data()};
     ClapInputEventList events;
     events.AddMidi(0, 0xB0, static_cast<uint8_t>(cc), static_cast<uint8_t>(value));
     ClapOutputEventList outEvents;
-    hosted->Process(in, 2, out, 2, kFrames, events, outEvents);
+    hosted->Process(in, 2, out, 2, kShortBlock, events, outEvents);
   }
   std::vector<uint8_t> SaveState() override { return hosted->SaveState().value_or(std::vector<uint8_t>{}); }
   bool LoadState(const std::vector<uint8_t>& state) override { return hosted->LoadState(state); }

@@ -25,7 +25,6 @@ using namespace vst3test;
 namespace
 {
 constexpr int32_t kFrames = 512;
-constexpr double kRate = 48000.0;
 
 /// The id a VST3 host sees: the stable id with its top bit cleared (the host owns ids from 0x80000000).
 vst3::ParamId idOf(int paramIdx) { return yarvo::kParamIds[static_cast<size_t>(paramIdx)] & 0x7FFFFFFFu; }

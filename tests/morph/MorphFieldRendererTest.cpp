@@ -4,6 +4,8 @@
 #include "morph/pad/MorphFieldRenderer.h"
 #include "morph/MorphState.h"
 #include "tests/common/FieldControl.h"
+#include "tests/morph/MorphTestSupport.h"
+#include "tests/common/NaN.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +18,12 @@
 #include <string>
 
 using namespace yarvo::morph;
+using namespace yarvo::test;
 
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const IRECT kRect{10.f, 20.f, 410.f, 220.f}; // 400 x 200
-
-struct Placed
-{
-  int index;
-  double x, y;
-};
 
 /// A state whose rig has the given points active and the aspect of kRect, as the pad sets it.
 void setUp(MorphState& state, std::initializer_list<Placed> placed, int model = 1, double sigma = 1.0)
@@ -35,13 +31,7 @@ void setUp(MorphState& state, std::initializer_list<Placed> placed, int model = 
   state.rig.aspect = kRect.W() / kRect.H();
   state.rig.model = model;
   state.rig.sigma = sigma;
-  for (const Placed& p : placed)
-  {
-    MorphPoint& point = state.rig.points[static_cast<size_t>(p.index)];
-    point.x = p.x;
-    point.y = p.y;
-    point.active = true;
-  }
+  place(state.rig, placed);
 }
 
 bool finite(const FieldSegment& s)

@@ -2,6 +2,7 @@
 // drawn discs, hit tests, and point drags with the rules that keep discs apart.
 #include "morph/pad/MorphPadGeometry.h"
 #include "morph/MorphState.h"
+#include "tests/morph/MorphTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,13 @@
 #include <string>
 
 using namespace yarvo::morph;
+using namespace yarvo::test;
 
 namespace
 {
 
 /// The pad the editor builds at scale 1: 908 x 404 px.
-const IRECT kPad{16.f, 200.f, 924.f, 604.f};
 constexpr float kD = 18.f; // disc radius at point scale 1
-
-float distance(PadPos a, PadPos b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 struct PadFixture : ::testing::Test
 {

@@ -2,6 +2,7 @@
 #include "morph/pad/MorphFieldRenderer.h"
 #include "morph/pad/MorphPadZones.h"
 #include "tests/common/FieldControl.h"
+#include "tests/morph/MorphTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,10 @@
 #include <vector>
 
 using namespace yarvo::morph;
+using namespace yarvo::test;
 
 namespace
 {
-
-const IRECT kPad{16.f, 200.f, 924.f, 604.f}; // the pad the editor builds at scale 1
 
 /// Every zone with its name.
 std::vector<std::pair<std::string, IRECT>> allZones(const MorphPadZones& z)

@@ -1,5 +1,6 @@
 // The field models, widths, snap zones, contrast and blend kinds of the morph rig, on small rigs.
 #include "morph/MorphRig.h"
+#include "tests/morph/MorphTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +9,16 @@
 
 using namespace yarvo;
 using namespace yarvo::morph;
+using namespace yarvo::test;
 
 namespace
 {
 
-constexpr int kRowCutoff = morphRowOf(par_main_cutoff_hz); // a frequency row, linear
-constexpr int kRowDrive = morphRowOf(par_main_drive); // linear
-constexpr int kRowSaturation = morphRowOf(par_main_saturation_type); // circular
-constexpr int kRowModel = morphRowOf(par_preFlt_A_pt); // nearest
-static_assert(kRowCutoff >= 0 && kRowDrive >= 0 && kRowSaturation >= 0 && kRowModel >= 0);
-
-struct Placed
-{
-  int index;
-  double x, y;
-};
+constexpr int kCutoffRow = morphRowOf(par_main_cutoff_hz); // a frequency row, linear
+constexpr int kDriveRow = morphRowOf(par_main_drive); // linear
+constexpr int kSaturationRow = morphRowOf(par_main_saturation_type); // circular
+constexpr int kModelRow = morphRowOf(par_preFlt_A_pt); // nearest
+static_assert(kCutoffRow >= 0 && kDriveRow >= 0 && kSaturationRow >= 0 && kModelRow >= 0);
 
 /// A rig with square field units (aspect 1), no snap zones, and the given points active.
 MorphRig rigWith(std::initializer_list<Placed> placed, int model = 1)
@@ -32,13 +28,7 @@ MorphRig rigWith(std::initializer_list<Placed> placed, int model = 1)
   rig.snapRadius = 0.0;
   rig.teleportSnapRadius = 0.0;
   rig.model = model;
-  for (const Placed& p : placed)
-  {
-    MorphPoint& point = rig.points[static_cast<size_t>(p.index)];
-    point.x = p.x;
-    point.y = p.y;
-    point.active = true;
-  }
+  place(rig, placed);
   return rig;
 }
 
@@ -67,18 +57,18 @@ void expectNormalised(const Weights& w, const std::string& what)
 TEST(MorphWeights, NoActivePointGivesNoWeightAndTheBlendFallsBackToPointZero)
 {
   MorphRig rig = rigWith({});
-  rig.points[0].values[kRowSaturation] = 0.3;
-  rig.points[0].values[kRowModel] = 0.7;
-  rig.points[0].values[kRowDrive] = 0.9;
+  rig.points[0].values[kSaturationRow] = 0.3;
+  rig.points[0].values[kModelRow] = 0.7;
+  rig.points[0].values[kDriveRow] = 0.9;
   for (int model = 0; model < kNumFieldModels; ++model)
   {
     rig.model = model;
     EXPECT_EQ(sum(weightsOf(rig, 0.4, 0.6)), 0.0) << model;
     Values v{};
     rig.blendAt(0.4, 0.6, v);
-    EXPECT_EQ(v[kRowDrive], 0.0) << model;
-    EXPECT_EQ(v[kRowModel], 0.7) << model;
-    EXPECT_EQ(v[kRowSaturation], 0.3) << model;
+    EXPECT_EQ(v[kDriveRow], 0.0) << model;
+    EXPECT_EQ(v[kModelRow], 0.7) << model;
+    EXPECT_EQ(v[kSaturationRow], 0.3) << model;
   }
 }
 
@@ -188,14 +178,14 @@ TEST(MorphWeights, TiesGoToTheLowerIndex)
 
   // Nearest rows at equal weights take the lower point; so do the snap and the model-4 samples.
   MorphRig rig = rigWith({{2, 0.25, 0.5}, {5, 0.75, 0.5}});
-  rig.points[2].values[kRowModel] = 0.25;
-  rig.points[5].values[kRowModel] = 0.75;
+  rig.points[2].values[kModelRow] = 0.25;
+  rig.points[5].values[kModelRow] = 0.75;
   for (int model = 0; model < kNumFieldModels; ++model)
   {
     rig.model = model;
     Values v{};
     rig.blendAt(0.5, 0.5, v);
-    EXPECT_EQ(v[kRowModel], 0.25) << model;
+    EXPECT_EQ(v[kModelRow], 0.25) << model;
   }
   EXPECT_EQ(rig.nearestActive(0.5, 0.5, 0), 2);
 }
@@ -246,13 +236,13 @@ TEST(MorphWeights, TheEditPointSoundsAloneEvenWhenInactive)
 {
   MorphRig rig = rigWith({{1, 0.3, 0.3}, {2, 0.7, 0.7}});
   rig.editPoint = 3;
-  rig.points[3].values[kRowDrive] = 0.6;
+  rig.points[3].values[kDriveRow] = 0.6;
   const Weights w = weightsOf(rig, 0.3, 0.3);
   EXPECT_EQ(w[3], 1.0);
   EXPECT_EQ(sum(w), 1.0);
   Values v{};
   rig.blendAt(0.3, 0.3, v); // as if nothing were edited
-  EXPECT_EQ(v[kRowDrive], 0.0);
+  EXPECT_EQ(v[kDriveRow], 0.0);
   Weights at{};
   rig.weightsAt(0.3, 0.3, at);
   EXPECT_EQ(at, w);
@@ -261,19 +251,19 @@ TEST(MorphWeights, TheEditPointSoundsAloneEvenWhenInactive)
 TEST(MorphBlend, ContrastSharpensTheCutoffRowsAndTheShapeWeights)
 {
   MorphRig rig = rigWith({{1, 0.3, 0.5}, {2, 0.7, 0.5}}, 0);
-  rig.points[1].values[kRowCutoff] = rig.points[1].values[kRowDrive] = 0.2;
-  rig.points[2].values[kRowCutoff] = rig.points[2].values[kRowDrive] = 0.8;
+  rig.points[1].values[kCutoffRow] = rig.points[1].values[kDriveRow] = 0.2;
+  rig.points[2].values[kCutoffRow] = rig.points[2].values[kDriveRow] = 0.8;
   const Weights w = weightsOf(rig, 0.45, 0.5);
   Values plain{};
   rig.blend(w, plain);
-  EXPECT_EQ(plain[kRowCutoff], plain[kRowDrive]); // no contrast: the same weights
+  EXPECT_EQ(plain[kCutoffRow], plain[kDriveRow]); // no contrast: the same weights
 
   rig.cutoffContrast = 1.0;
   Values sharp{};
   rig.blend(w, sharp);
   const double a = std::pow(w[1] / w[1], 100.0), b = std::pow(w[2] / w[1], 100.0);
-  EXPECT_NEAR(sharp[kRowCutoff], (0.2 * a + 0.8 * b) / (a + b), 1e-12);
-  EXPECT_EQ(sharp[kRowDrive], plain[kRowDrive]);
+  EXPECT_NEAR(sharp[kCutoffRow], (0.2 * a + 0.8 * b) / (a + b), 1e-12);
+  EXPECT_EQ(sharp[kDriveRow], plain[kDriveRow]);
 
   EXPECT_EQ(contrastExponent(0.0, 1), 1.0);
   EXPECT_EQ(contrastExponent(1.0, 1), 100.0);
@@ -300,12 +290,12 @@ TEST(MorphBlend, CircularRowsTakeTheShortWayRoundAndFallBackWhenTheyCancel)
   for (const Case c : {Case{0.9, 0.2, 0.05}, Case{0.2, 0.9, 0.05}, Case{0.25, 0.75, 0.25}, Case{0.75, 0.25, 0.75},
                        Case{0.95, 0.05, 0.0}, Case{0.4, 0.6, 0.5}})
   {
-    rig.points[1].values[kRowSaturation] = c.a;
-    rig.points[2].values[kRowSaturation] = c.b;
+    rig.points[1].values[kSaturationRow] = c.a;
+    rig.points[2].values[kSaturationRow] = c.b;
     Values v{};
     rig.blend(half, v);
-    EXPECT_NEAR(v[kRowSaturation], c.expected, 1e-12) << c.a << " " << c.b;
-    EXPECT_GE(v[kRowSaturation], 0.0);
-    EXPECT_LT(v[kRowSaturation], 1.0);
+    EXPECT_NEAR(v[kSaturationRow], c.expected, 1e-12) << c.a << " " << c.b;
+    EXPECT_GE(v[kSaturationRow], 0.0);
+    EXPECT_LT(v[kSaturationRow], 1.0);
   }
 }

@@ -1,16 +1,16 @@
 // Point discs on the pad are pushed apart, also when they sit exactly on each other.
 #include "morph/pad/MorphSpacing.h"
+#include "tests/morph/MorphTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace yarvo::morph;
+using namespace yarvo::test;
 
 namespace
-{
-float distance(PadPos a, PadPos b) { return std::hypot(a.x - b.x, a.y - b.y); }
-} // namespace
+{} // namespace
 
 TEST(MorphSpacing, AnOverlappingDiscIsPushedOutAlongTheLineToExactlyTheDistance)
 {

@@ -1,6 +1,7 @@
 // The morph block of the state chunk read into and written from the controller: the reader's
 // absent-value rules, clamps, legacy fill-ins and limits.
 #include "tests/core/StateChunkBuilder.h"
+#include "tests/morph/MorphTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,6 @@ using namespace yarvo::test;
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-size_t rowOf(int param) { return static_cast<size_t>(morphRowOf(param)); }
 
 class MorphBlock : public testing::Test
 {

@@ -6,6 +6,7 @@
 #include "tests/common/FullState.h"
 #include "tests/common/TempFolder.h"
 #include "tests/core/StateChunkBuilder.h"
+#include "tests/morph/MorphTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,11 @@
 
 using namespace yarvo;
 using namespace yarvo::morph;
+using namespace yarvo::test;
 using yarvo::test::Bytes;
 
 namespace
 {
-
-size_t rowOf(int param) { return static_cast<size_t>(morphRowOf(param)); }
 
 class PointSounds : public testing::Test
 {

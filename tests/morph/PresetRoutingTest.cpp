@@ -6,6 +6,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "tests/common/TempFolder.h"
 #include "tests/morph/AnsweringPlatform.h"
+#include "tests/morph/MorphTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,10 @@
 
 using namespace yarvo;
 using namespace yarvo::morph;
+using namespace yarvo::test;
 
 namespace
 {
-
-size_t rowOf(int param) { return static_cast<size_t>(morphRowOf(param)); }
 
 class PresetRouting : public testing::Test
 {

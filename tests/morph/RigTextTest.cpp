@@ -9,6 +9,7 @@
 #include "tests/morph/AnsweringPlatform.h"
 
 #include "tests/common/FuzzSeeds.h"
+#include "tests/morph/MorphTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,10 @@
 
 using namespace yarvo;
 using namespace yarvo::morph;
+using namespace yarvo::test;
 
 namespace
 {
-
-size_t rowOf(int param) { return static_cast<size_t>(morphRowOf(param)); }
 
 class RigText : public testing::Test
 {

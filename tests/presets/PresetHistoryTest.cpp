@@ -408,7 +408,8 @@ TEST_F(PresetHistory, ASaveWithoutAFileNameIsRefusedBeforeWriting)
 
 TEST_F(PresetHistory, ANameOfTwoHundredAndFortyFourBytesSaves)
 {
-  const std::string name = std::string(240, 'k') + ".fxp";
+  std::string name(240, 'k');
+  name += ".fxp";
   ASSERT_TRUE(manager->saveFile((presets.path() / name).string()));
   EXPECT_TRUE(fs::is_regular_file(presets.path() / name));
   EXPECT_EQ(manager->currentName(), std::string(240, 'k'));

@@ -18,18 +18,18 @@ namespace
 {
 
 /// Every word holds the key it was written with; counts its own destruction.
-struct Stamped
+struct StampedWords
 {
-  explicit Stamped(std::atomic<int>* freedCount = nullptr)
+  explicit StampedWords(std::atomic<int>* freedCount = nullptr)
     : freed(freedCount)
   {}
-  ~Stamped()
+  ~StampedWords()
   {
     if (freed != nullptr)
       ++*freed;
   }
-  Stamped(const Stamped&) = delete;
-  Stamped& operator=(const Stamped&) = delete;
+  StampedWords(const StampedWords&) = delete;
+  StampedWords& operator=(const StampedWords&) = delete;
 
   void write(std::uint64_t key) { words.fill(key); }
   bool whole() const
@@ -44,7 +44,7 @@ struct Stamped
   std::atomic<int>* freed;
 };
 
-using Pool = SharedSlots<Stamped>;
+using Pool = SharedSlots<StampedWords>;
 
 } // namespace
 
@@ -54,14 +54,14 @@ TEST(SharedSlots, APublishedObjectIsSharedAndReclaimedOnlyOnceNobodyPinsIt)
   {
     Pool pool;
     // Three holders, each with the slot it added claimed.
-    Pool::Slot* const s0 = &pool.join(std::make_unique<Stamped>(&freed));
-    Pool::Slot* const s1 = &pool.join(std::make_unique<Stamped>(&freed));
-    Pool::Slot* const s2 = &pool.join(std::make_unique<Stamped>(&freed));
+    Pool::Slot* const s0 = &pool.join(std::make_unique<StampedWords>(&freed));
+    Pool::Slot* const s1 = &pool.join(std::make_unique<StampedWords>(&freed));
+    Pool::Slot* const s2 = &pool.join(std::make_unique<StampedWords>(&freed));
     Pool::Slot* a = s0;
     Pool::Slot* b = s1;
     Pool::Slot* c = s2;
     EXPECT_EQ(pool.claim(), nullptr) << "every slot is held";
-    const auto keyed = [](std::uint64_t key) { return [key](const Stamped& s) { return s.words[0] == key; }; };
+    const auto keyed = [](std::uint64_t key) { return [key](const StampedWords& s) { return s.words[0] == key; }; };
 
     a->object().write(7);
     pool.publish(*a);
@@ -101,7 +101,7 @@ TEST(SharedSlots, APublishedObjectIsSharedAndReclaimedOnlyOnceNobodyPinsIt)
     pool.leave();
     pool.leave();
     EXPECT_EQ(freed.load(), 3);
-    Pool::Slot* d = &pool.join(std::make_unique<Stamped>(&freed));
+    Pool::Slot* d = &pool.join(std::make_unique<StampedWords>(&freed));
     EXPECT_TRUE(d == s0 || d == s1 || d == s2);
     pool.release(*d);
   }
@@ -124,7 +124,7 @@ TEST(SharedSlots, HoldersOnManyThreadsReadOnlyWholeObjects)
     threads.emplace_back([&, t] {
       std::vector<Pool::Slot*> held;
       for (int h = 0; h < kHoldersPerThread; ++h)
-        held.push_back(&pool.join(std::make_unique<Stamped>(&freed)));
+        held.push_back(&pool.join(std::make_unique<StampedWords>(&freed)));
       std::uint64_t state = 12345 + static_cast<std::uint64_t>(t);
       for (int round = 0; round < kRounds; ++round)
       {
@@ -133,7 +133,7 @@ TEST(SharedSlots, HoldersOnManyThreadsReadOnlyWholeObjects)
         const std::uint64_t key = 1 + (state >> 40) % 6;
         if (slot != nullptr)
           pool.release(*slot);
-        slot = pool.find([&](const Stamped& s) { return s.words[0] == key; });
+        slot = pool.find([&](const StampedWords& s) { return s.words[0] == key; });
         if (slot != nullptr)
         {
           ++shared;

@@ -33,9 +33,9 @@ constexpr int kMode = FakeDelegate::kMode;
 constexpr int kSwitch = FakeDelegate::kSwitch;
 constexpr int kFreq = FakeDelegate::kFreq;
 
-const IColor kBarBackground{255, 40, 40, 40};
-const IColor kBarFill{255, 0, 200, 0};
-const IColor kBarHover{255, 0, 255, 0};
+const IColor kSliderBackground{255, 40, 40, 40};
+const IColor kSliderFill{255, 0, 200, 0};
+const IColor kSliderHover{255, 0, 255, 0};
 
 class ParamControls : public EditorTest
 {
@@ -58,7 +58,8 @@ public:
   IntDragControl* intDrag() { return attach(new IntDragControl({230, 10, 280, 40}, kMode)); }
   FillSliderControl* slider(int param = kGain)
   {
-    return attach(new FillSliderControl({10, 150, 210, 180}, param, kBarBackground, kBarFill, kBarHover, IText(14.f)));
+    return attach(
+        new FillSliderControl({10, 150, 210, 180}, param, kSliderBackground, kSliderFill, kSliderHover, IText(14.f)));
   }
   WrapKnobControl* wrapKnob(std::vector<std::string> labels = {"a", "b", "c", "d"}, bool wrap = true)
   {

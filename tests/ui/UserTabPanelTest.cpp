@@ -32,7 +32,7 @@ public:
 };
 
 /// Answers every file prompt at once with `answer` and remembers the request.
-class PromptAnswers : public IGraphicsPlatform
+class FileAnswers : public IGraphicsPlatform
 {
 public:
   void PromptForFile(const std::string& fileName, const std::string&, EFileAction action, const std::string& extensions,
@@ -155,7 +155,7 @@ protected:
     Input().Frame();
   }
 
-  PromptAnswers prompts;
+  FileAnswers prompts;
   UserTabPanel* panel = nullptr;
   std::vector<std::pair<Slots, bool>> changes;
   yarvo::test::TempFolder folder;
