@@ -1,11 +1,11 @@
 // Runs `korvel-host info` on the built module, as scripts/demo does.
 #include "core/Korvel.h"
+#include "tests/module/KorvelHostSupport.h"
 #include "tests/module/KorvelModuleTest.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,14 +21,7 @@ struct CommandResult
 CommandResult capture(const std::string& command)
 {
   CommandResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe)
-    return result;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-    result.output.append(buffer, n);
-  result.status = pclose(pipe);
+  result.status = yarvo::test::run(command, &result.output);
   return result;
 }
 } // namespace

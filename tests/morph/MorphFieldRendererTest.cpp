@@ -4,8 +4,8 @@
 #include "morph/pad/MorphFieldRenderer.h"
 #include "morph/MorphState.h"
 #include "tests/common/FieldControl.h"
-#include "tests/morph/MorphTestSupport.h"
 #include "tests/common/NaN.h"
+#include "tests/morph/MorphTestSupport.h"
 
 #include <gtest/gtest.h>
 
