@@ -30,6 +30,8 @@
 // KORVEL_BENCH_KERNEL=sse2 or avx keeps the stereo pass (and the floor) to a narrower build than the
 // widest the processor has, to compare the builds on one machine. KORVEL_BENCH_PREFETCH=0 keeps the
 // stereo pass from asking for a large break table's lines ahead, the reference for what that saves.
+// KORVEL_BENCH_CURVE_COPY=0 reads the saturation curves from their tables instead of the copy whose
+// equal pages share memory (Saturation.h), the reference for what that saves.
 //
 // Every patch is pinned: a preset is loaded with the morph off, so each run measures the same
 // sound, and its break settings hold still (where its break stage is worth a table, the stereo
@@ -49,6 +51,7 @@
 #include "dsp/FilterEngine.h"
 #include "dsp/MultiChannelBuffer.h"
 #include "dsp/Oversampler.h"
+#include "dsp/Saturation.h"
 #include "bench/EngineRig.h"
 
 #include <benchmark/benchmark.h>
@@ -681,6 +684,8 @@ int main(int argc, char** argv)
                                       : k == "avx" ? FilterEngine::LaneKernel::AvxFma
                                                    : FilterEngine::LaneKernel::Avx512);
   }
+  if (const char* copy = std::getenv("KORVEL_BENCH_CURVE_COPY"))
+    readSaturationCopy(std::string(copy) != "0");
   if (const char* prefetch = std::getenv("KORVEL_BENCH_PREFETCH"))
     FilterEngine::allowTablePrefetch(std::string(prefetch) != "0");
   registerAll();

@@ -2,6 +2,8 @@
 #include "dsp/DspTables.h"
 #include "dsp/Saturation.h"
 
+#include "framework/os/SharedPages.h"
+
 #include <cmath>
 
 // constinit: no dynamic initialiser may run after the tables were filled at load.
@@ -9,23 +11,47 @@ constinit std::array<yarvo::LUT<4096>, 3> saturationTables;
 
 constinit std::array<std::array<SaturationSegment, 4096>, 3> saturationSegments{};
 
+constinit std::array<const SaturationSegment*, 3> saturationReads{
+    saturationSegments[0].data(), saturationSegments[1].data(), saturationSegments[2].data()};
+
 namespace
 {
+
+constinit yarvo::SharedPageCopy copy{};
+
+// The copy goes with the library: a module that its host unloads leaves no mapping behind. The
+// reads are pointed back at the tables first.
+struct CopyRelease
+{
+  ~CopyRelease()
+  {
+    readSaturationCopy(false);
+    yarvo::releaseSharedPageCopy(copy);
+  }
+};
+constinit CopyRelease release;
 
 // The segment of point i: the line to point 1 at the first point (where the lookup is linear),
 // else the quadratic through points i - 1, i and i + 1.
 void buildSegments(const yarvo::LUT<4096>& table, std::array<SaturationSegment, 4096>& segments)
 {
   const double* d = table.data();
-  segments[0] = {d[0], d[1] - d[0], 0.0};
+  // Member by member: the padding keeps the zeros it was initialised with, so that equal
+  // segments are equal bytes (saturationReads).
+  const auto set = [&](std::size_t i, double base, double slope, double curve) {
+    segments[i].base = base;
+    segments[i].slope = slope;
+    segments[i].curve = curve;
+  };
+  set(0, d[0], d[1] - d[0], 0.0);
   for (std::size_t i = 1; i + 1 < segments.size(); ++i)
   {
     const double a = d[i - 1];
     const double b = d[i];
     const double c = d[i + 1];
-    segments[i] = {b, (c - a) * 0.5, (c - 2.0 * b + a) * 0.5};
+    set(i, b, (c - a) * 0.5, (c - 2.0 * b + a) * 0.5);
   }
-  segments[segments.size() - 1] = {d[segments.size() - 1], 0.0, 0.0};
+  set(segments.size() - 1, d[segments.size() - 1], 0.0, 0.0);
 }
 
 double tassym(double x) { return x > 0.0 ? std::tanh(x) : std::asinh(x); }
@@ -47,6 +73,19 @@ void initSaturationTables()
     });
     buildSegments(saturationTables[t], saturationSegments[t]);
   }
+  // Once: a second call leaves the same segments, which the copy already holds.
+  if (copy.data == nullptr)
+    copy = yarvo::sharedPageCopy(saturationSegments.data(), sizeof(saturationSegments));
+  readSaturationCopy(true);
+}
+
+std::size_t saturationDistinctPages() noexcept { return copy.distinctPages; }
+
+void readSaturationCopy(bool useCopy) noexcept
+{
+  const auto* tables = static_cast<const std::array<SaturationSegment, 4096>*>(copy.data);
+  for (std::size_t t = 0; t < saturationReads.size(); ++t)
+    saturationReads[t] = (useCopy && tables != nullptr ? tables[t] : saturationSegments[t]).data();
 }
 
 void blendSaturationSegments(const SaturationCurve& curve, SaturationSegment* out) noexcept

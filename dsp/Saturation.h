@@ -31,6 +31,21 @@ struct alignas(32) SaturationSegment
 };
 extern std::array<std::array<SaturationSegment, 4096>, 3> saturationSegments;
 
+/// The segments every read takes: a copy of saturationSegments in which pages of equal segments
+/// are one page of memory (SharedPages.h), or saturationSegments itself where the system cannot
+/// make one. TANH is flat beyond |x| of about 19 and TASSYM above it (the segments hold the end
+/// value with no slope): a signal that sweeps far into the flat ends reads a few cache lines there
+/// instead of one for every two segments, which leaves room in the caches for other instances.
+/// The values read are the same either way.
+extern std::array<const SaturationSegment*, 3> saturationReads;
+
+/// How many of the copy's pages differ, or 0 without a copy.
+std::size_t saturationDistinctPages() noexcept;
+
+/// For tests and benchmarks, while nothing reads the curves: whether reads take the copy (the
+/// default, where there is one) or saturationSegments.
+void readSaturationCopy(bool copy) noexcept;
+
 /// Table position of x on every curve: 16 points per unit around the centre point 2048. Scaling
 /// by 16 is exact, so 16 x may be formed from a constant already multiplied by 16.
 inline constexpr double kSaturationPointsPerUnit = 16.0;
@@ -67,7 +82,7 @@ inline constexpr double kSaturationFastRange = 2047.0;
 /// Reads saturation curve t (0..2) at x; same result as saturationTables[t].lookup(x).
 inline double saturationLookup(unsigned t, double x) noexcept
 {
-  return readSaturationSegments(saturationSegments[t].data(), x * kSaturationPointsPerUnit + kSaturationCentre);
+  return readSaturationSegments(saturationReads[t], x * kSaturationPointsPerUnit + kSaturationCentre);
 }
 
 /// Saturates x with the curve type in [0, 3]: whole numbers pick a table (3 wraps to 0), values in
@@ -94,8 +109,8 @@ struct SaturationCurve
   explicit SaturationCurve(double type) noexcept
   {
     const int k = static_cast<int>(type);
-    first = saturationSegments[static_cast<unsigned>(k) % 3U].data();
-    second = saturationSegments[static_cast<unsigned>(k + 1) % 3U].data();
+    first = saturationReads[static_cast<unsigned>(k) % 3U];
+    second = saturationReads[static_cast<unsigned>(k + 1) % 3U];
     weight = type - k;
     blends = weight > 0.0;
   }

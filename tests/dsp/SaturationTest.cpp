@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <unistd.h>
 
 namespace
 {
@@ -29,6 +31,22 @@ TEST_F(Saturation, TablesFollowTheirCurvesWithinInterpolationError)
   for (const Case& c : cases)
     for (double x = -6.0; x <= 6.0; x += 0.0137)
       EXPECT_NEAR(saturate(x, c.type), c.curve(x), 5e-5) << "type " << c.type << " x " << x;
+}
+
+// The reads take a copy of the segments whose flat ends (TANH beyond |x| of about 19, TASSYM
+// above it) share their pages: the same bytes, in fewer pages of memory.
+TEST_F(Saturation, ReadsTakeTheSegmentsFromACopyWhoseFlatEndsShareTheirPages)
+{
+  for (std::size_t t = 0; t < 3; ++t)
+  {
+    ASSERT_NE(saturationReads[t], saturationSegments[t].data()) << t;
+    EXPECT_EQ(std::memcmp(saturationReads[t], saturationSegments[t].data(), sizeof(saturationSegments[t])), 0) << t;
+  }
+  // TANH's two ends and TASSYM's upper end span about 40 % of the three tables; each end takes one
+  // page of its own (TASSYM's upper end TANH's).
+  const std::size_t pages = sizeof(saturationSegments) / static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  EXPECT_LT(saturationDistinctPages(), pages * 2 / 3);
+  EXPECT_GT(saturationDistinctPages(), pages / 3);
 }
 
 TEST_F(Saturation, PreparedSegmentsReadExactlyWhatTheTableLookupReads)

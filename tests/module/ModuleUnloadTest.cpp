@@ -4,6 +4,7 @@
 #include "core/Korvel.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
+#include "framework/os/SharedPages.h"
 #include "tests/common/TempFolder.h"
 #include "tests/module/Vst3TestHost.h"
 
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -45,6 +47,18 @@ int runInChild(const char* testName)
   if (spawned != 0 || waitpid(child, &status, 0) != child)
     return -1;
   return status;
+}
+
+// The lines of this process's memory map that show the saturation curves' copy (one per run of
+// its pages mapped together).
+int sharedPageMappings()
+{
+  std::ifstream maps("/proc/self/maps");
+  const std::string name = std::string("/memfd:") + yarvo::kSharedPagesName + " ";
+  int count = 0;
+  for (std::string line; std::getline(maps, line);)
+    count += line.find(name) != std::string::npos ? 1 : 0;
+  return count;
 }
 
 bool mapped(const char* path)
@@ -86,7 +100,8 @@ std::string runCycler(const char* module, int loads, const std::string& png, int
 } // namespace
 
 // FreeType's library and faces go with the module, and cairo keeps nothing that would call back into
-// the unmapped module. Under AddressSanitizer no allocation of the loads is left unreachable.
+// the unmapped module, nor does each load leave its copy of the saturation curves mapped. Under
+// AddressSanitizer no allocation of the loads is left unreachable.
 TEST(ModuleUnload, TheFontsGoWithTheModule)
 {
   if (!std::getenv(kInChild))
@@ -96,6 +111,7 @@ TEST(ModuleUnload, TheFontsGoWithTheModule)
     return;
   }
   yarvo::test::TempFolder folder;
+  const int ownMappings = sharedPageMappings(); // this program's own copy
   Display* display = XOpenDisplay(nullptr); // the VST3 editor needs an X server; without one only CLAP runs
   for (int load = 0; load < 3; ++load)
   {
@@ -110,6 +126,7 @@ TEST(ModuleUnload, TheFontsGoWithTheModule)
   }
   if (display)
     XCloseDisplay(display);
+  EXPECT_EQ(sharedPageMappings(), ownMappings);
 
   // cairo ends the scaled fonts it held over for reuse as new ones come and go: one still holding a
   // face of a module would end it by calling into the unmapped module.
