@@ -27,6 +27,12 @@ constexpr BreakTable::Cell kStage{std::numeric_limits<float>::quiet_NaN(), 0.0F,
 
 bool tabulatedShape(int shape) noexcept { return shape >= 2 && shape <= 9; }
 
+// The saturated square and cube: a power and one read of the saturation curve, which the ladder
+// reads anyway. Taken once, as they stand, they cost less than a table read, whose lines the
+// instance brings into the caches for itself; taken twice (doubled) or followed by the inverted
+// feedback's saturation, the table reads them at the cost of one.
+bool plainPowerShape(int shape) noexcept { return shape == 2 || shape == 4; }
+
 // The shapes that jump: the quantiser at every step, the ripple where it starts, the glitch at
 // its window's edges and where its remainder wraps.
 bool jumpingShape(int shape) noexcept { return shape == 1 || shape == 5 || shape == 10; }
@@ -38,7 +44,11 @@ bool jumpingShape(int shape) noexcept { return shape == 1 || shape == 5 || shape
 bool BreakTable::worthTabulating(const BreakSettings& s) noexcept
 {
 #if defined(KORVEL_HAS_LANES)
-  return s.intensity > 0.0 && (tabulatedShape(s.shapeA) || (s.blend > 0.0 && tabulatedShape(s.shapeB)));
+  const bool second = s.blend > 0.0;
+  if (!(s.intensity > 0.0) || !(tabulatedShape(s.shapeA) || (second && tabulatedShape(s.shapeB))))
+    return false;
+  const auto costly = [](int shape) { return tabulatedShape(shape) && !plainPowerShape(shape); };
+  return s.doubling > 0.0 || s.invert || costly(s.shapeA) || (second && costly(s.shapeB));
 #else
   (void)s;
   return false;

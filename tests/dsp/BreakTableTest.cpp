@@ -192,16 +192,39 @@ TEST(BreakTable, OnlyTheCostlyShapesAreTabulated)
   {
     double intensity;
     double character;
+    double doubling;
+    bool invert;
     bool tabulated;
   };
-  const Row rows[] = {{0.0, 6.0, false}, {1.0, 0.0, false}, {1.0, 1.0, false}, {1.0, 10.0, false}, {1.0, 0.5, false},
-                      {1.0, 1.5, true},  {1.0, 9.5, true},  {1.0, 2.0, true},  {1.0, 9.0, true}};
+  const Row rows[] = {{0.0, 6.0, 0.0, false, false},
+                      {1.0, 0.0, 0.0, false, false},
+                      {1.0, 1.0, 0.0, false, false},
+                      {1.0, 10.0, 0.0, false, false},
+                      {1.0, 0.5, 0.0, false, false},
+                      {1.0, 9.5, 0.0, false, true},
+                      {1.0, 9.0, 0.0, false, true},
+                      {1.0, 3.0, 0.0, false, true},
+                      {1.0, 5.0, 0.0, false, true},
+                      // The saturated square and cube, alone or beside a cheap shape, as they stand; doubled,
+                      // inverted or blended with a costly shape, from the table.
+                      {1.0, 2.0, 0.0, false, false},
+                      {1.0, 4.0, 0.0, false, false},
+                      {1.0, 1.5, 0.0, false, false},
+                      {1.0, 2.0, 0.5, false, true},
+                      {1.0, 4.0, 0.0, true, true},
+                      {1.0, 1.5, 0.5, true, true},
+                      {1.0, 2.5, 0.0, false, true},
+                      {1.0, 4.25, 0.0, false, true},
+                      {0.0, 4.0, 1.0, true, false}};
   for (const Row& r : rows)
   {
     LadderFilter ladder;
     ladder.setBreakIntensity(r.intensity);
     ladder.setBreakCharacter(r.character);
-    EXPECT_EQ(BreakTable::worthTabulating(ladder.breakSettings()), r.tabulated) << r.character;
+    ladder.setBreakDouble(r.doubling);
+    ladder.setBreakInvert(r.invert);
+    EXPECT_EQ(BreakTable::worthTabulating(ladder.breakSettings()), r.tabulated)
+        << r.character << " doubled " << r.doubling << " inverted " << r.invert;
   }
 }
 
