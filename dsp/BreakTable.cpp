@@ -354,12 +354,20 @@ void BreakTable::start(const LadderFilter& ladder) noexcept
   mPieceOf.fill(kNone);
   for (std::size_t i = 0; i < kCells; ++i)
     mPlaces[i] = static_cast<std::uint32_t>(i * sizeof(Cell)) << kPlaceShift;
-  // The saturated stage input spans the curve's end values (every curve rises); a small margin
-  // keeps the quadratic reads between the last points inside.
+  // The saturated stage input spans the curve's end values (every curve rises), a linear share
+  // carries it further (kLinearReach); a small margin keeps the quadratic reads between the last
+  // points inside.
   const SaturationCurve curve(mSettings.saturationType);
   double low = curve.atPoint(0.0);
   double high = curve.atPoint(kSaturationLast);
+  if (mSettings.linearInput)
+  {
+    const double reach = (high - low) * kLinearReach;
+    low -= reach;
+    high += reach;
+  }
   const double margin = (high - low) * 1e-6;
+  mTightening = (curve.atPoint(kSaturationLast) - curve.atPoint(0.0)) / (high - low);
   low -= margin;
   high += margin;
   mLow = low;
@@ -460,7 +468,7 @@ void BreakTable::buildCell(Probe& probe) noexcept
   if (all.count == 0)
   {
     const Cubic whole = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]});
-    const auto c = whole.stored(s[0], kW, 0.0, 1.0, {s[1], s[3], s[5]}, toleranceOver(kFineCells));
+    const auto c = whole.stored(s[0], kW, 0.0, 1.0, {s[1], s[3], s[5]}, mTightening * toleranceOver(kFineCells));
     if (c)
       cell = *c;
     else
@@ -488,9 +496,9 @@ void BreakTable::buildCell(Probe& probe) noexcept
   const double ul = fraction(j.left);
   const double ur = fraction(j.right);
   const auto a = Cubic::through(0.0, ul, {s[0], left[1], left[3], j.stageLeft})
-                     .stored(s[0], kW, 0.0, ul, {left[0], left[2], left[4]}, kTolerance);
+                     .stored(s[0], kW, 0.0, ul, {left[0], left[2], left[4]}, mTightening * kTolerance);
   const Cubic b = Cubic::through(ur, 1.0, {j.stageRight, right[1], right[3], s[6]});
-  if (!a || !b.follows(ur, 1.0, {right[0], right[2], right[4]}, kTolerance))
+  if (!a || !b.follows(ur, 1.0, {right[0], right[2], right[4]}, mTightening * kTolerance))
     return;
   cell = *a;
   mSplits[i] = j.right;
@@ -506,7 +514,7 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
   // misses is cut twice as fine.
   std::size_t fewest = 2;
   while (fewest < kFineCells &&
-         !(miss <= toleranceOver(kFineCells / fewest) * std::pow(static_cast<double>(fewest), 4.0)))
+         !(miss <= mTightening * toleranceOver(kFineCells / fewest) * std::pow(static_cast<double>(fewest), 4.0)))
     fewest *= 2;
   for (std::size_t count = fewest; count <= kFineCells; count *= 2)
   {
@@ -531,7 +539,7 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
       start = s[6];
       const auto c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]})
                          .stored(s0, kW / static_cast<double>(count), 0.0, 1.0, {s[1], s[3], s[5]},
-                                 toleranceOver(kFineCells / count));
+                                 mTightening * toleranceOver(kFineCells / count));
       missed += c ? 0 : 1;
       mRecords[kCells + first + j] = c ? *c : kStage;
     }

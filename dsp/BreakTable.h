@@ -1,5 +1,5 @@
 // The break stage of a patch whose break settings hold still, as one table: 1024 cells over the
-// range of the stage's saturated input, each holding the stage (both passes, blend, doubling,
+// range of the stage's saturated input (wider where the input has a linear share), each holding the stage (both passes, blend, doubling,
 // inversion and dry/wet) as a cubic in the input; the stereo ladder kernel reads it instead of
 // evaluating the shapes. It reads a cell at w, kFineCells times the fraction of the cell, and a
 // finer cell (below) in its own variable, both from the floored position in one step. A cell in
@@ -41,6 +41,9 @@ struct BreakSettings
   double intensity = 0.0;
   double saturationType = 0.0;
   bool invert = false;
+  /// The stage input carries a linear share of the feedback sum besides its saturated one (the
+  /// resonance above 0.75), so it reaches beyond the saturation curve's end values.
+  bool linearInput = false;
 
   bool operator==(const BreakSettings&) const = default;
 };
@@ -74,6 +77,16 @@ public:
   /// the stage itself as a whole: its records would mostly send a read to the stage anyway, and
   /// only crowd the caches.
   static constexpr std::size_t kMostlyStage = kFineCells * 3 / 4;
+  /// Where the stage input has a linear share, the range reaches this many times the saturated
+  /// range's width beyond either end of it. Such patches ring near self-oscillation and swing the
+  /// input far out, mostly within a width or two of the saturated range; a stereo frame takes the
+  /// stage itself whenever either channel lies outside, which over the saturated range alone was
+  /// 72 % of LAUNCH's frames, 91 % of SLAG's and 15 % of STEEL's. The cells are as much wider, and the
+  /// tolerances as much closer (a cubic's miss per unit of input stays). Three quarters of a
+  /// width each way made LAUNCH and STEEL 6 to 8 % cheaper alone and 2 to 9 % among eight
+  /// instances; a wider reach made LAUNCH's table (the sine of a cube, swinging ever faster
+  /// outwards) too large to stay near among eight, and a narrower one left it mostly to the stage.
+  static constexpr double kLinearReach = 0.75;
 
   /// The stage over one cell at w = kFineCells f, f (0..1) the fraction of the cell: b + c0 + c1
   /// w + c2 w^2 + c3 w^3, b the cell's base (bases()), for inputs below the cell's split; from
@@ -212,6 +225,9 @@ private:
   bool mComplete = false;
   double mLow = 0.0;
   double mCellsPerUnit = 0.0;
+  // The tolerances' factor: the saturated range's width over the table's (the cells of a range
+  // widened for a linear share are as much wider, and a cubic's miss per unit of input stays).
+  double mTightening = 1.0;
   std::size_t mNext = 0;
   // The stage and the first pass at the start of cell mNext (the end of the cell before).
   double mStartStage = 0.0;

@@ -27,8 +27,8 @@ std::atomic<bool> tablePrefetchAllowed{true};
 // Evaluations of the break stage (in pairs, as a stereo frame takes it) that building its table may
 // take per frame of a pass: while it builds, a pass costs about what it costs with the stage taken
 // three times, however the host cuts its blocks. The build completes within 6 200 frames where
-// every cell takes one cubic (0.13 s at 48 kHz), within about 75 000 where most cells are cut
-// finer (1.5 s; an eighth of those times at 8x). Until then the stage is taken as it stands.
+// every cell takes one cubic (0.13 s at 48 kHz), within about 80 000 where most cells are cut
+// finer (1.7 s; an eighth of those times at 8x). Until then the stage is taken as it stands.
 constexpr std::size_t kBreakTableWorkPerFrame = 2;
 
 } // namespace

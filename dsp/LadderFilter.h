@@ -111,8 +111,8 @@ public:
   /// What the break stage's output depends on besides its input.
   BreakSettings breakSettings() const noexcept
   {
-    return {mBreakShapeA, mBreakShapeB,    mBreakBlend,     mBreakVariation,
-            mBreakDouble, mBreakIntensity, mSaturationType, mBreakInvert};
+    return {mBreakShapeA,    mBreakShapeB,    mBreakBlend,  mBreakVariation,        mBreakDouble,
+            mBreakIntensity, mSaturationType, mBreakInvert, mInputLinearBlend > 0.0};
   }
   /// The break stage's output for input m, as the one-channel tick computes it.
   double breakStageOf(double m) const noexcept;

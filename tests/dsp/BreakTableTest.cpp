@@ -5,6 +5,7 @@
 #include "dsp/BreakTable.h"
 #include "dsp/FilterEngine.h"
 #include "dsp/LadderFilter.h"
+#include "dsp/Saturation.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,8 @@ const StageCase kCases[] = {
 std::unique_ptr<LadderFilter> ladderFor(const StageCase& c)
 {
   auto ladder = std::make_unique<LadderFilter>();
+  // Below 0.75 the stage input is the saturated one alone: the table spans the curve's range.
+  ladder->setResonance(0.5);
   ladder->setSaturationType(c.saturation);
   ladder->setBreakIntensity(c.intensity);
   ladder->setBreakCharacter(c.character);
@@ -176,14 +179,24 @@ TEST(BreakTable, EachCubicFollowsTheStageAsCloselyAsItsWidthAsks)
 
 TEST(BreakTable, InputsOutsideItsRangeTakeTheStage)
 {
-  const auto ladder = ladderFor(kCases[0]);
-  const auto table = builtTable(*ladder);
-  const double high = table->low() + static_cast<double>(BreakTable::kCells) / table->cellsPerUnit();
-  for (double x : {table->low() - 1e-9, high, high + 3.0, -40.0, std::nan("")})
-    EXPECT_TRUE(std::isnan(table->at(x))) << x;
-  // The linear share above resonance 0.75 carries the stage input out of the saturated range.
-  EXPECT_LT(table->low(), -5.5);
-  EXPECT_GT(high, 2.2);
+  // The saturated stage input spans the curve's end values; above resonance 0.75 its linear share
+  // carries it further, and the range reaches kLinearReach of that width beyond either end.
+  const SaturationCurve curve(kCases[0].saturation);
+  const double lowEnd = curve.atPoint(0.0);
+  const double highEnd = curve.atPoint(kSaturationLast);
+  for (const double resonance : {0.6, 0.76, 1.0})
+  {
+    SCOPED_TRACE(resonance);
+    auto ladder = ladderFor(kCases[0]);
+    ladder->setResonance(resonance);
+    const auto table = builtTable(*ladder);
+    const double high = table->low() + static_cast<double>(BreakTable::kCells) / table->cellsPerUnit();
+    const double reach = resonance > 0.75 ? BreakTable::kLinearReach * (highEnd - lowEnd) : 0.0;
+    EXPECT_NEAR(table->low(), lowEnd - reach, 1e-4);
+    EXPECT_NEAR(high, highEnd + reach, 1e-4);
+    for (double x : {table->low() - 1e-9, high, high + 3.0, -80.0, std::nan("")})
+      EXPECT_TRUE(std::isnan(table->at(x))) << x;
+  }
 }
 
 TEST(BreakTable, OnlyTheCostlyShapesAreTabulated)
@@ -275,12 +288,17 @@ TEST(BreakTable, TheEngineBuildsItOnceTheSettingsHoldStillAndDropsItWhenTheyMove
   };
   EXPECT_LT(spansUntilReady(), 10000); // 160 000 frames
 
-  // A new setting is never read from the table of the old one.
-  engine->setBreakVariation(0.5);
-  EXPECT_FALSE(engine->breakTableReady());
-  runSpans(*engine, 1, [](int) {});
-  EXPECT_FALSE(engine->breakTableReady());
-  EXPECT_LT(spansUntilReady(), 10000);
+  // A new setting is never read from the table of the old one, nor is a table of the saturated
+  // range once the resonance gives the stage input a linear share.
+  for (const auto change :
+       {+[](FilterEngine& e) { e.setBreakVariation(0.5); }, +[](FilterEngine& e) { e.setMainResonance(0.9); }})
+  {
+    change(*engine);
+    EXPECT_FALSE(engine->breakTableReady());
+    runSpans(*engine, 1, [](int) {});
+    EXPECT_FALSE(engine->breakTableReady());
+    EXPECT_LT(spansUntilReady(), 10000);
+  }
 }
 
 // A doubled sine fold cuts most cells to the finest, so the stereo pass asks for its table's
