@@ -1,18 +1,18 @@
 // The break stage of a patch whose break settings hold still, as one table: 1024 cells over the
-// range of the stage's saturated input (wider where the input has a linear share), each holding the stage (both passes, blend, doubling,
-// inversion and dry/wet) as a cubic in the input; the stereo ladder kernel reads it instead of
-// evaluating the shapes. It reads a cell at w, kFineCells times the fraction of the cell, and a
-// finer cell (below) in its own variable, both from the floored position in one step. A cell in
-// which the stage jumps is split at the jump (the jumps of the first pass are known from the
-// shapes; those of the second pass lie where the first pass crosses one of them and are searched
-// for while the cell is built) and holds a second cubic from there on; its place word marks it,
-// so that the split is read only for such cells. A cell the cubics cannot follow, and every
-// input outside the range (the stage input is unbounded where the resonance adds a linear
-// share), take the stage itself; a cell without a jump that no cubic follows closely enough (the
-// wider a cubic, the closer: toleranceOver) is first cut into the fewest finer cells (2, 4, ...
-// up to kFineCells) whose cubics do, unless the finest cut would leave most of it to the stage
-// anyway. The cubics are kept in single precision, 16 bytes a record, over a base for each cell,
-// and a read takes nothing but the cell's place word, base and record: a signal sweeping the
+// range of the stage's saturated input (wider where the input has a linear share), each holding the
+// stage (both passes, blend, doubling, inversion and dry/wet) as a cubic in the input; the stereo
+// ladder kernel reads it instead of evaluating the shapes. It reads a cell at w, kFineCells times
+// the fraction of the cell, and a finer cell (below) in its own variable, both from the floored
+// position in one step. A cell in which the stage jumps is split at the jump (the jumps of the
+// first pass are known from the shapes; those of the second pass lie where the first pass crosses
+// one of them and are searched for while the cell is built) and holds a second cubic from there on;
+// its place word marks it, so that the split is read only for such cells. A cell the cubics cannot
+// follow, and every input outside the range (the stage input is unbounded where the resonance adds
+// a linear share), take the stage itself; a cell without a jump that no cubic follows closely
+// enough (the wider a cubic, the closer: toleranceOver) is first cut into the fewest finer cells
+// (2, 4, ... up to kFineCells) whose cubics do, unless the finest cut would leave most of it to the
+// stage anyway. The cubics are kept in single precision, 16 bytes a record, over a base for each
+// cell, and a read takes nothing but the cell's place word, base and record: a signal sweeping the
 // range reads few cache lines, which stay in the processor's nearer caches while other instances
 // run. An engine builds a table on its audio thread in bounded steps, into storage allocated
 // beforehand, and engines whose break settings are equal read one table (BreakTableHold).
@@ -81,11 +81,11 @@ public:
   /// range's width beyond either end of it. Such patches ring near self-oscillation and swing the
   /// input far out, mostly within a width or two of the saturated range; a stereo frame takes the
   /// stage itself whenever either channel lies outside, which over the saturated range alone was
-  /// 72 % of LAUNCH's frames, 91 % of SLAG's and 15 % of STEEL's. The cells are as much wider, and the
-  /// tolerances as much closer (a cubic's miss per unit of input stays). Three quarters of a
-  /// width each way made LAUNCH and STEEL 6 to 8 % cheaper alone and 2 to 9 % among eight
+  /// 72 % of LAUNCH's frames, 91 % of SLAG's and 15 % of STEEL's. The cells are as much wider,
+  /// and the tolerances as much closer (a cubic's miss per unit of input stays). Three quarters
+  /// of a width each way made LAUNCH and STEEL 6 to 8 % cheaper alone and 2 to 9 % among eight
   /// instances; a wider reach made LAUNCH's table (the sine of a cube, swinging ever faster
-  /// outwards) too large to stay near among eight, and a narrower one left it mostly to the stage.
+  /// outwards) too large to stay near among eight, and half a width did no better.
   static constexpr double kLinearReach = 0.75;
 
   /// The stage over one cell at w = kFineCells f, f (0..1) the fraction of the cell: b + c0 + c1
