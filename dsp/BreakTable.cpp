@@ -360,14 +360,15 @@ void BreakTable::start(const LadderFilter& ladder) noexcept
   const SaturationCurve curve(mSettings.saturationType);
   double low = curve.atPoint(0.0);
   double high = curve.atPoint(kSaturationLast);
+  const double saturatedWidth = high - low;
   if (mSettings.linearInput)
   {
-    const double reach = (high - low) * kLinearReach;
+    const double reach = saturatedWidth * kLinearReach;
     low -= reach;
     high += reach;
   }
   const double margin = (high - low) * 1e-6;
-  mTightening = (curve.atPoint(kSaturationLast) - curve.atPoint(0.0)) / (high - low);
+  mTightening = saturatedWidth / (high - low);
   low -= margin;
   high += margin;
   mLow = low;
@@ -468,7 +469,7 @@ void BreakTable::buildCell(Probe& probe) noexcept
   if (all.count == 0)
   {
     const Cubic whole = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]});
-    const auto c = whole.stored(s[0], kW, 0.0, 1.0, {s[1], s[3], s[5]}, mTightening * toleranceOver(kFineCells));
+    const auto c = whole.stored(s[0], kW, 0.0, 1.0, {s[1], s[3], s[5]}, toleranceOf(kFineCells));
     if (c)
       cell = *c;
     else
@@ -476,8 +477,8 @@ void BreakTable::buildCell(Probe& probe) noexcept
     return;
   }
   // One jump: a cubic on each side, each through the values at its ends and thirds. They are held
-  // to kTolerance only: no finer cut takes over beside a jump, and a closer bound would leave
-  // the jumps of most such stages to the stage itself.
+  // to a finest cell's tolerance only: no finer cut takes over beside a jump, and a closer bound
+  // would leave the jumps of most such stages to the stage itself.
   const Jump& j = all.at[0];
   if (mPieceCount == kMaxPieces || !(j.left >= x[0] && j.right <= x[6]))
     return;
@@ -496,9 +497,9 @@ void BreakTable::buildCell(Probe& probe) noexcept
   const double ul = fraction(j.left);
   const double ur = fraction(j.right);
   const auto a = Cubic::through(0.0, ul, {s[0], left[1], left[3], j.stageLeft})
-                     .stored(s[0], kW, 0.0, ul, {left[0], left[2], left[4]}, mTightening * kTolerance);
+                     .stored(s[0], kW, 0.0, ul, {left[0], left[2], left[4]}, toleranceOf(1));
   const Cubic b = Cubic::through(ur, 1.0, {j.stageRight, right[1], right[3], s[6]});
-  if (!a || !b.follows(ur, 1.0, {right[0], right[2], right[4]}, mTightening * kTolerance))
+  if (!a || !b.follows(ur, 1.0, {right[0], right[2], right[4]}, toleranceOf(1)))
     return;
   cell = *a;
   mSplits[i] = j.right;
@@ -514,7 +515,7 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
   // misses is cut twice as fine.
   std::size_t fewest = 2;
   while (fewest < kFineCells &&
-         !(miss <= mTightening * toleranceOver(kFineCells / fewest) * std::pow(static_cast<double>(fewest), 4.0)))
+         !(miss <= toleranceOf(kFineCells / fewest) * std::pow(static_cast<double>(fewest), 4.0)))
     fewest *= 2;
   for (std::size_t count = fewest; count <= kFineCells; count *= 2)
   {
@@ -539,7 +540,7 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
       start = s[6];
       const auto c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]})
                          .stored(s0, kW / static_cast<double>(count), 0.0, 1.0, {s[1], s[3], s[5]},
-                                 mTightening * toleranceOver(kFineCells / count));
+                                 toleranceOf(kFineCells / count));
       missed += c ? 0 : 1;
       mRecords[kCells + first + j] = c ? *c : kStage;
     }

@@ -213,6 +213,9 @@ public:
 private:
   class Probe;
 
+  // The tolerance a cubic as wide as `finest` finest cells is held to in this table's cells
+  // (toleranceOver, closer by mTightening).
+  double toleranceOf(std::size_t finest) const noexcept { return mTightening * toleranceOver(finest); }
   // Builds cell mNext, evaluating the stage through probe.
   void buildCell(Probe& probe) noexcept;
   // Cuts cell i (from x0, its stage there s0; miss, its whole cubic's) into the fewest finer cells
