@@ -17,12 +17,15 @@
 //                          bytes_read: what a signal sweeping the table reads)
 //   BreakShape/K           the engine at 1x with break character K at full intensity
 //   Held/P/xF              the whole driver on preset P held still (no automation, notes or
-//                          controller messages), 512-frame blocks, one instance
+//                          controller messages), 512-frame blocks, one instance, in runs that take
+//                          turns with runs of an instance of CLEAN MOOG ("reference"; the ratio in
+//                          "against_reference")
 //   Group/P/xF             eight instances of P held still, each processing a 512-frame block in
 //                          turn as a host's audio thread runs eight tracks (ns per instance frame),
 //                          paired with runs of the first of them alone ("alone")
 //   Mix/P/xF               P held still among seven instances of other costly presets, in turn (ns
-//                          per frame of P's instance alone)
+//                          per frame of P's instance alone), in turns with CLEAN MOOG in its place
+//                          among the same seven (as for Held)
 //   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
 //                          each factory preset at factor F, 512-frame blocks (slow: 73 presets),
 //                          with automation, and Held/P/xF and Mix/P/xF for each of them
@@ -35,11 +38,12 @@
 //
 // Every patch is pinned: a preset is loaded with the morph off, so each run measures the same
 // sound, and its break settings hold still (where its break stage is worth a table, the stereo
-// pass reads it from the table the warm-up built). The engine runs with flush-to-zero set, as the driver runs it. After the run the ratios whole/engine, engine/floor, costliest/cheapest preset and 8x/1x
-// are printed from the medians (or single runs without --benchmark_repetitions). Held, Group and Mix
-// time each instance's blocks on the thread's processor clock, so that a group's other instances
-// do not count. On a shared
-// machine run it as
+// pass reads it from the table the warm-up built). The engine runs with flush-to-zero set, as the
+// driver runs it. After the run the ratios whole/engine, engine/floor, costliest/cheapest preset
+// and 8x/1x are printed from the medians (or single runs without --benchmark_repetitions), the
+// costliest/cheapest held presets also from each preset's ratio to the reference run beside it.
+// Held, Group and Mix time each instance's blocks on the thread's processor clock, so that a
+// group's other instances do not count. On a shared machine run it as
 //   bench_audio_speed --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 // so that a change of load spreads over every benchmark instead of skewing a ratio.
 #include "core/audio/DenormalGuard.h"
@@ -259,34 +263,49 @@ private:
   std::vector<double> mL, mR, mOutL, mOutR;
 };
 
-// Runs the instances a block each in turn; ns per frame of the instances measured (the first
-// `measured` of them) from their own blocks' times.
-void runHeld(benchmark::State& state, std::vector<std::unique_ptr<HeldInstance>>& instances, std::size_t measured,
-             int frames)
+// Held and Mix measure each preset beside an instance of this one, the cheapest to run (its break
+// stage off), in the same stretch of time: a shared machine's speed drifts by more over a run than
+// the presets differ, and the ratio to the reference run beside it leaves the drift out.
+const char* const kReference = "CLEAN MOOG";
+
+// Runs instance measured and an instance of kReference in turns of `rounds` rounds each, a round
+// being the instance's block followed by a block of each of others; the first `warm` rounds of a
+// turn are not counted, as they fetch again what the other turn evicted. Sets per_frame (and rtf)
+// of the instance measured, "reference" of the reference's instance and "against_reference", the
+// ratio of the two.
+void runBesideReference(benchmark::State& state, const std::string& name, int os,
+                        const std::vector<std::unique_ptr<HeldInstance>>& others, int rounds, int warm)
 {
-  for (const auto& instance : instances)
-    if (!instance->ok())
+  HeldInstance measured(name.c_str(), os, 512, state);
+  HeldInstance reference(kReference, os, 512, state);
+  if (!measured.ok() || !reference.ok())
+    return;
+  for (const auto& other : others)
+    if (!other->ok())
       return;
-  double seconds = 0.0;
+  double seconds = 0.0, referenceSeconds = 0.0;
   for (auto _ : state)
-    for (std::size_t k = 0; k < instances.size(); ++k)
+    for (int r = 0; r < 2 * rounds; ++r)
     {
-      const double t = instances[k]->block();
-      if (k < measured)
-        seconds += t;
+      const bool own = r < rounds;
+      const double t = own ? measured.block() : reference.block();
+      if (r % rounds >= warm)
+        (own ? seconds : referenceSeconds) += t;
+      for (const auto& other : others)
+        other->block();
     }
-  const double total =
-      static_cast<double>(frames) * static_cast<double>(measured) * static_cast<double>(state.iterations());
-  state.counters["per_frame"] = benchmark::Counter(seconds / total);
-  state.counters["rtf"] = benchmark::Counter(total / kRate / seconds);
+  const double frames = static_cast<double>(state.iterations()) * (rounds - warm) * 512.0;
+  state.counters["per_frame"] = benchmark::Counter(seconds / frames);
+  state.counters["rtf"] = benchmark::Counter(frames / kRate / seconds);
+  state.counters["reference"] = benchmark::Counter(referenceSeconds / frames);
+  state.counters["against_reference"] = benchmark::Counter(seconds / referenceSeconds);
 }
 
-// One instance of preset name held still.
-void heldAlone(benchmark::State& state, const char* name, int os)
+// One instance of preset name held still, in turns of 16 blocks with the reference (4 of them to
+// fetch again what the other turn evicted).
+void heldAlone(benchmark::State& state, const std::string& name, int os)
 {
-  std::vector<std::unique_ptr<HeldInstance>> instances;
-  instances.push_back(std::make_unique<HeldInstance>(name, os, 512, state));
-  runHeld(state, instances, 1, 512);
+  runBesideReference(state, name, os, {}, 16, 4);
 }
 
 // Eight instances of preset name held still, the first of them alone for a run of blocks and then
@@ -320,15 +339,18 @@ void pairedGroup(benchmark::State& state, const char* name, int os)
   state.counters["alone"] = benchmark::Counter(alone / (iterations * (kAloneBlocks - kAloneWarm) * 512));
 }
 
-// Preset name held still among the first seven other presets of kMixPresets, in turn.
+// Preset name held still among the first seven other presets of kMixPresets, in turn, in turns of
+// 12 rounds with the reference in its place among the same seven. A turn's first 4 rounds are not
+// counted: the instance last ran a turn ago, and takes a few rounds among the seven to come back
+// to the cost it keeps there (with one round not counted, ZIPPER and ELECTROLYTE os4x measured 4
+// to 8 % dearer than when they never give up their place).
 void heldInMix(benchmark::State& state, const std::string& name, int os)
 {
-  std::vector<std::unique_ptr<HeldInstance>> instances;
-  instances.push_back(std::make_unique<HeldInstance>(name.c_str(), os, 512, state));
+  std::vector<std::unique_ptr<HeldInstance>> others;
   for (const char* other : kMixPresets)
-    if (instances.size() < kGroupSize && name != other)
-      instances.push_back(std::make_unique<HeldInstance>(other, os, 512, state));
-  runHeld(state, instances, 1, 512);
+    if (others.size() + 1 < kGroupSize && name != other)
+      others.push_back(std::make_unique<HeldInstance>(other, os, 512, state));
+  runBesideReference(state, name, os, others, 12, 4);
 }
 
 // Builds the break stage's table for preset name's break settings from the start, again and again.
@@ -489,6 +511,8 @@ public:
         mPerFrame[name] = it->second.value * 1e9;
         if (const auto alone = run.counters.find("alone"); alone != run.counters.end())
           mAlone[name] = alone->second.value * 1e9;
+        if (const auto against = run.counters.find("against_reference"); against != run.counters.end())
+          mAgainstReference[name] = against->second.value;
         if (const auto bytes = run.counters.find("bytes_read"); bytes != run.counters.end())
           mBytesRead[name] = bytes->second.value;
       }
@@ -579,10 +603,10 @@ public:
     }
     std::fprintf(mOut, "  a break table takes %zu bytes (one per instance, shared by equal settings)\n",
                  sizeof(BreakTable));
-    const auto extremes = [&](const char* prefix, const char* what) {
+    const auto extremes = [&](const std::map<std::string, double>& values, const char* prefix, const char* what) {
       double cheapest = 1e300, costliest = 0.0;
       std::string cheapName, costName;
-      for (const auto& [name, v] : mPerFrame)
+      for (const auto& [name, v] : values)
       {
         if (name.rfind(prefix, 0) != 0)
           continue;
@@ -595,9 +619,14 @@ public:
         std::fprintf(mOut, "  costliest/cheapest preset, %-26s %5.3f (%s / %s)\n", what, costliest / cheapest,
                      costName.c_str(), cheapName.c_str());
     };
-    extremes("EveryPreset/", "automated:");
-    extremes("Held/", "held still, alone:");
-    extremes("Mix/", "held still, among eight:");
+    extremes(mPerFrame, "EveryPreset/", "automated:");
+    extremes(mPerFrame, "Held/", "held still, alone:");
+    extremes(mPerFrame, "Mix/", "held still, among eight:");
+    // The same from each preset's ratio to the reference run beside it: the figures above divide
+    // runs made minutes apart, which a shared machine's drift moves.
+    std::fprintf(mOut, "  the same, each preset against %s run beside it:\n", kReference);
+    extremes(mAgainstReference, "Held/", "held still, alone:");
+    extremes(mAgainstReference, "Mix/", "held still, among eight:");
   }
 
 private:
@@ -605,6 +634,8 @@ private:
   std::map<std::string, double> mPerFrame;
   // Of the paired groups: ns per frame of the instance alone.
   std::map<std::string, double> mAlone;
+  // Of Held and Mix: ns per frame over that of the reference run beside it.
+  std::map<std::string, double> mAgainstReference;
   // Of the table builds: the bytes a sweep reads.
   std::map<std::string, double> mBytesRead;
 };
@@ -647,9 +678,8 @@ void registerAll()
     for (const auto& preset : Korvel(InstanceInfo{}).PresetsForHost())
       if (preset.path.empty() && std::find(std::begin(kPresets), std::end(kPresets), preset.name) == std::end(kPresets))
       {
-        benchmark::RegisterBenchmark(heldName(preset.name).c_str(), [name = preset.name](benchmark::State& state) {
-          heldAlone(state, name.c_str(), 0);
-        });
+        benchmark::RegisterBenchmark(heldName(preset.name).c_str(),
+                                     [name = preset.name](benchmark::State& state) { heldAlone(state, name, 0); });
         benchmark::RegisterBenchmark(mixName(preset.name).c_str(),
                                      [name = preset.name](benchmark::State& state) { heldInMix(state, name, 0); });
       }
