@@ -62,7 +62,6 @@ double BreakTable::at(double x) const noexcept
     return std::numeric_limits<double>::quiet_NaN();
   const auto whole = static_cast<std::size_t>(t);
   const std::size_t cell = whole / kFineCells - 1;
-  const double w = t - static_cast<double>((cell + 1) * kFineCells);
   const std::uint32_t place = mPlaces[cell];
   const std::size_t record = recordOffset(place, whole) / sizeof(Cell);
   const double start = static_cast<double>(whole & positionMask(place));
@@ -70,7 +69,7 @@ double BreakTable::at(double x) const noexcept
   if (((place & kSplitFlag) == 0 || x < mSplits[cell]) && !std::isnan(q))
     return q;
   double v = 0.0;
-  return readBeyondSplit(cell, w, v) ? v : std::numeric_limits<double>::quiet_NaN();
+  return readPiece(cell, x, t - start, v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
 #if defined(KORVEL_HAS_LANES)
@@ -229,10 +228,10 @@ struct Cubic
       return std::nullopt;
     return r;
   }
-  /// As a cell's second piece, in w.
-  BreakTable::Piece piece() const noexcept
+  /// As a piece in a variable s times its own (w for a whole cell: kW).
+  BreakTable::Piece piece(double s) const noexcept
   {
-    const Cubic c = in(1.0 / kW, 0.0);
+    const Cubic c = in(1.0 / s, 0.0);
     return {c.c0, c.c1, c.c2, c.c3};
   }
 };
@@ -341,6 +340,53 @@ Jump crossing(P& probe, double a, double fa, double b, double threshold) noexcep
   return {a, b, true};
 }
 
+// The cubics either side of a jump (the last input before it left, the first after it right, the
+// stage there stageLeft and stageRight) inside [x0, x1], where the stage is s0 and s1: each through
+// the values at its ends and thirds, in the fraction of [x0, x1] (perUnit of them per unit of
+// input), over [0, to] and [from, 1].
+struct Sides
+{
+  Cubic before;
+  Cubic after;
+  double to;
+  double from;
+  // The stage midway between the points each goes through.
+  double midBefore[3];
+  double midAfter[3];
+
+  double missBy() const noexcept
+  {
+    return std::max(before.missBy(0.0, to, midBefore), after.missBy(from, 1.0, midAfter));
+  }
+  bool follow(double tolerance) const noexcept
+  {
+    return before.follows(0.0, to, midBefore, tolerance) && after.follows(from, 1.0, midAfter, tolerance);
+  }
+};
+
+template <class P>
+Sides sidesOf(P& probe, double x0, double x1, double perUnit, double s0, double s1, double left, double right,
+              double stageLeft, double stageRight) noexcept
+{
+  const double ll = left - x0;
+  const double rr = x1 - right;
+  // l[k - 1] and r[k - 1]: the stage at k sixths of each side (k = 1..6).
+  double l[6], r[6], unused[2];
+  for (int k = 1; k < 6; k += 2)
+  {
+    probe.at(x0 + ll * k / 6.0, x0 + ll * (k + 1) / 6.0, l[k - 1], l[k], unused[0], unused[1]);
+    probe.at(right + rr * (k - 1) / 6.0 + rr / 6.0, right + rr * (k + 1) / 6.0, r[k - 1], r[k], unused[0], unused[1]);
+  }
+  const double to = (left - x0) * perUnit;
+  const double from = (right - x0) * perUnit;
+  return {Cubic::through(0.0, to, {s0, l[1], l[3], stageLeft}),
+          Cubic::through(from, 1.0, {stageRight, r[1], r[3], s1}),
+          to,
+          from,
+          {l[0], l[2], l[4]},
+          {r[0], r[2], r[4]}};
+}
+
 } // namespace
 
 void BreakTable::start(const LadderFilter& ladder) noexcept
@@ -352,6 +398,9 @@ void BreakTable::start(const LadderFilter& ladder) noexcept
   mPieceCount = 0;
   mFineUsed = 0;
   mPieceOf.fill(kNone);
+  mPieceBefore.fill(kNone);
+  mPiecesFrom.fill(-kInfinity);
+  mPiecesTo.fill(kInfinity);
   for (std::size_t i = 0; i < kCells; ++i)
     mPlaces[i] = static_cast<std::uint32_t>(i * sizeof(Cell)) << kPlaceShift;
   // The saturated stage input spans the curve's end values (every curve rises), a linear share
@@ -477,38 +526,30 @@ void BreakTable::buildCell(Probe& probe) noexcept
     return;
   }
   // One jump: a cubic on each side, each through the values at its ends and thirds. They are held
-  // to a finest cell's tolerance only: no finer cut takes over beside a jump, and a closer bound
-  // would leave the jumps of most such stages to the stage itself.
+  // to a finest cell's tolerance only: a closer bound would cut most such cells finer, into more
+  // lines for a signal to read. Where the stage swings too fast for them, the cell is cut finer
+  // around the jump.
   const Jump& j = all.at[0];
-  if (mPieceCount == kMaxPieces || !(j.left >= x[0] && j.right <= x[6]))
+  if (!(j.left >= x[0] && j.right <= x[6]))
     return;
-  const auto fraction = [&](double v) { return (v - x[0]) * mCellsPerUnit; };
-  const double ll = j.left - x[0];
-  const double rr = x[6] - j.right;
-  double left[6], right[6], unused[2];
-  for (int k = 1; k < 6; k += 2)
+  const Sides sides = sidesOf(probe, x[0], x[6], mCellsPerUnit, s[0], s[6], j.left, j.right, j.stageLeft, j.stageRight);
+  const auto a = mPieceCount == kMaxPieces
+      ? std::nullopt
+      : sides.before.stored(s[0], kW, 0.0, sides.to, sides.midBefore, toleranceOf(1));
+  if (!a || !sides.after.follows(sides.from, 1.0, sides.midAfter, toleranceOf(1)))
   {
-    probe.at(x[0] + ll * k / 6.0, x[0] + ll * (k + 1) / 6.0, left[k - 1], left[k], unused[0], unused[1]);
-    probe.at(j.right + rr * (k - 1) / 6.0 + rr / 6.0, j.right + rr * (k + 1) / 6.0, right[k - 1], right[k], unused[0],
-             unused[1]);
-  }
-  // left[k - 1] is the stage at k sixths of the left part (k = 1..6, the last its end, which the
-  // jump's own evaluation gives exactly).
-  const double ul = fraction(j.left);
-  const double ur = fraction(j.right);
-  const auto a = Cubic::through(0.0, ul, {s[0], left[1], left[3], j.stageLeft})
-                     .stored(s[0], kW, 0.0, ul, {left[0], left[2], left[4]}, toleranceOf(1));
-  const Cubic b = Cubic::through(ur, 1.0, {j.stageRight, right[1], right[3], s[6]});
-  if (!a || !b.follows(ur, 1.0, {right[0], right[2], right[4]}, toleranceOf(1)))
+    const Edge edge{j.left, j.right, j.stageLeft, j.stageRight};
+    buildFine(probe, i, x[0], s[0], sides.missBy(), &edge);
     return;
+  }
   cell = *a;
   mSplits[i] = j.right;
   mPlaces[i] |= kSplitFlag;
-  mPieces[mPieceCount] = b.piece();
+  mPieces[mPieceCount] = sides.after.piece(kW);
   mPieceOf[i] = static_cast<std::uint16_t>(mPieceCount++);
 }
 
-bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, double miss) noexcept
+bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, double miss, const Edge* jump) noexcept
 {
   // A cubic's miss shrinks about as the fourth power of its width: the first cut tried is the
   // fewest finer cells this says would do (the whole cell missed by miss), and a cut that
@@ -526,7 +567,23 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
       return false;
     // The last try keeps every finer cell, each that no cubic follows taking the stage.
     const bool last = count == kFineCells;
-    const double width = 1.0 / (mCellsPerUnit * static_cast<double>(count));
+    const double perUnit = mCellsPerUnit * static_cast<double>(count);
+    const double width = 1.0 / perUnit;
+    // The finer cell the jump lies in (none: count); one whose bracket reaches across a finer
+    // cell's edge leaves the cell to the stage.
+    std::size_t jumpAt = count;
+    if (jump != nullptr)
+    {
+      jumpAt = static_cast<std::size_t>(
+          std::clamp(std::floor((jump->left - x0) * perUnit), 0.0, static_cast<double>(count - 1)));
+      if (!(x0 + static_cast<double>(jumpAt) * width < jump->left &&
+            jump->right < x0 + (static_cast<double>(jumpAt) + 1.0) * width))
+        return false;
+    }
+    // The pieces either side of the jump, where both follow the stage.
+    bool pieces = false;
+    Piece before{};
+    Piece after{};
     double start = s0;
     std::size_t missed = 0;
     for (std::size_t j = 0; j < count && (missed == 0 || last); ++j)
@@ -538,6 +595,18 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
       for (int k = 1; k < 7; k += 2)
         probe.at(at(k), at(k + 1), s[k], s[k + 1], unused[k], unused[k + 1]);
       start = s[6];
+      if (j == jumpAt)
+      {
+        // Its record takes the stage, and a read there takes the piece on its side of the jump.
+        const Sides sides = sidesOf(probe, at(0), at(6), perUnit, s[0], s[6], jump->left, jump->right, jump->stageLeft,
+                                    jump->stageRight);
+        pieces = mPieceCount + 2 <= kMaxPieces && sides.follow(toleranceOf(kFineCells / count));
+        before = sides.before.piece(kW / static_cast<double>(count));
+        after = sides.after.piece(kW / static_cast<double>(count));
+        missed += pieces ? 0 : 1;
+        mRecords[kCells + first + j] = kStage;
+        continue;
+      }
       const auto c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]})
                          .stored(s0, kW / static_cast<double>(count), 0.0, 1.0, {s[1], s[3], s[5]},
                                  toleranceOf(kFineCells / count));
@@ -553,6 +622,16 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
     const auto keep = static_cast<std::uint32_t>((kFineCells - 1) & ~(kFineCells / count - 1));
     mPlaces[i] = (static_cast<std::uint32_t>((kCells + first) * sizeof(Cell)) << kPlaceShift) |
         (keep * static_cast<std::uint32_t>(sizeof(Cell))) | (shift << kFinerShiftBit);
+    if (pieces)
+    {
+      mSplits[i] = jump->right;
+      mPiecesFrom[i] = x0 + static_cast<double>(jumpAt) * width;
+      mPiecesTo[i] = x0 + (static_cast<double>(jumpAt) + 1.0) * width;
+      mPieces[mPieceCount] = before;
+      mPieceBefore[i] = static_cast<std::uint16_t>(mPieceCount++);
+      mPieces[mPieceCount] = after;
+      mPieceOf[i] = static_cast<std::uint16_t>(mPieceCount++);
+    }
     return true;
   }
   return false;

@@ -6,7 +6,10 @@
 // position in one step. A cell in which the stage jumps is split at the jump (the jumps of the
 // first pass are known from the shapes; those of the second pass lie where the first pass crosses
 // one of them and are searched for while the cell is built) and holds a second cubic from there on;
-// its place word marks it, so that the split is read only for such cells. A cell the cubics cannot
+// its place word marks it, so that the split is read only for such cells. Where the stage swings
+// too fast beside the jump for a cubic on either side of it, the cell is cut into finer cells
+// (below) instead, and the finer cell the jump lies in holds a cubic on each side of it, read
+// only there. A cell the cubics cannot
 // follow, and every input outside the range (the stage input is unbounded where the resonance adds
 // a linear share), take the stage itself; a cell without a jump that no cubic follows closely
 // enough (the wider a cubic, the closer: toleranceOver) is first cut into the fewest finer cells
@@ -52,7 +55,8 @@ class BreakTable
 {
 public:
   static constexpr std::size_t kCells = 1024;
-  /// Cells split at a jump that the table can hold; further split cells take the stage.
+  /// Pieces beside jumps that the table can hold: one for a cell split at its jump, two for a cell
+  /// cut finer around it. Further such cells take the stage.
   static constexpr std::size_t kMaxPieces = 1024;
   /// A cell without a jump that no cubic follows is cut into at most this many finer cells (where
   /// the stage swings fast, as the sine of a cube does far from 0): the fewest power of two whose
@@ -104,7 +108,9 @@ public:
     float c2;
     float c3;
   };
-  /// A cell's second piece, in w, its value whole (read only beyond a split).
+  /// A cubic beside a jump, its value whole, in the variable of the record it is read for: a
+  /// cell's second piece in w (read only beyond the split), or one side of the jump in the finer
+  /// cell the jump lies in, in u.
   struct Piece
   {
     double c0;
@@ -157,7 +163,7 @@ public:
   /// for each cell cut).
   const Cell* records() const noexcept { return mRecords.data(); }
   /// The input from which cell's second piece holds (+infinity where it has none); read only
-  /// for a cell whose place word has kSplitFlag.
+  /// for a cell whose place word has kSplitFlag, or by readPiece.
   double split(std::size_t cell) const noexcept { return mSplits[cell]; }
   /// Per cell, the base its records' cubics are added to.
   const double* bases() const noexcept { return mBases.data(); }
@@ -190,14 +196,18 @@ public:
   }
   const std::uint32_t* places() const noexcept { return mPlaces.data(); }
   static constexpr std::uint16_t kNone = 0xFFFF;
-  /// The stage in cell at w, for an input at or beyond the cell's split or on a record that takes
-  /// the stage, into out: the cell's second piece; false where it has none (the stage is taken).
-  bool readBeyondSplit(std::size_t cell, double w, double& out) const noexcept
+  /// The stage at input x in cell, where the record read there does not give it (x at or beyond
+  /// the cell's split, or a record that takes the stage), into out; v is the record's variable.
+  /// Beyond a split, the cell's second piece; on the record of the finer cell a jump lies in, the
+  /// piece on x's side of the jump. False where there is none (the stage is taken).
+  bool readPiece(std::size_t cell, double x, double v, double& out) const noexcept
   {
-    const std::uint16_t piece = mPieceOf[cell];
+    if (!(x >= mPiecesFrom[cell] && x < mPiecesTo[cell]))
+      return false;
+    const std::uint16_t piece = x < mSplits[cell] ? mPieceBefore[cell] : mPieceOf[cell];
     if (piece == kNone)
       return false;
-    out = cubicAt(mPieces[piece], w);
+    out = cubicAt(mPieces[piece], v);
     return true;
   }
   /// The cubic of record r over base at v.
@@ -218,10 +228,19 @@ private:
   double toleranceOf(std::size_t finest) const noexcept { return mTightening * toleranceOver(finest); }
   // Builds cell mNext, evaluating the stage through probe.
   void buildCell(Probe& probe) noexcept;
-  // Cuts cell i (from x0, its stage there s0; miss, its whole cubic's) into the fewest finer cells
-  // whose cubics follow the stage; false when there is no room, or when the finest cut leaves
-  // the cell mostly to the stage (kMostlyStage).
-  bool buildFine(Probe& probe, std::size_t i, double x0, double s0, double miss) noexcept;
+  // A jump inside a cell: the last input before it and the first after it, and the stage at both.
+  struct Edge
+  {
+    double left;
+    double right;
+    double stageLeft;
+    double stageRight;
+  };
+  // Cuts cell i (from x0, its stage there s0; miss, its whole cubic's, or the worse of its sides'
+  // where it has a jump) into the fewest finer cells whose cubics follow the stage; false when
+  // there is no room, or when the finest cut leaves the cell mostly to the stage (kMostlyStage).
+  // With jump, the finer cell it lies in takes a cubic on each side of it (readPiece).
+  bool buildFine(Probe& probe, std::size_t i, double x0, double s0, double miss, const Edge* jump = nullptr) noexcept;
 
   BreakSettings mSettings{};
   bool mStarted = false;
@@ -246,6 +265,11 @@ private:
   std::array<double, kCells> mSplits{};
   std::array<double, kCells> mBases{};
   std::array<std::uint16_t, kCells> mPieceOf{};
+  // Of a cell cut finer around its jump: the piece before the jump, and the inputs of the finer
+  // cell it lies in, outside which no piece is read ((-infinity, infinity) for the others).
+  std::array<std::uint16_t, kCells> mPieceBefore{};
+  std::array<double, kCells> mPiecesFrom{};
+  std::array<double, kCells> mPiecesTo{};
   std::array<Piece, kMaxPieces> mPieces{};
   std::array<std::uint32_t, kCells> mPlaces{};
   std::array<std::uint32_t, kCells> mCellWork{};

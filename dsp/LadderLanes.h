@@ -292,8 +292,9 @@ private:
   }
 
   // The lanes in a cell split at a jump (the split bits) or on a record that takes the stage (the
-  // stage bits): at or beyond the split, the cell's second piece; on such a record, or beyond a
-  // split without a second piece, the stage itself.
+  // stage bits): at or beyond the split, the cell's second piece; on the record of the finer cell
+  // a jump lies in, the piece on the lane's side of it; on any other such record, or where there
+  // is no piece, the stage itself.
   [[gnu::noinline]] V pastSplit(V m, V q, int split, int stage, V w, std::size_t i0, std::size_t i1) const noexcept
   {
     double out[2] = {lane0(q), lane1(q)};
@@ -307,7 +308,7 @@ private:
       const bool beyond = ((split >> k) & 1) != 0 && ms[k] >= mTable->split(cells[k]);
       if (beyond || ((stage >> k) & 1) != 0)
       {
-        if (!mTable->readBeyondSplit(cells[k], ws[k], out[k]))
+        if (!mTable->readPiece(cells[k], ms[k], ws[k], out[k]))
           direct = lane[k] = true;
       }
     }

@@ -6,9 +6,11 @@
 #include "dsp/FilterEngine.h"
 #include "dsp/LadderFilter.h"
 #include "dsp/Saturation.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -177,6 +179,44 @@ TEST(BreakTable, EachCubicFollowsTheStageAsCloselyAsItsWidthAsks)
   EXPECT_GT(cut, 0);
 }
 
+TEST(BreakTable, ACellWhoseStageSwingsFastBesideItsJumpIsCutFinerAroundIt)
+{
+  // The doubled ripple jumps wherever its first pass crosses the ripple's edge, in cells over
+  // which the sine of the cube swings too fast for one cubic either side of the jump. Such a cell
+  // is cut finer, and the finer cell the jump lies in reads a cubic on each side of it: over the
+  // inputs where a signal through this stage mostly lies (on a grid of some six points per
+  // finest cell), the table gives the stage nearly everywhere (a cell left to the stage took 4 %
+  // of them), on both sides of every jump, and within the bound of the finest cells' cubics.
+  const auto ladder = ladderFor(kCases[0]);
+  const auto table = builtTable(*ladder);
+  const double step = 1.0 / (table->cellsPerUnit() * BreakTable::kFineCells * 6.3);
+  int taken = 0;
+  int total = 0;
+  int jumps = 0;
+  int jumpsTabulated = 0;
+  double worst = 0.0;
+  double before = ladder->breakStageOf(-2.5);
+  for (double x = -2.5 + step; x < 1.5; x += step, ++total)
+  {
+    const double stage = ladder->breakStageOf(x);
+    const double read = table->at(x);
+    if (std::abs(stage - before) > 0.02)
+    {
+      ++jumps;
+      jumpsTabulated += std::isnan(read) || std::isnan(table->at(x - step)) ? 0 : 1;
+    }
+    before = stage;
+    if (std::isnan(read))
+      ++taken;
+    else
+      worst = std::max(worst, std::abs(read - stage));
+  }
+  EXPECT_LT(taken, total / 100);
+  EXPECT_GT(jumps, 10);
+  EXPECT_EQ(jumpsTabulated, jumps);
+  EXPECT_LT(worst, 4.0 * BreakTable::kTolerance);
+}
+
 TEST(BreakTable, InputsOutsideItsRangeTakeTheStage)
 {
   // The saturated stage input spans the curve's end values; above resonance 0.75 its linear share
@@ -301,6 +341,48 @@ TEST(BreakTable, TheEngineBuildsItOnceTheSettingsHoldStillAndDropsItWhenTheyMove
   }
 }
 
+// An engine through the break stage of c at cutoff and resonance, its table built (the settings
+// held still).
+std::unique_ptr<FilterEngine> settledEngine(const StageCase& c, double cutoff, double resonance)
+{
+  auto engine = std::make_unique<FilterEngine>();
+  engine->setSampleRate(48000.0);
+  engine->setMainCutoff(cutoff, 10.0);
+  engine->setMainResonance(resonance);
+  engine->setSaturationType(c.saturation);
+  engine->setBreakIntensity(c.intensity);
+  engine->setBreakCharacter(c.character);
+  engine->setBreakVariation(c.variation);
+  engine->setBreakDouble(c.doubling);
+  engine->setBreakFeedbackInvert(c.invert);
+  engine->settleBreakTable();
+  EXPECT_TRUE(engine->breakTableReady());
+  return engine;
+}
+
+// 600 spans of 16 stereo frames through engine, frame i of a span at time t (frames from the
+// start) being input(span, i, t); both channels' outputs, span by span.
+template <class Input>
+std::vector<double> render(FilterEngine& engine, Input input)
+{
+  std::vector<double> out;
+  MultiChannelBuffer io(2, 16);
+  for (int span = 0; span < 600; ++span)
+  {
+    for (std::size_t i = 0; i < 16; ++i)
+    {
+      const auto frame = input(span, i, static_cast<double>(span * 16 + static_cast<int>(i)));
+      io.channel(0)[i] = frame[0];
+      io.channel(1)[i] = frame[1];
+    }
+    engine.processBlock(io);
+    for (std::size_t c = 0; c < 2; ++c)
+      for (std::size_t i = 0; i < 16; ++i)
+        out.push_back(io.channel(c)[i]);
+  }
+  return out;
+}
+
 // A doubled sine fold cuts most cells to the finest, so the stereo pass asks for its table's
 // lines a sample ahead. That changes no sample: not where the signal sweeps the table, nor where
 // spikes carry the guess and the input far outside it (the guess is kept inside the table).
@@ -316,34 +398,43 @@ TEST(BreakTable, AskingForALargeTablesLinesAheadChangesNoSample)
   for (const bool prefetch : {true, false})
   {
     FilterEngine::allowTablePrefetch(prefetch);
-    auto engine = std::make_unique<FilterEngine>();
-    engine->setSampleRate(48000.0);
-    engine->setMainCutoff(2400.0, 10.0);
-    engine->setMainResonance(0.9);
-    engine->setSaturationType(fold.saturation);
-    engine->setBreakIntensity(fold.intensity);
-    engine->setBreakCharacter(fold.character);
-    engine->setBreakVariation(fold.variation);
-    engine->setBreakDouble(fold.doubling);
-    engine->settleBreakTable();
-    EXPECT_TRUE(engine->breakTableReady());
-    MultiChannelBuffer io(2, 16);
-    for (int span = 0; span < 600; ++span)
-    {
-      for (std::size_t i = 0; i < 16; ++i)
-      {
-        const double t = static_cast<double>(span * 16 + static_cast<int>(i));
-        const double spike = span % 50 == 7 && i == 3 ? (span % 100 == 7 ? 1e6 : -1e6) : 0.0;
-        io.channel(0)[i] = 0.9 * std::sin(0.013 * t) + spike;
-        io.channel(1)[i] = 0.7 * std::sin(0.021 * t) - 0.5 * spike;
-      }
-      engine->processBlock(io);
-      for (std::size_t c = 0; c < 2; ++c)
-        for (std::size_t i = 0; i < 16; ++i)
-          bits[prefetch ? 0 : 1].push_back(std::bit_cast<std::uint64_t>(io.channel(c)[i]));
-    }
+    const auto out = render(*settledEngine(fold, 2400.0, 0.9), [](int span, std::size_t i, double t) {
+      const double spike = span % 50 == 7 && i == 3 ? (span % 100 == 7 ? 1e6 : -1e6) : 0.0;
+      return std::array<double, 2>{0.9 * std::sin(0.013 * t) + spike, 0.7 * std::sin(0.021 * t) - 0.5 * spike};
+    });
+    for (const double v : out)
+      bits[prefetch ? 0 : 1].push_back(std::bit_cast<std::uint64_t>(v));
   }
   EXPECT_EQ(bits[0], bits[1]);
+}
+
+// The stereo pass reads a cell cut finer around its jump as the table does, the pieces either
+// side of the jump in their own finer cell's variable. Without resonance the stage input is the
+// saturated input alone, so a loud tone sweeps it over the jumps of the doubled ripple, and the
+// ladder renders each sample within -120 dB of the peak of the same ladder taking the stage
+// itself (-130 dB as built; reading a piece at 1.01 times its variable gives -111 dB).
+TEST(BreakTable, TheStereoPassReadsTheFinerCellsAroundAJump)
+{
+  struct TableBack
+  {
+    ~TableBack() { FilterEngine::allowBreakTable(true); }
+  } back;
+  std::vector<double> out[2];
+  for (const bool table : {true, false})
+  {
+    FilterEngine::allowBreakTable(table);
+    out[table ? 0 : 1] = render(*settledEngine(kCases[0], 800.0, 0.0), [](int, std::size_t, double t) {
+      return std::array<double, 2>{4.0 * std::sin(0.013 * t), 4.0 * std::sin(0.021 * t)};
+    });
+  }
+  double peak = 0.0;
+  double worst = 0.0;
+  for (std::size_t k = 0; k < out[0].size(); ++k)
+  {
+    peak = std::max(peak, std::abs(out[1][k]));
+    worst = std::max(worst, std::abs(out[0][k] - out[1][k]));
+  }
+  EXPECT_LT(dsptest::toDb(worst / peak), -120.0);
 }
 
 // Holds of equal settings passing in turn, each pass's size from a fixed sequence: whether each
