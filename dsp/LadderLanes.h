@@ -257,9 +257,12 @@ private:
   // each sample reads a line of its own, and once other instances have run, that line comes
   // from far caches on the recursion's path. The request runs beside the recursion, a sample
   // ahead, for the record at the position t reaches if it moves on as it moved over the last
-  // three samples, the two lines either side of it (the guess misses by a few lines where the
-  // signal turns) and the cell's base. It changes no value read; a guess that misses costs lines
-  // fetched for nothing.
+  // three samples, the four lines either side of it (the guess misses by a few lines where the
+  // signal turns, and where it moves like noise the lines around it are those it reads next) and
+  // the cell's base. Among eight instances, four lines rather than two each side left ZIPPER and
+  // ELECTROLYTE os4x 2 % cheaper, whose signals move that way, and the presets whose guesses hit
+  // as dear; alone, they cost ELECTROLYTE os4x 1 % more. It changes no value read; a guess that
+  // misses costs lines fetched for nothing.
   KORVEL_LANE_INLINE void prefetchNext(V t) noexcept
   {
     V next = add(mul(sub(t, mTableBefore1), splat(3.0)), mTableBefore2);
@@ -276,7 +279,7 @@ private:
     _mm_prefetch(reinterpret_cast<const char*>(&mTableBases[i1]), _MM_HINT_T0);
     const char* r0 = reinterpret_cast<const char*>(&record(mTablePlaces[i0], n0));
     const char* r1 = reinterpret_cast<const char*>(&record(mTablePlaces[i1], n1));
-    for (const std::ptrdiff_t line : {-128, -64, 0, 64, 128})
+    for (const std::ptrdiff_t line : {-256, -192, -128, -64, 0, 64, 128, 192, 256})
     {
       _mm_prefetch(r0 + line, _MM_HINT_T0);
       _mm_prefetch(r1 + line, _MM_HINT_T0);
