@@ -592,12 +592,12 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
       double s[7] = {start};
       double unused[7];
       const auto at = [&](int k) { return x0 + (static_cast<double>(j) + k / 6.0) * width; };
-      for (int k = 1; k < 7; k += 2)
-        probe.at(at(k), at(k + 1), s[k], s[k + 1], unused[k], unused[k + 1]);
-      start = s[6];
       if (j == jumpAt)
       {
-        // Its record takes the stage, and a read there takes the piece on its side of the jump.
+        // Its record takes the stage, and a read there takes the piece on its side of the jump:
+        // only its end is needed besides the points of the two pieces.
+        probe.at(at(6), at(6), s[6], unused[6], unused[0], unused[1]);
+        start = s[6];
         const Sides sides = sidesOf(probe, at(0), at(6), perUnit, s[0], s[6], jump->left, jump->right, jump->stageLeft,
                                     jump->stageRight);
         pieces = mPieceCount + 2 <= kMaxPieces && sides.follow(toleranceOf(kFineCells / count));
@@ -607,6 +607,9 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
         mRecords[kCells + first + j] = kStage;
         continue;
       }
+      for (int k = 1; k < 7; k += 2)
+        probe.at(at(k), at(k + 1), s[k], s[k + 1], unused[k], unused[k + 1]);
+      start = s[6];
       const auto c = Cubic::through(0.0, 1.0, {s[0], s[2], s[4], s[6]})
                          .stored(s0, kW / static_cast<double>(count), 0.0, 1.0, {s[1], s[3], s[5]},
                                  toleranceOf(kFineCells / count));

@@ -9,9 +9,9 @@
 // its place word marks it, so that the split is read only for such cells. Where the stage swings
 // too fast beside the jump for a cubic on either side of it, the cell is cut into finer cells
 // (below) instead, and the finer cell the jump lies in holds a cubic on each side of it, read
-// only there. A cell the cubics cannot
-// follow, and every input outside the range (the stage input is unbounded where the resonance adds
-// a linear share), take the stage itself; a cell without a jump that no cubic follows closely
+// only there. A cell the cubics cannot follow, and every input outside the range (the stage input
+// is unbounded where the resonance adds a linear share), take the stage itself; a cell without a
+// jump that no cubic follows closely
 // enough (the wider a cubic, the closer: toleranceOver) is first cut into the fewest finer cells
 // (2, 4, ... up to kFineCells) whose cubics do, unless the finest cut would leave most of it to the
 // stage anyway. The cubics are kept in single precision, 16 bytes a record, over a base for each
