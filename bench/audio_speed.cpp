@@ -82,10 +82,10 @@ constexpr int kEngineFrames = 512;
 
 // The cheapest, a typical and the costliest factory presets: those whose break shapes are built on
 // sines, some doubled or blended, and the costliest by the whole driver over every preset
-// (KORVEL_BENCH_EVERY_PRESET=1: ZIPPER, ROSIN and LAUNCH cost as much as TRANSISTOR TEARS or more).
-const char* const kPresets[] = {
-    "CLEAN MOOG", "ACID SPIT", "BEADS", "ANGER MANAGEMENT", "TRANSISTOR TEARS", "ELECTROLYTE os4x",
-    "ZIPPER",     "ROSIN",     "LAUNCH"};
+// (KORVEL_BENCH_EVERY_PRESET=1: ZIPPER, ROSIN and LAUNCH cost as much as TRANSISTOR TEARS or more),
+// and SLAG, which rings at full resonance and was the costliest held still among eight.
+const char* const kPresets[] = {"CLEAN MOOG",       "ACID SPIT", "BEADS", "ANGER MANAGEMENT", "TRANSISTOR TEARS",
+                                "ELECTROLYTE os4x", "ZIPPER",    "ROSIN", "LAUNCH",           "SLAG"};
 
 // The costly presets that the mixed round runs beside the preset it measures.
 const char* const kMixPresets[] = {"TRANSISTOR TEARS", "ZIPPER", "LAUNCH", "SLAG", "STEEL",

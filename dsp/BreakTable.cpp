@@ -393,7 +393,15 @@ void BreakTable::start(const LadderFilter& ladder) noexcept
 {
   mSettings = ladder.breakSettings();
   mStarted = true;
+  mSteps = 0;
+  Probe probe(ladder);
+  beginCells(probe, mSettings.linearInput ? kLinearReach : 0.0);
+}
+
+void BreakTable::beginCells(Probe& probe, double reach) noexcept
+{
   mComplete = false;
+  mReach = reach;
   mNext = 0;
   mPieceCount = 0;
   mFineUsed = 0;
@@ -404,18 +412,14 @@ void BreakTable::start(const LadderFilter& ladder) noexcept
   for (std::size_t i = 0; i < kCells; ++i)
     mPlaces[i] = static_cast<std::uint32_t>(i * sizeof(Cell)) << kPlaceShift;
   // The saturated stage input spans the curve's end values (every curve rises), a linear share
-  // carries it further (kLinearReach); a small margin keeps the quadratic reads between the last
-  // points inside.
+  // carries it further (kLinearReach, kWideReach); a small margin keeps the quadratic reads
+  // between the last points inside.
   const SaturationCurve curve(mSettings.saturationType);
   double low = curve.atPoint(0.0);
   double high = curve.atPoint(kSaturationLast);
   const double saturatedWidth = high - low;
-  if (mSettings.linearInput)
-  {
-    const double reach = saturatedWidth * kLinearReach;
-    low -= reach;
-    high += reach;
-  }
+  low -= saturatedWidth * reach;
+  high += saturatedWidth * reach;
   const double margin = (high - low) * 1e-6;
   mTightening = saturatedWidth / (high - low);
   low -= margin;
@@ -424,7 +428,6 @@ void BreakTable::start(const LadderFilter& ladder) noexcept
   mCellsPerUnit = static_cast<double>(kCells) / (high - low);
   mPositionScale = static_cast<double>(kFineCells) * mCellsPerUnit;
   mPositionOffset = static_cast<double>(kFineCells) * (1.0 - low * mCellsPerUnit);
-  Probe probe(ladder);
   double unusedStage = 0.0, unusedFirst = 0.0;
   probe.at(low, low, mStartStage, unusedStage, mStartFirst, unusedFirst);
 }
@@ -437,12 +440,31 @@ bool BreakTable::advance(const LadderFilter& ladder, std::size_t work) noexcept
   Probe probe(ladder);
   while (!mComplete && probe.count() < work)
   {
-    const std::size_t cell = mNext;
     const std::size_t before = probe.count();
     buildCell(probe);
-    mCellWork[cell] = static_cast<std::uint32_t>(probe.count() - before);
+    // The narrow reach's last cell: where the stage is smooth beyond the saturated range, the
+    // cells are built again over the wide reach (the start counted in this step).
+    if (mComplete && mReach == kLinearReach && smoothBeyondSaturation())
+      beginCells(probe, kWideReach);
+    mStepWork[mSteps++] = static_cast<std::uint32_t>(probe.count() - before);
   }
   return mComplete;
+}
+
+bool BreakTable::smoothBeyondSaturation() const noexcept
+{
+  // The cells wholly beyond either end of the saturated range: reach / (1 + 2 reach) of them.
+  const auto beyond = static_cast<std::size_t>(static_cast<double>(kCells) * mReach / (1.0 + 2.0 * mReach));
+  std::size_t whole[2] = {0, 0};
+  for (std::size_t k = 0; k < beyond; ++k)
+    for (const std::size_t i : {k, kCells - 1 - k})
+    {
+      const std::uint32_t place = mPlaces[i];
+      if ((place & (kFinerMask | kSplitFlag)) == 0 && !std::isnan(mRecords[i].c0))
+        ++whole[i == k ? 0 : 1];
+    }
+  const double enough = kMostlyWhole * static_cast<double>(beyond);
+  return beyond > 0 && static_cast<double>(whole[0]) >= enough && static_cast<double>(whole[1]) >= enough;
 }
 
 void BreakTable::buildCell(Probe& probe) noexcept
@@ -715,11 +737,11 @@ const BreakTable* BreakTableHold::forPass(const LadderFilter& ladder, bool heldS
     finishBuild();
     return &mSlot->object();
   }
-  // As BreakTable::advance takes whole cells until the pass's work is spent.
+  // As BreakTable::advance takes whole steps until the pass's work is spent.
   std::size_t spent = 0;
-  while (mCounted < BreakTable::kCells && spent < work)
-    spent += table.cellWork(mCounted++);
-  mComplete = mCounted == BreakTable::kCells;
+  while (mCounted < table.steps() && spent < work)
+    spent += table.stepWork(mCounted++);
+  mComplete = mCounted == table.steps();
   return mComplete ? &table : nullptr;
 }
 

@@ -91,6 +91,16 @@ public:
   /// instances; a wider reach made LAUNCH's table (the sine of a cube, swinging ever faster
   /// outwards) too large to stay near among eight, and half a width did no better.
   static constexpr double kLinearReach = 0.75;
+  /// Where the cubics of the cells beyond the saturated range follow the stage whole (at least
+  /// the share kMostlyWhole of them on either side), the stage is smooth far out, and the table is
+  /// built again reaching this many widths each way. SLAG rings at full resonance, its input
+  /// beyond three quarters of a width on 69 % of its frames and beyond this reach on 10 %: it cost
+  /// 6 % less alone and 4 to 6 % less among eight instances, and ROSIN, STEEL and CHEW the same or
+  /// up to 3 % less. A stage that swings fast beyond the saturated range (LAUNCH, CLAWS) keeps the
+  /// narrow reach: over a wider one its inner cells, as much wider, are cut finer or left to the
+  /// stage, and LAUNCH cost 2 to 8 % more.
+  static constexpr double kWideReach = 3.5;
+  static constexpr double kMostlyWhole = 0.75;
 
   /// The stage over one cell at w = kFineCells f, f (0..1) the fraction of the cell: b + c0 + c1
   /// w + c2 w^2 + c3 w^3, b the cell's base (bases()), for inputs below the cell's split; from
@@ -149,8 +159,11 @@ public:
   /// cost. Where the second-level cache is 1 MB, tables of 100 to 250 KB cost 3 to 9 % less among
   /// eight instances with the requests (and the same alone); those below 45 KB gain nothing.
   static constexpr std::size_t kFarBytes = std::size_t{96} << 10;
-  /// The evaluations of the stage (in pairs) that building cell i took.
-  std::size_t cellWork(std::size_t i) const noexcept { return mCellWork[i]; }
+  /// The steps the build took: a step builds a cell, over the narrow reach and, where the table
+  /// was built again reaching further (kWideReach), over the wide one.
+  std::size_t steps() const noexcept { return mSteps; }
+  /// The evaluations of the stage (in pairs) that build step i took.
+  std::size_t stepWork(std::size_t i) const noexcept { return mStepWork[i]; }
 
   double low() const noexcept { return mLow; }
   double cellsPerUnit() const noexcept { return mCellsPerUnit; }
@@ -226,8 +239,14 @@ private:
   // The tolerance a cubic as wide as `finest` finest cells is held to in this table's cells
   // (toleranceOver, closer by mTightening).
   double toleranceOf(std::size_t finest) const noexcept { return mTightening * toleranceOver(finest); }
+  // Sets the range (the saturated one, reaching `reach` of its width beyond either end where the
+  // stage input has a linear share) and begins the cells.
+  void beginCells(Probe& probe, double reach) noexcept;
   // Builds cell mNext, evaluating the stage through probe.
   void buildCell(Probe& probe) noexcept;
+  // True when at least the share kMostlyWhole of the cells beyond the saturated range on either side
+  // hold a whole cubic (no finer cells, no jump, the stage not taken).
+  bool smoothBeyondSaturation() const noexcept;
   // A jump inside a cell: the last input before it and the first after it, and the stage at both.
   struct Edge
   {
@@ -247,6 +266,10 @@ private:
   bool mComplete = false;
   double mLow = 0.0;
   double mCellsPerUnit = 0.0;
+  // How far the range reaches beyond the saturated one, in its widths.
+  double mReach = 0.0;
+  // Build steps taken (each a cell of the narrow reach or of the wide one).
+  std::size_t mSteps = 0;
   // The tolerances' factor: the saturated range's width over the table's (the cells of a range
   // widened for a linear share are as much wider, and a cubic's miss per unit of input stays).
   double mTightening = 1.0;
@@ -272,7 +295,7 @@ private:
   std::array<double, kCells> mPiecesTo{};
   std::array<Piece, kMaxPieces> mPieces{};
   std::array<std::uint32_t, kCells> mPlaces{};
-  std::array<std::uint32_t, kCells> mCellWork{};
+  std::array<std::uint32_t, 2 * kCells> mStepWork{};
 };
 
 /// The break table an engine reads, shared with every engine whose break settings are equal.

@@ -29,6 +29,8 @@ struct StageCase
   double variation;
   double doubling;
   bool invert;
+  // Below 0.75 the stage input is the saturated one alone: the table spans the curve's range.
+  double resonance = 0.5;
 };
 
 // Shapes with jumps (ripple 5, quantiser 1, glitch 10) blended with tabulated ones, doubled and
@@ -44,13 +46,16 @@ const StageCase kCases[] = {
     {"sine sum and glitch, doubled", 0.5, 0.7, 9.5, 0.4, 0.8, false},
     {"harmonics and sine sum", 0.0, 0.3, 8.5, 0.5, 0.0, false},
     {"sine fold", 1.0, 1.0, 7.0, 1.0, 0.0, false},
+    // Ringing: the stage input's linear share carries it beyond the curve's range, over which the
+    // first of these stages stays smooth and the second swings ever faster.
+    {"cube and ripple, ringing", 0.0, 0.707389, 4.253444, 0.5, 0.0, false, 1.0},
+    {"ripple and sine cube, ringing", 2.0, 0.35, 5.25, 0.5, 0.0, false, 0.9},
 };
 
 std::unique_ptr<LadderFilter> ladderFor(const StageCase& c)
 {
   auto ladder = std::make_unique<LadderFilter>();
-  // Below 0.75 the stage input is the saturated one alone: the table spans the curve's range.
-  ladder->setResonance(0.5);
+  ladder->setResonance(c.resonance);
   ladder->setSaturationType(c.saturation);
   ladder->setBreakIntensity(c.intensity);
   ladder->setBreakCharacter(c.character);
@@ -220,20 +225,31 @@ TEST(BreakTable, ACellWhoseStageSwingsFastBesideItsJumpIsCutFinerAroundIt)
 TEST(BreakTable, InputsOutsideItsRangeTakeTheStage)
 {
   // The saturated stage input spans the curve's end values; above resonance 0.75 its linear share
-  // carries it further, and the range reaches kLinearReach of that width beyond either end.
-  const SaturationCurve curve(kCases[0].saturation);
-  const double lowEnd = curve.atPoint(0.0);
-  const double highEnd = curve.atPoint(kSaturationLast);
-  for (const double resonance : {0.6, 0.76, 1.0})
+  // carries it further, and the range reaches kLinearReach of that width beyond either end, or
+  // kWideReach where the stage is smooth out there.
+  struct Row
   {
-    SCOPED_TRACE(resonance);
-    auto ladder = ladderFor(kCases[0]);
-    ladder->setResonance(resonance);
+    const StageCase& stage;
+    double resonance;
+    double reach;
+  };
+  const Row rows[] = {
+      {kCases[0], 0.6, 0.0}, {kCases[0], 0.76, BreakTable::kLinearReach}, {kCases[0], 1.0, BreakTable::kLinearReach},
+      {kCases[9], 0.6, 0.0}, {kCases[9], 1.0, BreakTable::kWideReach},    {kCases[10], 0.9, BreakTable::kLinearReach}};
+  for (const Row& r : rows)
+  {
+    SCOPED_TRACE(std::string(r.stage.name) + ", resonance " + std::to_string(r.resonance));
+    const SaturationCurve curve(r.stage.saturation);
+    const double lowEnd = curve.atPoint(0.0);
+    const double highEnd = curve.atPoint(kSaturationLast);
+    auto ladder = ladderFor(r.stage);
+    ladder->setResonance(r.resonance);
     const auto table = builtTable(*ladder);
     const double high = table->low() + static_cast<double>(BreakTable::kCells) / table->cellsPerUnit();
-    const double reach = resonance > 0.75 ? BreakTable::kLinearReach * (highEnd - lowEnd) : 0.0;
+    const double reach = r.reach * (highEnd - lowEnd);
     EXPECT_NEAR(table->low(), lowEnd - reach, 1e-4);
     EXPECT_NEAR(high, highEnd + reach, 1e-4);
+    EXPECT_EQ(table->steps(), r.reach == BreakTable::kWideReach ? 2 * BreakTable::kCells : BreakTable::kCells);
     for (double x : {table->low() - 1e-9, high, high + 3.0, -80.0, std::nan("")})
       EXPECT_TRUE(std::isnan(table->at(x))) << x;
   }
@@ -441,7 +457,7 @@ TEST(BreakTable, TheStereoPassReadsTheFinerCellsAroundAJump)
 // reads the table, pass by pass, and which table.
 TEST(BreakTable, EqualSettingsShareOneTableReadFromThePassTheOwnBuildWouldCompleteIn)
 {
-  for (const StageCase& c : {kCases[0], kCases[5], kCases[8]})
+  for (const StageCase& c : {kCases[0], kCases[5], kCases[8], kCases[9]})
   {
     SCOPED_TRACE(c.name);
     const auto ladder = ladderFor(c);
