@@ -95,7 +95,7 @@ public:
   /// the share kMostlyWhole of them on either side), the stage is smooth far out, and the table is
   /// built again reaching this many widths each way. SLAG rings at full resonance, its input
   /// beyond three quarters of a width on 69 % of its frames and beyond this reach on 10 %: it cost
-  /// 6 % less alone and 4 to 6 % less among eight instances, and ROSIN, STEEL and CHEW the same or
+  /// 6 % less alone and 2 to 6 % less among eight instances, and ROSIN, STEEL and CHEW the same or
   /// up to 3 % less. A stage that swings fast beyond the saturated range (LAUNCH, CLAWS) keeps the
   /// narrow reach: over a wider one its inner cells, as much wider, are cut finer or left to the
   /// stage, and LAUNCH cost 2 to 8 % more.
