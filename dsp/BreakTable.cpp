@@ -30,7 +30,12 @@ bool tabulatedShape(int shape) noexcept { return shape >= 2 && shape <= 9; }
 // The saturated square and cube: a power and one read of the saturation curve, which the ladder
 // reads anyway. Taken once, as they stand, they cost less than a table read, whose lines the
 // instance brings into the caches for itself; taken twice (doubled) or followed by the inverted
-// feedback's saturation, the table reads them at the cost of one.
+// feedback's saturation, the table reads them at the cost of one. The table also reads the cube
+// where the stage input has a linear share: such a patch rings and swings the input wide, the
+// cube's reads land all over the curve (on both sides of it, where the square's stay on one), and
+// among other instances those lines lie in far caches. TRIPOLAR, the costliest preset among eight,
+// cost 8 % less from the table; the square read from it made RUBBER and ACID SPIT 5 and 6 % dearer.
+bool spreadingShape(int shape) noexcept { return shape == 4; }
 bool plainPowerShape(int shape) noexcept { return shape == 2 || shape == 4; }
 
 // The shapes that jump: the quantiser at every step, the ripple where it starts, the glitch at
@@ -48,7 +53,9 @@ bool BreakTable::worthTabulating(const BreakSettings& s) noexcept
   if (!(s.intensity > 0.0) || !(tabulatedShape(s.shapeA) || (second && tabulatedShape(s.shapeB))))
     return false;
   const auto costly = [](int shape) { return tabulatedShape(shape) && !plainPowerShape(shape); };
-  return s.doubling > 0.0 || s.invert || costly(s.shapeA) || (second && costly(s.shapeB));
+  const auto spreading = [&](int shape) { return s.linearInput && spreadingShape(shape); };
+  return s.doubling > 0.0 || s.invert || costly(s.shapeA) || (second && costly(s.shapeB)) || spreading(s.shapeA) ||
+      (second && spreading(s.shapeB));
 #else
   (void)s;
   return false;

@@ -132,7 +132,8 @@ public:
   /// True for settings whose stage costs more than a table read: the break on and a shape built
   /// on sines or the saturation curve in use. The square root, the quantiser and the glitch alone
   /// are cheaper as they stand, and so are the saturated square and cube (alone, or blended with
-  /// one of those three) unless the stage is doubled or inverts the feedback.
+  /// one of those three) unless the stage is doubled or inverts the feedback, or, for the cube,
+  /// its input has a linear share.
   static bool worthTabulating(const BreakSettings& s) noexcept;
 
   /// True when the table is complete for settings s.

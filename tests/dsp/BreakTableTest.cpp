@@ -264,6 +264,8 @@ TEST(BreakTable, OnlyTheCostlyShapesAreTabulated)
     double doubling;
     bool invert;
     bool tabulated;
+    // Above 0.75 the stage input has a linear share.
+    double resonance = 0.5;
   };
   const Row rows[] = {{0.0, 6.0, 0.0, false, false},
                       {1.0, 0.0, 0.0, false, false},
@@ -275,7 +277,8 @@ TEST(BreakTable, OnlyTheCostlyShapesAreTabulated)
                       {1.0, 3.0, 0.0, false, true},
                       {1.0, 5.0, 0.0, false, true},
                       // The saturated square and cube, alone or beside a cheap shape, as they stand; doubled,
-                      // inverted or blended with a costly shape, from the table.
+                      // inverted or blended with a costly shape, and the cube fed a linear share, from the
+                      // table.
                       {1.0, 2.0, 0.0, false, false},
                       {1.0, 4.0, 0.0, false, false},
                       {1.0, 1.5, 0.0, false, false},
@@ -284,16 +287,20 @@ TEST(BreakTable, OnlyTheCostlyShapesAreTabulated)
                       {1.0, 1.5, 0.5, true, true},
                       {1.0, 2.5, 0.0, false, true},
                       {1.0, 4.25, 0.0, false, true},
+                      {0.3, 4.0, 0.0, false, false, 0.75},
+                      {0.3, 4.0, 0.0, false, true, 0.88},
+                      {0.3, 2.0, 0.0, false, false, 0.9},
                       {0.0, 4.0, 1.0, true, false}};
   for (const Row& r : rows)
   {
     LadderFilter ladder;
+    ladder.setResonance(r.resonance);
     ladder.setBreakIntensity(r.intensity);
     ladder.setBreakCharacter(r.character);
     ladder.setBreakDouble(r.doubling);
     ladder.setBreakInvert(r.invert);
     EXPECT_EQ(BreakTable::worthTabulating(ladder.breakSettings()), r.tabulated)
-        << r.character << " doubled " << r.doubling << " inverted " << r.invert;
+        << r.character << " doubled " << r.doubling << " inverted " << r.invert << " resonance " << r.resonance;
   }
 }
 
