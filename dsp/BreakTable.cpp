@@ -52,10 +52,11 @@ bool BreakTable::worthTabulating(const BreakSettings& s) noexcept
   const bool second = s.blend > 0.0;
   if (!(s.intensity > 0.0) || !(tabulatedShape(s.shapeA) || (second && tabulatedShape(s.shapeB))))
     return false;
-  const auto costly = [](int shape) { return tabulatedShape(shape) && !plainPowerShape(shape); };
-  const auto spreading = [&](int shape) { return s.linearInput && spreadingShape(shape); };
-  return s.doubling > 0.0 || s.invert || costly(s.shapeA) || (second && costly(s.shapeB)) || spreading(s.shapeA) ||
-      (second && spreading(s.shapeB));
+  // A shape that costs more than a read even taken once.
+  const auto costly = [&](int shape) {
+    return tabulatedShape(shape) && (!plainPowerShape(shape) || (s.linearInput && spreadingShape(shape)));
+  };
+  return s.doubling > 0.0 || s.invert || costly(s.shapeA) || (second && costly(s.shapeB));
 #else
   (void)s;
   return false;
