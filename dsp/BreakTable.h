@@ -158,7 +158,9 @@ public:
   /// stay in a core's nearer caches while other instances run, and the kernel asks for the lines a
   /// sample ahead; a table read in fewer lines mostly finds them near, and the requests would only
   /// cost. Where the second-level cache is 1 MB, tables of 100 to 250 KB cost 3 to 9 % less among
-  /// eight instances with the requests (and the same alone); those below 45 KB gain nothing.
+  /// eight instances with the requests (and the same alone); those below 45 KB gain nothing, and
+  /// those of 56 to 71 KB (STEEL, CLAWS, TRY ME, SLAG) cost 1 to 4.5 % more alone and, among
+  /// eight, from 2 % less (SLAG) to 3 % more (STEEL).
   static constexpr std::size_t kFarBytes = std::size_t{96} << 10;
   /// The steps the build took: a step builds a cell, over the narrow reach and, where the table
   /// was built again reaching further (kWideReach), over the wide one.
