@@ -33,7 +33,7 @@ bool tabulatedShape(int shape) noexcept { return shape >= 2 && shape <= 9; }
 // feedback's saturation, the table reads them at the cost of one. The table also reads the cube
 // where the stage input has a linear share: such a patch rings and swings the input wide, the
 // cube's reads land all over the curve (on both sides of it, where the square's stay on one), and
-// among other instances those lines lie in far caches. TRIPOLAR, the costliest preset among eight,
+// among other instances those lines lie in far caches. TRIPOLAR, then the costliest preset among eight,
 // cost 8 % less from the table; the square read from it made RUBBER and ACID SPIT 5 and 6 % dearer.
 bool spreadingShape(int shape) noexcept { return shape == 4; }
 bool plainPowerShape(int shape) noexcept { return shape == 2 || shape == 4; }
