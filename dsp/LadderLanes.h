@@ -179,7 +179,20 @@ private:
     // 16 (in - s) + 2048 as in g16 + (2048 - s g16): the state's term is ready before the input,
     // so the input reaches the table position through one fused step instead of three.
     // s + t as (base + curve f^2) + (s + slope f): the state waits for no product.
-    const CurveParts t = mSat.partsAt(add(mul(in, mGain16), sub(splat(kSaturationCentre), mul(s, mGain16))));
+    return integrateFrom(add(mul(in, mGain16), sub(splat(kSaturationCentre), mul(s, mGain16))), s);
+  }
+
+  // The same for an input given as part + base, base ready before part: the base joins the
+  // state's term, so the input's own sum waits for nothing.
+  KORVEL_LANE_INLINE V integrate(V part, V base, V& s) const noexcept
+  {
+    return integrateFrom(
+        add(mul(part, mGain16), add(mul(base, mGain16), sub(splat(kSaturationCentre), mul(s, mGain16)))), s);
+  }
+
+  KORVEL_LANE_INLINE V integrateFrom(V position, V& s) const noexcept
+  {
+    const CurveParts t = mSat.partsAt(position);
     const V y = add(t.rest, add(mul(t.slope, t.f), s));
     s = add(y, t.value());
     return y;
@@ -208,6 +221,17 @@ private:
   // too).
   KORVEL_LANE_INLINE V tableStage(V m, V t) noexcept
   {
+    V base;
+    const V part = tableStage(m, t, base);
+    return add(part, base);
+  }
+
+  // The same as part + base: where the table's record is read, base is its cell's, known before
+  // the record arrives, and part the record's cubic; elsewhere base is 0. A caller that adds
+  // base to something of its own spares the sum after the record's cubic.
+  KORVEL_LANE_INLINE V tableStage(V m, V t, V& base) noexcept
+  {
+    base = _mm_setzero_pd();
     if (mPrefetch)
       prefetchNext(t);
     const V inside = _mm_and_pd(_mm_cmpge_pd(t, splat(static_cast<double>(BreakTable::kFineCells))),
@@ -237,18 +261,22 @@ private:
       const V low1 = _mm_cvtps_pd(f1);
       const V high0 = _mm_cvtps_pd(_mm_movehl_ps(f0, f0)); // c2, c3
       const V high1 = _mm_cvtps_pd(_mm_movehl_ps(f1, f1));
-      // The base is added to c0 while c3 w + c2 is formed, so the sum waits for no more steps.
-      const V base = _mm_loadh_pd(_mm_load_sd(&mTableBases[i0]), &mTableBases[i1]);
-      const V c0 = add(_mm_unpacklo_pd(low0, low1), base);
-      const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), w), c0),
+      // The cubic without its cell's base: the base is loaded with the place word, long before
+      // the record, and the caller adds it where it is ready (the first stage's position), so
+      // the value waits for one step less after the record's load.
+      const V cellBase = _mm_loadh_pd(_mm_load_sd(&mTableBases[i0]), &mTableBases[i1]);
+      const V q = add(add(mul(_mm_unpackhi_pd(low0, low1), w), _mm_unpacklo_pd(low0, low1)),
                       mul(mul(w, w), add(mul(_mm_unpackhi_pd(high0, high1), w), _mm_unpacklo_pd(high0, high1))));
       // A lane in a cell split at a jump, or on a record where the stage itself is taken (its
       // read is NaN).
       const int split = static_cast<int>((place0 & BreakTable::kSplitFlag) | ((place1 & BreakTable::kSplitFlag) << 1));
       const int stage = _mm_movemask_pd(_mm_cmpunord_pd(q, q));
       if ((split | stage) == 0) [[likely]]
+      {
+        base = cellBase;
         return q;
-      return pastSplit(m, q, split, stage, w, i0, i1);
+      }
+      return pastSplit(m, add(q, cellBase), split, stage, w, i0, i1);
     }
     return mBreak.stage(m);
   }
@@ -360,12 +388,17 @@ private:
     const V share = mSaturatedOnly ? mTableScale : mul(mTableScale, mSatShare);
     const V t = add(mul(saturated.rest, share),
                     add(mul(saturated.slope, mul(saturated.f, share)), add(mul(linear, mTableScale), mTableOffset)));
-    return finishSeparate(tableStage(m0, t));
+    // The first stage takes the cell's base beside its state's term (tableStage).
+    V base;
+    const V part = tableStage(m0, t, base);
+    const V y1 = integrate(part, base, mS1);
+    return finishSeparate(add(part, base), y1);
   }
 
-  KORVEL_LANE_INLINE Taps finishSeparate(V m) noexcept
+  KORVEL_LANE_INLINE Taps finishSeparate(V m) noexcept { return finishSeparate(m, integrate(m, mS1)); }
+
+  KORVEL_LANE_INLINE Taps finishSeparate(V m, V y1) noexcept
   {
-    const V y1 = integrate(m, mS1);
     const V y2 = integrate(y1, mS2);
     const V y3 = integrate(y2, mS3);
     const V y4 = integrate(y3, mS4);
