@@ -190,14 +190,17 @@ public:
   /// + 1) + floor(w)) is then at offset (place >> kPlaceShift) + ((((p % kFineCells) * 16) &
   /// place) >> shift): one load, a mask, a shift and a sum, without a branch (recordOffset). Its
   /// variable is the position less the position with the low bits of positionMask(place)
-  /// cleared: w in a cell, u in a finer cell. A cell split at a jump has kSplitFlag set (a bit
-  /// neither the offset nor the mask reads).
+  /// cleared: w in a cell, u in a finer cell. A cell split at a jump has kSplitFlag set, and a
+  /// cell with a piece beside a jump (readPiece) kPiecesFlag: bits neither the offset nor the mask
+  /// reads. A read whose record takes the stage in a cell without kPiecesFlag takes it without
+  /// looking for a piece, whose arrays the kernel's reads otherwise leave in far caches.
   static constexpr std::uint32_t kFinerMask = (kFineCells - 1) * sizeof(Cell);
   static constexpr unsigned kPlaceShift = std::bit_width(kFinerMask) + 1;
   static constexpr unsigned kFinerShiftBit = 1;
   static constexpr std::uint32_t kFinerShift = 7U << kFinerShiftBit;
   static constexpr std::uint32_t kSplitFlag = 1;
-  static_assert(kFinerShift < sizeof(Cell) && kSplitFlag < kFinerShift);
+  static constexpr std::uint32_t kPiecesFlag = 1U << (kPlaceShift - 1);
+  static_assert(kFinerShift < sizeof(Cell) && kSplitFlag < kFinerShift && kPiecesFlag > kFinerMask);
   /// The byte offset in records() of the record read at floored position n with place word place.
   static std::size_t recordOffset(std::uint32_t place, std::size_t n) noexcept
   {
