@@ -306,6 +306,7 @@ private:
   int maxChannels(ERoute route) const override;
   int channelsConnected(ERoute route) const override;
   double samplePos() const override;
+  int64_t steadyFrame() const override;
   bool outputQuiet() const override;
   void setOutputQuiet(bool quiet) override;
   void setLatency(int samples) override;

@@ -9,6 +9,7 @@ double Korvel::sampleRate() const { return GetSampleRate(); }
 int Korvel::maxChannels(ERoute route) const { return MaxNChannels(route); }
 int Korvel::channelsConnected(ERoute route) const { return NChannelsConnected(route); }
 double Korvel::samplePos() const { return GetSamplePos(); }
+int64_t Korvel::steadyFrame() const { return GetTimeInfo().mSteadyFrame; }
 bool Korvel::outputQuiet() const { return OutputIsQuiet(); }
 void Korvel::setOutputQuiet(bool quiet) { SetOutputQuiet(quiet); }
 void Korvel::setLatency(int samples) { SetLatency(samples); }

@@ -543,7 +543,10 @@ void BreakTable::buildCell(Probe& probe) noexcept
   cell = kStage; // the stage itself, unless a fit below follows it
   mSplits[i] = kInfinity;
   mBases[i] = s[0];
-  if (all.overflow || all.count > 1)
+  // The cells at 0 take the stage itself: a decaying sound's last bits pass through them, and the
+  // stage there is exact where a cubic would leave a residue of its tolerance that keeps the loop
+  // from settling where the stage itself lets it (or wakes it again).
+  if (all.overflow || all.count > 1 || (x[0] <= 0.0 && x[6] >= 0.0))
     return;
   if (all.count == 0)
   {

@@ -127,6 +127,33 @@ bool FilterEngine::atRest(double level) const noexcept
   return filterStatesWithin(level);
 }
 
+bool FilterEngine::stillButDamping() const noexcept
+{
+  for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
+    if (mFollowers[ch].level() != 0.0)
+      return false;
+  return filterStatesWithin(0.0);
+}
+
+void FilterEngine::advanceSilence(double frames) noexcept
+{
+  if (!mDampingEnabled || !(frames > 0.0))
+    return;
+  // Silent input keeps the followers at 0, below the threshold where it is above 0: each sample
+  // multiplies by the decay; otherwise each takes the share mDampingRecovery of the way to 1.
+  for (double& m : mLadderDampingState)
+  {
+    if (dampsSilence())
+    {
+      m *= std::pow(mDampingDecay, frames);
+      if (m < kTinyState)
+        m = 0.0;
+    }
+    else
+      m = 1.0 - (1.0 - m) * std::pow(1.0 - mDampingRecovery, frames);
+  }
+}
+
 void FilterEngine::setMainCutoff(double hz, double detuneCents) noexcept
 {
   mRadiusStale = true;

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 class FilterEngine
 {
@@ -41,6 +42,13 @@ public:
   /// is damped; 1 while the damping recovers in silence, or is off), the followers read 0 and
   /// every filter state lies within level of 0.
   bool atRest(double level) const noexcept;
+  /// True when the followers read 0 and every filter state is exactly 0: silence then moves
+  /// nothing but the damping's multiplier, whose course advanceSilence knows.
+  bool stillButDamping() const noexcept;
+  /// Moves the damping's multipliers as `frames` passes of silent input would from a state
+  /// where stillButDamping holds (within rounding): decayed where silence is damped (and set to
+  /// 0 below the flush level), recovered towards 1 where the damping recovers in silence.
+  void advanceSilence(double frames) noexcept;
   /// True when every filter state (pre-filters and ladders, both channels) lies within level of 0.
   bool filterStatesWithin(double level) const noexcept;
   /// Sets every filter state to exactly 0 (followers and the damping's multiplier stay).
@@ -167,6 +175,10 @@ public:
   /// For tests and benchmarks: builds the table for the current break settings now (where they
   /// are worth a table), as the passes would over the next few thousand frames.
   void settleBreakTable() noexcept;
+  /// Counts the passes that moved the break table's build (began, continued or completed it, or
+  /// met new break settings): a pass with a complete table, or with settings not worth one that
+  /// held still, moves nothing.
+  std::uint64_t breakTableMoves() const noexcept { return mBreakTableMoves; }
 
 private:
   template <class Fn>
@@ -269,6 +281,7 @@ private:
   // The break settings of the last stereo pass, and the table of the stage.
   BreakSettings mBreakBefore{-1, -1, std::nan(""), 0.0, 0.0, 0.0, 0.0, false};
   BreakTableHold mBreakTable;
+  std::uint64_t mBreakTableMoves = 0;
   // slowestPoleRadius's last answers by feedback scale, and whether a setting changed since.
   struct RadiusEntry
   {

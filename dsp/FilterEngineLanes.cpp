@@ -134,7 +134,11 @@ const BreakTable* FilterEngine::breakTable(std::size_t n) noexcept
   mBreakBefore = settings;
   if (!breakTableAllowed.load(std::memory_order_relaxed) || !BreakTable::worthTabulating(settings) ||
       !(mLadders[1].breakSettings() == settings))
+  {
+    mBreakTableMoves += heldStill ? 0 : 1;
     return nullptr;
+  }
+  mBreakTableMoves += heldStill && mBreakTable.holds(settings) ? 0 : 1;
   return mBreakTable.forPass(mLadders[0], heldStill, n * kBreakTableWorkPerFrame);
 }
 

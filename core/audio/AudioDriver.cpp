@@ -107,6 +107,7 @@ void AudioDriver::reset()
   mDryDelay.reset();
   mMidiQueue.clear();
   mQuiet.reset();
+  mNextSteadyFrame = -1;
   mFramesSinceTail = kTailRefreshFrames;
   prepareBuffers(mHost.blockSize()); // allocates only when the host's block size grew
 }
@@ -117,6 +118,14 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
   const int nIn = mHost.channelsConnected(kInput);
   const int nOut = mHost.channelsConnected(kOutput);
   const int nCh = std::min({nIn, nOut, static_cast<int>(MultiChannelBuffer::kMaxChannels)});
+  // A host that stopped calling on a quiet answer and counts its frames: the damping moved over
+  // the frames it skipped as over the silent blocks of a host that went on calling (at the
+  // settings of before this block's events).
+  const int64_t steadyFrame = mHost.steadyFrame();
+  if (mHost.outputQuiet() && steadyFrame > mNextSteadyFrame && mNextSteadyFrame >= 0)
+    mEngine.advanceSilence(static_cast<double>(steadyFrame - mNextSteadyFrame) *
+                           static_cast<double>(mOversampler.factor()));
+  mNextSteadyFrame = steadyFrame >= 0 && nFrames > 0 ? steadyFrame + nFrames : -1;
   if (mHost.hostInfo().update(nFrames, mHost.sampleRate(), nIn, nOut, mHost.samplePos()))
     mHost.hostInfoChanged().store(true, std::memory_order_relaxed);
 
@@ -169,8 +178,11 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
   // Quiet once a whole block of silence has shown that silence changes nothing audible
   // (QuietDetector): the host may stop calling. No state changes for it; only a constant output
   // below the threshold becomes exact zeros.
-  const bool atRest = inputSilent && yarvo::QuietDetector::below(outputs, nOut, nFrames) && pathAtRest();
-  const bool quiet = mQuiet.update(atRest, atRest && unchangedSinceLastRest());
+  // Where the host counts its frames, the damping's multiplier may still move: a host that stops
+  // calling has it brought on when it calls again.
+  const bool dampingMoves = steadyFrame >= 0;
+  const bool atRest = inputSilent && yarvo::QuietDetector::below(outputs, nOut, nFrames) && pathAtRest(dampingMoves);
+  const bool quiet = mQuiet.update(atRest, atRest && unchangedSinceLastRest(dampingMoves));
   if (quiet && yarvo::QuietDetector::constantBelow(outputs, nOut, nFrames))
     for (int c = 0; c < nOut; ++c)
       std::fill_n(outputs[c], nFrames, 0.0);

@@ -94,17 +94,19 @@ public:
   static constexpr double kRestLevel = 1e-10;
   /// True when the sound path is at rest with silent input: the damping's multiplier where silence
   /// holds it, the followers at 0, every filter and oversampler state within kRestLevel of 0
-  /// (FilterEngine::atRest), the dry delay silent, no glide or modulation ramp moving a cutoff,
+  /// (FilterEngine::atRest; or, with dampingMoves, every filter state exactly 0 with the multiplier
+  /// anywhere: FilterEngine::stillButDamping), the dry delay silent, no glide or modulation ramp moving a cutoff,
   /// and the loop decaying around silence with the feedback silence holds.
-  bool pathAtRest() const;
+  bool pathAtRest(bool dampingMoves = false) const;
   /// After a block of silent input, whatever the quiet rule: where every filter and oversampler
   /// state lies within kRestLevel of 0 and the loop decays around silence, sets them to exactly 0,
   /// so that a decay ends at a fixed point instead of creeping in its last bits.
   void flushResidue() noexcept;
   /// True when the engine's states, the smoothed values and the output gains are bit for bit
-  /// those the last block at rest left (silence holds them at a fixed point); keeps them for the
-  /// next block.
-  bool unchangedSinceLastRest() noexcept;
+  /// those the last block at rest left (silence holds them at a fixed point), the damping's
+  /// multiplier aside with dampingMoves, and no pass moved the break table's build; keeps them
+  /// for the next block.
+  bool unchangedSinceLastRest(bool dampingMoves = false) noexcept;
   /// Samples after the input ends within which the output falls below the quiet threshold: from
   /// full scale (with headroom) at the slowest decay that bounds the loop at any level, plus the
   /// latency, rounded up to a quarter octave; kInfiniteTail where no decay can be shown.
@@ -206,6 +208,10 @@ private:
   DspCurrent mRestingValues;
   std::array<double, 3> mRestingGains{};
   FilterEngine::States mRestingStates{};
+  uint64_t mRestingBreakMoves = 0;
+  /// The host's steady frame count at which the next block starts if it goes on calling (-1:
+  /// the host gives none).
+  int64_t mNextSteadyFrame = -1;
   /// The largest chunk the buffers are sized for; longer host blocks run in several chunks.
   int mPreparedFrames = 0;
   DryPathDelay mDryDelay;

@@ -35,6 +35,9 @@ public:
   virtual int maxChannels(ERoute route) const = 0;
   virtual int channelsConnected(ERoute route) const = 0;
   virtual double samplePos() const = 0;
+  /// The host's steady count of frames at the start of the block (counting those of the calls it
+  /// skipped), or -1 where it gives none.
+  virtual int64_t steadyFrame() const = 0;
   /// The framework's quiet flag: the host may stop calling while it is set.
   virtual bool outputQuiet() const = 0;
   virtual void setOutputQuiet(bool quiet) = 0;

@@ -33,6 +33,9 @@ constexpr double kTailStepsPerOctave = 4.0;
 /// True when a decay at rate (nepers per second) counts as ringing.
 bool ringing(double rate) { return !(rate * kLongestDecaySeconds > kDecayNepers); } // not a number rings
 
+/// FilterEngine::states per channel, the damping's multiplier last.
+constexpr std::size_t kEngineStatesPerChannel = std::tuple_size_v<FilterEngine::States> / FilterEngine::kMaxChannels;
+
 /// True when a and b hold the same bits.
 template <class T>
 bool sameBits(const T& a, const T& b) noexcept
@@ -61,10 +64,10 @@ bool yarvo::audio::AudioDriver::rampsRunning() const
   return false;
 }
 
-bool yarvo::audio::AudioDriver::pathAtRest() const
+bool yarvo::audio::AudioDriver::pathAtRest(bool dampingMoves) const
 {
-  if (!mEngine.atRest(kRestLevel) || !(mOversampler.largestState() <= kRestLevel) || !mDryDelay.holdsSilence() ||
-      rampsRunning())
+  if (!(mEngine.atRest(kRestLevel) || (dampingMoves && mEngine.stillButDamping())) ||
+      !(mOversampler.largestState() <= kRestLevel) || !mDryDelay.holdsSilence() || rampsRunning())
     return false;
   // The loop decays around silence with the feedback silence holds, at every gain of the break
   // stage: no residue of the states can grow.
@@ -85,15 +88,21 @@ void yarvo::audio::AudioDriver::flushResidue() noexcept
   mOversampler.reset();
 }
 
-bool yarvo::audio::AudioDriver::unchangedSinceLastRest() noexcept
+bool yarvo::audio::AudioDriver::unchangedSinceLastRest(bool dampingMoves) noexcept
 {
   const DspCurrent& c = mDspCurrent;
   DspCurrent& r = mRestingValues;
-  const FilterEngine::States states = mEngine.states();
+  FilterEngine::States states = mEngine.states();
+  // The damping's multiplier (the last state of each channel) left out where it may move.
+  if (dampingMoves)
+    for (std::size_t i = kEngineStatesPerChannel - 1; i < states.size(); i += kEngineStatesPerChannel)
+      states[i] = 0.0;
   const bool same = sameBits(c.plain, r.plain) && sameBits(c.stageWeights, r.stageWeights) &&
       sameBits(c.feedbackWeight, r.feedbackWeight) && sameBits(c.preAShape, r.preAShape) &&
       sameBits(c.preBShape, r.preBShape) && c.appliedInvertFeedback == r.appliedInvertFeedback &&
-      sameBits(mLastOutputGains, mRestingGains) && sameBits(states, mRestingStates);
+      sameBits(mLastOutputGains, mRestingGains) && sameBits(states, mRestingStates) &&
+      mEngine.breakTableMoves() == mRestingBreakMoves;
+  mRestingBreakMoves = mEngine.breakTableMoves();
   r = c;
   mRestingGains = mLastOutputGains;
   mRestingStates = states;

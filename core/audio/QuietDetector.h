@@ -3,7 +3,9 @@
 // it began and ended at rest (AudioDriver::pathAtRest: the damping's multiplier and the followers
 // exactly where silence holds them, every filter and oversampler state within 1e-10 of 0 with the
 // loop decaying around silence) with every engine state, smoothed value and output gain bit for
-// bit the same at both ends: silence holds them at a fixed point. Nothing is changed for it: a
+// bit the same at both ends: silence holds them at a fixed point. Where the host counts its frames,
+// the damping's multiplier is left out once every filter state is exactly 0: the driver brings it
+// on over the frames a sleeping host skipped. Nothing is changed for it: a
 // host that goes on calling hears what it would hear without the rule, except that a constant
 // output below the threshold is given as exact zeros; a host that stops calling wakes the plug-in
 // in the state one that went on calling would have. Audio thread only.

@@ -224,10 +224,15 @@ clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
     }
     info.mTransportIsRunning = t.flags & CLAP_TRANSPORT_IS_PLAYING;
     info.mTransportLoopEnabled = t.flags & CLAP_TRANSPORT_IS_LOOP_ACTIVE;
+    info.mSteadyFrame = process.steady_time;
     mPlugin->SetTimeInfo(info);
   }
   else
-    mPlugin->SetTimeInfo(ITimeInfo{});
+  {
+    ITimeInfo info;
+    info.mSteadyFrame = process.steady_time;
+    mPlugin->SetTimeInfo(info);
+  }
 
   HandleInputEvents(process.in_events, nFrames, true);
   DrainOutgoing(process.out_events);
@@ -255,10 +260,11 @@ clap_process_status ClapPluginWrapper::Process(const clap_process_t& process)
   return quiet ? CLAP_PROCESS_CONTINUE_IF_NOT_QUIET : CLAP_PROCESS_CONTINUE;
 }
 
-void ClapPluginWrapper::HandleInputEvents(const clap_input_events_t* in, uint32_t nFrames, bool midi)
+bool ClapPluginWrapper::HandleInputEvents(const clap_input_events_t* in, uint32_t nFrames, bool midi)
 {
   if (!in || !in->size || !in->get)
-    return;
+    return false;
+  bool changed = false;
   const uint32_t count = in->size(in);
   for (uint32_t i = 0; i < count; ++i)
   {
@@ -269,17 +275,23 @@ void ClapPluginWrapper::HandleInputEvents(const clap_input_events_t* in, uint32_
     const auto& event = *reinterpret_cast<const clap_event_param_value_t*>(header);
     const int paramIdx = mPlugin->GetParamIdxFromHostId(event.param_id);
     if (paramIdx >= 0 && std::isfinite(event.value))
+    {
+      const IParam* param = mPlugin->GetParam(paramIdx);
+      const double before = param ? param->Value() : 0.0;
       mPlugin->SetParameterValueFromHost(paramIdx, event.value,
                                          nFrames ? static_cast<int>(std::min(header->time, nFrames - 1)) : -1);
+      changed = changed || (param && param->Value() != before);
+    }
   }
   if (!midi)
-    return;
+    return changed;
   for (uint32_t i = 0; i < count; ++i)
   {
     const clap_event_header_t* header = in->get(in, i);
     if (header && header->space_id == CLAP_CORE_EVENT_SPACE_ID)
       HandleMidiEvent(*header, nFrames);
   }
+  return changed;
 }
 
 void ClapPluginWrapper::HandleMidiEvent(const clap_event_header_t& header, uint32_t nFrames)
@@ -596,7 +608,11 @@ const clap_plugin_params_t ClapPluginWrapper::sParams = {
       ClapPluginWrapper& self = From(p);
       // Edits made in answer to these events go to out: the UI thread's queue has one producer only.
       const EventScope scope(self, out);
-      self.HandleInputEvents(in, 0, false);
+      // A host that stopped calling on a quiet answer calls again only for input or events: a
+      // changed value may start a sound (a resonance that self-oscillates), so it asks.
+      if (self.HandleInputEvents(in, 0, false) && self.mActive && self.mPlugin->OutputIsQuiet() &&
+          self.mHost->request_process)
+        self.mHost->request_process(self.mHost);
       self.DrainOutgoing(out);
     },
 };

@@ -88,8 +88,9 @@ private:
   const void* GetExtension(const char* id) const;
 
   // ---- events ----
-  /// Parameter values first (OnParamChange(kHost)), then, when midi is true, notes and MIDI.
-  void HandleInputEvents(const clap_input_events_t* in, uint32_t nFrames, bool midi);
+  /// Parameter values first (OnParamChange(kHost)), then, when midi is true, notes and MIDI. True
+  /// when a parameter's value changed.
+  bool HandleInputEvents(const clap_input_events_t* in, uint32_t nFrames, bool midi);
   void HandleMidiEvent(const clap_event_header_t& header, uint32_t nFrames);
   /// Moves the edits queued on the UI thread into out.
   void DrainOutgoing(const clap_output_events_t* out);

@@ -411,6 +411,8 @@ void Vst3PluginWrapper::SetTransport(const vst3::TransportInfo* context)
     }
     info.mTransportIsRunning = t.state & vst3::kTransportPlaying;
     info.mTransportLoopEnabled = t.state & vst3::kTransportCycleActive;
+    if (t.state & vst3::kTransportContinuousTimeValid)
+      info.mSteadyFrame = t.continuousTimeSamples;
   }
   mPlugin->SetTimeInfo(info);
 }

@@ -231,6 +231,7 @@ inline constexpr uint32_t kTransportCycleActive = 1 << 2;
 inline constexpr uint32_t kTransportMusicValid = 1 << 9;
 inline constexpr uint32_t kTransportTempoValid = 1 << 10;
 inline constexpr uint32_t kTransportTimeSigValid = 1 << 13;
+inline constexpr uint32_t kTransportContinuousTimeValid = 1 << 17;
 
 struct ProcessData
 {

@@ -43,6 +43,7 @@ public:
   int maxChannels(ERoute) const override { return 2; }
   int channelsConnected(ERoute) const override { return 2; }
   double samplePos() const override { return 0.0; }
+  int64_t steadyFrame() const override { return -1; }
   bool outputQuiet() const override { return quiet; }
   void setOutputQuiet(bool q) override { quiet = q; }
   void setLatency(int samples) override { latency = samples; }

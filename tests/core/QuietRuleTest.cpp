@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -131,7 +132,8 @@ enum class HostKind
 {
   kRuleOff,
   kCalling,
-  kSleeping
+  kSleeping,
+  kSleepingSteady // gives a steady frame count, so the plug-in knows the blocks it skipped
 };
 
 Rendering render(const Case& c, const Schedule& s, HostKind kind)
@@ -160,7 +162,7 @@ Rendering render(const Case& c, const Schedule& s, HostKind kind)
     fillInput(c.input, b, s, noise, inL);
     const bool events = b == s.valueBlock() && !c.duringGap.empty();
     const bool silentIn = std::all_of(inL.begin(), inL.end(), [](double v) { return v == 0.0; });
-    if (kind == HostKind::kSleeping && asleep && silentIn && !events)
+    if (kind >= HostKind::kSleeping && asleep && silentIn && !events)
     {
       ++r.skippedBlocks;
       r.quiet.push_back(1);
@@ -171,6 +173,12 @@ Rendering render(const Case& c, const Schedule& s, HostKind kind)
     if (events)
       for (const auto& [param, plain] : c.duringGap)
         plugin->SetParameterValueFromHost(param, plain, 0);
+    if (kind == HostKind::kSleepingSteady)
+    {
+      ITimeInfo time;
+      time.mSteadyFrame = static_cast<int64_t>(b) * kBlock;
+      plugin->SetTimeInfo(time);
+    }
     inR = inL;
     double* in[2] = {inL.data(), inR.data()};
     double* out[2] = {outL.data(), outR.data()};
@@ -223,8 +231,9 @@ struct Tally
   int quietAtEnd = 0;
 };
 
-/// Plays one case through the three hosts and checks what each heard.
-void check(const Case& c, Tally& tally, const std::string& label)
+/// Plays one case through the three hosts (and a sleeping one that counts its frames, where
+/// steadyToo) and checks what each heard.
+void check(const Case& c, Tally& tally, const std::string& label, bool steadyToo = false)
 {
   SCOPED_TRACE(label);
   Schedule s;
@@ -233,9 +242,10 @@ void check(const Case& c, Tally& tally, const std::string& label)
   const Rendering calling = render(c, s, HostKind::kCalling);
   const Rendering sleeping = render(c, s, HostKind::kSleeping);
   ASSERT_EQ(off.quietBlocks, 0) << "the rule is off";
+  const Rendering steady = steadyToo ? render(c, s, HostKind::kSleepingSteady) : Rendering{};
 
   size_t firstDifference = off.left.size();
-  double missed = 0.0;
+  double missed = 0.0, missedSteady = 0.0;
   for (size_t i = 0; i < off.left.size(); ++i)
   {
     const int b = static_cast<int>(i / kBlock);
@@ -245,12 +255,17 @@ void check(const Case& c, Tally& tally, const std::string& label)
         (calling.left[i] != off.left[i] || calling.right[i] != off.right[i]))
       firstDifference = i;
     missed = std::max({missed, std::fabs(sleeping.left[i] - off.left[i]), std::fabs(sleeping.right[i] - off.right[i])});
+    if (steadyToo)
+      missedSteady =
+          std::max({missedSteady, std::fabs(steady.left[i] - off.left[i]), std::fabs(steady.right[i] - off.right[i])});
   }
   EXPECT_EQ(firstDifference, off.left.size())
       << "a calling host heard another sound from " << firstDifference / kRate
       << " s: " << calling.left[firstDifference] << " against " << off.left[firstDifference];
   EXPECT_LT(missed, kThreshold) << "a sleeping host heard another sound (" << sleeping.skippedBlocks
                                 << " blocks skipped)";
+  EXPECT_LT(missedSteady, kThreshold) << "a sleeping host with a steady frame count heard another sound ("
+                                      << steady.skippedBlocks << " blocks skipped)";
 
   const int64_t decay = decayFrames(off, s);
   if (calling.tailAtEnd != PluginBase::kInfiniteTail && c.input != Input::kHovering) // a tail needs an end
@@ -383,5 +398,45 @@ TEST(QuietRule, AHiddenSelfOscillationSoundsWhenShownAgain)
     check(c, tally, byBlend ? "blend 0" : "mix 0");
   }
 }
+
+// Values moved late in a long silence (8 s into 16 s), where a sleeping host has long stopped
+// calling and the damping has fallen far: the resonance (which may start a loop ringing again),
+// the damping's release and the break's intensity (which builds the break table anew), in sounds
+// whose loops magnify a difference in the last bits. The break table is on, as shipped. One test
+// per sound, so that the table shards.
+class QuietRuleLateChange : public ::testing::TestWithParam<const char*>
+{};
+
+TEST_P(QuietRuleLateChange, SoundsAsWithoutTheRuleWhetherTheHostCallsOrSleeps)
+{
+  const Values changes[] = {{{par_main_resonance, 1.0}},
+                            {{par_damping_release, 2000.0}, {par_main_resonance, 1.0}},
+                            {{par_damping_release, 300.0}},
+                            {{par_break_intensity, 0.7}}};
+  Tally tally;
+  for (const Input input : {Input::kNoise, Input::kSine})
+    for (size_t k = 0; k < std::size(changes); k += static_cast<size_t>(kPresetStride == 1 ? 1 : 4))
+    {
+      const Values& change = changes[k];
+      if (kPresetStride != 1 && input != Input::kNoise)
+        continue;
+      Case c;
+      c.preset = GetParam();
+      c.input = input;
+      c.gapSeconds = 16.0;
+      c.duringGap = change;
+      check(c, tally, c.preset + ", " + nameOf(input) + ", value " + std::to_string(change.front().first), true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, QuietRuleLateChange,
+                         ::testing::Values("RUST", "TRANSISTOR TEARS", "BROKEN TV", "ELECTROLYTE os4x", "ZIPPER", "TIN",
+                                           "CAT", "BELL"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           for (const char* p = info.param; *p; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return name;
+                         });
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,8 @@ protected:
     return {chunk.GetData(), chunk.GetData() + chunk.Size()};
   }
 
+  std::map<std::string, double> quietWaits(bool steady);
+
   static std::vector<std::string> factoryPresets()
   {
     std::vector<std::string> names;
@@ -166,25 +169,27 @@ protected:
 };
 
 // Every factory sound and a new instance (from a fixed start: seededStart), through a host that
-// goes on calling: once quiet, the plug-in stays quiet and below the threshold; most sounds go
-// quiet within the window. Quiet waits until silence changes nothing audible: every filter state
-// within 1e-12 and the damping's multiplier where silence holds it, which takes about 35 times the
-// damping's release (a sound with a release of 1.8 s goes quiet about a minute after its input
-// stops). KORVEL_QUIET_SECONDS widens the window from 30 s, to see them all.
-TEST_F(QuietPresets, SoundsGoQuietOnceSilenceChangesNothingAndStaySilent)
+// goes on calling, after 2 s of a saw: once quiet, the plug-in stays quiet and below the threshold.
+// Quiet waits until silence changes nothing audible: every filter state at rest, and the damping's
+// multiplier where silence holds it unless the host counts its frames (steady): then the
+// multiplier is brought on over the frames a sleeping host skips, and only the states must rest.
+// Returns per sound the seconds from its output falling below the threshold to its quiet answer
+// (negative: not quiet within the window). KORVEL_QUIET_SECONDS widens the window from 30 s.
+std::map<std::string, double> QuietPresets::quietWaits(bool steady)
 {
   std::vector<std::string> presets = factoryPresets();
-  ASSERT_EQ(presets.size(), 73u);
+  EXPECT_EQ(presets.size(), 73u);
   presets.insert(presets.begin(), ""); // a new instance, from a fixed start
   const std::vector<uint8_t> start = seededStart(7);
   const char* window = std::getenv("KORVEL_QUIET_SECONDS");
   const double seconds = window ? std::atof(window) : 30.0;
-  int quietCount = 0;
-  std::vector<double> waits; // from falling below the threshold to quiet
+  std::map<std::string, double> waits;
   for (const std::string& name : presets)
   {
-    SCOPED_TRACE(name.empty() ? "(new instance)" : name);
+    const std::string label = name.empty() ? "(new instance)" : name;
+    SCOPED_TRACE(label);
     Host h = name.empty() ? make("", false, &start) : make(name);
+    h.steady = steady;
     Source source;
     std::vector<float> in(kBlock);
     for (int b = 0; b < blocksOf(2.0); ++b)
@@ -211,24 +216,47 @@ TEST_F(QuietPresets, SoundsGoQuietOnceSilenceChangesNothingAndStaySilent)
     }
     const uint32_t tail = h.plugin->TailSamples();
     std::printf("[ quiet    ] %-20s below the threshold after %5.2f s, quiet after %5.2f s, tail %6.2f s\n",
-                name.empty() ? "(new instance)" : name.c_str(), lastLoud * kBlockSeconds, firstQuiet * kBlockSeconds,
+                label.c_str(), lastLoud * kBlockSeconds, firstQuiet * kBlockSeconds,
                 tail >= kInfinite ? INFINITY : tail / kRate);
+    waits[label] = firstQuiet == 0 ? -1.0 : (firstQuiet - lastLoud) * kBlockSeconds;
     if (firstQuiet == 0)
       continue;
-    if (!name.empty())
-    {
-      ++quietCount;
-      waits.push_back((firstQuiet - lastLoud) * kBlockSeconds);
-    }
     EXPECT_TRUE(stayedQuiet) << "woke by itself";
     EXPECT_LT(afterQuiet, yarvo::QuietDetector::kThreshold) << "sounded again after going quiet";
   }
-  std::sort(waits.begin(), waits.end());
-  std::printf("[ quiet    ] %d of %zu factory sounds go quiet within %.0f s; after falling below the threshold: "
-              "median %.2f s, slowest %.2f s\n",
-              quietCount, presets.size() - 1, seconds, waits.empty() ? 0.0 : waits[waits.size() / 2],
-              waits.empty() ? 0.0 : waits.back());
-  EXPECT_GE(quietCount, 36) << "most factory sounds go quiet within the window";
+  return waits;
+}
+
+TEST_F(QuietPresets, SoundsGoQuietOnceSilenceChangesNothingAndStaySilent)
+{
+  // With a steady frame count every sound, and a new instance, goes quiet soon after its output
+  // falls below the threshold: as soon as its states rest (below -200 dBFS), which SLAG's slow
+  // decay reaches last.
+  const std::map<std::string, double> waits = quietWaits(true);
+  std::vector<double> sorted;
+  for (const auto& [name, wait] : waits)
+  {
+    EXPECT_GE(wait, 0.0) << name << " is not quiet within the window";
+    EXPECT_LE(wait, name == "SLAG" ? 10.0 : 1.5) << name << " waits long after falling below the threshold";
+    sorted.push_back(wait);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  ASSERT_FALSE(sorted.empty());
+  std::printf("[ quiet    ] after falling below the threshold: median %.2f s, slowest %.2f s\n",
+              sorted[sorted.size() / 2], sorted.back());
+  EXPECT_LE(sorted[sorted.size() / 2], 0.5);
+}
+
+TEST_F(QuietPresets, SoundsGoQuietWithoutASteadyFrameCount)
+{
+  // Without it, the damping's multiplier must reach where silence holds it first, which takes
+  // about 35 times the damping's release: these long releases take longer than the window.
+  const std::set<std::string> longReleases = {"SLAG", "HANDPAN", "SPRING", "BELL", "DESERT BEACON os1x", "SONGLINE"};
+  for (const auto& [name, wait] : quietWaits(false))
+    if (longReleases.count(name) == 0)
+    {
+      EXPECT_GE(wait, 0.0) << name << " is not quiet within the window";
+    }
 }
 
 TEST_F(QuietPresets, TheTailIsTheTimeTheSoundTakesToDieAway)
@@ -368,6 +396,56 @@ TEST_F(QuietPresets, ValuesChangedWhileAsleepWakeAsForAHostThatWentOnCalling)
     }
     EXPECT_EQ(worst, 0.0f) << "waking differs from a host that went on calling";
   }
+}
+
+TEST_F(QuietPresets, AValueFlushedWhileAsleepIsHeardAsByAHostThatWentOnCalling)
+{
+  // After 1 s of saw, values come by params.flush 8 s into a 12 s silence, while the sleeper does
+  // not call: a changed value asks the host to process (a resonance may start a loop ringing,
+  // which only calls let out), the same value again does not. A sleeper that counts its frames
+  // and one that does not, against a host that goes on calling, through the flush and the input's
+  // return.
+  const std::vector<std::vector<std::pair<int, double>>> changes = {
+      {{yarvo::par_main_resonance, 1.0}, {yarvo::par_damping_release, 2000.0}},
+      {{yarvo::par_damping_release, 300.0}},
+      {{yarvo::par_break_intensity, 0.7}}};
+  for (const char* name : {"TIN", "CAT", "TRANSISTOR TEARS"})
+    for (const auto& values : changes)
+      for (const bool steady : {false, true})
+      {
+        SCOPED_TRACE(std::string(name) + ", value " + std::to_string(values.front().first) +
+                     (steady ? ", steady frame count" : ", no frame count"));
+        ClapInputEventList change;
+        for (const auto& [param, plain] : values)
+          change.AddParamValue(0, yarvo::kParamIds[static_cast<size_t>(param)], plain);
+        Host sleeper = make(name, true), caller = make(name, false);
+        sleeper.steady = caller.steady = steady;
+        Source s1, s2;
+        std::vector<float> a(kBlock), b(kBlock);
+        float worst = 0.0f;
+        for (int k = 0; k < blocksOf(14.0); ++k)
+        {
+          if (k == blocksOf(9.0))
+          {
+            ASSERT_TRUE(sleeper.asleep);
+            const int asked = sleeper.plugin->GetRequests().process;
+            sleeper.flush(change);
+            caller.flush(change);
+            EXPECT_EQ(sleeper.plugin->GetRequests().process, asked + 1) << "a changed value asks to process";
+            sleeper.flush(change);
+            EXPECT_EQ(sleeper.plugin->GetRequests().process, asked + 1) << "an unchanged value asks nothing";
+          }
+          const bool on = k < blocksOf(1.0) || k >= blocksOf(13.0);
+          s1.fill(a, on);
+          s2.fill(b, on);
+          sleeper.block(a);
+          caller.block(b);
+          for (uint32_t i = 0; i < kBlock; ++i)
+            worst = std::max(
+                {worst, std::fabs(sleeper.outL[i] - caller.outL[i]), std::fabs(sleeper.outR[i] - caller.outR[i])});
+        }
+        EXPECT_LT(worst, yarvo::QuietDetector::kThreshold) << "the sleeper heard another sound";
+      }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // A CLAP host driving one instance of the built module that may honour the quiet answer: after
-// CONTINUE_IF_NOT_QUIET it stops calling until its input (or an event) is no longer quiet, and
-// hears zeros meanwhile.
+// CONTINUE_IF_NOT_QUIET it stops calling until its input (or an event) is no longer quiet, or the
+// plug-in asks it to process, and hears zeros meanwhile. It gives a steady frame count if asked.
 #pragma once
 
 #include "framework/clap/ClapEventLists.h"
@@ -34,15 +34,20 @@ struct SleepingHost
   bool honours = false;
   bool asleep = false;
   bool quiet = false; ///< the last call's answer
+  bool steady = false; ///< gives the plug-in a steady frame count
+  int64_t frame = 0; ///< the steady count: frames of every block, called or skipped
   int calls = 0;
   int skipped = 0;
+  int requests = 0; ///< the plug-in's requests to process seen so far
   std::vector<float> outL, outR;
 
   /// One block of in (both channels) with events; a quiet answer must come with silent outputs.
   void block(std::vector<float>& in, const ClapInputEventList& events = ClapInputEventList())
   {
     const bool inputQuiet = std::all_of(in.begin(), in.end(), [](float x) { return x == 0.0f; });
-    if (honours && asleep && inputQuiet && events.Size() == 0)
+    const int64_t start = frame;
+    frame += frames;
+    if (honours && asleep && inputQuiet && events.Size() == 0 && plugin->GetRequests().process == requests)
     {
       ++skipped;
       std::fill(outL.begin(), outL.end(), 0.0f);
@@ -52,7 +57,8 @@ struct SleepingHost
     float* inputs[] = {in.data(), in.data()};
     float* outputs[] = {outL.data(), outR.data()};
     ClapOutputEventList out;
-    const clap_process_status status = plugin->Process(inputs, 2, outputs, 2, frames, events, out);
+    requests = plugin->GetRequests().process;
+    const clap_process_status status = plugin->Process(inputs, 2, outputs, 2, frames, events, out, steady ? start : -1);
     ++calls;
     quiet = status == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
     asleep = quiet;
