@@ -439,4 +439,27 @@ INSTANTIATE_TEST_SUITE_P(Sounds, QuietRuleLateChange,
                            return name;
                          });
 
+// Every factory sound with an 8 s gap, the resonance, the damping's release or the break's
+// intensity moved in its middle (in turn), through the three hosts and a sleeper that counts its
+// frames. One test per sound, so that the table shards.
+class QuietRuleLongGap : public ::testing::TestWithParam<int>
+{};
+
+TEST_P(QuietRuleLongGap, FactoryPresetSoundsTheSameWhetherTheHostCallsOrSleeps)
+{
+  static const std::vector<std::string> presets = factoryPresets();
+  ASSERT_EQ(presets.size(), 73u);
+  const auto p = static_cast<size_t>(GetParam());
+  const Values changes[] = {{{par_main_resonance, 1.0}}, {{par_damping_release, 300.0}}, {{par_break_intensity, 0.7}}};
+  Case c;
+  c.preset = presets[p];
+  c.input = p % 2 == 0 ? Input::kNoise : Input::kSine;
+  c.gapSeconds = 8.0;
+  c.duringGap = changes[p % std::size(changes)];
+  Tally tally;
+  check(c, tally, c.preset, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Factory, QuietRuleLongGap, ::testing::Range(0, 73, kPresetStride));
+
 } // namespace
