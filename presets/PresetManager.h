@@ -4,7 +4,8 @@
 // baseline and a floor). The plug-in installs hooks that carry the parts of its state that survive
 // loads and undo steps.
 //
-// UI thread only (and the host's creating thread inside the plug-in constructor). No call lets a
+// UI thread only (and the host's creating thread inside the plug-in constructor), but for
+// noteHostEdit, which any thread may call. No call lets a
 // file-system error escape: paths that cannot be examined count as missing.
 #pragma once
 

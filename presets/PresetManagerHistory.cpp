@@ -469,8 +469,7 @@ bool PresetManager::saveFile(const std::string& chosenPath)
   if (!saveRefusal(chosenPath).empty())
     return false;
   const std::string path = withPresetExtension(chosenPath);
-  takeHostEdits();
-  commitPendingEdit(); // the edit being saved stays undoable
+  commitPendingEdit(); // the edit being saved stays undoable (and a host edit is taken in)
   const std::filesystem::path file = PathFromUtf8(path);
   std::error_code ec;
   if (file.has_parent_path())
