@@ -78,6 +78,9 @@ void Korvel::recordEditOrReleaseAnchor(int paramIdx, EParamSource source, bool i
     markPresetManagerEditPending();
   else if (source == kHost)
   {
+    // The host moved the sound away from the current preset (the morph's pad is no part of it).
+    if (presetManagerExists() && !isMorphXY)
+      mPresetManager->noteHostEdit();
     int anchor = -1;
     if (paramIdx == par_main_cutoff_hz)
       anchor = par_main_cutoff_note_anchored;

@@ -163,24 +163,30 @@ bool CCMap::setEntryRange(int32_t param, double min, double max)
 
 void CCMap::setCutoffChannel(int tracker, int32_t channel)
 {
-  if (tracker >= 0 && tracker < kNumNoteTrackerGroups && channel >= 0 && channel <= kMaxChannel)
-    mCutoffChannels[static_cast<size_t>(tracker)].store((mPublishSerial.load(std::memory_order_acquire) << 8) |
-                                                        static_cast<uint64_t>(channel));
+  if (tracker < 0 || tracker >= kNumNoteTrackerGroups || channel < 0 || channel > kMaxChannel)
+    return;
+  // Stored under the serial of the newest publish, read again after the store: a publish whose
+  // serial went up in between may have read the slots before the store, so the channel is stored
+  // again under its serial (it then outranks that table). A publish whose serial goes up after the
+  // last read reads the slot after the store and writes the channel into its table. Sequentially
+  // consistent on both sides: each side stores, then loads what the other stores.
+  std::atomic<uint64_t>& slot = mCutoffChannels[static_cast<size_t>(tracker)];
+  uint64_t serial = mPublishSerial.load();
+  for (;;)
+  {
+    slot.store((serial << 8) | static_cast<uint64_t>(channel));
+    const uint64_t now = mPublishSerial.load();
+    if (now == serial)
+      return;
+    serial = now;
+  }
 }
 
 void CCMap::applyCutoffChannels()
 {
   const std::array<uint64_t, kNumNoteTrackerGroups> channels = cutoffChannels();
-  if (std::all_of(channels.begin(), channels.end(), [](uint64_t c) { return c == kNoChannel; }))
-    return;
-  writeCutoffChannels(mBindings, channels);
-  publish();
-  // Taken back once the table holds them, unless a channel came meanwhile.
-  for (size_t s = 0; s < channels.size(); ++s)
-  {
-    uint64_t written = channels[s];
-    mCutoffChannels[s].compare_exchange_strong(written, kNoChannel);
-  }
+  if (std::any_of(channels.begin(), channels.end(), [](uint64_t c) { return c != kNoChannel; }))
+    publish(); // which writes them into the bindings
 }
 
 std::array<uint64_t, kNumNoteTrackerGroups> CCMap::cutoffChannels() const
@@ -303,10 +309,21 @@ void CCMap::mergeLearned(const LearnedBinding& learned)
 
 void CCMap::publish()
 {
-  // The serial first: a channel set from here on names this table or a later one.
+  // The serial first, then the channels set for the cutoffs go into the bindings: a channel set
+  // before the serial went up is in this table, one set after it names this table or a later one
+  // (setCutoffChannel) and so outranks it.
   const uint64_t serial = mPublishSerial.load(std::memory_order_relaxed) + 1;
-  mPublishSerial.store(serial, std::memory_order_release);
+  mPublishSerial.store(serial);
+  const std::array<uint64_t, kNumNoteTrackerGroups> channels = cutoffChannels();
+  writeCutoffChannels(mBindings, channels);
   mSnapshot.publish(std::make_unique<const CCMapSnapshot>(mBindings, mResolvedGeneration, kTrackedCutoffs, serial));
+  // Taken back once the table holds them, unless a channel came meanwhile.
+  for (size_t s = 0; s < channels.size(); ++s)
+  {
+    uint64_t written = channels[s];
+    if (written != kNoChannel)
+      mCutoffChannels[s].compare_exchange_strong(written, kNoChannel);
+  }
 }
 
 bool CCMap::captureLearn(const CCMapSnapshot& snapshot, int32_t cc, double value)

@@ -159,9 +159,12 @@ private:
   std::array<uint64_t, kNumNoteTrackerGroups> cutoffChannels() const;
   /// Writes channels into the first binding of each cutoff in bindings.
   static void writeCutoffChannels(CCBindings& bindings, const std::array<uint64_t, kNumNoteTrackerGroups>& channels);
-  /// Emits the targets of cc in snapshot for a message on channel (see onControlChange).
+  /// Emits the targets of cc in snapshot for a message on channel (see onControlChange); set holds
+  /// the channels set for the cutoffs, read before the snapshot was acquired: a channel taken back
+  /// since is in that snapshot.
   template <class Emit>
-  void emitTargets(const CCMapSnapshot& snapshot, int32_t cc, double value, int32_t channel, Emit&& emit) const;
+  void emitTargets(const CCMapSnapshot& snapshot, const std::array<uint64_t, kNumNoteTrackerGroups>& set, int32_t cc,
+                   double value, int32_t channel, Emit&& emit) const;
 
   /// findEntry for editing (the caller publishes afterwards).
   CCBinding* entryOf(int32_t param);
@@ -203,10 +206,10 @@ private:
 };
 
 template <class Emit>
-void CCMap::emitTargets(const CCMapSnapshot& snapshot, int32_t cc, double value, int32_t channel, Emit&& emit) const
+void CCMap::emitTargets(const CCMapSnapshot& snapshot, const std::array<uint64_t, kNumNoteTrackerGroups>& set,
+                        int32_t cc, double value, int32_t channel, Emit&& emit) const
 {
   // A channel set since the table was published is the channel of the cutoff's first binding in it.
-  const std::array<uint64_t, kNumNoteTrackerGroups> set = cutoffChannels();
   const auto channelOf = [&](int mark, int32_t own) {
     const uint64_t c = mark >= 0 ? set[static_cast<size_t>(mark)] : kNoChannel;
     return c != kNoChannel && (c >> 8) >= snapshot.serial() ? static_cast<int32_t>(c & 0xFF) : own;
@@ -223,24 +226,27 @@ void CCMap::emitTargets(const CCMapSnapshot& snapshot, int32_t cc, double value,
 template <class Emit>
 void CCMap::onControlChange(int32_t cc, double value, int32_t channel, Emit&& emit)
 {
-  // The armed flag is read before the table: a learn's arming publishes its table first.
+  // The armed flag and the channels are read before the table: a learn's arming publishes its
+  // table first, and a channel is taken back only after a table holding it was published.
   const bool armed = mLearnArmed.load(std::memory_order_acquire);
+  const std::array<uint64_t, kNumNoteTrackerGroups> set = cutoffChannels();
   const CCMapSnapshot* snapshot = mSnapshot.acquire();
   if (mHasPending && snapshot->hasResolved(mPending.generation))
     mHasPending = false;
   if (armed)
     captureLearn(*snapshot, cc, value);
-  emitTargets(*snapshot, cc, value, channel, emit);
+  emitTargets(*snapshot, set, cc, value, channel, emit);
   mSnapshot.release();
 }
 
 template <class Emit>
 void CCMap::lookUp(int32_t cc, double value, int32_t channel, Emit&& emit)
 {
+  const std::array<uint64_t, kNumNoteTrackerGroups> set = cutoffChannels();
   const CCMapSnapshot* snapshot = mSnapshot.acquire();
   if (mHasPending && snapshot->hasResolved(mPending.generation))
     mHasPending = false;
-  emitTargets(*snapshot, cc, value, channel, emit);
+  emitTargets(*snapshot, set, cc, value, channel, emit);
   mSnapshot.release();
 }
 

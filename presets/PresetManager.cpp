@@ -238,7 +238,7 @@ PresetManager::PatchIdentity PresetManager::identityAt(int listIndex) const
 PresetManager::PatchIdentity PresetManager::currentIdentity() const
 {
   PatchIdentity identity = identityAt(mCurrentIndex);
-  identity.modified = mPending || mModified;
+  identity.modified = mPending || isModified();
   return identity;
 }
 

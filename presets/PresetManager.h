@@ -4,13 +4,15 @@
 // baseline and a floor). The plug-in installs hooks that carry the parts of its state that survive
 // loads and undo steps.
 //
-// UI thread only (and the host's creating thread inside the plug-in constructor). No call lets a
+// UI thread only (and the host's creating thread inside the plug-in constructor), but for
+// noteHostEdit, which any thread may call. No call lets a
 // file-system error escape: paths that cannot be examined count as missing.
 #pragma once
 
 #include "framework/plugin/IByteChunk.h"
 #include "presets/PatchIdentity.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -121,8 +123,13 @@ public:
   int currentIndex() const { return mCurrentIndex; }
   /// An edit of the current sound waits for its undo step.
   bool hasPendingEdit() const { return mPending; }
-  /// The current preset has edits with undo steps of their own.
-  bool isModified() const { return mModified; }
+  /// The current preset has edits: the editor's, with undo steps of their own, or the host's.
+  bool isModified() const { return mModified || (mCurrentIndex >= 0 && mHostEdited.load(std::memory_order_relaxed)); }
+  /// The host changed a parameter (its automation or its own edit). Any thread, the audio thread
+  /// too: a flag, no lock and no allocation. The current preset is modified from then on, as after
+  /// an editor edit (without an undo step: the host's edits are its own to undo); the manager takes
+  /// the flag in at its next operation.
+  void noteHostEdit() { mHostEdited.store(true, std::memory_order_relaxed); }
   /// Moves whenever the user part of the list changes (a scan, a sort, an added or dropped file):
   /// with the current index, it tells a reader whether the current preset's name can have changed.
   uint64_t userListGeneration() const { return mUserListGeneration; }
@@ -286,6 +293,8 @@ private:
   uint64_t mPushedSteps = 0; ///< undo pushes so far: the serial of the next step
   bool mPending = false;
   bool mModified = false;
+  /// Set by noteHostEdit on any thread, taken on the UI thread by takeHostEdits.
+  std::atomic<bool> mHostEdited{false};
   IByteChunk mBaseline;
 
   /// Sets busy for its lifetime and restores the previous value, also on an exception.
@@ -319,15 +328,9 @@ private:
   /// Newest last; never more than mHistoryDepth.
   std::deque<SetAsideStep> setAside;
 
-  /// Both stacks, the set-aside steps and the floor, to put back when a recorded load fails.
-  struct SavedHistory
-  {
-    std::deque<HistoryEntry> undoSteps, redoSteps;
-    std::deque<SetAsideStep> setAside;
-    size_t undoFloor;
-  };
-  SavedHistory saveHistory() const { return {mUndoSteps, mRedoSteps, setAside, mUndoFloor}; }
-  void putBackHistory(SavedHistory&& saved);
+  /// A host edit noted since the last call makes the current preset modified. Every operation that
+  /// reads or sets the modified mark calls it first.
+  void takeHostEdits();
 
   void sortUserPresets();
   bool isDefaultFolder(const std::string& folder) const;

@@ -2,7 +2,8 @@
 //
 // Every step remembers which preset was current by identity, so a rescan or a dropped file cannot
 // make undo label the sound with a neighbour. Loads that fail leave the sound, the list selection
-// and the history as they were.
+// and the history as they were. The host's edits mark the current preset modified (noteHostEdit,
+// taken in by takeHostEdits at the start of each operation).
 #include "presets/PresetManager.h"
 
 #include "framework/os/AtomicFileWrite.h"
@@ -94,8 +95,16 @@ PresetManager::HistoryEntry PresetManager::entryNow(StepKind kind) const
   return entry;
 }
 
+void PresetManager::takeHostEdits()
+{
+  if (mHostEdited.load(std::memory_order_relaxed) && mHostEdited.exchange(false, std::memory_order_relaxed) &&
+      mCurrentIndex >= 0)
+    mModified = true;
+}
+
 void PresetManager::recordStepOfKind(StepKind kind)
 {
+  takeHostEdits();
   pushUndo(entryNow(kind));
   mRedoSteps.clear();
 }
@@ -126,6 +135,7 @@ void PresetManager::recordSoundChange(const std::function<void()>& change, After
 
 void PresetManager::commitPendingEdit()
 {
+  takeHostEdits();
   if (!mPending)
     return;
   HistoryEntry entry;
@@ -155,6 +165,7 @@ void PresetManager::resetBaselineModified()
 
 void PresetManager::followIdentity(const PatchIdentity& identity)
 {
+  takeHostEdits();
   mCurrentIndex = indexOfIdentity(identity);
   mModified = mCurrentIndex >= 0 && identity.modified;
 }
@@ -194,16 +205,9 @@ void PresetManager::clearHistory()
   mUndoFloor = 0;
 }
 
-void PresetManager::putBackHistory(SavedHistory&& saved)
-{
-  mUndoSteps = std::move(saved.undoSteps);
-  mRedoSteps = std::move(saved.redoSteps);
-  setAside = std::move(saved.setAside);
-  mUndoFloor = saved.undoFloor;
-}
-
 void PresetManager::recordEditSince(const IByteChunk& before, HistoryMark mark)
 {
+  takeHostEdits();
   dropStepsSince(mark);
   if (before.Size() > 0)
   {
@@ -247,6 +251,7 @@ void PresetManager::restoreStep(const HistoryEntry& step, const IByteChunk& mapp
 
 void PresetManager::undo()
 {
+  takeHostEdits();
   BusyScope scope(mBusy);
   const IByteChunk mappings = captureMappings();
   const IByteChunk kept = captureSession();
@@ -277,6 +282,7 @@ void PresetManager::redo()
 {
   if (mRedoSteps.empty())
     return;
+  takeHostEdits();
   BusyScope scope(mBusy);
   const IByteChunk mappings = captureMappings();
   const IByteChunk kept = captureSession();
@@ -313,6 +319,7 @@ void PresetManager::refuseUserEntry(int listIndex, const PatchIdentity& previous
 
 bool PresetManager::loadIndex(int listIndex)
 {
+  takeHostEdits();
   if (mHooks.applyHandler)
   {
     const PresetApply answer = mHooks.applyHandler({0, listIndex, ""});
@@ -338,10 +345,13 @@ bool PresetManager::loadIndex(int listIndex)
     refuseUserEntry(listIndex, identityAt(mCurrentIndex));
     return false;
   }
-  SavedHistory saved = saveHistory();
-  recordStep();
+  // The step goes in once the load took effect: a refused load leaves the history as it was and
+  // the host hears of no change.
+  HistoryEntry before = entryNow(StepKind::Sound);
   if (applyIndex(listIndex))
   {
+    pushUndo(std::move(before));
+    mRedoSteps.clear();
     // A host that keeps a preset browser follows (it is told nothing of a load it asked for).
     if (isUserIndex(listIndex))
       mPlugin->InformHostOfPresetLoaded(mUserPresets[static_cast<size_t>(listIndex - factoryCount())].path.c_str(), "");
@@ -349,12 +359,12 @@ bool PresetManager::loadIndex(int listIndex)
       mPlugin->InformHostOfPresetLoaded("", identityAt(listIndex).name.c_str());
     return true;
   }
-  putBackHistory(std::move(saved));
   return false;
 }
 
 bool PresetManager::applyIndex(int listIndex)
 {
+  takeHostEdits();
   BusyScope scope(mBusy);
   if (listIndex < 0 || listIndex >= listSize())
     return false;
@@ -411,16 +421,16 @@ bool PresetManager::loadFile(const std::string& path, FileFolder folder)
   if (!userFileReadable(path))
     return false;
 
+  takeHostEdits();
   BusyScope scope(mBusy);
-  SavedHistory saved = saveHistory();
-  recordStep();
+  HistoryEntry before = entryNow(StepKind::Sound);
   const IByteChunk mappings = captureMappings();
+  // A damaged state inside a valid header: the framework put the old state back, and the history
+  // and what the host hears stay as they were.
   if (!mPlugin->LoadPresetFromFXP(path.c_str()))
-  {
-    // A damaged state inside a valid header: the framework put the old state back.
-    putBackHistory(std::move(saved));
     return false;
-  }
+  pushUndo(std::move(before));
+  mRedoSteps.clear();
   // A file load keeps only the MIDI mapping; its oversampling and morph state take effect.
   runMappingReader(mappings);
   if (folder == FileFolder::MakeCurrent)
@@ -459,7 +469,7 @@ bool PresetManager::saveFile(const std::string& chosenPath)
   if (!saveRefusal(chosenPath).empty())
     return false;
   const std::string path = withPresetExtension(chosenPath);
-  commitPendingEdit(); // the edit being saved stays undoable
+  commitPendingEdit(); // the edit being saved stays undoable (and a host edit is taken in)
   const std::filesystem::path file = PathFromUtf8(path);
   std::error_code ec;
   if (file.has_parent_path())

@@ -21,27 +21,34 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kSpanFrames = 16;
 constexpr int kDefaultPreparedFrames = 512;
 
-/// Zeroes every frame of io that holds a NaN or an infinity and marks it in silent (1, else 0).
-/// False, with silent untouched, when every sample is finite: then it costs one pass of
-/// subtractions (x - x is 0 for a finite x and NaN otherwise).
-bool silenceNonFiniteFrames(MultiChannelBuffer& io, double* silent) noexcept
+/// The largest input sample taken as a signal: +140 dBFS, far above any real input however hot,
+/// far below what overflows the filters' state (whose squares and feedback take such a sample to
+/// infinity, or keep it ringing for seconds).
+constexpr double kMaxInputSample = 1e7;
+
+/// False for a NaN, an infinity and a finite sample beyond kMaxInputSample.
+inline bool usableInput(double x) noexcept { return std::abs(x) <= kMaxInputSample; }
+
+/// Zeroes every frame of io that holds an unusable sample and marks it in silent (1, else 0).
+/// False, with silent untouched, when every sample is usable: then it costs one pass of compares.
+bool silenceUnusableFrames(MultiChannelBuffer& io, double* silent) noexcept
 {
-  double check = 0.0;
+  bool usable = true;
   for (size_t c = 0; c < io.numChannels(); ++c)
   {
     const double* x = io.channel(c);
     for (size_t i = 0; i < io.numFrames(); ++i)
-      check += x[i] - x[i];
+      usable &= usableInput(x[i]);
   }
-  if (check == 0.0)
+  if (usable)
     return false;
   for (size_t i = 0; i < io.numFrames(); ++i)
   {
-    double frame = 0.0;
+    bool frame = true;
     for (size_t c = 0; c < io.numChannels(); ++c)
-      frame += io.channel(c)[i] - io.channel(c)[i];
-    silent[i] = frame == 0.0 ? 0.0 : 1.0;
-    if (frame != 0.0)
+      frame &= usableInput(io.channel(c)[i]);
+    silent[i] = frame ? 0.0 : 1.0;
+    if (!frame)
       for (size_t c = 0; c < io.numChannels(); ++c)
         io.channel(c)[i] = 0.0;
   }
@@ -206,10 +213,11 @@ void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int n
   for (size_t c = 0; c < channels; ++c)
     in[c] = inputs[c] + start;
   MultiChannelBuffer input = MultiChannelBuffer::view(in.data(), channels, frames);
-  // The host never gets a non-finite sample back: such input frames enter as silence (so neither
-  // the filters nor the dry path carry them) and leave as silence.
+  // The host never gets a non-finite sample back: input frames with one, or with an absurd finite
+  // sample, enter as silence (so neither the filters nor the dry path carry them) and leave as
+  // silence.
   mSilentFrames.resize(1, frames);
-  const bool silenced = silenceNonFiniteFrames(input, mSilentFrames.channel(0));
+  const bool silenced = silenceUnusableFrames(input, mSilentFrames.channel(0));
 
   // The dry copy, delayed by the oversampler's latency so that it lines up with the wet signal.
   const uint64_t factor = mOversampler.factor();

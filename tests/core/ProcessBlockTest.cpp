@@ -429,6 +429,57 @@ TEST_F(Driver, NonFiniteInputFramesComeOutAsSilenceOnEveryPath)
       }
 }
 
+// A burst of absurd input, finite or not, enters as silence, so the sound is back at once after it;
+// a hot input that is still a signal (+80 dBFS) passes the dry path unchanged.
+TEST_F(Driver, AnAbsurdInputBurstIsSilencedAndTheSoundIsBackAtOnce)
+{
+  constexpr int kBlock = 64, kBurstAt = 4800, kBurst = 100;
+  const double inf = std::numeric_limits<double>::infinity();
+  /// The left output of a 220 Hz sine with 100 samples of +-peak (alternating) from 0.1 s on.
+  const auto render = [&](double peak, double mix) {
+    prepare(48000.0, kBlock, 0);
+    set(par_dry_wet, mix);
+    std::vector<double> out;
+    std::vector<double> x(kBlock);
+    for (int start = 0; start < 24000; start += kBlock)
+    {
+      for (int i = 0; i < kBlock; ++i)
+      {
+        const int t = start + i;
+        const bool burst = t >= kBurstAt && t < kBurstAt + kBurst;
+        x[static_cast<size_t>(i)] =
+            burst ? (t % 2 ? -peak : peak) : 0.25 * std::sin(2.0 * std::numbers::pi * 220.0 * t / 48000.0);
+      }
+      const std::vector<double> y = run(x);
+      out.insert(out.end(), y.begin(), y.end());
+    }
+    return out;
+  };
+  const auto rms = [](const std::vector<double>& y, int from, int to) {
+    double sum = 0.0;
+    for (int i = from; i < to; ++i)
+      sum += y[static_cast<size_t>(i)] * y[static_cast<size_t>(i)];
+    return std::sqrt(sum / (to - from));
+  };
+  const std::vector<double> gap = render(0.0, 1.0); // a silent gap in place of the burst
+  // 20 ms after the burst the sound is what it is after a silent gap.
+  const int from = kBurstAt + kBurst + 960, to = from + 4800;
+  for (const double peak : {1e8, 1e20, -1e20, 1e30, 3e38, -3e38, std::numeric_limits<double>::max(), inf, -inf,
+                            std::numeric_limits<double>::quiet_NaN()})
+  {
+    const std::vector<double> y = render(peak, 1.0);
+    for (int i = kBurstAt; i < kBurstAt + kBurst; ++i)
+      ASSERT_EQ(y[static_cast<size_t>(i)], 0.0) << peak << " at " << i;
+    EXPECT_NEAR(rms(y, from, to), rms(gap, from, to), 0.01 * rms(gap, from, to)) << peak;
+  }
+  for (const double peak : {1e4, -1e4})
+  {
+    const std::vector<double> y = render(peak, 0.0);
+    for (int i = kBurstAt; i < kBurstAt + kBurst; ++i)
+      ASSERT_EQ(y[static_cast<size_t>(i)], i % 2 ? -peak : peak) << peak << " at " << i;
+  }
+}
+
 namespace
 {
 IMidiMsg noteOn(int note, int offset)

@@ -179,3 +179,38 @@ TEST(CCMapThreads, ThePlugInsAudioThreadAgainstItsControlsAndIdleTick)
   audio.join();
   EXPECT_GT(blocks.load(), 300);
 }
+
+// A tracker's channel set on the audio thread decides the controller messages that follow it,
+// however the idle tick's publishing interleaves: each message on the channel just set acts, and
+// none on the channel before does. Counted over many blocks in a plain build; the interleavings
+// are what ThreadSanitizer looks at.
+TEST(CCMapThreads, ATrackerChannelSetOnTheAudioThreadDecidesTheNextControllerExactly)
+{
+  CCMap map;
+  cc_test::fill(map, {{kTrackedCutoffs[0], 7, 0.0, 1.0, 0}, {par_main_drive, 7, 0.0, 1.0, 0}});
+  constexpr int kBlocks = 200000;
+  std::atomic<bool> done{false};
+  int wrong = 0;
+  std::thread audio([&] {
+    for (int block = 0; block < kBlocks; ++block)
+    {
+      const int32_t channel = 1 + block % 2;
+      map.setCutoffChannel(0, channel);
+      // The cutoff answers the channel just set; the other binding answers every channel.
+      for (const int32_t sent : {channel, 3 - channel})
+      {
+        bool cutoff = false;
+        map.onControlChange(7, 0.5, sent, [&](const CCTarget& t) { cutoff |= t.param == kTrackedCutoffs[0]; });
+        wrong += cutoff != (sent == channel);
+      }
+    }
+    done.store(true, std::memory_order_release);
+  });
+  while (!done.load(std::memory_order_acquire))
+  {
+    map.applyCutoffChannels(); // the idle tick
+    (void)map.takeChanged();
+  }
+  audio.join();
+  EXPECT_EQ(wrong, 0);
+}

@@ -8,12 +8,15 @@
 #include "framework/clap/ClapModule.h"
 #include "framework/clap/ClapPluginWrapper.h"
 #include "framework/clap/ClapPresetAbi.h"
+#include "framework/plugin/FxpProgram.h"
 #include "presets/PresetManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -150,6 +153,77 @@ TEST_F(PresetExtensions, LoadsByName)
   EXPECT_EQ(plugin->GetRequests().presetLoad.size(), std::size(refused));
   EXPECT_NEAR(*plugin->ParamValue(mainHz), 741.573207, 1e-9);
   EXPECT_EQ(plugin->GetRequests().paramsRescanValues, rescans + 1);
+}
+
+// A preset the host asks for again is loaded again once the host moved a value, by a flush or by
+// automation in a block: the values come back and the host rescans them. A preset without edits
+// asked for again stays as it is.
+TEST_F(PresetExtensions, APresetAskedForAgainAfterAHostEditIsLoadedAgain)
+{
+  const clap_plugin_t* p = &plugin->Plugin();
+  const clap_id mainHz = yarvo::kParamIds[yarvo::par_main_cutoff_hz];
+  setParam(yarvo::par_morph_active, 0);
+  const auto byFlush = [&] { setParam(yarvo::par_main_cutoff_hz, 5000); };
+  const auto byAutomation = [&] {
+    if (!plugin->IsActive())
+    {
+      ASSERT_TRUE(plugin->Activate(48000, 64, 64));
+    }
+    std::vector<float> l(64), r(64);
+    float* io[] = {l.data(), r.data()};
+    ClapInputEventList in;
+    in.AddParamValue(10, mainHz, 5000);
+    ClapOutputEventList out;
+    plugin->Process(io, 2, io, 2, 64, in, out);
+  };
+  const struct
+  {
+    const char* how;
+    std::function<void()> edit;
+  } edits[] = {{"flush", byFlush}, {"automation", byAutomation}};
+  for (const auto& [how, edit] : edits)
+  {
+    ASSERT_TRUE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "SLAG")) << how;
+    int rescans = plugin->GetRequests().paramsRescanValues;
+    ASSERT_TRUE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "SLAG")) << how;
+    EXPECT_EQ(plugin->GetRequests().paramsRescanValues, rescans) << how << ": a clean preset is not loaded again";
+    edit();
+    ASSERT_EQ(plugin->ParamValue(mainHz), 5000.0) << how;
+    ASSERT_TRUE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "SLAG")) << how;
+    EXPECT_NEAR(*plugin->ParamValue(mainHz), 741.573207, 1e-9) << how;
+    EXPECT_EQ(plugin->GetRequests().paramsRescanValues, rescans + 1) << how;
+  }
+}
+
+// A preset file with a sound header and a damaged state is refused, and the refusal is all the
+// host hears: the project is not marked changed, nothing is rescanned, the state stays as it was.
+TEST_F(PresetExtensions, ARefusedPresetFileChangesNothingTheHostCanSee)
+{
+  const clap_plugin_t* p = &plugin->Plugin();
+  const std::string file = (std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "damaged" / "Cut.fxp").string();
+  savePresetFile(file);
+  {
+    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+    const double count = 1025.0; // the state's parameter count: the header, the chunk header, 16 bytes in
+    bytes.seekp(kFxpHeaderSize + 8 + 16);
+    bytes.write(reinterpret_cast<const char*>(&count), sizeof(count));
+  }
+  setParam(yarvo::par_morph_active, 0);
+  setParam(yarvo::par_main_cutoff_hz, 4000);
+  plugin->RunMainThreadCallback();
+  plugin->RunTimers();
+  const ClapHostedPlugin::Requests before = plugin->GetRequests();
+  const auto state = plugin->SaveState();
+
+  EXPECT_FALSE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), nullptr));
+  plugin->RunMainThreadCallback();
+  plugin->RunTimers();
+  EXPECT_EQ(plugin->GetRequests().presetLoad.size(), before.presetLoad.size() + 1) << "the refusal";
+  EXPECT_EQ(plugin->GetRequests().stateDirty, before.stateDirty);
+  EXPECT_EQ(plugin->GetRequests().paramsRescanValues, before.paramsRescanValues);
+  EXPECT_EQ(plugin->GetRequests().paramsRescan, before.paramsRescan);
+  EXPECT_EQ(plugin->SaveState(), state);
+  std::filesystem::remove_all(std::filesystem::path(file).parent_path());
 }
 
 // A new instance plays the morph with no point chosen: it takes no preset, and says why; a load
