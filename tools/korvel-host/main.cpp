@@ -6,6 +6,7 @@
 #include "ModulePath.h"
 #include "PresetsCommand.h"
 #include "RenderCommand.h"
+#include "Say.h"
 #include "TextMatch.h"
 
 #include <fmt/format.h>
@@ -44,10 +45,10 @@ constexpr Command kCommands[] = {
 
 void printUsage(std::FILE* out)
 {
-  fmt::print(out, "usage:\n");
+  say(out, "usage:\n");
   for (const Command& c : kCommands)
-    fmt::print(out, "{}", c.usage());
-  fmt::print(out, "  -h or --help after a command prints that command's usage\n");
+    say(out, "{}", c.usage());
+  say(out, "  -h or --help after a command prints that command's usage\n");
 }
 
 bool isHelp(const std::string& word) { return word == "-h" || word == "--help"; }
@@ -69,6 +70,9 @@ int main(int argc, char** argv)
   // A file-size limit (ulimit -f) fails the write that passes it, which says so, rather than
   // ending the process without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A closed pipe for the messages (korvel-host render ... 2>&1 | head) fails their writes, which
+  // are dropped, rather than ending the process part way through a file.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::string command = argv[1];
   if (isHelp(command) || command == "help")
   {
@@ -81,7 +85,7 @@ int main(int argc, char** argv)
       found = &c;
   if (!found)
   {
-    fmt::print(stderr, "korvel-host: unknown command \"{}\"\n", command);
+    say(stderr, "korvel-host: unknown command \"{}\"\n", command);
     printUsage(stderr);
     return 2;
   }
@@ -89,7 +93,7 @@ int main(int argc, char** argv)
   for (int i = 2; i < argc; ++i)
     if (isHelp(argv[i]))
     {
-      fmt::print("usage:\n{}", found->usage());
+      say("usage:\n{}", found->usage());
       return 0;
     }
   const int words = argc - 2;
@@ -98,13 +102,13 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
       if (argv[i][0] == '-')
       {
-        fmt::print(stderr, "korvel-host {}: unknown option {}\nusage:\n{}", command, argv[i], found->usage());
+        say(stderr, "korvel-host {}: unknown option {}\nusage:\n{}", command, argv[i], found->usage());
         return 2;
       }
     if (words > found->maxWords || (command == "screenshot" && words < 1))
     {
-      fmt::print(stderr, "korvel-host {}: {} arguments\nusage:\n{}", command, words < 1 ? "too few" : "too many",
-                 found->usage());
+      say(stderr, "korvel-host {}: {} arguments\nusage:\n{}", command, words < 1 ? "too few" : "too many",
+          found->usage());
       return 2;
     }
   }
@@ -114,8 +118,7 @@ int main(int argc, char** argv)
     return runGenCommand(words, argv + 2);
   if (command == "screenshot" && !isPngName(argv[2]))
   {
-    fmt::print(stderr, "korvel-host screenshot: {} does not end in .png; the editor is written as a PNG file\n",
-               argv[2]);
+    say(stderr, "korvel-host screenshot: {} does not end in .png; the editor is written as a PNG file\n", argv[2]);
     return 2;
   }
   // The module: the word after the files, else the first found where an install puts it.
@@ -123,7 +126,7 @@ int main(int argc, char** argv)
   const std::string module = moduleWord < argc ? std::string(argv[moduleWord]) : defaultModulePath();
   if (module.empty())
   {
-    fmt::print(stderr, "korvel-host {}: {}\n", command, moduleNotFoundMessage("PATH after the command"));
+    say(stderr, "korvel-host {}: {}\n", command, moduleNotFoundMessage("PATH after the command"));
     return 1;
   }
   if (command == "info")
