@@ -119,7 +119,8 @@ void Korvel::dispatchControlChange(const IMidiMsg& msg)
 
 bool Korvel::ControllerActs(int controller, int channel) const
 {
-  const CCBindings& bindings = mCCMediator.map().bindings();
+  // As the controllers act: a channel set for a cutoff and not written into the map yet counts.
+  const CCBindings bindings = mCCMediator.map().actingBindings();
   const auto found = bindings.find(controller);
   return found != bindings.end() && std::any_of(found->second.begin(), found->second.end(), [&](const CCBinding& b) {
            return channelMatches(b.channel, channel);

@@ -7,6 +7,8 @@
 #include "presets/PresetManager.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -559,8 +561,15 @@ void PresetStripControl::promptSave()
       return;
     if (std::string refusal = PresetManager::saveRefusal(fileName.Get()); !refusal.empty())
       link.tell(std::move(refusal));
-    else if (!link.manager->saveFile(fileName.Get()))
-      link.tell("preset not saved");
+    else
+    {
+      errno = 0;
+      if (link.manager->saveFile(fileName.Get()))
+        return;
+      // Why the file was not written (a write-protected file, a full disk), as the writer left it.
+      const int failure = errno;
+      link.tell(failure ? std::string("preset not saved: ") + std::strerror(failure) : "preset not saved");
+    }
   });
 }
 

@@ -5,6 +5,7 @@
 #include "framework/plugin/PluginBase.h"
 #include "framework/plugin/WrapperSupport.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace
@@ -134,8 +135,10 @@ bool ClapGui::RenderToPNG(const char* path)
       return false;
     mPlugin.OnUIOpen();
     const bool ok = window->RenderToPNG(path);
+    const int failure = errno; // why the file was not written, for the host
     mPlugin.OnUIClose();
     window->Close();
+    errno = failure;
     return ok;
   });
 }

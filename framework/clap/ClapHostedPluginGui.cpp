@@ -5,6 +5,8 @@
 #include "framework/clap/ClapEditorSnapshotAbi.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 #include <utility>
@@ -168,9 +170,13 @@ bool ClapHostedPlugin::EditorSnapshot(const std::string& path, std::string& erro
     error = "the plug-in cannot render its editor offscreen";
     return false;
   }
+  errno = 0;
   if (!snapshot->render_png(mPlugin, path.c_str()))
   {
-    error = "the editor could not be rendered into " + path;
+    // The plug-in leaves why the file was not written in errno (0 when the picture failed).
+    const int failure = errno;
+    error =
+        "the editor could not be rendered into " + path + (failure ? std::string(": ") + std::strerror(failure) : "");
     return false;
   }
   return true;

@@ -19,7 +19,10 @@ std::unique_ptr<ClapModule> ClapModule::Load(const std::string& path, std::strin
   }
   // RTLD_NODELETE: the module's code stays mapped after dlclose, as in most hosts. Libraries it
   // depends on (cairo, glib) keep process-wide state that unloading would tear away.
-  module->mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
+  // A name without a slash is a file in the working folder, as for any other file named to a host:
+  // dlopen would search the library path for it instead.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  module->mHandle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
   if (!module->mHandle)
   {
     const char* reason = dlerror();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -672,8 +673,12 @@ bool IGraphics::RenderToPNG(const char* path, float scale)
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
   };
-  const bool ok = cairo_surface_write_to_png_stream(surface, append, &png) == CAIRO_STATUS_SUCCESS &&
-      WriteFileAtomically(path, png);
+  const bool encoded = cairo_surface_write_to_png_stream(surface, append, &png) == CAIRO_STATUS_SUCCESS;
+  errno = 0;
+  const bool ok = encoded && WriteFileAtomically(path, png);
+  // Why the file was not written stays in errno for the caller (0 when the picture failed).
+  const int failure = errno;
   cairo_surface_destroy(surface);
+  errno = failure;
   return ok;
 }

@@ -233,10 +233,18 @@ bool AtomicFileWriter::Open(const std::string& path, bool named)
   const std::string folder = folderOf(path);
   RemoveStaleTemporaries(folder, mPrefix);
   mPath = path;
-  // A file replaced keeps its permissions.
+  // A file replaced keeps its permissions and, where this process may give it, its owner. A
+  // write-protected file is not replaced: by its mode bits, as the superuser may write anything.
   struct stat old = {};
   mKeepMode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (mKeepMode && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0))
+  {
+    errno = EACCES;
+    return false;
+  }
   mMode = old.st_mode & 07777;
+  mOwner = old.st_uid;
+  mGroup = old.st_gid;
   mTemporary = temporaryNameFor(path, mPrefix);
   mFd = named ? -1 : ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   // A name that a live writer of another process namespace took is passed over for the next one.
@@ -266,6 +274,14 @@ bool AtomicFileWriter::Commit()
   {
     errno = EBADF;
     return false;
+  }
+  // The owner first, as a change of owner clears the set-user-id bits of the mode. Only the
+  // superuser may give a file away: anyone else's new file stays theirs.
+  if (mKeepMode && (mOwner != ::geteuid() || mGroup != ::getegid()))
+  {
+    // A group of the writer's own still holds where the owner cannot be given.
+    [[maybe_unused]] const bool kept =
+        ::fchown(mFd, mOwner, mGroup) == 0 || ::fchown(mFd, static_cast<uid_t>(-1), mGroup) == 0;
   }
   if ((mKeepMode && ::fchmod(mFd, mMode) != 0) || ::fsync(mFd) != 0)
     return fail();

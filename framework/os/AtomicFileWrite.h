@@ -15,7 +15,8 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 
 /// Replaces the file at `path` (UTF-8) with `bytes` so that it holds either its old content or the
 /// whole new content, never a part: a temporary file in the same folder is written, flushed to the
-/// disk and renamed over `path`. True only when all of that succeeded; on failure the temporary
+/// disk and renamed over `path`. A write-protected file at `path` is not replaced (errno EACCES).
+/// True only when all of that succeeded; on failure the temporary
 /// file is removed and the old file is untouched. The folder must exist. Bytes are stored as given.
 /// On Linux this is an AtomicFileWriter with the prefix ".write-".
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
@@ -48,7 +49,8 @@ public:
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   /// Opens an empty temporary file for path (UTF-8; its folder must exist) for reading and
-  /// writing; named: named from the start. False with errno set.
+  /// writing; named: named from the start. False with errno set; EACCES for a file at path that
+  /// is write-protected (no write bit in its mode, for the superuser too).
   bool Open(const std::string& path, bool named = false);
   /// The temporary file's descriptor, -1 when none is open.
   int Fd() const { return mFd; }
@@ -59,7 +61,7 @@ public:
   /// named from the start may succeed.
   bool LinkFailed() const { return mLinkFailed; }
   /// Flushes the file to the disk and renames it over the path, with the permissions of the file
-  /// it replaces. False with errno set, the temporary file removed and the old file at the path
+  /// it replaces and, where this process may give it (the superuser), its owner and group. False with errno set, the temporary file removed and the old file at the path
   /// untouched.
   bool Commit();
   /// Closes and removes the temporary file.
@@ -72,7 +74,8 @@ private:
   int mFd = -1;
   bool mHasName = false; ///< the temporary file is in the folder under mTemporary
   bool mLinkFailed = false;
-  bool mKeepMode = false; ///< a file at the path is replaced: the new one gets its mode, mMode
+  bool mKeepMode = false; ///< a file at the path is replaced: the new one gets its mode and owner
   unsigned mMode = 0;
+  unsigned mOwner = 0, mGroup = 0;
 };
 #endif

@@ -14,6 +14,8 @@
 #include <memory>
 #include <thread>
 
+#include <sys/stat.h>
+
 using yarvo::MorphViewPrefs;
 using yarvo::Preferences;
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -223,6 +225,16 @@ TEST_F(PreferencesFile, StoreCallsWriteTheProductFormsAndSave)
   EXPECT_EQ(back.lineBrightness, 0.25f);
   EXPECT_EQ(back.isoLevels, 9);
   EXPECT_EQ(back.gridStep, 0.1f);
+}
+
+// A write-protected preferences file stays as it is, for the superuser too.
+TEST_F(PreferencesFile, AWriteProtectedFileIsNotReplaced)
+{
+  const std::string text = "# mine\nhover_help=1\n";
+  Preferences store = storeWith(text);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(store.storeHoverHelp(false));
+  EXPECT_EQ(yarvo::test::readBytes(path), text);
 }
 
 TEST_F(PreferencesFile, SaveCreatesTheMissingFolders)

@@ -4,13 +4,16 @@
 #include "../common/FullState.h"
 #include "../common/TempFolder.h"
 #include "KorvelHostSupport.h"
+#include "tools/korvel-host/EventFile.h"
 #include "core/Korvel.h"
 #include "presets/PresetManager.h"
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +54,43 @@ size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
   return i;
 }
 
+/// The largest magnitude in the audio file at path as libsndfile reads it back, or -1.
+float peakOf(const std::string& path)
+{
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file)
+    return -1.0f;
+  float peak = 0.0f, block[4096];
+  for (sf_count_t n = 0; (n = sf_read_float(file, block, 4096)) > 0;)
+    for (sf_count_t i = 0; i < n; ++i)
+      peak = std::max(peak, std::abs(block[i]));
+  sf_close(file);
+  return peak;
+}
+
 } // namespace
+
+// A '#' starts a comment only where a word would start; inside a word or quotes it is the word's.
+TEST(KorvelHostEvents, AHashInsideAWordIsPartOfIt)
+{
+  using Words = std::vector<std::string>;
+  const struct
+  {
+    const char* line;
+    Words words;
+  } cases[] = {
+      {"0 note-on F#3", {"0", "note-on", "F#3"}},
+      {"0 param \"main hz\" c#3", {"0", "param", "main hz", "c#3"}},
+      {"0 param \"a # b\" 1", {"0", "param", "a # b", "1"}},
+      {"0 note-on 60 # a comment", {"0", "note-on", "60"}},
+      {"0 note-on 60\t#tab", {"0", "note-on", "60"}},
+      {"# a line of comment", {}},
+      {"  #indented", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(splitWords(c.line), c.words) << c.line;
+}
 
 TEST(KorvelHostEvents, AChangeIsHeardFromItsFrameWithEveryBlockSize)
 {
@@ -131,6 +170,8 @@ TEST(KorvelHostEvents, SetAndEventFilesReadValuesAlikeAndRefuseAlike)
        "2 reads two ways for \"oversampling\": as the index of \"os 4x\" and as \"os 2x\""},
       {"oversampling", "1.5", refused, "1.5 is no value of \"oversampling\": it takes whole numbers 0 .. 3"},
       {"main pass type", "1.5", refused, "1.5 is no value of \"main pass type\": it takes whole numbers"},
+      {"main pass type", "1,5", refused, "1,5 is no value of \"main pass type\": it takes whole numbers"},
+      {"main hz", "c#3", "C#3"},
       {"main UB on", "17", refused, "17 is outside 0 .. 1"},
       {"main UB on", "0.5", refused, "0.5 is no value of \"main UB on\""},
       {"main hz", "1,500", refused, "\"1,500\" is no value of \"main hz\""},
@@ -174,8 +215,10 @@ TEST(KorvelHostEvents, EventLinesReadNumbersAsTypedAndNameTheWrongWord)
   yarvo::test::TempFolder folder;
   ASSERT_EQ(host(folder, "gen in.wav --seconds 0.2 --sine 200").code, 0);
   // Note names and decimal commas read as the numbers they stand for.
-  std::ofstream(folder.file("named.events")) << "0,05 note-on C4 100\n0.10 note-off c4\n0,15 morph 0,2 0,3\n";
-  std::ofstream(folder.file("numbered.events")) << "0.05 note-on 60 100\n0.1 note-off 60\n0.15 morph 0.2 0.3\n";
+  std::ofstream(folder.file("named.events"))
+      << "0,05 note-on C4 100\n0.10 note-off c4\n0.12 note-on F#4 90 # F sharp\n0,15 morph 0,2 0,3\n";
+  std::ofstream(folder.file("numbered.events"))
+      << "0.05 note-on 60 100\n0.1 note-off 60\n0.12 note-on 66 90\n0.15 morph 0.2 0.3\n";
   const std::string render = "render in.wav out.wav --quiet --tail 0 --set \"main hz midi note mode=on\"" + kModule;
   ASSERT_EQ(host(folder, render + " --save-state s.state").code, 0);
   const std::string again = render + " --load-state s.state --events ";
@@ -237,6 +280,17 @@ TEST(KorvelHostEvents, AnInputThatFailsPartWayOrAnOutputNameTooLongIsAnError)
   EXPECT_EQ(r.code, 1) << r.log;
   EXPECT_NE(r.log.find("File name too long"), std::string::npos) << r.log;
   EXPECT_EQ(r.log.find("differs from run to run"), std::string::npos) << r.log;
+
+  // A WAV file cut short, whose header still promises every frame: the part present is rendered,
+  // and the render says so once.
+  const std::string wav = yarvo::test::readBytes(folder.file("in.wav"));
+  yarvo::test::writeBytes(folder.file("short.wav"), wav.substr(0, wav.size() / 2));
+  r = host(folder, "render short.wav out.wav --quiet --tail 0" + kMorphOff + kModule);
+  EXPECT_EQ(r.code, 0) << r.log;
+  const size_t said = r.log.find("short.wav holds less sound than its header says");
+  EXPECT_NE(said, std::string::npos) << r.log;
+  EXPECT_EQ(r.log.find("korvel-host", said + 1), std::string::npos) << r.log;
+  EXPECT_FALSE(readFloatWav(folder.file("out.wav")).empty());
 }
 
 TEST(KorvelHostEvents, TheRenderSaysWhatWillNotBeHeardAsAsked)
@@ -250,15 +304,33 @@ TEST(KorvelHostEvents, TheRenderSaysWhatWillNotBeHeardAsAsked)
   yarvo::test::writeBytes(folder.file("bound.state"), std::string(state.begin(), state.end()));
   std::ofstream(folder.file("cc.events")) << "# controllers\n0.05 cc 74 100 3\n0.06 cc 74 0 1\n0.07 cc 75 0 3\n";
   std::ofstream(folder.file("bound.events")) << "0.05 cc 74 100 3\n";
+  // A state whose main cutoff answers controller 74 on its CC channel, 3.
+  {
+    Korvel source{InstanceInfo{}};
+    yarvo::midi_cc::CCBindings bindings;
+    bindings[74].push_back({yarvo::par_main_cutoff_hz, 74, 0.0, 1.0, 3});
+    source.ccMediator().map().replace(std::move(bindings));
+    source.GetParam(yarvo::par_main_midi_cc_channel)->Set(3);
+    source.GetParam(yarvo::par_morph_active)->Set(0);
+    IByteChunk chunk;
+    ASSERT_TRUE(source.SerializeState(chunk));
+    yarvo::test::writeBytes(folder.file("cutoff.state"),
+                            std::string(reinterpret_cast<const char*>(chunk.GetData()), chunk.Size()));
+  }
   const std::string render = "render in.wav out.";
   const std::string loud = " --quiet" + kMorphOff + " --set \"gain=12 dB\"" + kModule;
   const struct
   {
     std::string args;
     const char* says; ///< stderr holds this (once), or nothing at all when empty
+    const char* file = nullptr; ///< an output the message describes, read back
+    bool above = false; ///< whether that file holds a sample above full scale
   } cases[] = {
-      {render + "flac" + loud, "dBFS and out.flac holds nothing above full scale"},
-      {render + "ogg" + loud, "and out.ogg holds nothing above full scale, so it is clipped there; lower the level by"},
+      {render + "flac" + loud, "dBFS and out.flac holds nothing above full scale, so it is clipped there", "out.flac"},
+      {render + "ogg" + loud,
+       "and out.ogg holds it above full scale, where a player that plays whole-number samples clips it; lower the "
+       "level by",
+       "out.ogg", true},
       {render + "wav" + loud, ""},
       {render + "flac --quiet --set \"gain=-6 dB\"" + kMorphOff + kModule, ""},
       {render + "wav --events late.events --quiet" + kMorphOff + kModule,
@@ -271,6 +343,9 @@ TEST(KorvelHostEvents, TheRenderSaysWhatWillNotBeHeardAsAsked)
       {render + "wav --events cc.events --load-state bound.state --quiet" + kModule,
        "2 cc events of cc.events from line 3 (controller 74 on channel 1) do nothing"},
       {render + "wav --events bound.events --load-state bound.state --quiet" + kModule, ""},
+      {render + "wav --events bound.events --load-state cutoff.state --quiet" + kModule, ""},
+      {render + "wav --events bound.events --load-state cutoff.state --set \"main CC ch=5\" --quiet" + kModule,
+       "1 cc event of bound.events from line 1 (controller 74 on channel 3) does nothing"},
   };
   for (const auto& c : cases)
   {
@@ -283,6 +358,10 @@ TEST(KorvelHostEvents, TheRenderSaysWhatWillNotBeHeardAsAsked)
     }
     const size_t at = r.log.find(c.says);
     EXPECT_NE(at, std::string::npos) << c.args << "\n" << r.log;
+    if (c.file)
+    {
+      EXPECT_EQ(peakOf(folder.file(c.file)) > 1.0f, c.above) << c.file << " " << peakOf(folder.file(c.file));
+    }
     EXPECT_EQ(r.log.find("korvel-host", r.log.find("korvel-host") + 1), std::string::npos) << c.args << "\n" << r.log;
   }
 }

@@ -96,6 +96,13 @@ TEST(KorvelHostFiles, OddOutputsAreWrittenThroughARefusedOrKeepTheirMode)
     ::chmod(folder.file(name).c_str(), 0444);
   for (const char* name : {"private.wav", "private.state", "private.png"})
     ::chmod(folder.file(name).c_str(), 0600);
+  // A user's file that the superuser replaces stays the user's.
+  yarvo::test::writeBytes(folder.file("theirs.wav"), "old");
+  const bool root = ::geteuid() == 0;
+  if (root)
+  {
+    ASSERT_EQ(::chown(folder.file("theirs.wav").c_str(), 65534, 65534), 0);
+  }
   // A device node of its own (as the superuser can make one): /dev/null, here to lose nothing.
   const bool device = ::mknod(folder.file("null.state").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
 
@@ -132,6 +139,14 @@ TEST(KorvelHostFiles, OddOutputsAreWrittenThroughARefusedOrKeepTheirMode)
          EXPECT_EQ(modeOf(folder.file("private.state")), 0600u);
          EXPECT_GT(std::filesystem::file_size(folder.path() / "private.state"), 1000u);
        }},
+      {"render in.wav theirs.wav" + kQuietMorphOff + kModule, 0, "",
+       [&] {
+         struct stat st
+         {};
+         ASSERT_EQ(::stat(folder.file("theirs.wav").c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, root ? 65534u : ::geteuid());
+         EXPECT_EQ(st.st_gid, root ? 65534u : ::getegid());
+       }},
       {std::string("screenshot private.png ") + KORVEL_CLAP_PATH, 0, "",
        [&] {
          EXPECT_EQ(modeOf(folder.file("private.png")), 0600u);
@@ -152,6 +167,43 @@ TEST(KorvelHostFiles, OddOutputsAreWrittenThroughARefusedOrKeepTheirMode)
     }
     EXPECT_EQ(temporaries(folder), std::vector<std::string>{}) << c.args;
     std::filesystem::remove(folder.path() / "new.wav");
+  }
+}
+
+// Messages to a pipe that nobody reads any more (korvel-host ... 2>&1 | head) are lost, but the
+// work goes on: each writer finishes its files, succeeds and leaves no temporary file.
+TEST(KorvelHostFiles, AClosedPipeForTheMessagesStopsNoWrite)
+{
+  TempFolder folder;
+  ASSERT_EQ(runHost(folder, "gen in.wav --seconds 0.05 --sine 440 --amplitude 1").code, 0);
+  const std::string in = folder.file("in.wav");
+  const struct
+  {
+    std::vector<std::string> words;
+    std::vector<const char*> writes;
+  } writers[] = {
+      // A warning while the output is written (the morph's random sounds), and the note of the file.
+      {{"render", in, folder.file("random.wav"), "--module", KORVEL_CLAP_PATH}, {"random.wav"}},
+      // A warning after the output is complete (clipping), then the state.
+      {{"render", in, folder.file("loud.flac"), "--set", "morph active=off", "--set", "gain=12 dB", "--save-state",
+        folder.file("loud.state"), "--module", KORVEL_CLAP_PATH},
+       {"loud.flac", "loud.state"}},
+      {{"gen", folder.file("g.wav"), "--seconds", "0.05", "--events", folder.file("g.events")}, {"g.wav", "g.events"}},
+  };
+  for (const auto& w : writers)
+  {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const pid_t pid = yarvo::test::spawnHostNamingTemporaries(w.words, {}, ends[1]);
+    ::close(ends[1]);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << w.words[2] << " " << status;
+    for (const char* name : w.writes)
+      EXPECT_FALSE(yarvo::test::readBytes(folder.file(name)).empty()) << name;
+    EXPECT_EQ(temporaries(folder), std::vector<std::string>{}) << w.words[2];
   }
 }
 
@@ -361,7 +413,7 @@ TEST(KorvelHostFiles, AScreenshotReplacesItsPictureWholeOrNotAtAll)
   ASSERT_GT(picture.size(), 16u * 1024u);
   const Outcome o = runHost(folder, shot, "ulimit -f 8; ");
   EXPECT_EQ(o.code, 1) << o.err;
-  EXPECT_NE(o.err.find("could not be rendered into"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("could not be rendered into shot.png: File too large"), std::string::npos) << o.err;
   EXPECT_TRUE(yarvo::test::readBytes(folder.file("shot.png")) == picture);
   EXPECT_EQ(temporaries(folder), std::vector<std::string>{});
 }

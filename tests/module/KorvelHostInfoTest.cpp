@@ -46,6 +46,31 @@ TEST(KorvelHostInfo, RefusesAMissingModule)
   EXPECT_NE(info.output.find("cannot load"), std::string::npos) << info.output;
 }
 
+// A module named without a slash is the file of that name in the working folder, never a library
+// on the library path.
+TEST(KorvelHostInfo, AModuleNamedWithoutASlashIsTheFileWhereTheUserIs)
+{
+  yarvo::test::TempFolder folder;
+  std::filesystem::create_symlink(KORVEL_CLAP_PATH, folder.path() / "Korvel.clap");
+  const struct
+  {
+    const char* args;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"info Korvel.clap", 0, "plug-in io.YarvoAudio.Korvel"},
+      {"info ./Korvel.clap", 0, "plug-in io.YarvoAudio.Korvel"},
+      {"presets Korvel.clap", 0, "  0  CLEAN MOOG"},
+      {"info libc.so.6", 1, "cannot load libc.so.6: ./libc.so.6: cannot open shared object file"},
+  };
+  for (const auto& c : cases)
+  {
+    const yarvo::test::Outcome r = yarvo::test::runHost(folder, c.args);
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << c.args << "\n" << r.out << r.err;
+  }
+}
+
 TEST(KorvelHostPresets, ListsTheFactoryPresetsInOrder)
 {
   const CommandResult presets = capture(std::string(KORVEL_HOST_PATH) + " presets " + KORVEL_CLAP_PATH);

@@ -75,8 +75,10 @@ inline Outcome runHost(const TempFolder& folder, const std::string& args, const 
 /// ("NAME=VALUE"), with a stand-in for a file system that holds no unnamed files preloaded (so
 /// that its temporary files have names from the start; KORVEL_STALL_TEMPORARY in extra stalls
 /// one) and SIGINT, SIGTERM and SIGHUP acting as from a terminal even where this test runs with
-/// them ignored. Its process id, or -1.
-inline pid_t spawnHostNamingTemporaries(std::vector<std::string> words, std::vector<std::string> extra = {})
+/// them ignored, as SIGPIPE. Its stdout and stderr are output where that is a descriptor. Its
+/// process id, or -1.
+inline pid_t spawnHostNamingTemporaries(std::vector<std::string> words, std::vector<std::string> extra = {},
+                                        int output = -1)
 {
   words.insert(words.begin(), KORVEL_HOST_PATH);
   std::vector<char*> argv, envp;
@@ -97,12 +99,18 @@ inline pid_t spawnHostNamingTemporaries(std::vector<std::string> words, std::vec
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
     sigaddset(&defaults, signal);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output >= 0)
+    for (const int fd : {1, 2})
+      posix_spawn_file_actions_adddup2(&actions, output, fd);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, KORVEL_HOST_PATH, nullptr, &attributes, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, KORVEL_HOST_PATH, &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return spawned == 0 ? pid : -1;
 }

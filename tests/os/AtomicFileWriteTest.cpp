@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <set>
@@ -102,6 +103,34 @@ TEST(AtomicFileWrite, AWriteRemovesOnlyTheTemporaryFilesOfWritersThatAreGone)
   EXPECT_EQ(left.count("prefs.txt"), 1u);
   for (const int fd : locks)
     close(fd);
+}
+
+// A write-protected file is refused by its mode, for the superuser too, and left as it was; a file
+// the superuser replaces stays its owner's.
+TEST(AtomicFileWrite, AWriteProtectedFileIsRefusedAndAReplacedOneKeepsItsOwner)
+{
+  TempFolder folder;
+  const std::string target = folder.file("mine.fxp");
+  writeBytes(target, "old");
+  for (const mode_t mode : {0444, 0400, 0555})
+  {
+    ASSERT_EQ(chmod(target.c_str(), mode), 0);
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomically(target, "new")) << std::oct << mode;
+    EXPECT_EQ(errno, EACCES) << std::oct << mode;
+    EXPECT_EQ(readBytes(target), "old") << std::oct << mode;
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"mine.fxp"}) << std::oct << mode;
+  }
+  if (geteuid() != 0)
+    return; // only the superuser gives a file away
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+  ASSERT_TRUE(WriteFileAtomically(target, "new"));
+  struct stat st = {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 // A file replaced keeps its permissions; a new file gets the usual ones.

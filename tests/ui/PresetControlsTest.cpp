@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -341,12 +342,27 @@ TEST_F(PresetControls, SaveWritesTheFileAndMakesItTheCleanCurrentPreset)
   EXPECT_EQ(platform.askedDir, manager().currentFolder()) << "prompts start where the last file went";
   EXPECT_EQ(std::filesystem::path(platform.askedDir), presetFolder());
 
-  // A folder that cannot be made (a file is in the way): refused, shown, nothing changes.
+  // A folder that cannot be made (a file is in the way) or a write-protected file (for the
+  // superuser too): refused with the reason shown, nothing changes.
   savePreset(home.path() / "blocker");
-  platform.answer = (home.path() / "blocker" / "x.fxp").string();
-  clickZone(Strip::kSaveZone);
-  EXPECT_EQ(manager().currentIndex(), current);
-  EXPECT_EQ(strip->notice(), "preset not saved");
+  const std::string saved = yarvo::test::readBytes((presetFolder() / "mine.fxp").string());
+  ASSERT_EQ(chmod((presetFolder() / "mine.fxp").c_str(), 0444), 0);
+  const struct
+  {
+    std::filesystem::path file;
+    const char* notice;
+  } refusals[] = {
+      {home.path() / "blocker" / "x.fxp", "preset not saved: Not a directory"},
+      {presetFolder() / "mine.fxp", "preset not saved: Permission denied"},
+  };
+  for (const auto& r : refusals)
+  {
+    platform.answer = r.file.string();
+    clickZone(Strip::kSaveZone);
+    EXPECT_EQ(manager().currentIndex(), current) << r.file;
+    EXPECT_EQ(strip->notice(), r.notice) << r.file;
+  }
+  EXPECT_EQ(yarvo::test::readBytes((presetFolder() / "mine.fxp").string()), saved);
 }
 
 TEST_F(PresetControls, ASaveNameWithoutAFileNameIsRefusedWithItsReason)

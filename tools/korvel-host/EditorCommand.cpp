@@ -3,6 +3,7 @@
 
 #include "OutputFile.h"
 #include "SameFile.h"
+#include "Say.h"
 
 #include "framework/os/X11Connect.h"
 #include "framework/clap/ClapHostedPlugin.h"
@@ -31,12 +32,12 @@ std::unique_ptr<ClapHostedPlugin> loadPlugin(const std::string& modulePath, std:
   module = ClapModule::Load(modulePath, error);
   if (!module)
   {
-    fmt::print(stderr, "korvel-host: {}\n", error); // the loader names the module
+    say(stderr, "korvel-host: {}\n", error); // the loader names the module
     return nullptr;
   }
   auto plugin = ClapHostedPlugin::Create(*module, kPluginId, error);
   if (!plugin)
-    fmt::print(stderr, "korvel-host: {}\n", error);
+    say(stderr, "korvel-host: {}\n", error);
   return plugin;
 }
 
@@ -115,7 +116,7 @@ int runEditorCommand(const std::string& modulePath)
   Display* display = os::OpenX11Display();
   if (!display)
   {
-    fmt::print(stderr, "korvel-host: cannot open the X display (is DISPLAY set?)\n");
+    say(stderr, "korvel-host: cannot open the X display (is DISPLAY set?)\n");
     return 1;
   }
   int status = 1;
@@ -150,13 +151,13 @@ int runEditorCommand(const std::string& modulePath)
         // descriptor: served after a resize and, as a net, twice a second (an idle editor should
         // not wake the process more than it must).
         loop.AddTimer(500, serve);
-        fmt::print("korvel-host: editor open ({} x {}); close the window to quit\n", width, height);
+        say("korvel-host: editor open ({} x {}); close the window to quit\n", width, height);
         loop.Run();
         plugin->CloseEditor();
         status = 0;
       }
       else
-        fmt::print(stderr, "korvel-host: {}\n", error);
+        say(stderr, "korvel-host: {}\n", error);
       plugin->mOnEditorResize = nullptr;
       plugin->AttachMainLoop(nullptr);
     }
@@ -170,12 +171,12 @@ int runScreenshotCommand(const std::string& outPath, const std::string& modulePa
   std::string error, target;
   if (const auto clash = sameFileClash({{"the output", outPath}, {"the module", modulePath}}))
   {
-    fmt::print(stderr, "korvel-host screenshot: {}\n", *clash);
+    say(stderr, "korvel-host screenshot: {}\n", *clash);
     return 2;
   }
   if (!outputTarget(outPath, target, error))
   {
-    fmt::print(stderr, "korvel-host screenshot: {}\n", error);
+    say(stderr, "korvel-host screenshot: {}\n", error);
     return 1;
   }
   std::unique_ptr<ClapModule> module;
@@ -186,7 +187,7 @@ int runScreenshotCommand(const std::string& outPath, const std::string& modulePa
   // The editor is created as for a window, but never given one: no display is needed.
   if (!gui || !gui->create(&plugin->Plugin(), CLAP_WINDOW_API_X11, false))
   {
-    fmt::print(stderr, "korvel-host: the plug-in could not create its editor\n");
+    say(stderr, "korvel-host: the plug-in could not create its editor\n");
     return 1;
   }
   // The plug-in replaces the file whole or not at all.
@@ -195,9 +196,9 @@ int runScreenshotCommand(const std::string& outPath, const std::string& modulePa
   gui->destroy(&plugin->Plugin());
   if (!ok)
   {
-    fmt::print(stderr, "korvel-host: {}\n", error);
+    say(stderr, "korvel-host: {}\n", error);
     return 1;
   }
-  fmt::print("korvel-host: editor ({} x {}) written to {}\n", width, height, outPath);
+  say("korvel-host: editor ({} x {}) written to {}\n", width, height, outPath);
   return 0;
 }

@@ -106,7 +106,8 @@ std::vector<std::string> splitWords(const std::string& line)
     }
     else
     {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#')
+      // A '#' inside a word is part of it ("F#3"); a comment starts only where a word would.
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
         word += line[i++];
     }
     words.push_back(word);

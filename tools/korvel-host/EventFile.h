@@ -1,6 +1,7 @@
 // The timed events of an offline render, read from a small text file. Main thread.
 //
-// One event per line; blank lines and text after '#' are ignored. A line is a time in seconds
+// One event per line; blank lines are ignored, and so is the rest of a line from a '#' where a word
+// starts (outside quotes): "F#3" is a word. A line is a time in seconds
 // followed by the event:
 //   0.50  note-on  45 [velocity 1-127, default 100] [channel 1-16, default 1]
 //   0.75  note-off A2 [channel]

@@ -4,6 +4,7 @@
 #include "AudioFileOutput.h"
 #include "Numbers.h"
 #include "SameFile.h"
+#include "Say.h"
 #include "OutputFile.h"
 
 #include <fmt/format.h>
@@ -80,8 +81,8 @@ bool parse(int argc, char** argv, GenOptions& o)
       const char* text = i + 1 < argc ? argv[++i] : nullptr;
       if (!text || !parseNumberIn<double>(text, number->lo, number->hi, o.*number->value))
       {
-        fmt::print(stderr, "korvel-host gen: {} takes {} to {}{}, got {}\n", a, number->lo, number->hi, number->unit,
-                   text ? text : "no value");
+        say(stderr, "korvel-host gen: {} takes {} to {}{}, got {}\n", a, number->lo, number->hi, number->unit,
+            text ? text : "no value");
         return false;
       }
     }
@@ -91,37 +92,37 @@ bool parse(int argc, char** argv, GenOptions& o)
       o.out = a;
     else
     {
-      fmt::print(stderr, "korvel-host gen: {} {}\n", a == "--events" ? "no value after" : "bad argument", a);
+      say(stderr, "korvel-host gen: {} {}\n", a == "--events" ? "no value after" : "bad argument", a);
       return false;
     }
   }
   if (o.out.empty())
   {
-    fmt::print(stderr, "korvel-host gen: no output file\n");
+    say(stderr, "korvel-host gen: no output file\n");
     return false;
   }
   if (o.events.size() > 0 && o.sineHz > 0.0)
   {
-    fmt::print(stderr,
-               "korvel-host gen: --events writes the notes of the bass line and a sine has none; leave out "
-               "--events or --sine\n");
+    say(stderr,
+        "korvel-host gen: --events writes the notes of the bass line and a sine has none; leave out "
+        "--events or --sine\n");
     return false;
   }
   if (o.sineHz >= o.rate / 2.0)
   {
-    fmt::print(stderr, "korvel-host gen: --sine {} Hz is not below half the rate ({} Hz); lower it or raise --rate\n",
-               o.sineHz, o.rate / 2.0);
+    say(stderr, "korvel-host gen: --sine {} Hz is not below half the rate ({} Hz); lower it or raise --rate\n",
+        o.sineHz, o.rate / 2.0);
     return false;
   }
   std::string error;
   if (AudioFileOutput::FormatForName(o.out, error) == 0)
   {
-    fmt::print(stderr, "korvel-host gen: {}\n", error);
+    say(stderr, "korvel-host gen: {}\n", error);
     return false;
   }
   if (const auto clash = sameFileClash({{"the output", o.out}, {"--events", o.events}}))
   {
-    fmt::print(stderr, "korvel-host gen: {}\n", *clash);
+    say(stderr, "korvel-host gen: {}\n", *clash);
     return false;
   }
   return true;
@@ -204,7 +205,7 @@ int runGenCommand(int argc, char** argv)
     return 2;
   std::string error;
   const auto fail = [&error] {
-    fmt::print(stderr, "korvel-host gen: {}\n", error);
+    say(stderr, "korvel-host gen: {}\n", error);
     return 1;
   };
   // Both files found writable before either is written.

@@ -2,6 +2,7 @@
 #include "InfoCommand.h"
 
 #include "ParamNames.h"
+#include "Say.h"
 
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
@@ -53,14 +54,14 @@ std::string dialectsText(uint32_t dialects)
 
 void printDescriptor(std::FILE* out, const clap_plugin_descriptor_t& d)
 {
-  fmt::print(out, "plug-in {}\n", orDash(d.id));
-  fmt::print(out, "  name         {}\n", orDash(d.name));
-  fmt::print(out, "  vendor       {}\n", orDash(d.vendor));
-  fmt::print(out, "  version      {}\n", orDash(d.version));
-  fmt::print(out, "  description  {}\n", orDash(d.description));
-  fmt::print(out, "  url          {}\n", orDash(d.url));
-  fmt::print(out, "  manual url   {}\n", orDash(d.manual_url));
-  fmt::print(out, "  support url  {}\n", orDash(d.support_url));
+  say(out, "plug-in {}\n", orDash(d.id));
+  say(out, "  name         {}\n", orDash(d.name));
+  say(out, "  vendor       {}\n", orDash(d.vendor));
+  say(out, "  version      {}\n", orDash(d.version));
+  say(out, "  description  {}\n", orDash(d.description));
+  say(out, "  url          {}\n", orDash(d.url));
+  say(out, "  manual url   {}\n", orDash(d.manual_url));
+  say(out, "  support url  {}\n", orDash(d.support_url));
   std::string features;
   for (const char* const* f = d.features; f && *f; ++f)
   {
@@ -68,17 +69,17 @@ void printDescriptor(std::FILE* out, const clap_plugin_descriptor_t& d)
       features += ' ';
     features += *f;
   }
-  fmt::print(out, "  features     {}\n", features.empty() ? "-" : features);
-  fmt::print(out, "  CLAP version {}.{}.{}\n", d.clap_version.major, d.clap_version.minor, d.clap_version.revision);
+  say(out, "  features     {}\n", features.empty() ? "-" : features);
+  say(out, "  CLAP version {}.{}.{}\n", d.clap_version.major, d.clap_version.minor, d.clap_version.revision);
 }
 
 void printPorts(std::FILE* out, const ClapHostedPlugin& plugin)
 {
-  fmt::print(out, "audio ports\n");
+  say(out, "audio ports\n");
   for (bool isInput : {true, false})
     for (const auto& port : plugin.AudioPortInfos(isInput))
-      fmt::print(out, "  {:<4} id {} \"{}\" {} channel(s) {}{}\n", isInput ? "in" : "out", port.id, port.name,
-                 port.channel_count, orDash(port.port_type), (port.flags & CLAP_AUDIO_PORT_IS_MAIN) ? " main" : "");
+      say(out, "  {:<4} id {} \"{}\" {} channel(s) {}{}\n", isInput ? "in" : "out", port.id, port.name,
+          port.channel_count, orDash(port.port_type), (port.flags & CLAP_AUDIO_PORT_IS_MAIN) ? " main" : "");
   if (const auto* configs = plugin.AudioPortsConfig())
   {
     const uint32_t count = configs->count(&plugin.Plugin());
@@ -86,17 +87,17 @@ void printPorts(std::FILE* out, const ClapHostedPlugin& plugin)
     {
       clap_audio_ports_config_t config{};
       if (configs->get(&plugin.Plugin(), i, &config))
-        fmt::print(out, "  configuration {} \"{}\": {} in, {} out\n", config.id, config.name,
-                   config.has_main_input ? config.main_input_channel_count : 0,
-                   config.has_main_output ? config.main_output_channel_count : 0);
+        say(out, "  configuration {} \"{}\": {} in, {} out\n", config.id, config.name,
+            config.has_main_input ? config.main_input_channel_count : 0,
+            config.has_main_output ? config.main_output_channel_count : 0);
     }
   }
-  fmt::print(out, "note ports\n");
+  say(out, "note ports\n");
   for (bool isInput : {true, false})
     for (const auto& port : plugin.NotePortInfos(isInput))
-      fmt::print(out, "  {:<4} id {} \"{}\" dialects {} (preferred {})\n", isInput ? "in" : "out", port.id, port.name,
-                 dialectsText(port.supported_dialects), dialectsText(port.preferred_dialect));
-  fmt::print(out, "latency {} samples\n", plugin.LatencySamples());
+      say(out, "  {:<4} id {} \"{}\" dialects {} (preferred {})\n", isInput ? "in" : "out", port.id, port.name,
+          dialectsText(port.supported_dialects), dialectsText(port.preferred_dialect));
+  say(out, "latency {} samples\n", plugin.LatencySamples());
 }
 
 void printParams(std::FILE* out, const ClapHostedPlugin& plugin)
@@ -105,17 +106,17 @@ void printParams(std::FILE* out, const ClapHostedPlugin& plugin)
   int automatable = 0;
   for (const auto& info : infos)
     automatable += (info.flags & CLAP_PARAM_IS_AUTOMATABLE) ? 1 : 0;
-  fmt::print(out, "parameters {} ({} automatable)\n", infos.size(), automatable);
-  fmt::print(out, "  {:>3}  {:<10}  {:<26}  {:<29}  {:>10}  {:>10}  {:>10}  {:<14}  {}\n", "#", "id", "name", "key",
-             "min", "max", "default", "default text", "flags");
+  say(out, "parameters {} ({} automatable)\n", infos.size(), automatable);
+  say(out, "  {:>3}  {:<10}  {:<26}  {:<29}  {:>10}  {:>10}  {:>10}  {:<14}  {}\n", "#", "id", "name", "key", "min",
+      "max", "default", "default text", "flags");
   for (size_t i = 0; i < infos.size(); ++i)
   {
     const auto& info = infos[i];
     const auto text = plugin.ValueToText(info.id, info.default_value);
     const std::string key = paramKeyOf(info.id);
-    fmt::print(out, "  {:>3}  0x{:08X}  {:<26}  {:<29}  {:>10g}  {:>10g}  {:>10g}  {:<14}  {}\n", i, info.id, info.name,
-               key.empty() ? "-" : key, info.min_value, info.max_value, info.default_value, text ? *text : "?",
-               paramFlagsText(info.flags));
+    say(out, "  {:>3}  0x{:08X}  {:<26}  {:<29}  {:>10g}  {:>10g}  {:>10g}  {:<14}  {}\n", i, info.id, info.name,
+        key.empty() ? "-" : key, info.min_value, info.max_value, info.default_value, text ? *text : "?",
+        paramFlagsText(info.flags));
   }
 }
 } // namespace
@@ -126,12 +127,12 @@ int runInfoCommand(const std::string& modulePath, std::FILE* out)
   const auto module = ClapModule::Load(modulePath, error);
   if (!module)
   {
-    fmt::print(stderr, "korvel-host: {}\n", error);
+    say(stderr, "korvel-host: {}\n", error);
     return 1;
   }
-  fmt::print(out, "module {}\n", modulePath);
+  say(out, "module {}\n", modulePath);
   const uint32_t count = module->PluginCount();
-  fmt::print(out, "plug-ins {}\n", count);
+  say(out, "plug-ins {}\n", count);
   for (uint32_t i = 0; i < count; ++i)
   {
     const clap_plugin_descriptor_t* descriptor = module->Descriptor(i);
@@ -141,7 +142,7 @@ int runInfoCommand(const std::string& modulePath, std::FILE* out)
     const auto plugin = ClapHostedPlugin::Create(*module, descriptor->id, error);
     if (!plugin)
     {
-      fmt::print(stderr, "korvel-host: {}\n", error);
+      say(stderr, "korvel-host: {}\n", error);
       return 1;
     }
     printPorts(out, *plugin);

@@ -108,7 +108,9 @@ std::optional<double> ParamResolver::value(const clap_param_info_t& info, const 
   const std::optional<double> read = mPlugin.TextToValue(info.id, given);
   const bool stepped = (info.flags & CLAP_PARAM_IS_STEPPED) != 0;
   double number = 0.0;
-  if (parseWholeNumber(given, number))
+  // A stepped value also reads with a decimal comma here, so that "0,5" gets the whole-number reason.
+  static constexpr TextUnit kPlain[] = {{"", 1.0}};
+  if (parseWholeNumber(given, number) || (stepped && readNumberWithUnit(given, kPlain, number)))
   {
     const bool inRange = std::isfinite(number) && number >= info.min_value && number <= info.max_value;
     if (inRange && stepped && number != std::round(number))

@@ -2,6 +2,7 @@
 #include "PresetsCommand.h"
 
 #include "PresetLoad.h"
+#include "Say.h"
 #include "framework/clap/ClapHostedPlugin.h"
 #include "framework/clap/ClapModule.h"
 #include "framework/clap/ClapPresetAbi.h"
@@ -44,20 +45,20 @@ int runPresetsCommand(const std::string& modulePath, std::FILE* out)
   const auto module = ClapModule::Load(modulePath, error);
   if (!module)
   {
-    fmt::print(stderr, "korvel-host: {}\n", error);
+    say(stderr, "korvel-host: {}\n", error);
     return 1;
   }
   const clap_plugin_descriptor_t* descriptor = module->Descriptor(0);
   const auto plugin = descriptor ? ClapHostedPlugin::Create(*module, descriptor->id, error) : nullptr;
   if (!plugin)
   {
-    fmt::print(stderr, "korvel-host: {}\n", descriptor ? error : "the module offers no plug-in");
+    say(stderr, "korvel-host: {}\n", descriptor ? error : "the module offers no plug-in");
     return 1;
   }
   const clap_plugin_t& p = plugin->Plugin();
   if (!p.get_extension(&p, YARVO_EXT_PRESET_LIST))
   {
-    fmt::print(stderr, "korvel-host: the plug-in lists no presets\n");
+    say(stderr, "korvel-host: the plug-in lists no presets\n");
     return 1;
   }
   // One entry, one line, whatever a user preset's file name holds; the index is a handle that
@@ -65,9 +66,9 @@ int runPresetsCommand(const std::string& modulePath, std::FILE* out)
   for (const PresetEntry& entry : listPresets(*plugin))
   {
     if (!entry.path.empty())
-      fmt::print(out, "{:3}  {}  ({})\n", entry.index, oneLine(entry.name.c_str()), oneLine(entry.path.c_str()));
+      say(out, "{:3}  {}  ({})\n", entry.index, oneLine(entry.name.c_str()), oneLine(entry.path.c_str()));
     else
-      fmt::print(out, "{:3}  {}\n", entry.index, oneLine(entry.name.c_str()));
+      say(out, "{:3}  {}\n", entry.index, oneLine(entry.name.c_str()));
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "ParamNames.h"
 #include "PresetLoad.h"
 #include "SameFile.h"
+#include "Say.h"
 #include "StateFile.h"
 #include "TextMatch.h"
 #include "framework/clap/ClapControllerAbi.h"
@@ -29,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -75,7 +77,7 @@ bool parse(int argc, char** argv, const std::string& defaultModulePath, RenderOp
       const size_t eq = s.find('=');
       if (eq == std::string::npos || eq == 0)
       {
-        fmt::print(stderr, "korvel-host render: --set wants NAME=VALUE, got {}\n", s);
+        say(stderr, "korvel-host render: --set wants NAME=VALUE, got {}\n", s);
         return false;
       }
       o.sets.push_back({s.substr(0, eq), s.substr(eq + 1), fmt::format("--set \"{}\"", s)});
@@ -89,7 +91,7 @@ bool parse(int argc, char** argv, const std::string& defaultModulePath, RenderOp
       if (comma == std::string::npos || !parseNumberIn(std::string_view(s).substr(0, comma), 0.0, 1.0, x) ||
           !parseNumberIn(std::string_view(s).substr(comma + 1), 0.0, 1.0, y))
       {
-        fmt::print(stderr, "korvel-host render: --morph wants X,Y (each 0 to 1), got {}\n", s);
+        say(stderr, "korvel-host render: --morph wants X,Y (each 0 to 1), got {}\n", s);
         return false;
       }
       const std::string option = "--morph " + s;
@@ -101,7 +103,7 @@ bool parse(int argc, char** argv, const std::string& defaultModulePath, RenderOp
       const std::string f = argv[++i];
       if (f != "1" && f != "2" && f != "4" && f != "8")
       {
-        fmt::print(stderr, "korvel-host render: --oversampling takes 1, 2, 4 or 8\n");
+        say(stderr, "korvel-host render: --oversampling takes 1, 2, 4 or 8\n");
         return false;
       }
       o.sets.push_back({"par_oversampling", f + "x", "--oversampling " + f});
@@ -110,7 +112,7 @@ bool parse(int argc, char** argv, const std::string& defaultModulePath, RenderOp
     {
       if (!parseNumberIn(argv[++i], 1, 65536, o.blockSize))
       {
-        fmt::print(stderr, "korvel-host render: --block takes 1 to 65536 frames, got {}\n", argv[i]);
+        say(stderr, "korvel-host render: --block takes 1 to 65536 frames, got {}\n", argv[i]);
         return false;
       }
     }
@@ -118,7 +120,7 @@ bool parse(int argc, char** argv, const std::string& defaultModulePath, RenderOp
     {
       if (!parseNumberIn(argv[++i], 0.0, 600.0, o.tailSeconds))
       {
-        fmt::print(stderr, "korvel-host render: --tail takes 0 to 600 seconds, got {}\n", argv[i]);
+        say(stderr, "korvel-host render: --tail takes 0 to 600 seconds, got {}\n", argv[i]);
         return false;
       }
     }
@@ -133,13 +135,13 @@ bool parse(int argc, char** argv, const std::string& defaultModulePath, RenderOp
       const bool takesValue = a == "--module" || a == "--events" || a == "--preset" || a == "--load-state" ||
           a == "--save-state" || a == "--set" || a == "--morph" || a == "--oversampling" || a == "--block" ||
           a == "--tail";
-      fmt::print(stderr, "korvel-host render: {} {}\n", takesValue ? "no value after" : "unknown option", a);
+      say(stderr, "korvel-host render: {} {}\n", takesValue ? "no value after" : "unknown option", a);
       return false;
     }
   }
   if (files.size() != 2)
   {
-    fmt::print(stderr, "korvel-host render: needs IN and OUT files (korvel-host render --help)\n");
+    say(stderr, "korvel-host render: needs IN and OUT files (korvel-host render --help)\n");
     return false;
   }
   o.in = files[0];
@@ -147,7 +149,7 @@ bool parse(int argc, char** argv, const std::string& defaultModulePath, RenderOp
   std::string error;
   if (AudioFileOutput::FormatForName(o.out, error) == 0)
   {
-    fmt::print(stderr, "korvel-host render: {}\n", error);
+    say(stderr, "korvel-host render: {}\n", error);
     return false;
   }
   // A slip that names one file twice would replace a file the render reads or writes.
@@ -161,7 +163,7 @@ bool parse(int argc, char** argv, const std::string& defaultModulePath, RenderOp
            {"--preset", presetFile ? o.preset : std::string()},
            {o.module.empty() ? "the module" : "--module", o.module.empty() ? defaultModulePath : o.module}}))
   {
-    fmt::print(stderr, "korvel-host render: {}\n", *clash);
+    say(stderr, "korvel-host render: {}\n", *clash);
     return false;
   }
   return true;
@@ -243,11 +245,11 @@ void warnOfRandomSounds(const std::vector<Change>& changes)
   const clap_id active = paramIdOfKey("par_morph_active");
   const bool switchedOn =
       std::any_of(changes.begin(), changes.end(), [&](const Change& c) { return c.id == active && c.value >= 0.5; });
-  fmt::print(stderr,
-             "korvel-host render: the morph plays the random start sounds of a new instance's points, so this render "
-             "differs from run to run; to repeat it, save the state once with --save-state FILE and give --load-state "
-             "FILE (or --preset a user preset that holds the points){}\n",
-             switchedOn ? "" : ", or switch the morph off with --preset NAME or --set \"morph active=off\"");
+  say(stderr,
+      "korvel-host render: the morph plays the random start sounds of a new instance's points, so this render "
+      "differs from run to run; to repeat it, save the state once with --save-state FILE and give --load-state "
+      "FILE (or --preset a user preset that holds the points){}\n",
+      switchedOn ? "" : ", or switch the morph off with --preset NAME or --set \"morph active=off\"");
 }
 
 /// The input file, open, with its frame count, rate and channel count.
@@ -256,6 +258,30 @@ struct Input
   SndFile file;
   SF_INFO info{};
 };
+
+/// Says when the input's header promises more sound than the file holds (a file cut short): the
+/// render reads the frames present. libsndfile notes it in its log as the sound chunk's length
+/// ("data" in WAV, "SSND" in AIFF) followed by "(should be N)".
+void warnOfShortInput(const std::string& path, Input& in)
+{
+  char log[8192] = {};
+  sf_command(in.file.file, SFC_GET_LOG_INFO, log, sizeof(log));
+  std::string_view text(log);
+  for (size_t at = 0; at < text.size();)
+  {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if ((line.rfind("data", 0) == 0 || line.rfind("SSND", 0) == 0) && line.find("(should be") != std::string_view::npos)
+    {
+      say(stderr,
+          "korvel-host render: {} holds less sound than its header says (a file cut short?); the render reads "
+          "the {} frames present\n",
+          path, in.info.frames);
+      return;
+    }
+  }
+}
 
 /// Opens the input: a mono or stereo file at 8000 to 384000 Hz. False with the reason in error.
 bool openInput(const std::string& path, Input& in, std::string& error)
@@ -277,7 +303,10 @@ bool openInput(const std::string& path, Input& in, std::string& error)
   else if (in.info.samplerate < 8000 || in.info.samplerate > 384000)
     error = fmt::format("{} has a sample rate of {} Hz; 8000 to 384000 Hz are supported", path, in.info.samplerate);
   else
+  {
+    warnOfShortInput(path, in);
     return true;
+  }
   return false;
 }
 
@@ -529,8 +558,8 @@ bool renderBlocks(ClapHostedPlugin& plugin, Input& in, const std::string& inPath
     if (showProgress && after - lastShown > std::chrono::milliseconds(200))
     {
       lastShown = after;
-      fmt::print(stderr, "\rrendering {:3d}%  {:.1f} s of {:.1f} s", static_cast<int>(100 * end / totalFrames),
-                 static_cast<double>(end) / rate, static_cast<double>(totalFrames) / rate);
+      say(stderr, "\rrendering {:3d}%  {:.1f} s of {:.1f} s", static_cast<int>(100 * end / totalFrames),
+          static_cast<double>(end) / rate, static_cast<double>(totalFrames) / rate);
     }
     start = end;
   }
@@ -544,12 +573,12 @@ void warnOfLateEvents(const RenderOptions& o, const std::vector<Timed>& timed, i
   const auto late = std::find_if(timed.begin(), timed.end(), [&](const Timed& t) { return t.frame >= outputFrames; });
   if (late == timed.end())
     return;
-  fmt::print(stderr,
-             "korvel-host render: {} event{} of {} from line {} ({:.3f} s) {} after the end of the output at {:.3f} s "
-             "(the input and --tail {}) and {} not heard; a longer --tail plays them\n",
-             timed.end() - late, timed.end() - late == 1 ? "" : "s", o.events, late->event->line, late->event->seconds,
-             timed.end() - late == 1 ? "comes" : "come", static_cast<double>(outputFrames) / rate, o.tailSeconds,
-             timed.end() - late == 1 ? "is" : "are");
+  say(stderr,
+      "korvel-host render: {} event{} of {} from line {} ({:.3f} s) {} after the end of the output at {:.3f} s "
+      "(the input and --tail {}) and {} not heard; a longer --tail plays them\n",
+      timed.end() - late, timed.end() - late == 1 ? "" : "s", o.events, late->event->line, late->event->seconds,
+      timed.end() - late == 1 ? "comes" : "come", static_cast<double>(outputFrames) / rate, o.tailSeconds,
+      timed.end() - late == 1 ? "is" : "are");
 }
 
 /// Says which cc events do nothing because no controller binding answers them.
@@ -572,15 +601,15 @@ void warnOfUnboundControllers(const ClapHostedPlugin& plugin, const RenderOption
     }
   }
   if (first)
-    fmt::print(stderr,
-               "korvel-host render: {} cc event{} of {} from line {} (controller {} on channel {}) {} nothing: no "
-               "controller is bound to answer them; bind one with the editor's MIDI learn, save the state and give "
-               "it with --load-state\n",
-               count, count == 1 ? "" : "s", o.events, first->line, first->number, first->channel,
-               count == 1 ? "does" : "do");
+    say(stderr,
+        "korvel-host render: {} cc event{} of {} from line {} (controller {} on channel {}) {} nothing: no "
+        "controller is bound to answer them; bind one with the editor's MIDI learn, save the state and give "
+        "it with --load-state\n",
+        count, count == 1 ? "" : "s", o.events, first->line, first->number, first->channel, count == 1 ? "does" : "do");
 }
 
-/// Says that the output was clipped at full scale, when its format holds no level above it.
+/// Says what became of a sound above full scale where the output's format is not 32-bit float:
+/// FLAC's whole-number samples clip it, Vorbis keeps it but a player of whole-number samples clips it.
 void warnOfClipping(const RenderOptions& o, float peak)
 {
   std::string unused;
@@ -588,11 +617,19 @@ void warnOfClipping(const RenderOptions& o, float peak)
   if (peak <= 1.0f || (format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT)
     return;
   const double overDb = 20.0 * std::log10(static_cast<double>(peak));
-  fmt::print(stderr,
-             "korvel-host render: the sound reached {:+.1f} dBFS and {} holds nothing above full scale, so it is "
-             "clipped there; lower the level by {:.1f} dB or more (the \"gain\" parameter) or write .wav or .aiff "
-             "(32-bit float), which keep it\n",
-             overDb, o.out, std::ceil(overDb * 10.0) / 10.0);
+  const double lower = std::ceil(overDb * 10.0) / 10.0;
+  if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS)
+    say(stderr,
+        "korvel-host render: the sound reached {:+.1f} dBFS and {} holds it above full scale, where a player that "
+        "plays whole-number samples clips it; lower the level by {:.1f} dB or more (the \"gain\" parameter) to have "
+        "it play unclipped everywhere\n",
+        overDb, o.out, lower);
+  else
+    say(stderr,
+        "korvel-host render: the sound reached {:+.1f} dBFS and {} holds nothing above full scale, so it is "
+        "clipped there; lower the level by {:.1f} dB or more (the \"gain\" parameter) or write .wav or .aiff "
+        "(32-bit float), which keep it\n",
+        overDb, o.out, lower);
 }
 
 } // namespace
@@ -616,9 +653,10 @@ const char* renderUsage()
          "         \"C#3\", \"Eb2\"). Nothing else. The event file (up to 4 MiB)\n"
          "         holds timed lines \"SECONDS note-on NOTE [VEL] [CH]\", \"SECONDS note-off NOTE [CH]\",\n"
          "         \"SECONDS cc NUMBER VALUE [CH]\", \"SECONDS param NAME VALUE\" and \"SECONDS morph X Y\" (the\n"
-         "         morph position, 0 to 1 each; '#' starts a comment). A NOTE is a number or a name (\"C4\" is\n"
-         "         60), numbers take '.' or ',' (\"0,5\"), and VALUE, the rest of the line, and X and Y are\n"
-         "         read as --set reads a value. --morph X,Y sets the position at the start. Each change is\n"
+         "         morph position, 0 to 1 each; a '#' where a word starts begins a comment). A NOTE is a\n"
+         "         number or a name (\"C4\" is 60, \"F#3\"), numbers take '.' or ',' (\"0,5\"), and VALUE, the\n"
+         "         rest of the line, and X and Y are read as --set reads a value. --morph X,Y sets the\n"
+         "         position at the start. Each change is\n"
          "         heard from its own frame: korvel-host cuts its calls to the plug-in at every 64th frame\n"
          "         and at each parameter event (at every --block frames where --block is below 64; it is\n"
          "         512 by default), so a render is the same for every --block from 64 up.\n"
@@ -641,7 +679,7 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
     return 2;
   std::string error;
   const auto fail = [&error] {
-    fmt::print(stderr, "korvel-host render: {}\n", error);
+    say(stderr, "korvel-host render: {}\n", error);
     return 1;
   };
 
@@ -723,13 +761,13 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   if (!o.saveState.empty() && !saveStateFile(plugin, o.saveState, error))
     return fail();
   if (showProgress)
-    fmt::print(stderr, "\r{:60}\r", "");
+    say(stderr, "\r{:60}\r", "");
   warnOfClipping(o, progress.peak);
 
   const double audioSeconds = static_cast<double>(progress.outputFrames + latency) / rate;
   if (!o.quiet)
-    fmt::print("wrote {} ({} frames, {} Hz, {} channel{}); {:.2f} s of audio in {:.3f} s: real-time factor {:.1f}\n",
-               o.out, progress.written, in.info.samplerate, channels, channels == 1 ? "" : "s", audioSeconds,
-               progress.processSeconds, progress.processSeconds > 0.0 ? audioSeconds / progress.processSeconds : 0.0);
+    say("wrote {} ({} frames, {} Hz, {} channel{}); {:.2f} s of audio in {:.3f} s: real-time factor {:.1f}\n", o.out,
+        progress.written, in.info.samplerate, channels, channels == 1 ? "" : "s", audioSeconds, progress.processSeconds,
+        progress.processSeconds > 0.0 ? audioSeconds / progress.processSeconds : 0.0);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "ModulePath.h"
 #include "PresetsCommand.h"
 #include "RenderCommand.h"
+#include "Say.h"
 #include "TextMatch.h"
 
 #include <fmt/format.h>
@@ -30,32 +31,74 @@ const char* presetsUsage()
          "         a listed name or index\n";
 }
 
-struct Command
-{
-  const char* name;
-  const char* (*usage)();
-  int maxWords; ///< the words after the command for the commands that take only files; -1: its own parser
-};
-
-constexpr Command kCommands[] = {
-    {"info", infoUsage, 1}, {"presets", presetsUsage, 1}, {"render", renderUsage, -1},
-    {"gen", genUsage, -1},  {"editor", editorUsage, 1},   {"screenshot", screenshotUsage, 2},
-};
-
-void printUsage(std::FILE* out)
-{
-  fmt::print(out, "usage:\n");
-  for (const Command& c : kCommands)
-    fmt::print(out, "{}", c.usage());
-  fmt::print(out, "  -h or --help after a command prints that command's usage\n");
-}
-
 bool isHelp(const std::string& word) { return word == "-h" || word == "--help"; }
 
 /// True when the name ends in ".png" in any case.
 bool isPngName(const std::string& name)
 {
   return name.size() > 4 && equalsIgnoringCase(name.substr(name.size() - 4), ".png");
+}
+
+/// The module a command that takes only files names in its word at `at`, else the first found
+/// where an install puts it; empty, and said, when there is none.
+std::string moduleOf(const char* command, int words, char** word, int at)
+{
+  const std::string module = at < words ? std::string(word[at]) : defaultModulePath();
+  if (module.empty())
+    say(stderr, "korvel-host {}: {}\n", command, moduleNotFoundMessage("PATH after the command"));
+  return module;
+}
+
+int screenshot(int words, char** word)
+{
+  if (!isPngName(word[0]))
+  {
+    say(stderr, "korvel-host screenshot: {} does not end in .png; the editor is written as a PNG file\n", word[0]);
+    return 2;
+  }
+  const std::string module = moduleOf("screenshot", words, word, 1);
+  return module.empty() ? 1 : runScreenshotCommand(word[0], module);
+}
+
+struct Command
+{
+  const char* name;
+  const char* (*usage)();
+  /// The words after the command for the commands that take only files, at least and at most;
+  /// maxWords -1: the command reads its words with its own parser.
+  int minWords, maxWords;
+  /// Runs the command on the words after it; the process's exit code.
+  int (*run)(int words, char** word);
+};
+
+constexpr Command kCommands[] = {
+    {"info", infoUsage, 0, 1,
+     [](int words, char** word) {
+       const std::string module = moduleOf("info", words, word, 0);
+       return module.empty() ? 1 : runInfoCommand(module, stdout);
+     }},
+    {"presets", presetsUsage, 0, 1,
+     [](int words, char** word) {
+       const std::string module = moduleOf("presets", words, word, 0);
+       return module.empty() ? 1 : runPresetsCommand(module, stdout);
+     }},
+    {"render", renderUsage, 0, -1,
+     [](int words, char** word) { return runRenderCommand(words, word, defaultModulePath()); }},
+    {"gen", genUsage, 0, -1, runGenCommand},
+    {"editor", editorUsage, 0, 1,
+     [](int words, char** word) {
+       const std::string module = moduleOf("editor", words, word, 0);
+       return module.empty() ? 1 : runEditorCommand(module);
+     }},
+    {"screenshot", screenshotUsage, 1, 2, screenshot},
+};
+
+void printUsage(std::FILE* out)
+{
+  say(out, "usage:\n");
+  for (const Command& c : kCommands)
+    say(out, "{}", c.usage());
+  say(out, "  -h or --help after a command prints that command's usage\n");
 }
 } // namespace
 
@@ -69,6 +112,9 @@ int main(int argc, char** argv)
   // A file-size limit (ulimit -f) fails the write that passes it, which says so, rather than
   // ending the process without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A closed pipe for the messages (korvel-host render ... 2>&1 | head) fails their writes, which
+  // are dropped, rather than ending the process part way through a file.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::string command = argv[1];
   if (isHelp(command) || command == "help")
   {
@@ -81,7 +127,7 @@ int main(int argc, char** argv)
       found = &c;
   if (!found)
   {
-    fmt::print(stderr, "korvel-host: unknown command \"{}\"\n", command);
+    say(stderr, "korvel-host: unknown command \"{}\"\n", command);
     printUsage(stderr);
     return 2;
   }
@@ -89,7 +135,7 @@ int main(int argc, char** argv)
   for (int i = 2; i < argc; ++i)
     if (isHelp(argv[i]))
     {
-      fmt::print("usage:\n{}", found->usage());
+      say("usage:\n{}", found->usage());
       return 0;
     }
   const int words = argc - 2;
@@ -98,39 +144,15 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
       if (argv[i][0] == '-')
       {
-        fmt::print(stderr, "korvel-host {}: unknown option {}\nusage:\n{}", command, argv[i], found->usage());
+        say(stderr, "korvel-host {}: unknown option {}\nusage:\n{}", command, argv[i], found->usage());
         return 2;
       }
-    if (words > found->maxWords || (command == "screenshot" && words < 1))
+    if (words > found->maxWords || words < found->minWords)
     {
-      fmt::print(stderr, "korvel-host {}: {} arguments\nusage:\n{}", command, words < 1 ? "too few" : "too many",
-                 found->usage());
+      say(stderr, "korvel-host {}: {} arguments\nusage:\n{}", command, words < found->minWords ? "too few" : "too many",
+          found->usage());
       return 2;
     }
   }
-  if (command == "render")
-    return runRenderCommand(words, argv + 2, defaultModulePath());
-  if (command == "gen")
-    return runGenCommand(words, argv + 2);
-  if (command == "screenshot" && !isPngName(argv[2]))
-  {
-    fmt::print(stderr, "korvel-host screenshot: {} does not end in .png; the editor is written as a PNG file\n",
-               argv[2]);
-    return 2;
-  }
-  // The module: the word after the files, else the first found where an install puts it.
-  const int moduleWord = command == "screenshot" ? 3 : 2;
-  const std::string module = moduleWord < argc ? std::string(argv[moduleWord]) : defaultModulePath();
-  if (module.empty())
-  {
-    fmt::print(stderr, "korvel-host {}: {}\n", command, moduleNotFoundMessage("PATH after the command"));
-    return 1;
-  }
-  if (command == "info")
-    return runInfoCommand(module, stdout);
-  if (command == "presets")
-    return runPresetsCommand(module, stdout);
-  if (command == "editor")
-    return runEditorCommand(module);
-  return runScreenshotCommand(argv[2], module);
+  return found->run(words, argv + 2);
 }
