@@ -451,6 +451,10 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
     if (characters(a.text) > 1)
     {
       EXPECT_GE(a.size, kLeastShare * a.styleSize) << describe(a) << " drawn at " << a.size << " for " << a.styleSize;
+      // The corner resizer's smallest scale keeps every text at the readable floor too.
+      EXPECT_GE(a.size * graphics->GetMinScale(), IGraphics::kMinFittedTextSize)
+          << describe(a) << " is " << a.size * graphics->GetMinScale() << " px tall at scale "
+          << graphics->GetMinScale();
       EXPECT_EQ(a.text.find("\xE2\x80\xA6"), std::string::npos) << describe(a) << " is cut short";
       const IRECT near = menuInks.count(a.owner) ? IRECT{} : a.ink.GetPadded(kGap - kInkTolerance);
       for (const IRECT& box : boxes)
