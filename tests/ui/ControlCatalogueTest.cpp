@@ -1,6 +1,7 @@
 // The catalogue of placeable controls over a real Korvel editor: every id makes a control of its
 // kind, on its parameter and with its settings; ids outside the catalogue make nothing; the
 // note-tracking blocks lay out their children on the tracker's parameters and drive the tracker.
+#include "../graphics/PixelProbe.h"
 #include "framework/graphics/IContainerBase.h"
 #include "framework/graphics/ITextControl.h"
 #include "framework/graphics/IVButtonControls.h"
@@ -268,7 +269,7 @@ std::vector<Row> catalogueRows()
       {par_oversampling, "oversample", 0.125f, switchControl()},
       {par_dry_wet, "mix", 0.33f, knob(20.0)},
       {par_main_gain, "gain", 0.33f, knob(20.0)},
-      {par_gain_on_dry, "gain on dry", 0.125f, slider("", false, 0, 0.f, "", "", false, EDirection::Vertical)},
+      {par_gain_on_dry, "gain on dry", 0.125f, slider("", true, 2, 0.f, "", "", false, EDirection::Vertical)},
   };
 }
 
@@ -493,6 +494,22 @@ TEST_F(Catalogue, NoteSwitchDrivesTheTrackerAndFollowsTheHost)
 }
 
 } // namespace
+
+// A bar that stands empty at its origin (gain on dry at 0, alone in a column) still shows where it
+// is and what it holds: an outline at 3:1 or more against the page, and its value.
+TEST_F(Catalogue, AnEmptyBarShowsItsOutlineAndItsValue)
+{
+  auto* bar = make<FillSliderControl>(yarvo::par_gain_on_dry, {20, 20, 190, 180});
+  ASSERT_NE(bar, nullptr);
+  bar->SetValueFromDelegate(0.0);
+  EXPECT_GE(ContrastRatio(bar->barOutline, kPanelColor), 3.0);
+  graphics->SetTextInkRecording(true);
+  graphics->DrawFullFrame();
+  bool valueShown = false;
+  for (const IGraphics::TextInk& t : graphics->GetTextInks())
+    valueShown |= t.owner == static_cast<const IControl*>(bar) && t.text == "0.00";
+  EXPECT_TRUE(valueShown);
+}
 
 TEST_F(Catalogue, TheBreakCharacterKnobDrawsItsBodyAndPointerAtEveryValue)
 {
