@@ -171,7 +171,7 @@ void FillBar::draw(IGraphics& g, const IRECT& rect, float value, const std::stri
       g.FillRect(fill, IRECT(body.L, body.B - body.H() * hi, body.R, body.B - body.H() * lo), blend);
   }
   if (outline.A > 0)
-    g.DrawRect(outline, body, blend, 1.f);
+    g.DrawRect(outline, body.GetPadded(-0.5f), blend, 1.f); // inside the body, clear of the gap
   if (str.empty())
     return;
   if (textPlate.A > 0)
