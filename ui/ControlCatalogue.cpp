@@ -203,15 +203,18 @@ public:
 
   void verticalSlider(int id, std::string label, float size)
   {
-    add(id, label, size, kVerticalSliderWidth, kVerticalSliderHeight, [kit = mKit, id](const IRECT& r) -> IControl* {
-      // Its value on the bar, and an outline at 3:1 or more against the page and the edit mode's
-      // frames: at its origin the bar still shows where it is and what it holds.
-      FillSliderControl* slider = kit->slider(r, id, kit->captionText, "", EDirection::Vertical);
-      slider->setShowValue(true);
-      slider->setDecimals(2);
-      slider->barOutline = kBarOutlineColor;
-      return slider;
-    });
+    add(id, label, size, kVerticalSliderWidth, kVerticalSliderHeight,
+        [kit = mKit, id, label](const IRECT& r) -> IControl* {
+          // Its name (where the bar is wide enough) and value on the bar, and an outline at 3:1 or more
+          // against the page and the edit mode's frames: at its origin the bar still shows where it is
+          // and what it holds.
+          FillSliderControl* slider = kit->slider(r, id, kit->captionText, label, EDirection::Vertical);
+          slider->labelWhenRoom = true;
+          slider->setShowValue(true);
+          slider->setDecimals(2);
+          slider->barOutline = kBarOutlineColor;
+          return slider;
+        });
   }
 
   void detuneSlider(int id, std::string label, std::string caption, float size)

@@ -280,7 +280,14 @@ void FillSliderControl::Draw(IGraphics& g)
   bar.textPlate = textPlate;
   if (!caption.empty())
     g.DrawText(captionText, caption.c_str(), mRECT.GetFromTop(mRECT.H() * 0.5f), &mBlend);
-  bar.draw(g, barRect(), static_cast<float>(GetValue()), barText(), &mBlend);
+  std::string text = barText();
+  if (labelWhenRoom && showValue && !label.empty() && suffix.empty() && text.size() > label.size())
+  {
+    IRECT measured;
+    if (g.MeasureText(bar.text, text.c_str(), measured) > barRect().W() - 4.f)
+      text.erase(0, label.size() + 1); // "label value": the value alone
+  }
+  bar.draw(g, barRect(), static_cast<float>(GetValue()), text, &mBlend);
 }
 
 void FillSliderControl::OnMouseDown(float x, float y, const IMouseMod& mod)

@@ -120,6 +120,9 @@ public:
   std::string suffix;
   bool showDisplayText = false;
   bool showValue = false;
+  /// With showValue and a label: the label only where the bar is wide enough for it whole at the
+  /// text's size, the value alone elsewhere.
+  bool labelWhenRoom = false;
   int32_t decimals = 0;
   std::string caption;
   IText captionText{DEFAULT_TEXT_SIZE, DEFAULT_TEXT_FGCOLOR, "Roboto-Regular"};
