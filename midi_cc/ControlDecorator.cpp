@@ -65,17 +65,21 @@ void appendCCMenu(IPopupMenu& menu, LearnableState& s, const char* paramName, bo
   const auto flags = [](bool disabled, bool checked = false) {
     return (disabled ? Item::kDisabled : 0) | (checked ? Item::kChecked : 0);
   };
+  // Each item shows its value; a greyed one says why instead, as the user tab's "+" menu does.
   const auto withDetail = [bound](const char* text, const std::string& detail) {
-    return bound ? std::string(text) + " (" + detail + ")" : std::string(text);
+    return std::string(text) + " (" + (bound ? detail : std::string("learn a CC first")) + ")";
+  };
+  const auto rangeItem = [&](const char* text, const std::string& value) {
+    return withDetail(text, s.modulating() ? value + "; Absolute mode only" : value);
   };
 
   auto* sub = new IPopupMenu("MIDI CC");
-  sub->AddItem(s.learning ? "Learning" : "Learn");
+  sub->AddItem(s.learning ? "Learning (choose to cancel)" : "Learn");
   sub->AddItem(withDetail("Clear", std::to_string(s.cc)).c_str(), -1, flags(!bound));
   sub->AddSeparator();
-  sub->AddItem("Invert", -1, flags(!bound));
-  sub->AddItem(withDetail("Set Min", s.rangeMinText).c_str(), -1, flags(!bound || s.modulating()));
-  sub->AddItem(withDetail("Set Max", s.rangeMaxText).c_str(), -1, flags(!bound || s.modulating()));
+  sub->AddItem(bound ? "Invert" : withDetail("Invert", "").c_str(), -1, flags(!bound));
+  sub->AddItem(rangeItem("Set Min", s.rangeMinText).c_str(), -1, flags(!bound || s.modulating()));
+  sub->AddItem(rangeItem("Set Max", s.rangeMaxText).c_str(), -1, flags(!bound || s.modulating()));
   if (s.modulatable && bound)
   {
     sub->AddItem("Set Depth", -1, flags(!s.modulating() || controlDisabled));

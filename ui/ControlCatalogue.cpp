@@ -44,7 +44,6 @@ struct Kit
   IText readoutTitleText{10.f, COLOR_WHITE, kTextFontId, EAlign::Center, EVAlign::Middle};
   IText readoutRowLabelText{16.f, kLightTextColor, kTextFontId, EAlign::Center, EVAlign::Middle};
   IText readoutValueText{16.f, COLOR_WHITE, kTextFontId, EAlign::Near, EVAlign::Middle};
-  IText frameworkDefaultText{14.f, COLOR_BLACK, DEFAULT_FONT, EAlign::Center, EVAlign::Middle};
 
   const ICCMediator& m() const { return *mediator; }
 
@@ -59,6 +58,9 @@ struct Kit
 };
 
 using KitPtr = std::shared_ptr<const Kit>;
+
+/// The outline of a bar that may stand empty: 4.7:1 against the page (kPanelColor).
+constexpr IColor kBarOutlineColor{255, 170, 170, 170};
 
 // The narrowest rectangles the controls keep their texts in (registry minWidth): whole, at no
 // less than 0.8 of their size. The texts are of a monospaced face whose advance is 0.6 of its size.
@@ -201,12 +203,18 @@ public:
 
   void verticalSlider(int id, std::string label, float size)
   {
-    add(id, label, size, kVerticalSliderWidth, kVerticalSliderHeight, [kit = mKit, id](const IRECT& r) -> IControl* {
-      // No text on the bar: at its origin it would show nothing without its outline.
-      FillSliderControl* slider = kit->slider(r, id, kit->frameworkDefaultText, "", EDirection::Vertical);
-      slider->barOutline = kit->barFill;
-      return slider;
-    });
+    add(id, label, size, kVerticalSliderWidth, kVerticalSliderHeight,
+        [kit = mKit, id, label](const IRECT& r) -> IControl* {
+          // Its name (where the bar is wide enough) and value on the bar, and an outline at 3:1 or more
+          // against the page and the edit mode's frames: at its origin the bar still shows where it is
+          // and what it holds.
+          FillSliderControl* slider = kit->slider(r, id, kit->captionText, label, EDirection::Vertical);
+          slider->labelWhenRoom = true;
+          slider->setShowValue(true);
+          slider->setDecimals(2);
+          slider->barOutline = kBarOutlineColor;
+          return slider;
+        });
   }
 
   void detuneSlider(int id, std::string label, std::string caption, float size)

@@ -157,18 +157,21 @@ void SelectControl::DrawButton(IGraphics& g, const IRECT& r, bool pressed, bool 
 
 void FillBar::draw(IGraphics& g, const IRECT& rect, float value, const std::string& str, const IBlend* blend) const
 {
-  g.FillRect(background, rect, blend);
+  // The bar keeps kSideGap clear at its left and right: bars side by side (controls of
+  // neighbouring columns) never run together into one.
+  const IRECT body = rect.W() > 4.f * kSideGap ? rect.GetHPadded(-kSideGap) : rect;
+  g.FillRect(background, body, blend);
   const float v = std::clamp(std::isfinite(value) ? value : 0.f, 0.f, 1.f);
   const float hi = std::max(v, origin), lo = std::min(v, origin);
   if (hi > lo)
   {
     if (direction == 1)
-      g.FillRect(fill, IRECT(rect.L + rect.W() * lo, rect.T, rect.L + rect.W() * hi, rect.B), blend);
+      g.FillRect(fill, IRECT(body.L + body.W() * lo, body.T, body.L + body.W() * hi, body.B), blend);
     else
-      g.FillRect(fill, IRECT(rect.L, rect.B - rect.H() * hi, rect.R, rect.B - rect.H() * lo), blend);
+      g.FillRect(fill, IRECT(body.L, body.B - body.H() * hi, body.R, body.B - body.H() * lo), blend);
   }
   if (outline.A > 0)
-    g.DrawRect(outline, rect, blend, 1.f);
+    g.DrawRect(outline, body.GetPadded(-0.5f), blend, 1.f); // inside the body, clear of the gap
   if (str.empty())
     return;
   if (textPlate.A > 0)
@@ -177,17 +180,19 @@ void FillBar::draw(IGraphics& g, const IRECT& rect, float value, const std::stri
     if (!ink.Empty())
     {
       const float pad = 0.25f * text.mSize;
-      const IRECT plate = direction == 1 ? IRECT{ink.L - pad, rect.T, ink.R + pad, rect.B}
-                                         : IRECT{rect.L, ink.T - pad, rect.R, ink.B + pad};
+      // Across the bar the plate ends just past the text's ink: the strip beyond it keeps the
+      // fill's edge, so how full the bar is shows wherever the text stands.
+      const IRECT plate = direction == 1 ? IRECT{ink.L - pad, rect.T, ink.R + pad, ink.B + 0.5f * pad}
+                                         : IRECT{ink.L - 0.5f * pad, ink.T - pad, rect.R, ink.B + pad};
       // Only where an edge of the fill (not one at the bar's own end) would run through the text.
       const auto edgeAt = [&](float at) {
         if (hi <= lo || at <= 0.f || at >= 1.f)
           return false;
-        return direction == 1 ? plate.L < rect.L + rect.W() * at && rect.L + rect.W() * at < plate.R
-                              : plate.T < rect.B - rect.H() * at && rect.B - rect.H() * at < plate.B;
+        return direction == 1 ? plate.L < body.L + body.W() * at && body.L + body.W() * at < plate.R
+                              : plate.T < body.B - body.H() * at && body.B - body.H() * at < plate.B;
       };
       if (edgeAt(lo) || edgeAt(hi))
-        g.FillRect(textPlate, plate.Intersect(rect), blend);
+        g.FillRect(textPlate, plate.Intersect(body), blend);
     }
   }
   g.DrawText(text, str.c_str(), rect, blend);
@@ -275,7 +280,14 @@ void FillSliderControl::Draw(IGraphics& g)
   bar.textPlate = textPlate;
   if (!caption.empty())
     g.DrawText(captionText, caption.c_str(), mRECT.GetFromTop(mRECT.H() * 0.5f), &mBlend);
-  bar.draw(g, barRect(), static_cast<float>(GetValue()), barText(), &mBlend);
+  std::string text = barText();
+  if (labelWhenRoom && showValue && !label.empty() && suffix.empty() && text.size() > label.size())
+  {
+    IRECT measured;
+    if (g.MeasureText(bar.text, text.c_str(), measured) > barRect().W() - 4.f)
+      text.erase(0, label.size() + 1); // "label value": the value alone
+  }
+  bar.draw(g, barRect(), static_cast<float>(GetValue()), text, &mBlend);
 }
 
 void FillSliderControl::OnMouseDown(float x, float y, const IMouseMod& mod)

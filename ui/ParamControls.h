@@ -72,8 +72,12 @@ struct FillBar
   /// still shows where it is.
   IColor outline{0, 0, 0, 0};
   /// When not transparent, the text sits on a plate of this colour that the fill's edge stops at,
-  /// so no edge runs through the text.
+  /// so no edge runs through the text; past the text's ink (below it, or left of it on a vertical
+  /// bar) the fill goes on, so the bar still shows how full it is.
   IColor textPlate{0, 0, 0, 0};
+
+  /// The clear pixels at the bar's left and right (a bar of up to four times that keeps none).
+  static constexpr float kSideGap = 1.f;
 
   /// Draws the bar for `value` (clamped to 0..1) in rect; an empty text is not drawn.
   void draw(IGraphics& g, const IRECT& rect, float value, const std::string& text, const IBlend* blend) const;
@@ -116,6 +120,9 @@ public:
   std::string suffix;
   bool showDisplayText = false;
   bool showValue = false;
+  /// With showValue and a label: the label only where the bar is wide enough for it whole at the
+  /// text's size, the value alone elsewhere.
+  bool labelWhenRoom = false;
   int32_t decimals = 0;
   std::string caption;
   IText captionText{DEFAULT_TEXT_SIZE, DEFAULT_TEXT_FGCOLOR, "Roboto-Regular"};

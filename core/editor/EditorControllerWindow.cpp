@@ -5,6 +5,8 @@
 #include "files/Preferences.h"
 #include "framework/graphics/EditorGraphics.h"
 
+#include <algorithm>
+
 using yarvo::editor::EditorController;
 
 namespace
@@ -14,6 +16,11 @@ constexpr int kEditorHeightMorph = 620;
 constexpr int kEditorHeight = 200;
 constexpr int kEditorFps = 60;
 constexpr float kMaxUiScale = 20.f;
+/// The smallest scale the editor takes: its texts fit down to the framework's readable floor
+/// (IGraphics::kMinFittedTextSize) at scale 1, so a smaller scale would draw them below it.
+constexpr float kMinUiScale = 1.f;
+/// The largest scale the corner resizer reaches (the screen may allow less).
+constexpr float kMaxDrawScale = 3.f;
 } // namespace
 
 IGraphics* EditorController::makeGraphics(IEditorDelegate& delegate, bool morphOn)
@@ -23,9 +30,14 @@ IGraphics* EditorController::makeGraphics(IEditorDelegate& delegate, bool morphO
     mState.uiScale = static_cast<float>(yarvo::Preferences::instance().uiScale());
   if (!(mState.uiScale > 0.f && mState.uiScale <= kMaxUiScale))
     mState.uiScale = 1.f;
+  // A kept scale outside the resizer's range (an older version's, or one edited by hand) is
+  // brought into it, not refused.
+  mState.uiScale = std::clamp(mState.uiScale, kMinUiScale, kMaxDrawScale);
   mState.uiScalePending = false;
-  return new IGraphics(delegate, kEditorWidth, morphOn ? kEditorHeightMorph : kEditorHeight, kEditorFps,
-                       mState.uiScale);
+  auto* graphics =
+      new IGraphics(delegate, kEditorWidth, morphOn ? kEditorHeightMorph : kEditorHeight, kEditorFps, mState.uiScale);
+  graphics->SetScaleLimits(kMinUiScale, kMaxDrawScale);
+  return graphics;
 }
 
 void EditorController::updateEditorSize()

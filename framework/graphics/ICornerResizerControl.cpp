@@ -53,7 +53,9 @@ void ICornerResizerControl::OnMouseDrag(float x, float y, float, float, const IM
   const float wantH = y * s + mGrabOffsetY;
   if (mMode == EUIResizerMode::Scale)
   {
-    const float scale = std::max(wantW / static_cast<float>(g->Width()), wantH / static_cast<float>(g->Height()));
+    // The smaller ratio: the corner goes no farther than the pointer on either side (the larger
+    // would push the other side past it, off the screen). Resize keeps the scale to the room.
+    const float scale = std::min(wantW / static_cast<float>(g->Width()), wantH / static_cast<float>(g->Height()));
     g->Resize(g->Width(), g->Height(), scale);
   }
   else

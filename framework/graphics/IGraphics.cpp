@@ -82,9 +82,24 @@ void IGraphics::SetClock(ClockFunc clock) { mClock = std::move(clock); }
 int IGraphics::WindowWidth() const { return static_cast<int>(std::ceil(static_cast<float>(mWidth) * mDrawScale)); }
 int IGraphics::WindowHeight() const { return static_cast<int>(std::ceil(static_cast<float>(mHeight) * mDrawScale)); }
 
+float IGraphics::GetFittingScale(int w, int h) const
+{
+  int roomW = 0, roomH = 0;
+  if (w <= 0 || h <= 0 || !mPlatform->GetRoomInPixels(roomW, roomH) || roomW <= 0 || roomH <= 0)
+    return mMaxScale;
+  float fit = std::min({static_cast<float>(roomW) / static_cast<float>(w),
+                        static_cast<float>(roomH) / static_cast<float>(h), mMaxScale});
+  // The window's size is rounded up: the scale steps down until the rounded size fits.
+  while (fit > 0.f &&
+         (std::ceil(static_cast<float>(w) * fit) > static_cast<float>(roomW) ||
+          std::ceil(static_cast<float>(h) * fit) > static_cast<float>(roomH)))
+    fit = std::nextafter(fit, 0.f);
+  return fit;
+}
+
 void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
 {
-  scale = std::clamp(scale, mMinScale, mMaxScale);
+  scale = std::max(std::min({scale, mMaxScale, GetFittingScale(w, h)}), mMinScale);
   const bool scaleChanged = scale != mDrawScale;
   const bool sizeChanged = w != mWidth || h != mHeight;
   if (!scaleChanged && !sizeChanged)

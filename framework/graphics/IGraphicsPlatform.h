@@ -67,6 +67,13 @@ public:
       completion("");
   }
 
+  /// The most pixels the editor may take (the screen it shows on); false when there is no limit
+  /// (offscreen).
+  virtual bool GetRoomInPixels(int& width, int& height) const
+  {
+    (void)width, (void)height;
+    return false;
+  }
   /// The editor's pixel size changed (logical size times draw scale).
   virtual void OnEditorPixelSizeChanged(int width, int height) { (void)width, (void)height; }
   /// An area (logical coordinates) of the editor's surface was repainted and should be shown.

@@ -95,6 +95,9 @@ bool X11EditorWindow::Open(uintptr_t parent)
   const int screen = DefaultScreen(mDisplay);
   mTopLevel = parent == 0;
   const Window parentWindow = mTopLevel ? RootWindow(mDisplay, screen) : static_cast<Window>(parent);
+  // A scale kept from a larger screen shrinks to this one before the window takes its size (the
+  // host learns the new size through mOnResize).
+  mGraphics->FitToRoom();
   XSetWindowAttributes attrs{};
   attrs.event_mask = kEventMask;
   attrs.background_pixmap = None; // the editor paints every pixel
@@ -454,9 +457,19 @@ void X11EditorWindow::OnAreaRepainted(const IRECT& area)
     XFlush(mDisplay);
 }
 
+bool X11EditorWindow::GetRoomInPixels(int& width, int& height) const
+{
+  if (!mDisplay)
+    return false;
+  const int screen = DefaultScreen(mDisplay);
+  width = DisplayWidth(mDisplay, screen);
+  height = DisplayHeight(mDisplay, screen);
+  return width > 0 && height > 0;
+}
+
 void X11EditorWindow::OnEditorPixelSizeChanged(int width, int height)
 {
-  if (mDisplay && width > 0 && height > 0)
+  if (mDisplay && mWindow && width > 0 && height > 0)
   {
     if (mTopLevel)
       UpdateSizeHints();

@@ -77,6 +77,8 @@ public:
   void PromptForFile(const std::string& fileName, const std::string& dir, EFileAction action,
                      const std::string& extensions, FileCompletion completion) override;
   void PromptForDirectory(const std::string& dir, DirCompletion completion) override;
+  /// The screen's size: the editor never grows past it.
+  bool GetRoomInPixels(int& width, int& height) const override;
   void OnEditorPixelSizeChanged(int width, int height) override;
   void OnAreaRepainted(const IRECT& area) override;
 

@@ -61,7 +61,18 @@ TEST_F(KorvelEditorTest, ScaleComesFromThePreferenceWithinItsRange)
   {
     const char* stored;
     float scale;
-  } cases[] = {{"1.5", 1.5f}, {"0.75", 0.75f}, {"0", 1.f}, {"-2", 1.f}, {"20.5", 1.f}, {"abc", 1.f}, {"", 1.f}};
+  } cases[] = {{"1.5", 1.5f},
+               {"0", 1.f},
+               {"-2", 1.f},
+               {"20.5", 1.f},
+               {"abc", 1.f},
+               {"", 1.f},
+               // Kept scales beyond the resizer's range are brought into it: below 1 the texts would
+               // fall under the readable floor.
+               {"0.75", 1.f},
+               {"0.5", 1.f},
+               {"2.5", 2.5f},
+               {"5", 3.f}};
   for (const auto& c : cases)
   {
     yarvo::Preferences::instance().set(yarvo::pref::kUiScale, c.stored);

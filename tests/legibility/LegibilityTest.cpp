@@ -19,6 +19,7 @@
 #include "framework/graphics/IVKnobControl.h"
 #include "vocab/ControlTags.h"
 #include "ui/EditorLayout.h"
+#include "ui/ParamControls.h"
 #include "ui/UserTabPanel.h"
 #include "vocab/DefaultUserTabSlots.h"
 #include "vocab/UserTabSlots.h"
@@ -412,6 +413,32 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
     }
   });
   cairo_surface_t* surface = graphics->RenderToSurface(c.scale);
+  // Bars side by side (in neighbouring columns) do not read as one: no fill reaches the outermost
+  // pixel columns of a bar. (In edit mode the cells' outlines run there.)
+  if (!c.editing)
+  {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto pixel = [&](int x, int y) {
+      const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x);
+      return IColor(255, static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                    static_cast<int>(p & 0xFF));
+    };
+    const auto same = [](const IColor& a, const IColor& b) {
+      return std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B) < 12;
+    };
+    graphics->ForAllControls([&](IControl& control) {
+      const auto* bar = dynamic_cast<const yarvo::ui::FillSliderControl*>(&control);
+      if (!bar || control.IsHidden() || control.IsDisabled())
+        return;
+      const IRECT r = bar->barRect();
+      const int y = static_cast<int>(r.MH() * c.scale);
+      for (const int x : {static_cast<int>(std::floor(r.L * c.scale)), static_cast<int>(std::ceil(r.R * c.scale)) - 1})
+        EXPECT_FALSE(same(pixel(x, y), bar->barFill))
+            << "the fill of the bar with parameter " << control.GetParamIdx() << " reaches its edge at x " << x;
+    });
+  }
   if (c.layout.empty() || std::getenv("LEGIBILITY_PNG"))
   {
     const std::string png =
@@ -451,6 +478,10 @@ TEST_P(Legibility, NoTextCoversAnotherOrLeavesItsControl)
     if (characters(a.text) > 1)
     {
       EXPECT_GE(a.size, kLeastShare * a.styleSize) << describe(a) << " drawn at " << a.size << " for " << a.styleSize;
+      // The corner resizer's smallest scale keeps every text at the readable floor too.
+      EXPECT_GE(a.size * graphics->GetMinScale(), IGraphics::kMinFittedTextSize)
+          << describe(a) << " is " << a.size * graphics->GetMinScale() << " px tall at scale "
+          << graphics->GetMinScale();
       EXPECT_EQ(a.text.find("\xE2\x80\xA6"), std::string::npos) << describe(a) << " is cut short";
       const IRECT near = menuInks.count(a.owner) ? IRECT{} : a.ink.GetPadded(kGap - kInkTolerance);
       for (const IRECT& box : boxes)

@@ -71,7 +71,9 @@ TEST_F(LearnableControls, SubmenuFollowsTheCcState)
   const IPopupMenu* sub = menu->GetItem(2)->GetSubmenu();
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled),
-            (std::vector<std::string>{"Learn", "*Clear", "-", "*Invert", "*Set Min", "*Set Max"}));
+            (std::vector<std::string>{"Learn", "*Clear (learn a CC first)", "-", "*Invert (learn a CC first)",
+                                      "*Set Min (learn a CC first)", "*Set Max (learn a CC first)"}))
+      << "a greyed item says why";
 
   learn(oversampling, 7);
   learn(resonance, 9);
@@ -92,11 +94,11 @@ TEST_F(LearnableControls, SubmenuFollowsTheCcState)
   choose(resonance, kModulate);
   plugin.OnIdle();
   sub = (menu = contextMenu(resonance))->GetItem(2)->GetSubmenu();
-  EXPECT_EQ(
-      texts(*sub, IPopupMenu::Item::kDisabled),
-      (std::vector<std::string>{"Learn", "Clear (9)", "-", "Invert", "*Set Min (" + state(resonance).rangeMinText + ")",
-                                "*Set Max (" + state(resonance).rangeMaxText + ")", "Set Depth", "Bipolar", "-",
-                                "Absolute", "Modulate"}));
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled),
+            (std::vector<std::string>{"Learn", "Clear (9)", "-", "Invert",
+                                      "*Set Min (" + state(resonance).rangeMinText + "; Absolute mode only)",
+                                      "*Set Max (" + state(resonance).rangeMaxText + "; Absolute mode only)",
+                                      "Set Depth", "Bipolar", "-", "Absolute", "Modulate"}));
   EXPECT_EQ(texts(*sub, IPopupMenu::Item::kChecked)[kModulate], "*Modulate");
 
   // A tracked cutoff holds its mode: "Absolute" is disabled.
@@ -309,6 +311,8 @@ TEST_F(LearnableControls, LearnBlinksUntilTheCcArrives)
 {
   choose(resonance, kLearn);
   ASSERT_TRUE(state(resonance).blinkOn);
+  EXPECT_STREQ(contextMenu(resonance)->GetItem(2)->GetSubmenu()->GetItem(kLearn)->GetText(),
+               "Learning (choose to cancel)");
   const BadgePoint b = badgeCentre(state(resonance), widget(resonance));
   const IRECT badge(b.x - 4.f, b.y - 4.f, b.x + 4.f, b.y + 4.f);
   // The blink runs on the editor's clock: shown for the first half of each 500 ms, hidden after.

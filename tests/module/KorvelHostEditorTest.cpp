@@ -10,7 +10,10 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <thread>
 
@@ -75,6 +78,8 @@ Window findTopLevel(Display* d, const char* name)
   return found;
 }
 
+// The editor opens at the kept scale where the screen takes it; a scale kept from a larger screen
+// (as a drag past the screen's edge once stored) opens at the largest that fits.
 TEST_F(KorvelHostEditor, EditorRunsInAWindowUntilItIsClosed)
 {
   const char* display = std::getenv("DISPLAY");
@@ -82,53 +87,69 @@ TEST_F(KorvelHostEditor, EditorRunsInAWindowUntilItIsClosed)
     GTEST_SKIP() << "no DISPLAY: this test needs an X server";
   Display* d = os::OpenX11Display();
   ASSERT_TRUE(d);
-  os::ChildProcess host;
-  ASSERT_TRUE(host.Start({KORVEL_HOST_PATH, "editor", KORVEL_CLAP_PATH}, true));
-  Window window = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!window && std::chrono::steady_clock::now() < end && !host.Poll())
+  const int screenW = DisplayWidth(d, DefaultScreen(d)), screenH = DisplayHeight(d, DefaultScreen(d));
+  const double fit = std::min(screenW / 940.0, screenH / 620.0);
+  ASSERT_LT(fit, 3.0) << "the test needs a screen smaller than 2820 x 1860";
+  const struct
   {
-    window = findTopLevel(d, "Korvel");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_NE(window, 0u) << host.Output();
-  // The editor is embedded: one child window of the editor's size.
-  unsigned childWidth = 0, childHeight = 0;
-  while (std::chrono::steady_clock::now() < end)
+    const char* kept; ///< the "ui_scale" preference, or none
+    double scale; ///< the scale the editor opens at
+  } cases[] = {{nullptr, 1.0}, {"3", fit}};
+  for (const auto& c : cases)
   {
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    XQueryTree(d, window, &root, &parent, &children, &n);
-    if (n == 1)
+    SCOPED_TRACE(c.kept ? c.kept : "no kept scale");
+    std::filesystem::create_directories(productFolder());
+    std::ofstream(productFolder() / "preferences.ini") << (c.kept ? std::string("ui_scale=") + c.kept + "\n" : "");
+    os::ChildProcess host;
+    ASSERT_TRUE(host.Start({KORVEL_HOST_PATH, "editor", KORVEL_CLAP_PATH}, true));
+    Window window = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!window && std::chrono::steady_clock::now() < end && !host.Poll())
     {
-      XWindowAttributes attrs;
-      XGetWindowAttributes(d, children[0], &attrs);
-      childWidth = static_cast<unsigned>(attrs.width);
-      childHeight = static_cast<unsigned>(attrs.height);
+      window = findTopLevel(d, "Korvel");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (children)
-      XFree(children);
-    if (childWidth)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(childWidth, 940u);
-  EXPECT_EQ(childHeight, 620u);
+    ASSERT_NE(window, 0u) << host.Output();
+    // The editor is embedded: one child window of the editor's size.
+    unsigned childWidth = 0, childHeight = 0;
+    while (std::chrono::steady_clock::now() < end)
+    {
+      Window root, parent, *children = nullptr;
+      unsigned n = 0;
+      XQueryTree(d, window, &root, &parent, &children, &n);
+      if (n == 1)
+      {
+        XWindowAttributes attrs;
+        XGetWindowAttributes(d, children[0], &attrs);
+        childWidth = static_cast<unsigned>(attrs.width);
+        childHeight = static_cast<unsigned>(attrs.height);
+      }
+      if (children)
+        XFree(children);
+      if (childWidth)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NEAR(childWidth, 940.0 * c.scale, 1.0);
+    EXPECT_NEAR(childHeight, 620.0 * c.scale, 1.0);
+    EXPECT_LE(childWidth, static_cast<unsigned>(screenW));
+    EXPECT_LE(childHeight, static_cast<unsigned>(screenH));
 
-  // Closing the window as a window manager does ends the host.
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = window;
-  close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  close.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, window, False, NoEventMask, &close);
-  XFlush(d);
-  while (!host.Poll() && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(host.IsRunning());
-  EXPECT_EQ(host.ExitCode(), 0) << host.Output();
+    // Closing the window as a window manager does ends the host.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &close);
+    XFlush(d);
+    while (!host.Poll() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(host.IsRunning());
+    EXPECT_EQ(host.ExitCode(), 0) << host.Output();
+  }
   XCloseDisplay(d);
 }
 

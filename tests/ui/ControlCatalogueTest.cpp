@@ -1,6 +1,7 @@
 // The catalogue of placeable controls over a real Korvel editor: every id makes a control of its
 // kind, on its parameter and with its settings; ids outside the catalogue make nothing; the
 // note-tracking blocks lay out their children on the tracker's parameters and drive the tracker.
+#include "../graphics/PixelProbe.h"
 #include "framework/graphics/IContainerBase.h"
 #include "framework/graphics/ITextControl.h"
 #include "framework/graphics/IVButtonControls.h"
@@ -268,7 +269,8 @@ std::vector<Row> catalogueRows()
       {par_oversampling, "oversample", 0.125f, switchControl()},
       {par_dry_wet, "mix", 0.33f, knob(20.0)},
       {par_main_gain, "gain", 0.33f, knob(20.0)},
-      {par_gain_on_dry, "gain on dry", 0.125f, slider("", false, 0, 0.f, "", "", false, EDirection::Vertical)},
+      {par_gain_on_dry, "gain on dry", 0.125f,
+       slider("gain on dry", true, 2, 0.f, "", "", false, EDirection::Vertical)},
   };
 }
 
@@ -493,6 +495,32 @@ TEST_F(Catalogue, NoteSwitchDrivesTheTrackerAndFollowsTheHost)
 }
 
 } // namespace
+
+// A bar that stands empty at its origin (gain on dry at 0, alone in a column) still shows where it
+// is and what it holds: an outline at 3:1 or more against the page, and its value.
+TEST_F(Catalogue, AnEmptyBarShowsItsOutlineAndItsValue)
+{
+  // Alone in a column the bar is wide enough for its name; at its narrowest only the value fits.
+  const struct
+  {
+    IRECT rect;
+    const char* text;
+  } cases[] = {{{20, 20, 190, 180}, "gain on dry 0.00"}, {{20, 20, 60, 60}, "0.00"}};
+  for (const auto& c : cases)
+  {
+    graphics->RemoveAllControls();
+    auto* bar = make<FillSliderControl>(yarvo::par_gain_on_dry, c.rect);
+    ASSERT_NE(bar, nullptr);
+    bar->SetValueFromDelegate(0.0);
+    EXPECT_GE(ContrastRatio(bar->barOutline, kPanelColor), 3.0);
+    graphics->SetTextInkRecording(true);
+    graphics->DrawFullFrame();
+    bool shown = false;
+    for (const IGraphics::TextInk& t : graphics->GetTextInks())
+      shown |= t.owner == static_cast<const IControl*>(bar) && t.text == c.text;
+    EXPECT_TRUE(shown) << c.text;
+  }
+}
 
 TEST_F(Catalogue, TheBreakCharacterKnobDrawsItsBodyAndPointerAtEveryValue)
 {

@@ -793,6 +793,14 @@ TEST_F(EditorLayout, ARightClickOnAMorphLockedKnobSaysWhyAndOffersCcLearn)
   input->Click(learn.MW(), learn.MH());
   ASSERT_TRUE(plugin.ccMediator().map().isLearnArmed());
   EXPECT_EQ(plugin.ccMediator().map().learnParam(), yarvo::par_main_drive);
+  // The armed learn in words, beside the small blinking badge: what comes next and the way out.
+  for (const std::string line : {"the next CC moved is learnt", "Learning in its menu cancels"})
+  {
+    const IRECT ink = noticeInk(line);
+    ASSERT_FALSE(ink.Empty()) << line << " is drawn whole";
+    EXPECT_GE(InkContrast(*graphics, ink), 4.5) << line;
+    input->RunFor(Strip::kNoticeLineMs);
+  }
 
   plugin.ccMediator().applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 20, 64));
   plugin.OnIdle();

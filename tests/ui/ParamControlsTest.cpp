@@ -541,6 +541,14 @@ TEST_F(ParamControls, SliderFillsBetweenOriginAndValue)
   Input().Frame();
   EXPECT_FALSE(isFill(0.45f)) << "no fill at the origin";
   EXPECT_FALSE(isFill(0.55f));
+  // Full, the fill stops a pixel short of either end: bars side by side never read as one.
+  s->setOrigin(0.f);
+  setFromPlugin(kGain, 100.0);
+  Input().Frame();
+  EXPECT_TRUE(G().GetPixel(r.L + 1.5f, r.T + 3.f).G > 150);
+  EXPECT_TRUE(G().GetPixel(r.R - 1.5f, r.T + 3.f).G > 150);
+  EXPECT_FALSE(G().GetPixel(r.L + 0.5f, r.T + 3.f).G > 150);
+  EXPECT_FALSE(G().GetPixel(r.R - 0.5f, r.T + 3.f).G > 150);
 }
 
 // A text plate keeps the fill's edge off the value text: the fill stops at the plate and goes on
@@ -557,6 +565,10 @@ TEST_F(ParamControls, TheFillsEdgeStopsShortOfTheValueText)
   EXPECT_TRUE(isFill(0.1f));
   EXPECT_FALSE(isFill(0.48f)) << "the edge runs through the text";
   EXPECT_FALSE(isFill(0.52f));
+  // Below the text the fill goes on to its edge: the bar still shows how full it is.
+  auto isFillBelow = [&](float frac) { return G().GetPixel(r.L + r.W() * frac, r.B - 1.5f).G > 150; };
+  EXPECT_TRUE(isFillBelow(0.46f));
+  EXPECT_FALSE(isFillBelow(0.54f));
 }
 
 TEST_F(ParamControls, NoteTrackingHighlightHugsItsTextInsideTheKnob)

@@ -58,6 +58,11 @@ protected:
       g->EnableMouseOver(true);
       mControl = new DropRecorder(IRECT(50.f, 50.f, 150.f, 150.f));
       g->AttachControl(mControl);
+      if (mCornerResizer)
+      {
+        g->SetScaleLimits(0.5f, 10.f); // room to grow past the screen
+        g->AttachCornerResizer(20.f, EUIResizerMode::Scale);
+      }
     };
     mHost = std::make_unique<HostWindow>();
     ASSERT_TRUE(mHost->Ok());
@@ -111,8 +116,29 @@ protected:
     XFlush(d);
   }
 
+  /// A new editor window at the scale, with the corner resizer or without.
+  void Reopen(float scale, bool cornerResizer)
+  {
+    mWindow.reset();
+    mScale = scale;
+    mCornerResizer = cornerResizer;
+    mWindow = std::make_unique<X11EditorWindow>(mDelegate);
+    ASSERT_TRUE(mWindow->Create());
+    ASSERT_TRUE(mWindow->Open(mHost->Id()));
+    ASSERT_TRUE(mWindow->Show(true));
+    Frames(3);
+  }
+  /// The editor window's size as the X server has it.
+  std::pair<int, int> XSize() const
+  {
+    XWindowAttributes attrs;
+    XGetWindowAttributes(mWindow->GetDisplay(), mWindow->GetWindow(), &attrs);
+    return {attrs.width, attrs.height};
+  }
+
   FakeDelegate mDelegate;
   float mScale = 1.f;
+  bool mCornerResizer = false;
   DropRecorder* mControl = nullptr;
   std::unique_ptr<HostWindow> mHost;
   std::unique_ptr<X11EditorWindow> mWindow;
@@ -256,6 +282,62 @@ TEST_F(X11EditorWindowTest, WindowFollowsTheEditorsSizeAndScale)
   // The control is drawn at twice the size.
   EXPECT_EQ(mHost->PixelAt(290, 290).R, 255);
   EXPECT_EQ(mHost->PixelAt(310, 310).R, 60);
+}
+
+// The corner follows the pointer without passing it on either side (the scale takes the smaller
+// of the two ratios), and the window never grows past the screen: a drag to the screen's corner
+// stops at its edge, and a scale kept from a larger screen shrinks when the window opens.
+TEST_F(X11EditorWindowTest, CornerDragsScaleWithThePointerAndStayOnTheScreen)
+{
+  const int screenW = DisplayWidth(mHost->GetDisplay(), DefaultScreen(mHost->GetDisplay()));
+  const int screenH = DisplayHeight(mHost->GetDisplay(), DefaultScreen(mHost->GetDisplay()));
+  const float fit = std::min(static_cast<float>(screenW) / 300.f, static_cast<float>(screenH) / 200.f);
+  ASSERT_LT(fit, 10.f) << "the test needs a screen smaller than 3000 x 2000";
+  struct Drag
+  {
+    const char* name;
+    int dx, dy; ///< pixels from the grab point; kToCorner: to the screen's corner
+  };
+  constexpr int kToCorner = 1 << 20;
+  const Drag drags[] = {{"right", 90, 0}, {"down", 0, 60},           {"left", -60, 0},
+                        {"up", 0, -40},   {"out", 90, 60},           {"out, more right", 150, 40},
+                        {"in", -90, -20}, {"in, more up", -10, -60}, {"screen corner", kToCorner, kToCorner}};
+  for (const float scale : {1.f, 1.5f})
+    for (const Drag& d : drags)
+    {
+      SCOPED_TRACE(std::string(d.name) + " at scale " + std::to_string(scale));
+      Reopen(scale, true);
+      const int w0 = static_cast<int>(std::ceil(300.f * scale)), h0 = static_cast<int>(std::ceil(200.f * scale));
+      ASSERT_EQ(XSize(), std::make_pair(w0, h0));
+      const int grabX = w0 - 5, grabY = h0 - 5; // inside the handle, 5 px from the corner
+      const int toX = d.dx == kToCorner ? screenW - 1 : grabX + d.dx;
+      const int toY = d.dy == kToCorner ? screenH - 1 : grabY + d.dy;
+      IGraphics& g = *mWindow->GetGraphics();
+      MoveTo(grabX, grabY);
+      Frames(2);
+      Button(1, true);
+      ASSERT_TRUE(PumpUntil([&] { return g.IsUserResizing(); }, [&] { Frames(1); }));
+      MoveTo((grabX + toX) / 2, (grabY + toY) / 2);
+      Frames(2);
+      MoveTo(toX, toY);
+      Frames(4);
+      Button(1, false);
+      ASSERT_TRUE(PumpUntil([&] { return !g.IsUserResizing(); }, [&] { Frames(1); }));
+      const float want = std::min({static_cast<float>(toX + 5) / 300.f, static_cast<float>(toY + 5) / 200.f, fit});
+      EXPECT_NEAR(g.GetDrawScale(), want, 1e-3f);
+      const auto [w, h] = XSize();
+      EXPECT_NEAR(w, 300.f * want, 1.f);
+      EXPECT_NEAR(h, 200.f * want, 1.f);
+      EXPECT_LE(w, screenW);
+      EXPECT_LE(h, screenH);
+    }
+  // A scale kept from a larger screen: the window opens at the largest that fits.
+  Reopen(8.f, true);
+  EXPECT_NEAR(mWindow->GetGraphics()->GetDrawScale(), fit, 1e-3f);
+  const auto [w, h] = XSize();
+  EXPECT_LE(w, screenW);
+  EXPECT_LE(h, screenH);
+  EXPECT_TRUE(w == screenW || h == screenH) << w << " x " << h;
 }
 
 TEST_F(X11EditorWindowTest, ClipboardRoundTripsTextWithAnotherClient)
