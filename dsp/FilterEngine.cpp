@@ -130,7 +130,6 @@ bool FilterEngine::atRest(double level) const noexcept
 void FilterEngine::setMainCutoff(double hz, double detuneCents) noexcept
 {
   mRadiusStale = true;
-  mMainCutoff = hz;
   mLadders[0].setCutoff(hz * fastExp2(-detuneCents / 2400.0));
   mLadders[1].setCutoffLike(mLadders[0], hz * fastExp2(+detuneCents / 2400.0));
 }
