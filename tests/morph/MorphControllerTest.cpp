@@ -246,6 +246,21 @@ TEST_F(Morph, SelectingOnePointPlaysItAloneAndItsGestureIsOneUndoStep)
   EXPECT_EQ(state.selection, 0b10u); // out of range: nothing
 }
 
+TEST_F(Morph, BothLocksOnOutsideTheSettingsRowKeepNoSelection)
+{
+  morph.setLockSound(true);
+  select(0b100);
+  morph.setLockPosition(true);
+  EXPECT_EQ(state.selection, 0u) << "the second lock clears it";
+  EXPECT_FALSE(morph.setSelection(0b100)) << "a performance surface selects nothing";
+  morph.setSettingsMode(true);
+  ASSERT_TRUE(morph.setSelection(0b100));
+  EXPECT_EQ(rig.editPoint, 2);
+  morph.setSettingsMode(false);
+  EXPECT_EQ(state.selection, 0u) << "closing the settings row clears it";
+  EXPECT_EQ(rig.editPoint, -1);
+}
+
 TEST_F(Morph, LockedSoundsTakeNoEdits)
 {
   select(0b10);
