@@ -105,12 +105,12 @@ struct MorphPlugin
 {
   MorphPlugin(int model, int samples)
   {
-    MorphState& s = plugin.morph()->state();
-    s.rig = scatteredRig(model, samples);
+    MorphRig rig = scatteredRig(model, samples);
     for (int i = 0; i < kNumPoints; ++i) // a quarter of the points as main-filter user blends
-      s.rig.points[static_cast<size_t>(i)].values[static_cast<size_t>(morphRowOf(par_main_ub_on))] =
+      rig.points[static_cast<size_t>(i)].values[static_cast<size_t>(morphRowOf(par_main_ub_on))] =
           i % 4 == 0 ? 1.0 : 0.0;
-    s.audioRig = s.rig;
+    plugin.morph()->takeRig(rig);
+    plugin.morph()->prepareAudioCopy();
     plugin.morph()->publish();
   }
   Korvel plugin{InstanceInfo{}};
@@ -121,7 +121,7 @@ void BM_ShapeBlend(benchmark::State& state)
   MorphPlugin p(1, 11);
   MorphController& morph = *p.plugin.morph();
   Weights weights{};
-  morph.state().audioRig.weightsAt(0.41, 0.57, weights);
+  morph.audioState().rig.weightsAt(0.41, 0.57, weights);
   for (auto _ : state)
   {
     const MainFilterShape main = morph.blendMainFilterShapeAudio(weights, MorphController::kShapeTolerance);

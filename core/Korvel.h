@@ -19,7 +19,7 @@
 #include "midi_cc/CcModState.h"
 #include "morph/MorphController.h"
 #include "presets/FactoryPresets.h"
-#include "vocab/UserTabSlots.h"
+#include "vocab/UserTabModel.h"
 
 #include <array>
 #include <atomic>
@@ -328,8 +328,9 @@ private:
   void afterCcStateApplied() override;
   // ---- the extras piece's host (yarvo::state::IExtrasHost, KorvelState.cpp; the editor's view and
   // the morph are the morph's host's above) ----
-  yarvo::editor::EditorState& editorState() override;
   const yarvo::editor::EditorState& editorState() const override;
+  void restoreEditorView(const yarvo::editor::StoredView& view) override;
+  void restoreUserTabColumns(std::optional<std::vector<yarvo::ui::UserTabSlot>> columns, bool editorOpen) override;
 
   // ---- hooks into the morph controller (KorvelMorph.cpp) ----
   bool morphActive() const;

@@ -19,7 +19,7 @@ bool Korvel::morphPlaying() const { return morphActive(); }
 void Korvel::prepareMorphAudio() { mMorphController->prepareAudioCopy(); }
 const yarvo::morph::Values* Korvel::morphBlock(yarvo::morph::MorphAudioBlend& shapes)
 {
-  return mMorphController->processAudioBlock(shapes) ? &mMorphController->state().blend : nullptr;
+  return mMorphController->processAudioBlock(shapes) ? &mMorphController->audioState().blend : nullptr;
 }
 void Korvel::controlChange(const IMidiMsg& msg) { dispatchControlChange(msg); }
 bool Korvel::controlChangeSetsParam(const IMidiMsg& msg) { return mCCMediator.setsParameter(msg); }

@@ -10,5 +10,9 @@ void Korvel::setOversamplingFactor(double factor) { mAudio.setOversamplingFactor
 bool Korvel::writeCcState(IByteChunk& chunk) const { return writeCcPieces(chunk); }
 int Korvel::readCcState(const IByteChunk& chunk, int pos, int32_t version) { return readCcPieces(chunk, pos, version); }
 void Korvel::afterCcStateApplied() { afterCcStateRead(); }
-yarvo::editor::EditorState& Korvel::editorState() { return mEditor.state(); }
 const yarvo::editor::EditorState& Korvel::editorState() const { return mEditor.state(); }
+void Korvel::restoreEditorView(const yarvo::editor::StoredView& view) { mEditor.restoreView(view); }
+void Korvel::restoreUserTabColumns(std::optional<std::vector<yarvo::ui::UserTabSlot>> columns, bool editorOpen)
+{
+  mEditor.restoreUserTabColumns(std::move(columns), editorOpen);
+}

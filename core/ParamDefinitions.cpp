@@ -127,7 +127,9 @@ constexpr ParamDef kNoteTrackerRows[kNoteTrackerGroupSize] = {
 };
 // clang-format on
 
-static_assert(std::size(kRows) + kNumNoteTrackerGroups * kNoteTrackerGroupSize == kNumParams);
+static_assert(std::size(kRows) + kNumNoteTrackerGroups * kNoteTrackerGroupSize == kNumParams,
+              "kRows needs one row per parameter of EParams (the note trackers' groups are added from "
+              "kNoteTrackerRows): a parameter is missing its row, or a row is one too many");
 
 constexpr bool rowsAreInIndexOrder()
 {

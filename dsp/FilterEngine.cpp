@@ -157,7 +157,6 @@ void FilterEngine::advanceSilence(double frames) noexcept
 void FilterEngine::setMainCutoff(double hz, double detuneCents) noexcept
 {
   mRadiusStale = true;
-  mMainCutoff = hz;
   mLadders[0].setCutoff(hz * fastExp2(-detuneCents / 2400.0));
   mLadders[1].setCutoffLike(mLadders[0], hz * fastExp2(+detuneCents / 2400.0));
 }

@@ -122,7 +122,6 @@ public:
   void processBlock(MultiChannelBuffer& io) noexcept;
 
   double sampleRate() const noexcept { return mSampleRate; }
-  double mainCutoff() const noexcept { return mMainCutoff; }
   const LadderFilter& ladder(std::size_t channel) const noexcept { return mLadders[channel]; }
   const StateVariableFilter& preFilter(int index, std::size_t channel) const noexcept
   {
@@ -263,7 +262,6 @@ private:
   std::array<Chunk, kMaxChannels> mScratchA{};
   std::array<Chunk, kMaxChannels> mPreDamping{};
   double mSampleRate = 44100.0;
-  double mMainCutoff = 22000.0;
   std::array<LadderFilter, kMaxChannels> mLadders{};
   SoftClipper mClipper;
   std::array<DampingFollower, kMaxChannels> mFollowers{};

@@ -3,7 +3,7 @@
 // mode. UI thread (and the host's creating thread for the load).
 #pragma once
 
-#include "vocab/UserTabSlots.h"
+#include "vocab/UserTabModel.h"
 
 #include <string>
 #include <string_view>

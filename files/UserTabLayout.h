@@ -4,7 +4,7 @@
 // control owns one and drives it from its toolbar and mouse handling. UI thread only.
 #pragma once
 
-#include "vocab/UserTabSlots.h"
+#include "vocab/UserTabModel.h"
 
 #include <functional>
 #include <string>

@@ -1,10 +1,10 @@
-// The user tab's layouts (vocab/UserTabSlots.h) and their text form: one line per column, "slot"
+// The user tab's layouts (vocab/UserTabModel.h) and their text form: one line per column, "slot"
 // followed by one word per id (the id's key, or its decimal number when it has none), and the
 // functions that keep a layout within its bounds and its width modifiers in place. Pure
 // functions, UI thread.
 #pragma once
 
-#include "vocab/UserTabSlots.h"
+#include "vocab/UserTabModel.h"
 
 #include <functional>
 #include <string>

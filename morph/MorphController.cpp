@@ -1,6 +1,7 @@
 // See MorphController.h: start layout, hand-off, selection, point edits with undo, the morph switch
 // and position, the morph period at idle and the audio side of a block.
 #include "morph/MorphController.h"
+#include "morph/MorphPersistence.h"
 
 #include "midi_cc/CCMap.h"
 #include "morph/IMorphHost.h"
@@ -50,7 +51,10 @@ double clampNormalized(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 
 
 MorphController::MorphController(IMorphHost& owner)
   : plugin(&owner)
-{}
+{
+  mPublished.write(mState.rig);
+  mAudio.rig = mState.rig;
+}
 
 MorphController::~MorphController() = default;
 
@@ -95,13 +99,13 @@ void MorphController::placeStartPoints()
   mirrorMorphParams();
   publish();
   // Audio has not started: the audio copy holds a real rig from its very first block on.
-  mState.audioRig = rig;
+  mAudio.rig = rig;
 }
 
 void MorphController::prepareAudioCopy()
 {
   if (onUiThread())
-    mState.audioRig = mState.rig;
+    mAudio.rig = mState.rig;
 }
 
 void MorphController::publish()
@@ -112,7 +116,7 @@ void MorphController::publish()
     return;
   if (const uint64_t generation = rigGeneration(); generation != mPublishedGeneration)
   {
-    mState.published.write(mState.rig);
+    mPublished.write(mState.rig);
     mPublishedGeneration = generation;
   }
 }
@@ -143,6 +147,43 @@ void MorphController::captureAnchorMask(MorphPoint& point) const
     if (plugin->param(pair.anchorSwitch)->Value() > 0.5)
       point.anchorMask |= anchorBit(pair.cutoff);
 }
+
+// ---- the UI record ----
+
+bool MorphController::setSelection(uint32_t mask)
+{
+  if (mask != 0 && mState.bothLocksOn())
+    return false;
+  mState.selection = mask & kAllPointsMask;
+  mState.updateEditPoint();
+  return true;
+}
+
+void MorphController::takeRig(const MorphRig& rig)
+{
+  mState.rig = rig;
+  mState.updateEditPoint();
+}
+
+void MorphController::setLockPosition(bool on)
+{
+  mState.lockPosition = on;
+  mState.applyLockRule();
+}
+
+void MorphController::setLockSound(bool on)
+{
+  mState.lockSound = on;
+  mState.applyLockRule();
+}
+
+void MorphController::setSettingsMode(bool on)
+{
+  mState.settingsMode = on;
+  mState.applyLockRule();
+}
+
+void MorphController::setPointScale(double scale) { morph::setPointScale(mState, scale); }
 
 // ---- selection and point edits ----
 
@@ -338,8 +379,7 @@ void MorphController::switchMorph(bool on, int source)
 
 void MorphController::beginCapturedPeriod()
 {
-  mState.selection = 0;
-  mState.updateEditPoint();
+  clearSelection();
   periodActive = true;
 
   // The state from before the period, as it would be with the morph off.
@@ -397,10 +437,7 @@ void MorphController::setMorphParams(double active, double x, double y)
 void MorphController::onStateRestored()
 {
   if (!mState.settingsMode)
-  {
-    mState.selection = 0;
-    mState.updateEditPoint();
-  }
+    clearSelection();
   if (plugin->param(par_morph_active)->Value() > 0.5)
     positionMoved.store(true, std::memory_order_relaxed);
   publish();
@@ -456,8 +493,7 @@ void MorphController::endPeriod()
     manager->dropStepsSince(undoMark);
     manager->resetBaseline();
   }
-  mState.selection = 0;
-  mState.updateEditPoint();
+  clearSelection();
   if (manager)
     manager->releaseHistoryFloor();
   periodActive = entryCaptured = pointSoundPushed = false;
@@ -470,8 +506,7 @@ bool MorphController::finishPendingExit()
   const PatchIdentity nearest = nearestPointIdentity();
   commitBlendToParams();
   morphActive.store(false, std::memory_order_release);
-  mState.selection = 0;
-  mState.updateEditPoint();
+  clearSelection();
   PresetManager* manager = plugin->presets();
   if (manager && periodActive)
   {
@@ -539,20 +574,20 @@ void MorphController::endEditGesture()
 
 bool MorphController::processAudioBlock(MorphAudioBlend& out)
 {
-  MorphState& s = mState;
-  s.published.tryRead(s.audioRig); // on failure the previous rig plays on
+  MorphAudioState& s = mAudio;
+  mPublished.tryRead(s.rig); // on failure the previous rig plays on
   s.x = morphX.load(std::memory_order_relaxed);
   s.y = morphY.load(std::memory_order_relaxed);
   Weights widths{};
-  s.audioRig.pointWidths(widths);
-  s.audioRig.computeWeights(s.x, s.y, s.weights, widths, true, 1.0);
+  s.rig.pointWidths(widths);
+  s.rig.computeWeights(s.x, s.y, s.weights, widths, true, 1.0);
   double sum = 0.0;
   for (double w : s.weights)
     sum += w;
   // No point sounds (no active point, no edit point): the parameters keep playing.
   if (!(sum > 0.0) || !std::isfinite(sum))
     return false;
-  s.audioRig.blend(s.weights, s.blend);
+  s.rig.blend(s.weights, s.blend);
   Weights shape{};
   s.shapeWeights(shape);
   const MainFilterShape main = blendMainFilterShapeAudio(shape, kShapeTolerance);

@@ -6,8 +6,10 @@
 //
 // Threads: everything is UI-thread work except processAudioBlock (audio thread) and
 // onMorphParamChange, which runs on the thread of the parameter change. The morph switch and
-// position are atomics; the rig reaches the audio thread only through MorphState::published, which
-// only the UI thread writes.
+// position are atomics; the rig reaches the audio thread only through the snapshot, which only the
+// UI thread writes. Its records are read as const references: the UI thread's MorphState
+// (state()) and the audio thread's MorphAudioState (audioState()); the UI record changes only
+// through the operations below and the morph room's own writers (MorphRoomKey).
 #pragma once
 
 #include "dsp/PatchRandomizer.h"
@@ -31,15 +33,30 @@
 #include <string_view>
 #include <thread>
 
+struct IRECT;
+
 namespace yarvo::morph
 {
+
+struct ParsedRig;
+class MorphController;
+class MorphPadControl;
+
+/// Opens the controller's UI record to the morph room's own writers: the pad (made by
+/// makeMorphPad) and the rig files (applyRig). Everyone else reads MorphController::state() and
+/// changes it through the controller's operations.
+class MorphRoomKey
+{
+  MorphRoomKey() = default;
+  friend MorphPadControl* makeMorphPad(IMorphHost& plugin, const IRECT& bounds);
+  friend void applyRig(MorphController& controller, const ParsedRig& rig);
+};
 
 /// Where a preset's sound is written into points.
 class IMorphPointSink
 {
 public:
   virtual ~IMorphPointSink() = default;
-  virtual MorphState& state() = 0;
   virtual const MorphState& state() const = 0;
   /// True while the morph is on, at least one point is selected and sounds may be edited.
   virtual bool acceptsPoints() const = 0;
@@ -64,7 +81,6 @@ public:
   MorphController& operator=(const MorphController&) = delete;
 
   // ---- IMorphPointSink ----
-  MorphState& state() override { return mState; }
   const MorphState& state() const override { return mState; }
   bool acceptsPoints() const override;
   /// What unlocks the knobs and the preset strip while the morph keeps them from editing the
@@ -82,6 +98,28 @@ public:
   void publish();
   /// The audio copy takes the UI rig; only while no audio runs (activation).
   void prepareAudioCopy();
+
+  // ---- the UI record (UI thread) ----
+  /// The record to write, for the morph room's own writers only.
+  MorphState& roomState(MorphRoomKey) { return mState; }
+  /// The audio thread's record (read it on the audio thread, or while no audio runs).
+  const MorphAudioState& audioState() const { return mAudio; }
+  /// The snapshot the UI thread publishes the rig through.
+  const MorphSnapshot& snapshot() const { return mPublished; }
+  /// The selection becomes mask (points 0 to 16); a selection of points is refused (false) while
+  /// both locks are on. The edit point follows; nothing is published or pushed.
+  bool setSelection(uint32_t mask);
+  /// No point selected; the edit point follows.
+  void clearSelection() { setSelection(0); }
+  /// The UI rig becomes rig, as a restored or loaded one does; its edit point stays the one the
+  /// selection gives. Nothing is published (publish does that).
+  void takeRig(const MorphRig& rig);
+  /// The pad's locks and settings row; each applies the lock rule (MorphState::applyLockRule).
+  void setLockPosition(bool on);
+  void setLockSound(bool on);
+  void setSettingsMode(bool on);
+  /// The drawn points' size factor, 1 to 2, with the snap radii it gives (setPointScale).
+  void setPointScale(double scale);
 
   // ---- selection and point edits (UI thread) ----
   /// Selects point i alone (0..16; other values do nothing): the plug-in's parameters take its
@@ -136,7 +174,7 @@ public:
 
   // ---- audio thread ----
   /// One block while the morph is on: the latest rig, the weights at the morph position, the blend
-  /// of the 60 values into state().blend and the filter shapes into out. False when the rig has no
+  /// of the 60 values into audioState().blend and the filter shapes into out. False when the rig has no
   /// active point: then nothing is played from the morph and the parameters keep sounding.
   bool processAudioBlock(MorphAudioBlend& out);
 
@@ -153,9 +191,9 @@ public:
   MainFilterShape blendMainFilterShape(double tolerance) const;
   MainFilterShape mainFilterShapeMix(std::array<ClassMix, kNumMainClasses>& mix, double tolerance) const;
   MainFilterShape mainFilterShape(double tolerance) const;
-  PreFilterShape blendPreFilterShape(const PreFilterGroup& group, double tolerance,
-                                     std::array<double, kNumPrePassTypes>* passTypeWeights = nullptr) const;
-  PreFilterShape preFilterShape(const PreFilterGroup& group, double tolerance) const;
+  PreFilterParamShape blendPreFilterShape(const PreFilterGroup& group, double tolerance,
+                                          std::array<double, kNumPrePassTypes>* passTypeWeights = nullptr) const;
+  PreFilterParamShape preFilterShape(const PreFilterGroup& group, double tolerance) const;
   bool isAnchoredInBlend(int cutoffParam) const;
   /// The editor's controls of morphed parameters follow the blend while the morph plays; their
   /// enabled state: disabled while the blend drives them, a cutoff's knobs also while its note
@@ -332,14 +370,14 @@ private:
   bool blendMainShape(const MorphRig& rig, const Weights& weights, double tolerance, MainFilterShape& shape,
                       std::array<ClassMix, kNumMainClasses>* mix) const;
   bool blendPreShape(const MorphRig& rig, const PreFilterGroup& group, const Weights& weights, double tolerance,
-                     PreFilterShape& shape, std::array<double, kNumPrePassTypes>* passTypeWeights) const;
+                     PreFilterParamShape& shape, std::array<double, kNumPrePassTypes>* passTypeWeights) const;
   /// The weighted sum of the points' pre-filter shapes (the weight per pass type when asked).
   PreWeights sumPreShapes(const MorphRig& rig, const PreFilterGroup& group, const Weights& weights,
                           std::array<double, kNumPrePassTypes>* passTypeWeights) const;
   /// The UI rig's shape weights at the current position.
   void uiShapeWeights(Weights& weights) const;
   MainFilterShape liveMainShape() const;
-  PreFilterShape livePreShape(const PreFilterGroup& group) const;
+  PreFilterParamShape livePreShape(const PreFilterGroup& group) const;
   double plainValue(const MorphPoint& point, int param) const;
 
   IMorphHost* plugin;
@@ -360,6 +398,8 @@ private:
   bool gestureSinglePoint = false;
   IByteChunk gestureChunk;
   MorphState mState;
+  MorphAudioState mAudio;
+  MorphSnapshot mPublished;
   std::thread::id mUiThread = std::this_thread::get_id();
   /// The editor's controls show blended values.
   bool mControlsShowBlend = false;

@@ -78,7 +78,7 @@ YarvoFile buildRigFile(const MorphController& controller)
 void applyRig(MorphController& controller, const ParsedRig& parsed)
 {
   IMorphHost& plugin = controller.host();
-  MorphState& state = controller.state();
+  MorphState& state = controller.roomState({});
   MorphRig& rig = state.rig;
   for (int i = 0; i < kNumPoints; ++i)
     controller.setPointIdentity(i, {});

@@ -24,8 +24,9 @@ struct MainFilterShape
   double tilt = 0.0;
 };
 
-/// A pre-filter's shape: three output weights, with its pass type when userBlend is false.
-struct PreFilterShape
+/// A pre-filter's shape as its parameters say it: three output weights, with its pass type when
+/// userBlend is false (the engine's own weights are ::PreFilterShape, dsp/StateVariableFilter.h).
+struct PreFilterParamShape
 {
   double lp = 0.0;
   double hp = 0.0;

@@ -173,7 +173,7 @@ bool MorphController::blendMainShape(const MorphRig& rig, const Weights& weights
 }
 
 bool MorphController::blendPreShape(const MorphRig& rig, const PreFilterGroup& group, const Weights& weights,
-                                    double tolerance, PreFilterShape& shape,
+                                    double tolerance, PreFilterParamShape& shape,
                                     std::array<double, kNumPrePassTypes>* passTypeWeights) const
 {
   const int dominant = dominantPoint(weights);
@@ -191,7 +191,7 @@ bool MorphController::blendPreShape(const MorphRig& rig, const PreFilterGroup& g
 MainFilterShape MorphController::blendMainFilterShapeAudio(const Weights& weights, double tolerance) const
 {
   MainFilterShape shape;
-  if (!blendMainShape(mState.audioRig, weights, tolerance, shape, nullptr))
+  if (!blendMainShape(mAudio.rig, weights, tolerance, shape, nullptr))
     return liveMainShape();
   return shape;
 }
@@ -219,7 +219,7 @@ PreWeights MorphController::sumPreShapes(const MorphRig& rig, const PreFilterGro
 
 PreWeights MorphController::blendPreFilterShapeAudio(const PreFilterGroup& group, const Weights& weights) const
 {
-  return sumPreShapes(mState.audioRig, group, weights, nullptr);
+  return sumPreShapes(mAudio.rig, group, weights, nullptr);
 }
 
 void MorphController::uiShapeWeights(Weights& weights) const
@@ -284,20 +284,20 @@ MainFilterShape MorphController::mainFilterShape(double tolerance) const
   return liveMainShape();
 }
 
-PreFilterShape MorphController::blendPreFilterShape(const PreFilterGroup& group, double tolerance,
-                                                    std::array<double, kNumPrePassTypes>* passTypeWeights) const
+PreFilterParamShape MorphController::blendPreFilterShape(const PreFilterGroup& group, double tolerance,
+                                                         std::array<double, kNumPrePassTypes>* passTypeWeights) const
 {
   if (passTypeWeights)
     passTypeWeights->fill(0.0);
   Weights weights{};
   uiShapeWeights(weights);
-  PreFilterShape shape;
+  PreFilterParamShape shape;
   if (!blendPreShape(mState.rig, group, weights, tolerance, shape, passTypeWeights))
     return livePreShape(group);
   return shape;
 }
 
-PreFilterShape MorphController::preFilterShape(const PreFilterGroup& group, double tolerance) const
+PreFilterParamShape MorphController::preFilterShape(const PreFilterGroup& group, double tolerance) const
 {
   if (isActive() && mState.rig.editPoint < 0)
     return blendPreFilterShape(group, tolerance);
@@ -325,7 +325,7 @@ MainFilterShape MorphController::liveMainShape() const
   return shape;
 }
 
-PreFilterShape MorphController::livePreShape(const PreFilterGroup& group) const
+PreFilterParamShape MorphController::livePreShape(const PreFilterGroup& group) const
 {
   const auto value = [this](int param) { return plugin->param(param)->Value(); };
   if (value(group.on) > 0.5)
@@ -344,7 +344,7 @@ bool MorphController::blendNeedsUserBlend() const
     return true;
   for (const PreFilterGroup& group : kPreFilterGroups)
   {
-    PreFilterShape pre;
+    PreFilterParamShape pre;
     if (blendPreShape(mState.rig, group, weights, kShapeTolerance, pre, nullptr) && pre.userBlend)
       return true;
   }

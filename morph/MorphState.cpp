@@ -6,22 +6,23 @@
 namespace yarvo::morph
 {
 
-MorphState::MorphState()
-{
-  published.write(rig);
-  audioRig = rig;
-}
-
 void MorphState::updateEditPoint()
 {
   const uint32_t selected = selection & kAllPointsMask;
   rig.editPoint = std::popcount(selected) == 1 && soundsEditable() ? std::countr_zero(selected) : -1;
 }
 
-void MorphState::shapeWeights(Weights& out) const
+void MorphState::applyLockRule()
+{
+  if (bothLocksOn())
+    selection = 0;
+  updateEditPoint();
+}
+
+void MorphAudioState::shapeWeights(Weights& out) const
 {
   out = weights;
-  sharpenWeights(out, contrastExponent(audioRig.shapeContrast, audioRig.model));
+  sharpenWeights(out, contrastExponent(rig.shapeContrast, rig.model));
 }
 
 } // namespace yarvo::morph

@@ -1,5 +1,5 @@
-// The morph's state as the pad and the controller see it, and the hand-off of the rig from the UI
-// thread to the audio thread.
+// The morph's records: the UI thread's (MorphState) and the audio thread's (MorphAudioState), and
+// the hand-off of the rig from the one to the other.
 //
 // MorphSnapshot is the framework's single-writer sequence lock (framework/realtime/SeqLockSnapshot.h)
 // around the rig: the UI thread writes it (a rig equal to the one it wrote last is left in place),
@@ -18,30 +18,43 @@ namespace yarvo::morph
 /// The rig published to the audio thread: written by the UI thread, read by the audio thread.
 using MorphSnapshot = SeqLockSnapshot<MorphRig>;
 
-/// Everything the pad reads and writes of the morph.
+/// The UI thread's part of the morph: the rig that is edited, the selection and the pad's switches.
+/// MorphController owns it; others read it through MorphController::state() and change it through
+/// the controller's operations.
 struct MorphState
 {
-  MorphState();
-
-  MorphRig rig; ///< the UI thread's rig: the only one that is edited
-  MorphRig audioRig; ///< the audio thread's private copy, refreshed from the snapshot each block
-  MorphSnapshot published;
-  double x = 0.5; ///< where the audio thread blended in its last block (audio thread only)
-  double y = 0.5;
+  MorphRig rig; ///< the only rig that is edited
   double pointScale = 1.0; ///< size factor of the drawn points, 1 to 2
   bool settingsMode = false; ///< the pad's settings row is open: points stay editable
   bool lockPosition = false;
   bool lockSound = false;
   uint32_t selection = 0; ///< bit i: point i is selected (low 17 bits)
-  Weights weights{}; ///< audio scratch: the weights of the last block
-  Values blend{}; ///< audio scratch: the blended values of the last block
 
   /// The rig's editPoint: the one selected point while exactly one is selected and sounds may be
   /// edited (settings mode, or sounds not locked); else -1.
   void updateEditPoint();
   /// True when sounds may be written into points (settings mode or sounds not locked).
   bool soundsEditable() const { return settingsMode || !lockSound; }
-  /// The audio thread's weights sharpened by the audio rig's shape contrast.
+  /// Both locks on outside the settings mode: the pad is a performance surface that keeps no
+  /// selection.
+  bool bothLocksOn() const { return !settingsMode && lockSound && lockPosition; }
+  /// The lock rule, after any change of the locks or the settings mode: with both locks on the
+  /// selection is cleared; the edit point follows.
+  void applyLockRule();
+};
+
+/// The audio thread's part of the morph: its private copy of the rig, refreshed from the snapshot
+/// each block, and what it worked out in its last block. Only the audio thread writes it (and the
+/// UI thread while no audio runs: construction and activation).
+struct MorphAudioState
+{
+  MorphRig rig;
+  double x = 0.5; ///< where the last block blended
+  double y = 0.5;
+  Weights weights{}; ///< the weights of the last block
+  Values blend{}; ///< the blended values of the last block
+
+  /// The weights sharpened by the rig's shape contrast.
   void shapeWeights(Weights& out) const;
 };
 

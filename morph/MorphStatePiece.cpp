@@ -268,7 +268,7 @@ int MorphController::unserializeMorph(const IByteChunk& chunk, int pos)
   if (pos < 0 || yarvo::state::bytesLeft(chunk, pos) < 4)
     return pos;
   pos += 4; // the block version is not tested
-  MorphState& s = state();
+  MorphState& s = mState;
   MorphRig& rig = s.rig;
 
   // The block is read first; then the fields (when all were there) and each point read whole are
@@ -282,7 +282,7 @@ int MorphController::unserializeMorph(const IByteChunk& chunk, int pos)
   if (field.present(0))
     rig.sigma = std::clamp(field.at(0), MorphRig::kMinSigma, MorphRig::kMaxSigma);
   if (field.present(1))
-    setPointScale(s, field.at(1));
+    morph::setPointScale(s, field.at(1));
   if (field.present(10) && field.at(10) != -1.0)
     s.selection = static_cast<uint32_t>(yarvo::truncatedBits(field.at(10))) & kAllPointsMask;
   else

@@ -120,7 +120,7 @@ bool MorphController::pushHeardSound(const std::function<bool(int)>& takes)
 
   for (const PreFilterGroup& group : kPreFilterGroups)
   {
-    const PreFilterShape pre = blendPreFilterShape(group, kShapeTolerance);
+    const PreFilterParamShape pre = blendPreFilterShape(group, kShapeTolerance);
     push(group.on, pre.userBlend ? 1.0 : 0.0);
     if (pre.userBlend)
     {

@@ -52,10 +52,7 @@ void applyPatchToPoint(const IMorphHost& plugin, MorphPoint& point, const Patch&
     }
 }
 
-MorphPoint& pointAt(MorphController& controller, int i)
-{
-  return controller.state().rig.points[static_cast<size_t>(i)];
-}
+MorphPoint& pointAt(MorphState& state, int i) { return state.rig.points[static_cast<size_t>(i)]; }
 
 /// The active points among 0 to 5 that the selection names (all active ones when none is selected).
 std::vector<int> eligiblePoints(const MorphController& controller)
@@ -119,13 +116,13 @@ void promptForPreset(IMorphHost& plugin, EFileAction action, std::function<void(
 
 void MorphController::resetPointHistory(int i)
 {
-  resetMutationHistory(pointHistories[static_cast<size_t>(i)], pointCurrent(*plugin, pointAt(*this, i)));
+  resetMutationHistory(pointHistories[static_cast<size_t>(i)], pointCurrent(*plugin, pointAt(mState, i)));
 }
 
 void MorphController::randomizePoint(int i)
 {
   pointIdentities[static_cast<size_t>(i)] = {};
-  applyPatchToPoint(*plugin, pointAt(*this, i), plugin->patchRandomizer().randomPatch());
+  applyPatchToPoint(*plugin, pointAt(mState, i), plugin->patchRandomizer().randomPatch());
   resetPointHistory(i);
 }
 
@@ -133,14 +130,14 @@ void MorphController::mutatePoint(int i)
 {
   pointIdentities[static_cast<size_t>(i)].modified = true;
   MutationHistory& history = pointHistories[static_cast<size_t>(i)];
-  MorphPoint& point = pointAt(*this, i);
+  MorphPoint& point = pointAt(mState, i);
   applyPatchToPoint(*plugin, point, plugin->patchRandomizer().mutatePatch(history, pointCurrent(*plugin, point)));
   history.steps.push_back(capturePatch(pointCurrent(*plugin, point)));
 }
 
 void MorphController::loadSeedSoundIntoPoint(int i, size_t seed)
 {
-  applyPatchToPoint(*plugin, pointAt(*this, i), plugin->seedSounds()[seed]);
+  applyPatchToPoint(*plugin, pointAt(mState, i), plugin->seedSounds()[seed]);
   resetPointHistory(i);
   PatchIdentity identity;
   if (const PresetManager* manager = plugin->presets(); manager && seed < plugin->seedSoundSlots().size())
@@ -292,7 +289,7 @@ PresetOverrides heardSoundOverrides(const IMorphHost& plugin, const MorphControl
                          [&overrides](int param, double plain) { overrides[static_cast<size_t>(param)] = plain; });
     for (const PreFilterGroup& group : kPreFilterGroups)
     {
-      const PreFilterShape pre = controller.blendPreFilterShape(group, kShapeTolerance);
+      const PreFilterParamShape pre = controller.blendPreFilterShape(group, kShapeTolerance);
       overrides[static_cast<size_t>(group.on)] = pre.userBlend ? 1.0 : 0.0;
       if (pre.userBlend)
       {

@@ -1,7 +1,7 @@
 // The user tab's built-in default layout, used when no default layout file gives one.
 #pragma once
 
-#include "vocab/UserTabSlots.h"
+#include "vocab/UserTabModel.h"
 
 #include <vector>
 

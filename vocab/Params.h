@@ -97,7 +97,7 @@ enum EParams : int
 };
 
 /// The stable key of every parameter, by index. Never change a key: ids and files derive from it.
-inline constexpr std::array<std::string_view, kNumParams> kParamKeys = {
+inline constexpr auto kParamKeys = std::to_array<std::string_view>({
     "par_preFlt_A_hz",
     "par_preFlt_A_detune",
     "par_preFlt_A_res",
@@ -177,8 +177,10 @@ inline constexpr std::array<std::string_view, kNumParams> kParamKeys = {
     "par_preB_cutoff_note_anchored",
     "par_main_pt_depth",
     "par_main_pt_tilt",
-};
+});
 
+static_assert(kParamKeys.size() == kNumParams,
+              "kParamKeys needs one key per parameter, at its index in EParams: one is missing or one too many");
 static_assert(std::none_of(kParamKeys.begin(), kParamKeys.end(), [](std::string_view key) { return key.empty(); }),
               "every parameter needs its key");
 

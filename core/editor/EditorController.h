@@ -16,7 +16,7 @@
 #include "ui/EditorLook.h"
 #include "ui/ParamTooltips.h"
 #include "ui/PresetStripControl.h"
-#include "vocab/UserTabSlots.h"
+#include "vocab/UserTabModel.h"
 
 #include <array>
 #include <cstdint>
@@ -44,9 +44,14 @@ public:
   /// The user tab starts with the columns of the default layout file.
   explicit EditorController(IEditorHost& host);
 
-  /// The editor's state record (the state's extras piece writes and reads it too).
-  EditorState& state() { return mState; }
+  /// The editor's state record (the state's extras piece reads it too).
   const EditorState& state() const { return mState; }
+  /// A restored state's view and user-tab columns (EditorState.h).
+  void restoreView(const StoredView& view) { editor::restoreView(mState, view); }
+  void restoreUserTabColumns(std::optional<std::vector<ui::UserTabSlot>> columns, bool editorOpen)
+  {
+    editor::restoreUserTabColumns(mState, std::move(columns), editorOpen);
+  }
 
   // ---- layout and its callbacks (EditorControllerLayout.cpp) ----
   /// Installs the layout function: every run removes all controls and builds the editor again.
@@ -116,7 +121,7 @@ public:
   /// per request. True when there was one.
   bool syncMorphIfRequested();
   /// Asks the idle tick for a full editor sync (the morph's size, the host information); any thread.
-  void requestSync() { state().syncRequest.store(true); }
+  void requestSync() { mState.syncRequest.store(true); }
   /// The morph view's look changed: it is saved as a preference once the editor has settled.
   void requestMorphLookSave() { mMorphLookSavePending = true; }
 
@@ -156,7 +161,7 @@ public:
   /// A pre-filter shape with the weight of each of its five pass types in the current mix.
   struct PreShapeInfo
   {
-    yarvo::morph::PreFilterShape shape;
+    yarvo::morph::PreFilterParamShape shape;
     std::array<double, yarvo::morph::kNumPrePassTypes> passTypeWeights{};
   };
 

@@ -162,7 +162,7 @@ void EditorController::updateTooltip()
 
 bool EditorController::syncMorphIfRequested()
 {
-  if (!state().syncRequest.exchange(false))
+  if (!mState.syncRequest.exchange(false))
     return false;
   syncMorphToHost();
   return true;

@@ -108,7 +108,7 @@ EditorController::PreShapeInfo EditorController::blendedPreFilterShape(int passT
   if (info.shape.userBlend)
   {
     std::array<double, morph::kNumPrePassTypes> weights{};
-    const morph::PreFilterShape blended = m.blendPreFilterShape(*group, kShapeTolerance, &weights);
+    const morph::PreFilterParamShape blended = m.blendPreFilterShape(*group, kShapeTolerance, &weights);
     const std::array<double, 3> live = {info.shape.lp, info.shape.hp, info.shape.bp};
     if (morph::withinMixTolerance(std::array<double, 3>{blended.lp, blended.hp, blended.bp}, live))
       info.passTypeWeights = weights;
@@ -145,8 +145,8 @@ void EditorController::syncPreFilterReadouts()
   IGraphics* g = editorGraphics(mHost.editorView());
   if (!g)
     return;
-  const morph::PreFilterShape a = mHost.morph()->preFilterShape(morph::kPreFilterGroups[0], kShapeTolerance);
-  const morph::PreFilterShape b = mHost.morph()->preFilterShape(morph::kPreFilterGroups[1], kShapeTolerance);
+  const morph::PreFilterParamShape a = mHost.morph()->preFilterShape(morph::kPreFilterGroups[0], kShapeTolerance);
+  const morph::PreFilterParamShape b = mHost.morph()->preFilterShape(morph::kPreFilterGroups[1], kShapeTolerance);
   g->ForMatchingControls<StageCoeffsReadout>([&](StageCoeffsReadout* readout) {
     if (readout->shapeKind == StageCoeffsReadout::kPreA)
       readout->setCoefficients(a.lp, a.hp, a.bp);

@@ -1,10 +1,11 @@
 // The editor's state record: what the editor shows between its openings and the session saves
-// (scale, tab, user tab, strip), owned by the editor's controller. The state's extras piece writes
-// and reads it through its own seam (core/state/IExtrasHost.h). UI thread, except syncRequest,
-// which any thread may raise.
+// (scale, tab, user tab, strip), owned by the editor's controller, which hands it out as a const
+// reference. The state's extras piece reads it and restores it through its own seam
+// (core/state/IExtrasHost.h), by the two restores below. UI thread, except syncRequest, which any
+// thread may raise.
 #pragma once
 
-#include "vocab/UserTabSlots.h"
+#include "vocab/UserTabModel.h"
 
 #include <atomic>
 #include <optional>
@@ -32,5 +33,41 @@ struct EditorState
   /// (EditorController::applyStateUserLayout).
   std::optional<std::vector<ui::UserTabSlot>> stateUserTabSlots;
 };
+
+/// The view a restored state brings while no editor is open.
+struct StoredView
+{
+  float uiScale = 1.0f; ///< within 0 and 20, not 0
+  int currentTab = 2;
+  bool userTabEditing = false;
+  bool stripCollapsed = false;
+};
+
+/// The record takes a restored view: the scale serves the next opening, and the idle tick is asked
+/// for a full sync.
+inline void restoreView(EditorState& state, const StoredView& view)
+{
+  state.uiScale = view.uiScale;
+  state.uiScalePending = true;
+  state.syncRequest.store(true);
+  state.currentTab = view.currentTab;
+  state.userTabEditing = view.userTabEditing;
+  state.stripCollapsed = view.stripCollapsed;
+}
+
+/// The record takes the user tab's columns of a restored state (none: the state holds none). With
+/// the editor open they wait for a file load (an undo step or a host restore leaves the user tab as
+/// the user arranged it); columns waiting from an earlier restore are dropped either way.
+inline void restoreUserTabColumns(EditorState& state, std::optional<std::vector<ui::UserTabSlot>> columns,
+                                  bool editorOpen)
+{
+  state.stateUserTabSlots.reset();
+  if (!columns)
+    return;
+  if (editorOpen)
+    state.stateUserTabSlots = std::move(columns);
+  else
+    state.userTabSlots = std::move(*columns);
+}
 
 } // namespace yarvo::editor

@@ -20,9 +20,12 @@ namespace yarvo::state
 class IExtrasHost
 {
 public:
-  /// The editor's state record: a write takes its values, a read keeps them for the next opening.
-  virtual editor::EditorState& editorState() = 0;
+  /// The editor's state record, which a write takes its values from.
   virtual const editor::EditorState& editorState() const = 0;
+  /// A read's view and columns for the editor's state record (editor::restoreView,
+  /// editor::restoreUserTabColumns): the view is kept for the next opening.
+  virtual void restoreEditorView(const editor::StoredView& view) = 0;
+  virtual void restoreUserTabColumns(std::optional<std::vector<ui::UserTabSlot>> columns, bool editorOpen) = 0;
   /// The open editor's view, or null (a read then leaves the editor's values as they are; a write
   /// takes the scale the editor draws at).
   virtual IEditorView* editorView() const = 0;

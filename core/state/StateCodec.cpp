@@ -143,9 +143,7 @@ int StateCodec::read(const IByteChunk& chunk, int startPos)
   if (pos < 0)
     return -1;
 
-  yarvo::morph::MorphState& morph = mHost.morphController().state();
-  morph.selection = 0;
-  morph.updateEditPoint();
+  mHost.morphController().clearSelection();
   pos = mHost.morphController().unserializeMorph(chunk, pos);
   if (pos < 0)
     return -1;
@@ -203,11 +201,6 @@ void StateCodec::afterRestore()
   const bool restoredByManager = manager && manager->busy();
   if (manager && !restoredByManager)
     manager->stateReplaced();
-  if (!restoredByManager && !mHost.morphController().state().settingsMode)
-  {
-    mHost.morphController().state().selection = 0;
-    mHost.morphController().state().updateEditPoint();
-  }
   if (!restoredByManager)
     mHost.morphController().onStateRestored();
   if (IEditorView* view = mHost.editorView())

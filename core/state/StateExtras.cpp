@@ -7,7 +7,7 @@
 #include "files/Preferences.h"
 #include "framework/graphics/IGraphics.h"
 #include "morph/MorphController.h"
-#include "vocab/UserTabSlots.h"
+#include "vocab/UserTabModel.h"
 
 #include <algorithm>
 #include <array>
@@ -204,55 +204,33 @@ int StateExtras::readStateExtras(const IByteChunk& chunk, int pos)
   if (pos < 0)
     return -1; // nothing of a damaged piece is applied
 
-  editor::EditorState& editorState = mHost.editorState();
   yarvo::morph::MorphController& morph = mHost.morphController();
-  yarvo::morph::MorphState& morphState = morph.state();
-  // The selection is cleared when the sounds are locked outside the settings mode with the
-  // positions locked too; the edit point follows.
-  const auto applyLockRule = [&morphState] {
-    if (!morphState.settingsMode && morphState.lockSound && morphState.lockPosition)
-      morphState.selection = 0;
-    morphState.updateEditPoint();
-  };
   const bool editorOpen = mHost.editorView() != nullptr;
   if (!editorOpen)
   {
     // Checked as the float it is kept in, so that what is kept is what a later save writes.
     const double stored = values[kScale];
     const float scale = std::isfinite(stored) ? static_cast<float>(std::clamp(stored, -1.0, 21.0)) : 0.0f;
-    editorState.uiScale = scale > 0.0f && scale <= 20.0f ? scale : 1.0f;
-    editorState.uiScalePending = true;
-    editorState.syncRequest.store(true);
-    editorState.currentTab = tabFromStored(values[kTab]);
-    editorState.userTabEditing = values[kUserTabEditing] > 0.5;
+    mHost.restoreEditorView({scale > 0.0f && scale <= 20.0f ? scale : 1.0f, tabFromStored(values[kTab]),
+                             values[kUserTabEditing] > 0.5, values[kStripCollapsed] > 0.5});
     morph.setLook({static_cast<float>(clampedOr(values[kLineBrightness], 0.0, 1.0, kDefaultLineBrightness)),
                    roundedClampedInt(values[kIsoLevels], yarvo::MorphViewPrefs::kMinIsoLevels,
                                      yarvo::MorphViewPrefs::kMaxIsoLevels, kDefaultIsoLevels),
                    static_cast<float>(clampedOr(values[kGridStep], yarvo::MorphViewPrefs::kMinGridStep,
                                                 yarvo::MorphViewPrefs::kMaxGridStep, kDefaultGridStep))});
     morph.setFieldContrast(static_cast<float>(clampedOr(values[kDisplayContrast], 0.0, 1.0, 0.0)));
-    morphState.lockPosition = values[kLockPosition] > 0.5;
-    applyLockRule();
-    morphState.lockSound = values[kLockSound] > 0.5;
-    applyLockRule();
-    editorState.stripCollapsed = values[kStripCollapsed] > 0.5;
+    // Each lock as the pad sets it: the lock rule after each.
+    morph.setLockPosition(values[kLockPosition] > 0.5);
+    morph.setLockSound(values[kLockSound] > 0.5);
   }
   // The preset manager takes factoryIndexFromStored(values[kFactoryIndex], ...) here, editor open
   // or not. The hover-help value is never applied: it belongs to the preferences.
 
-  editorState.stateUserTabSlots.reset();
   if (taken)
-  {
     for (yarvo::ui::UserTabSlot& column : columns)
       std::replace(column.begin(), column.end(), static_cast<int>(yarvo::par_main_pt_variation),
                    static_cast<int>(yarvo::par_main_pt_depth));
-    // With the editor open the columns wait for a file load to apply them (an undo step or a
-    // host restore leaves the user tab as the user arranged it).
-    if (editorOpen)
-      editorState.stateUserTabSlots = std::move(columns);
-    else
-      editorState.userTabSlots = std::move(columns);
-  }
+  mHost.restoreUserTabColumns(taken ? std::optional(std::move(columns)) : std::nullopt, editorOpen);
   return pos;
 }
 

@@ -6,7 +6,7 @@
 #include "core/state/IExtrasHost.h"
 #include "presets/StatePieces.h"
 #include "framework/plugin/IByteChunk.h"
-#include "vocab/UserTabSlots.h"
+#include "vocab/UserTabModel.h"
 
 #include <array>
 #include <vector>

@@ -38,7 +38,6 @@ public:
   bool SetSize(uint32_t width, uint32_t height) const;
   bool SetParent(const clap_window_t& window);
   bool Show(bool show);
-  bool IsCreated() const { return mWindow != nullptr; }
   IEditorWindow* GetWindow() const { return mWindow.get(); }
 
   /// Renders the editor (a temporary one when none is open) into a PNG file; needs no display.

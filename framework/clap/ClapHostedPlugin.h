@@ -53,11 +53,8 @@ public:
 
   const clap_plugin_t& Plugin() const { return *mPlugin; }
   const clap_plugin_params_t* Params() const { return mParams; }
-  const clap_plugin_audio_ports_t* AudioPorts() const { return mAudioPorts; }
   const clap_plugin_audio_ports_config_t* AudioPortsConfig() const { return mAudioPortsConfig; }
-  const clap_plugin_note_ports_t* NotePorts() const { return mNotePorts; }
   const clap_plugin_latency_t* Latency() const { return mLatency; }
-  const clap_plugin_timer_support_t* TimerSupport() const { return mTimerSupport; }
   const clap_plugin_gui_t* Gui() const { return mGui; }
   const Requests& GetRequests() const { return mRequests; }
 
@@ -87,7 +84,6 @@ public:
   void Deactivate();
   bool StartProcessing();
   void StopProcessing();
-  bool IsActive() const { return mActive; }
   /// One block of 32-bit audio: inputs[nIn][nFrames] -> outputs[nOut][nFrames]. Starts processing
   /// first when the plug-in is active and not processing yet.
   clap_process_status Process(float* const* inputs, uint32_t nIn, float* const* outputs, uint32_t nOut,

@@ -36,8 +36,6 @@ public:
   const std::string& Output() const { return mOutput; }
   /// The exit status, or -1 when it did not exit normally (or has not yet).
   int ExitCode() const { return mExitCode; }
-  /// The read end of the output pipe, or -1.
-  int OutputFd() const { return mFd; }
 
 private:
   void Drain();

@@ -26,7 +26,6 @@ public:
   /// The clipboard's text: our own when we own it, else asked from the owner, waiting at most
   /// timeoutMs for the answer. False (and empty text) when there is none or no answer came.
   bool GetText(std::string& text, int timeoutMs = 1000);
-  bool OwnsSelection() const { return mOwned; }
 
   /// Handles the selection events meant for us; true when the event was one of them.
   bool HandleEvent(const XEvent& event);

@@ -135,7 +135,7 @@ std::array<std::string, 2> MorphPadControl::statusLines() const
   }
   if (k >= 2)
     return {fmt::format("{} {} morph points", word, k), ""};
-  if (!mState->settingsMode && mState->lockSound && mState->lockPosition)
+  if (mState->bothLocksOn())
     return {"click anywhere to move the morph", ""};
   return {moving ? "click a point to pick it for moving," : "click a point to edit its sound,",
           "try shift + click and shift + A"};

@@ -231,7 +231,6 @@ private:
   void startPulseAnimation(int durationMs = kPulseMs);
 
   // ---- input ----
-  bool bothLocksOn() const;
   void reportSelection(unsigned mask);
   void notifySelectionIfChanged(uint32_t oldSelection, int32_t oldEditPoint);
   void hoverBookkeeping(float x, float y);

@@ -63,8 +63,6 @@ constexpr float kFineFactor = 0.18f;
 
 // ---- helpers ----
 
-bool MorphPadControl::bothLocksOn() const { return !mState->settingsMode && mState->lockSound && mState->lockPosition; }
-
 void MorphPadControl::reportSelection(unsigned mask)
 {
   if (mCallbacks.onSelectionChanged)
@@ -193,9 +191,7 @@ void MorphPadControl::toggleLock(bool& lock)
   const uint32_t oldSelection = mState->selection;
   const int32_t oldEdit = mState->rig.editPoint;
   lock = !lock;
-  if (bothLocksOn())
-    mState->selection = 0;
-  mState->updateEditPoint();
+  mState->applyLockRule();
   notifySelectionIfChanged(oldSelection, oldEdit);
   SetDirty(false);
 }
@@ -265,7 +261,7 @@ void MorphPadControl::OnMouseDown(float x, float y, const IMouseMod& mod)
       return;
     }
   }
-  if (!bothLocksOn())
+  if (!mState->bothLocksOn())
   {
     reportSelection(0);
     SetDirty(false);
@@ -321,9 +317,7 @@ void MorphPadControl::OnMouseUp(float x, float y, const IMouseMod&)
     const uint32_t oldSelection = mState->selection;
     const int32_t oldEdit = mState->rig.editPoint;
     mState->settingsMode = !mState->settingsMode;
-    if (!mState->settingsMode && mState->lockSound && mState->lockPosition)
-      mState->selection = 0;
-    mState->updateEditPoint();
+    mState->applyLockRule();
     notifySelectionIfChanged(oldSelection, oldEdit);
     SetDirty(false);
     return;
@@ -340,7 +334,7 @@ void MorphPadControl::OnMouseUp(float x, float y, const IMouseMod&)
     {
       // the point drag ends
     }
-    else if (bothLocksOn())
+    else if (mState->bothLocksOn())
       jumpMorphTo(x, y);
     else if (p < kNumEditablePoints)
     {
@@ -440,7 +434,7 @@ bool MorphPadControl::OnKeyDown(float, float, const IKeyPress& key)
 {
   if (!key.C && !key.A && ((key.S && key.VK == kVK_A) || std::strcmp(key.utf8, "\u0424") == 0))
   {
-    if (bothLocksOn())
+    if (mState->bothLocksOn())
       return false;
     uint32_t m = 0;
     for (int i = 1; i < kNumEditablePoints; ++i)

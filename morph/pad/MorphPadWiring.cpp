@@ -33,12 +33,9 @@ void wireSelection(MorphPadControl::Callbacks& callbacks, IMorphHost& plugin)
 {
   callbacks.onSelectionChanged = [&plugin](unsigned mask) {
     MorphController& c = plugin.morphController();
-    MorphState& s = c.state();
-    if (mask != 0 && !s.settingsMode && s.lockSound && s.lockPosition)
+    if (!c.setSelection(mask))
       return; // a performance surface: the selection stays
-    s.selection = mask & kAllPointsMask;
-    s.updateEditPoint();
-    const int e = s.rig.editPoint;
+    const int e = c.state().rig.editPoint;
     if (e < 0)
     {
       c.publish();
@@ -222,8 +219,8 @@ MorphPadStyle editorStyle()
 MorphPadControl* makeMorphPad(IMorphHost& plugin, const IRECT& bounds)
 {
   MorphController& controller = plugin.morphController();
-  auto* pad =
-      new MorphPadControl(bounds, {par_morph_x, par_morph_y}, &controller.state(), yarvo::ui::makeMorphPadStyle());
+  auto* pad = new MorphPadControl(bounds, {par_morph_x, par_morph_y}, &controller.roomState({}),
+                                  yarvo::ui::makeMorphPadStyle());
   pad->setStyle(editorStyle());
   MorphPadControl::Callbacks callbacks;
   wireSelection(callbacks, plugin);

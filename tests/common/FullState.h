@@ -3,6 +3,7 @@
 // look, a morph point moved and named, and a factory preset named at the end.
 #pragma once
 
+#include "tests/common/RecordEdits.h"
 #include "core/Korvel.h"
 #include "presets/PresetManager.h"
 #include "tests/common/PresetManagerProbe.h"
@@ -27,9 +28,9 @@ inline IByteChunk fullStateOf(Korvel& source)
   bindings[74].push_back({yarvo::par_main_drive, 74, 0.25, 0.75, 3});
   source.ccMediator().map().replace(std::move(bindings));
   source.ccState().setModDepth(0, 0.5);
-  source.editor().state().userTabSlots = {{yarvo::par_main_drive, 10003}, {yarvo::par_main_gain}};
-  source.editor().state().currentTab = 1;
-  source.morph()->state().rig.points[5].x = 0.125;
+  yarvo::test::setUserTabColumns(source.editor(), {{yarvo::par_main_drive, 10003}, {yarvo::par_main_gain}});
+  yarvo::test::changeView(source.editor(), [](yarvo::editor::StoredView& view) { view.currentTab = 1; });
+  yarvo::test::changeRig(*source.morph(), [](yarvo::morph::MorphRig& rig) { rig.points[5].x = 0.125; });
   source.morph()->setPointIdentity(5, {yarvo::PatchIdentity::kUserFile, "/presets/lead.fxp", -1, true});
   if (yarvo::PresetManager* manager = source.presetManager())
     yarvo::PresetManagerProbe::makeCurrent(*manager, 2);

@@ -97,7 +97,7 @@ protected:
   std::string bubbleText() const { return bubble()->isRequested() ? bubble()->lines().front() : ""; }
   void hover(const IControl& c) { input->MoveTo(c.GetRECT().MW(), c.GetRECT().MH()); }
   IControl* knob(int param) const { return graphics->GetControlWithParamIdx(param); }
-  morph::MorphState& morphState() { return plugin.morph()->state(); }
+  morph::MorphController& morph() { return *plugin.morph(); }
   size_t undoDepth() const { return plugin.presetManager()->undoStepCount(); }
 
   /// One host block of nFrames at the rate the host set.
@@ -117,7 +117,7 @@ protected:
 
 TEST_F(IdleSync, TaggedControlsFollowTheMorphAfterAutomationAndRestores)
 {
-  morphState().lockSound = true; // the morph plays locked sounds while it is on
+  morph().setLockSound(true); // the morph plays locked sounds while it is on
   ASSERT_FALSE(randomizeDisabled());
   ASSERT_FALSE(labelDisabled());
 
@@ -130,10 +130,10 @@ TEST_F(IdleSync, TaggedControlsFollowTheMorphAfterAutomationAndRestores)
   EXPECT_TRUE(randomizeDisabled());
   EXPECT_TRUE(tagged(kTagMutate)->IsDisabled());
   EXPECT_TRUE(labelDisabled()) << "the morph drives the sound";
-  morphState().settingsMode = true; // the settings row open: sounds may be edited again
+  morph().setSettingsMode(true); // the settings row open: sounds may be edited again
   tick();
   EXPECT_FALSE(randomizeDisabled());
-  morphState().settingsMode = false;
+  morph().setSettingsMode(false);
   tick();
 
   // A state restore with the morph off, then the one with it on again.

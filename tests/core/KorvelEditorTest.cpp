@@ -1,5 +1,6 @@
 // Korvel's graphics factory: the editor's size follows the morph switch, and its scale comes from
 // a restored state once, else from the "ui_scale" preference.
+#include "tests/common/RecordEdits.h"
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "files/Preferences.h"
@@ -83,8 +84,7 @@ TEST_F(KorvelEditorTest, ScaleComesFromThePreferenceWithinItsRange)
 TEST_F(KorvelEditorTest, RestoredScaleServesOneOpening)
 {
   yarvo::Preferences::instance().set(yarvo::pref::kUiScale, "1.25");
-  plugin->editor().state().uiScale = 2.0;
-  plugin->editor().state().uiScalePending = true;
+  yarvo::test::changeView(plugin->editor(), [](yarvo::editor::StoredView& view) { view.uiScale = 2.0f; });
   EXPECT_FLOAT_EQ(Open()->GetDrawScale(), 2.f);
   EXPECT_FALSE(plugin->editor().state().uiScalePending);
   EXPECT_FLOAT_EQ(Open()->GetDrawScale(), 1.25f);

@@ -47,7 +47,7 @@ TEST(Params, SharedListsNameTheRightParameters)
     morphable.insert(row.param);
   for (int p : kRandomParams)
     random.insert(p);
-  EXPECT_EQ(morphable.size(), 60u);
+  EXPECT_EQ(morphable.size(), kMorphParams.size()) << "each parameter has one morph row";
   EXPECT_EQ(random.size(), 26u);
   for (int p :
        {par_oversampling, par_morph_active, par_morph_x, par_morph_y, par_main_midi_note_on, par_main_pt_variation})

@@ -1,3 +1,4 @@
+#include "tests/common/RecordEdits.h"
 #include "tests/core/StateChunkBuilder.h"
 
 #include "framework/graphics/IGraphics.h"
@@ -77,7 +78,7 @@ protected:
 
 TEST_F(StateChunk, FreshInstanceWritesThePiecesAtTheirOffsets)
 {
-  plugin->editor().state().userTabSlots.clear(); // the default layout's columns would shift the later offsets
+  yarvo::test::setUserTabColumns(plugin->editor(), {}); // the default layout's columns would shift the later offsets
   const IByteChunk chunk = save(*plugin);
   EXPECT_EQ(at<int32_t>(chunk, 0), 66304);
   EXPECT_EQ(at<uint64_t>(chunk, 4), 0u); // no CC bindings
@@ -101,9 +102,9 @@ TEST_F(StateChunk, FreshInstanceWritesThePiecesAtTheirOffsets)
   EXPECT_EQ(at<int32_t>(chunk, morphAt + 4), 17);
   const int pointsAt = morphAt + 8 + 17 * 8;
   EXPECT_EQ(at<int32_t>(chunk, pointsAt), 17);
-  constexpr int kPointBytes = 4 + 4 * 8 + 4 + 60 * 12;
+  constexpr int kPointBytes = 4 + 4 * 8 + 4 + kNumMorphParams * 12; // a point's id-value pairs: one per morph row
   EXPECT_EQ(at<int32_t>(chunk, pointsAt + 4), 4);
-  EXPECT_EQ(at<int32_t>(chunk, pointsAt + 4 + 36), 60);
+  EXPECT_EQ(at<int32_t>(chunk, pointsAt + 4 + 36), kNumMorphParams);
   EXPECT_EQ(at<uint32_t>(chunk, pointsAt + 4 + 40), kParamIds[static_cast<size_t>(kMorphParams[0].param)]);
   const int identitiesAt = pointsAt + 4 + 17 * kPointBytes;
   EXPECT_EQ(at<int32_t>(chunk, identitiesAt), 17);
@@ -126,15 +127,13 @@ TEST_F(StateChunk, EveryValueRoundTripsBitExactAndSavingTwiceGivesTheSameBytes)
   // As a host's or the editor's changes would: a tracker switched on holds its cutoff's CC mode.
   for (int i = 0; i < kNumParams; ++i)
     plugin->OnParamChange(i, kPresetRecall, -1);
-  plugin->editor().state().uiScale = 1.5f;
-  plugin->editor().state().currentTab = 1;
-  plugin->editor().state().userTabEditing = true;
-  plugin->editor().state().stripCollapsed = true;
-  plugin->editor().state().userTabSlots = {{par_main_cutoff_hz, -1, 10003}, {}, {par_main_pt_depth}};
-  yarvo::morph::MorphRig& rig = plugin->morph()->state().rig;
-  rig.sigma = 0.7;
-  rig.points[3].x = 0.125;
-  rig.points[3].values[5] = 0.8;
+  plugin->editor().restoreView({1.5f, 1, true, true});
+  yarvo::test::setUserTabColumns(plugin->editor(), {{par_main_cutoff_hz, -1, 10003}, {}, {par_main_pt_depth}});
+  yarvo::test::changeRig(*plugin->morph(), [](yarvo::morph::MorphRig& rig) {
+    rig.sigma = 0.7;
+    rig.points[3].x = 0.125;
+    rig.points[3].values[5] = 0.8;
+  });
   plugin->morph()->setPointIdentity(2, {2, "/presets/a.fxp", -1, true});
 
   const IByteChunk first = save(*plugin);
@@ -308,7 +307,7 @@ TEST_F(StateChunk, OlderStatesThatEndBeforeALaterPieceLoadAndThisVersionsAreRefu
 {
   const IByteChunk morph = freshMorphBlock(*plugin);
   // The morph block without its point identities: fields, points, and nothing after them.
-  constexpr int kPointBytes = 4 + 4 * 8 + 4 + 60 * 12;
+  constexpr int kPointBytes = 4 + 4 * 8 + 4 + kNumMorphParams * 12; // a point's id-value pairs: one per morph row
   IByteChunk morphWithoutIdentities = morph;
   morphWithoutIdentities.Resize(8 + 17 * 8 + 4 + 17 * kPointBytes);
   IByteChunk valuesOnly = extrasPiece(defaultExtras());
@@ -378,9 +377,11 @@ TEST_F(StateChunk, ARefusedStateChangesNothingAndRefreshesNothing)
 TEST_F(StateChunk, WithTheEditorOpenTheEditorValuesStay)
 {
   Korvel source(InstanceInfo{});
-  source.editor().state().uiScale = 2.0f;
-  source.editor().state().currentTab = 0;
-  source.editor().state().userTabSlots = {{par_main_drive}};
+  yarvo::test::changeView(source.editor(), [](yarvo::editor::StoredView& view) {
+    view.uiScale = 2.0f;
+    view.currentTab = 0;
+  });
+  yarvo::test::setUserTabColumns(source.editor(), {{par_main_drive}});
   source.morph()->setLook({source.morph()->look().lineBrightness, 3, source.morph()->look().gridStep});
   const IByteChunk chunk = save(source);
 
@@ -397,7 +398,7 @@ TEST_F(StateChunk, WithTheEditorOpenTheEditorValuesStay)
 
 TEST_F(StateChunk, AnOpenEditorsScaleIsTheOneSaved)
 {
-  plugin->editor().state().uiScale = 1.25f;
+  yarvo::test::changeView(plugin->editor(), [](yarvo::editor::StoredView& view) { view.uiScale = 1.25f; });
   {
     IGraphics editor(*plugin, 940, 200, 60, 1.75f);
     editor.OpenEditor();
@@ -421,7 +422,7 @@ TEST_F(StateChunk, MorphChunkTakesOversamplingConstrainedAndKeepsPointsWhileTheM
   Korvel source(InstanceInfo{});
   source.SetParameterValueFromHost(par_morph_active, 0.0, -1);
   source.GetParam(par_morph_x)->Set(0.25);
-  source.morph()->state().rig.points[4].x = 0.125;
+  yarvo::test::changeRig(*source.morph(), [](yarvo::morph::MorphRig& rig) { rig.points[4].x = 0.125; });
   source.morph()->setLook({source.morph()->look().lineBrightness, 9, source.morph()->look().gridStep});
   IByteChunk chunk;
   ASSERT_TRUE(source.stateCodec().writeMorphChunk(chunk));
@@ -472,7 +473,7 @@ TEST_F(StateChunk, WritesSeedStatesForTheFuzzer)
   };
   fxp("fresh");
 
-  plugin->editor().state().userTabSlots = {{par_main_drive, -2, 10004}, {par_main_gain}};
+  yarvo::test::setUserTabColumns(plugin->editor(), {{par_main_drive, -2, 10004}, {par_main_gain}});
   plugin->morph()->setPointIdentity(1, {1, "Lead/Bright", 7, false});
   for (int i = 0; i < kNumParams; ++i)
     plugin->GetParam(i)->Set(otherValue(*plugin->GetParam(i)));

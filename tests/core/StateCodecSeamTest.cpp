@@ -1,5 +1,6 @@
 // The state codec driven through a stand-in of its seam, without a whole plug-in: a state written
 // through the stand-in reads back into it, and a damaged one is refused before anything reaches it.
+#include "tests/common/RecordEdits.h"
 #include "tests/common/MorphHostStandIn.h"
 #include "core/state/StateCodec.h"
 #include "core/state/StateExtras.h"
@@ -103,8 +104,10 @@ protected:
     // The host moves on from the state it saved.
     setParams(host, 0.5);
     host.cc.setModDepth(0, 0.0);
-    for (morph::MorphPoint& point : host.morphController().state().rig.points)
-      point.x = 0.125;
+    test::changeRig(host.morphController(), [](morph::MorphRig& rig) {
+      for (morph::MorphPoint& point : rig.points)
+        point.x = 0.125;
+    });
   }
 
   StateHostStandIn host;

@@ -20,8 +20,8 @@ using namespace yarvo::test;
 namespace
 {
 
-/// The plug-in as the extras piece sees it: an editor's state record, the morph stand-in's morph
-/// and an editor view the test may open.
+/// The plug-in as the extras piece sees it: an editor's state record, restored as the editor's
+/// controller restores its own, the morph stand-in's morph and an editor view the test may open.
 class ExtrasHostStandIn : public state::IExtrasHost
 {
 public:
@@ -29,8 +29,12 @@ public:
   MorphHostStandIn morphHost;
   IEditorView* view = nullptr;
 
-  editor::EditorState& editorState() override { return editor; }
   const editor::EditorState& editorState() const override { return editor; }
+  void restoreEditorView(const editor::StoredView& stored) override { editor::restoreView(editor, stored); }
+  void restoreUserTabColumns(std::optional<std::vector<ui::UserTabSlot>> columns, bool editorOpen) override
+  {
+    editor::restoreUserTabColumns(editor, std::move(columns), editorOpen);
+  }
   IEditorView* editorView() const override { return view; }
   morph::MorphController& morphController() override { return morphHost.morphController(); }
   morph::MorphController& morph() { return morphHost.morphController(); }
@@ -48,14 +52,11 @@ struct OpenView : IEditorView
 TEST(StateExtrasSeam, TheRecordAndTheMorphsLookAreWrittenInThePiecesLayoutAndReadBackWhole)
 {
   ExtrasHostStandIn source;
-  source.editor.uiScale = 1.5f;
-  source.editor.currentTab = 1;
-  source.editor.userTabEditing = true;
-  source.editor.stripCollapsed = true;
-  source.editor.userTabSlots = {{par_main_drive, 10003}, {}};
+  source.restoreEditorView({1.5f, 1, true, true});
+  source.restoreUserTabColumns(std::vector<ui::UserTabSlot>{{par_main_drive, 10003}, {}}, false);
   source.morph().setLook({0.25f, 9, 0.125f});
   source.morph().setFieldContrast(0.5f);
-  source.morph().state().lockPosition = true;
+  source.morph().setLockPosition(true);
   IByteChunk piece;
   ASSERT_TRUE(StateExtras(source).writeStateExtras(piece));
   const double hoverHelp = hoverHelpEnabled ? 1.0 : 0.0;
@@ -64,7 +65,7 @@ TEST(StateExtrasSeam, TheRecordAndTheMorphsLookAreWrittenInThePiecesLayoutAndRea
                         {{{0, static_cast<int32_t>(kParamIds[par_main_drive])}, {1, 10003}}, {}}));
 
   ExtrasHostStandIn reader;
-  reader.editor.stateUserTabSlots = std::vector<ui::UserTabSlot>{{par_main_gain}};
+  reader.restoreUserTabColumns(std::vector<ui::UserTabSlot>{{par_main_gain}}, true);
   ASSERT_EQ(StateExtras(reader).readStateExtras(piece, 0), piece.Size());
   EXPECT_EQ(reader.editor.uiScale, 1.5f);
   EXPECT_TRUE(reader.editor.uiScalePending) << "the scale serves the next opening";
@@ -88,7 +89,7 @@ TEST(StateExtrasSeam, WithAnEditorOpenOnlyTheColumnsAreTakenAndTheyWaitForAFileL
   OpenView view;
   host.view = &view;
   const std::vector<ui::UserTabSlot> arranged = {{par_main_gain}};
-  host.editor.userTabSlots = arranged;
+  host.restoreUserTabColumns(arranged, false);
   std::vector<double> values = defaultExtras();
   values[0] = 2.0; // scale
   values[1] = 0.0; // tab

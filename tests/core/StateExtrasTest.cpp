@@ -1,3 +1,4 @@
+#include "tests/common/RecordEdits.h"
 #include "tests/core/StateChunkBuilder.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ protected:
   std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
   const std::vector<ui::UserTabSlot> before = {{par_main_drive}, {10002}};
 
-  void SetUp() override { plugin->editor().state().userTabSlots = before; }
+  void SetUp() override { yarvo::test::setUserTabColumns(plugin->editor(), before); }
 
   /// Reads piece followed by a 4-byte sentinel; returns the position reached.
   int read(const IByteChunk& piece)
@@ -102,7 +103,7 @@ TEST_F(StateExtrasRead, StoredEditorValuesAreCheckedBeforeUse)
 
 TEST_F(StateExtrasRead, LockingTheSoundAndPositionOutsideSettingsModeClearsTheSelection)
 {
-  plugin->morph()->state().selection = 0b100;
+  plugin->morph()->setSelection(0b100);
   std::vector<double> values = extrasWith(6, 1.0);
   values[7] = 0.0;
   read(extrasPiece(values));
@@ -165,7 +166,7 @@ TEST_F(StateExtrasRead, DamagedCountsAreRefused)
 
 TEST_F(StateExtrasRead, TheWriterStaysWithinTheCapsSoItsStatesReadBackWhole)
 {
-  plugin->editor().state().userTabSlots.assign(70, ui::UserTabSlot(40, 10001));
+  yarvo::test::setUserTabColumns(plugin->editor(), std::vector<ui::UserTabSlot>(70, ui::UserTabSlot(40, 10001)));
   IByteChunk piece;
   ASSERT_TRUE(plugin->stateExtras().writeStateExtras(piece));
   Korvel reader(InstanceInfo{});

@@ -11,6 +11,7 @@
 // edit mode no text touches a column's or a cell's outline or a remove box. Each case of the fixed list also leaves a PNG in
 // the build folder for a look (the user-tab layouts too when LEGIBILITY_PNG is set). Bounded: one
 // offscreen render of a 940 x 620 editor at most per case.
+#include "tests/common/RecordEdits.h"
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "framework/graphics/IEventInjector.h"
@@ -22,7 +23,7 @@
 #include "ui/ParamControls.h"
 #include "ui/UserTabPanel.h"
 #include "vocab/DefaultUserTabSlots.h"
-#include "vocab/UserTabSlots.h"
+#include "vocab/UserTabModel.h"
 
 #include <gtest/gtest.h>
 
@@ -165,8 +166,10 @@ const AddMenuReach& addMenuReach()
   static const AddMenuReach reach = [] {
     AddMenuReach r;
     Korvel plugin{InstanceInfo{}};
-    plugin.editor().state().currentTab = 2;
-    plugin.editor().state().userTabEditing = true;
+    yarvo::test::changeView(plugin.editor(), [&](yarvo::editor::StoredView& v) {
+      v.currentTab = 2;
+      v.userTabEditing = true;
+    });
     std::unique_ptr<IGraphics> g(plugin.mMakeGraphicsFunc());
     g->OpenEditor();
     UserTabPanel* panel = userTabPanel(*g);
@@ -331,16 +334,19 @@ protected:
     for (int tracker : {yarvo::par_main_midi_note_on, yarvo::par_preA_midi_note_on, yarvo::par_preB_midi_note_on})
       plugin.SetParameterValueFromHost(tracker, c.notes ? 1.0 : 0.0, -1);
     plugin.OnIdle();
-    plugin.editor().state().currentTab = c.tab;
-    plugin.editor().state().uiScale = c.scale;
-    plugin.editor().state().uiScalePending = true;
+    yarvo::test::changeView(plugin.editor(), [&](yarvo::editor::StoredView& v) {
+      v.currentTab = c.tab;
+      v.uiScale = c.scale;
+    });
     if (c.restoredEditing)
     {
-      plugin.editor().state().userTabEditing = true;
-      plugin.editor().state().stripCollapsed = false;
+      yarvo::test::changeView(plugin.editor(), [&](yarvo::editor::StoredView& v) {
+        v.userTabEditing = true;
+        v.stripCollapsed = false;
+      });
     }
     if (!c.layout.empty())
-      plugin.editor().state().userTabSlots = c.layout;
+      yarvo::test::setUserTabColumns(plugin.editor(), c.layout);
     graphics.reset(plugin.mMakeGraphicsFunc());
     input = std::make_unique<IEventInjector>(*graphics);
     graphics->OpenEditor();

@@ -37,7 +37,7 @@ TEST(MorphThroughHost, MovingTheMorphPositionMovesTheCutoffOfItsPoints)
   // A state whose points 1 and 2 are low-passes at 300 Hz and at 6 kHz, otherwise one sound (the
   // instance's own, not the start sounds the points were seeded with).
   Korvel source{InstanceInfo{}};
-  morph::MorphRig& rig = source.morph()->state().rig;
+  morph::MorphRig rig = source.morph()->state().rig;
   const IParam* cutoff = source.GetParam(par_main_cutoff_hz);
   for (morph::MorphPoint& point : rig.points)
   {
@@ -47,6 +47,7 @@ TEST(MorphThroughHost, MovingTheMorphPositionMovesTheCutoffOfItsPoints)
   }
   rig.points[1].values[static_cast<size_t>(morphRowOf(par_main_cutoff_hz))] = cutoff->ToNormalized(300.0);
   rig.points[2].values[static_cast<size_t>(morphRowOf(par_main_cutoff_hz))] = cutoff->ToNormalized(6000.0);
+  source.morph()->takeRig(rig);
   IByteChunk chunk;
   ASSERT_TRUE(source.SerializeState(chunk));
   const std::string state = folder.file("state.bin");

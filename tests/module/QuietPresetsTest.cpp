@@ -131,7 +131,7 @@ protected:
   {
     Korvel source{InstanceInfo{}};
     yarvo::PatchRandomizer randomizer{seed};
-    yarvo::morph::MorphRig& rig = source.morph()->state().rig;
+    yarvo::morph::MorphRig rig = source.morph()->state().rig;
     for (size_t i = 1; i < rig.points.size(); ++i)
     {
       const yarvo::ParamValueMap patch = i <= 3
@@ -151,6 +151,7 @@ protected:
         if (const auto found = patch.find(pair.anchorSwitch); found != patch.end() && found->second > 0.5)
           point.anchorMask |= yarvo::morph::anchorBit(pair.cutoff);
     }
+    source.morph()->takeRig(rig);
     IByteChunk chunk;
     EXPECT_TRUE(source.SerializeState(chunk));
     return {chunk.GetData(), chunk.GetData() + chunk.Size()};
@@ -331,7 +332,7 @@ TEST_F(QuietPresets, ValuesChangedWhileAsleepWakeAsForAHostThatWentOnCalling)
   // A state whose morph points 1 and 2 differ in their cutoffs (300 Hz and 6 kHz); the morph moves
   // from one to the other, or the cutoff moves, while the input is silent.
   Korvel source{InstanceInfo{}};
-  yarvo::morph::MorphRig& rig = source.morph()->state().rig;
+  yarvo::morph::MorphRig rig = source.morph()->state().rig;
   for (yarvo::morph::MorphPoint& point : rig.points)
     for (const yarvo::MorphParam& row : yarvo::kMorphParams)
       point.values[static_cast<size_t>(yarvo::morphRowOf(row.param))] = source.GetParam(row.param)->GetNormalized();
@@ -339,6 +340,7 @@ TEST_F(QuietPresets, ValuesChangedWhileAsleepWakeAsForAHostThatWentOnCalling)
   rig.points[1].values[static_cast<size_t>(yarvo::morphRowOf(yarvo::par_main_cutoff_hz))] = cutoff->ToNormalized(300.0);
   rig.points[2].values[static_cast<size_t>(yarvo::morphRowOf(yarvo::par_main_cutoff_hz))] =
       cutoff->ToNormalized(6000.0);
+  source.morph()->takeRig(rig);
   IByteChunk chunk;
   ASSERT_TRUE(source.SerializeState(chunk));
   const std::vector<uint8_t> morphState(chunk.GetData(), chunk.GetData() + chunk.Size());

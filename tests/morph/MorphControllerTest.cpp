@@ -1,5 +1,6 @@
 // The morph controller inside the plug-in: the switch and its undo behaviour, point edits through
 // gestures, the audio blend and what the morph leaves alone.
+#include "tests/common/RecordEdits.h"
 #include "core/Korvel.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
@@ -26,8 +27,8 @@ class Morph : public testing::Test
 protected:
   Korvel plugin{InstanceInfo{}};
   MorphController& morph = *plugin.morph();
-  MorphState& state = morph.state();
-  MorphRig& rig = state.rig;
+  const MorphState& state = morph.state();
+  const MorphRig& rig = state.rig;
   PresetManager& manager = *plugin.presetManager();
 
   double value(int param) const { return plugin.GetParam(param)->Value(); }
@@ -40,11 +41,7 @@ protected:
     fromUI(param, plain);
     plugin.EndInformHostOfParamChangeFromUI(param);
   }
-  void select(uint32_t mask)
-  {
-    state.selection = mask;
-    state.updateEditPoint();
-  }
+  void select(uint32_t mask) { morph.setSelection(mask); }
   /// The morph off, as a host would switch it, and a committed editor edit of the cutoff.
   void startOffWithAnEdit(double cutoff)
   {
@@ -56,8 +53,10 @@ protected:
   /// Points 1 and 2 with cutoffs of their own.
   void twoCutoffs(double a, double b)
   {
-    rig.points[1].values[kRowCutoff] = normalized(par_main_cutoff_hz, a);
-    rig.points[2].values[kRowCutoff] = normalized(par_main_cutoff_hz, b);
+    test::changeRig(morph, [&](MorphRig& r) {
+      r.points[1].values[kRowCutoff] = normalized(par_main_cutoff_hz, a);
+      r.points[2].values[kRowCutoff] = normalized(par_main_cutoff_hz, b);
+    });
     morph.publish();
   }
   void moveTo(int point)
@@ -81,7 +80,7 @@ TEST_F(Morph, ANewInstancePlaysTheBlendOfItsPoints)
   // The points hold their start sounds: the blend of them, not the plug-in's own sound.
   Values expected{};
   rig.blendAt(morph.positionX(), morph.positionY(), expected);
-  EXPECT_NEAR(state.blend[kRowCutoff], expected[kRowCutoff], 1e-12);
+  EXPECT_NEAR(morph.audioState().blend[kRowCutoff], expected[kRowCutoff], 1e-12);
 }
 
 TEST_F(Morph, SwitchingOnFromTheEditorMakesTheSoundPointZeroAndFencesOffOlderUndoSteps)
@@ -233,7 +232,7 @@ TEST_F(Morph, SelectingOnePointPlaysItAloneAndItsGestureIsOneUndoStep)
   plugin.OnIdle(); // publishes
   MorphAudioBlend out;
   ASSERT_TRUE(morph.processAudioBlock(out));
-  EXPECT_EQ(state.weights[1], 1.0);
+  EXPECT_EQ(morph.audioState().weights[1], 1.0);
 
   gesture(par_main_cutoff_hz, 700.0);
   EXPECT_DOUBLE_EQ(rig.points[1].values[kRowCutoff], normalized(par_main_cutoff_hz, 700.0));
@@ -247,17 +246,31 @@ TEST_F(Morph, SelectingOnePointPlaysItAloneAndItsGestureIsOneUndoStep)
   EXPECT_EQ(state.selection, 0b10u); // out of range: nothing
 }
 
+TEST_F(Morph, BothLocksOnOutsideTheSettingsRowKeepNoSelection)
+{
+  morph.setLockSound(true);
+  select(0b100);
+  morph.setLockPosition(true);
+  EXPECT_EQ(state.selection, 0u) << "the second lock clears it";
+  EXPECT_FALSE(morph.setSelection(0b100)) << "a performance surface selects nothing";
+  morph.setSettingsMode(true);
+  ASSERT_TRUE(morph.setSelection(0b100));
+  EXPECT_EQ(rig.editPoint, 2);
+  morph.setSettingsMode(false);
+  EXPECT_EQ(state.selection, 0u) << "closing the settings row clears it";
+  EXPECT_EQ(rig.editPoint, -1);
+}
+
 TEST_F(Morph, LockedSoundsTakeNoEdits)
 {
   select(0b10);
-  state.lockSound = true;
-  state.updateEditPoint();
+  morph.setLockSound(true);
   EXPECT_EQ(rig.editPoint, -1);
   EXPECT_FALSE(morph.acceptsPoints());
   const double before = rig.points[1].values[kRowDrive];
   fromUI(par_main_drive, 0.8);
   EXPECT_EQ(rig.points[1].values[kRowDrive], before);
-  state.settingsMode = true; // the settings row keeps points editable
+  morph.setSettingsMode(true); // the settings row keeps points editable
   EXPECT_TRUE(morph.acceptsPoints());
 }
 
@@ -289,8 +302,10 @@ TEST_F(Morph, ARigWithoutActivePointsLeavesTheParametersPlaying)
   plugin.SetChannelConnections(2, 2);
   plugin.OnActivate(true);
   plugin.OnReset();
-  for (MorphPoint& point : rig.points)
-    point.active = false;
+  test::changeRig(morph, [](MorphRig& r) {
+    for (MorphPoint& point : r.points)
+      point.active = false;
+  });
   morph.publish();
   plugin.SetParameterValueFromHost(par_main_cutoff_hz, 1234.0, 0);
   plugin.SetParameterValueFromHost(par_main_drive, 0.3, 0);
@@ -315,8 +330,10 @@ TEST_F(Morph, ARigWithoutActivePointsLeavesTheParametersPlaying)
 
 TEST_F(Morph, ParametersOwnedByAnAbsoluteCcBindingAreLeftAlone)
 {
-  for (MorphPoint& point : rig.points)
-    point.values[kRowDrive] = normalized(par_main_drive, 0.9);
+  test::changeRig(morph, [&](MorphRig& r) {
+    for (MorphPoint& point : r.points)
+      point.values[kRowDrive] = normalized(par_main_drive, 0.9);
+  });
   plugin.GetParam(par_main_drive)->Set(0.1);
   midi_cc::CCBindings bindings;
   bindings[5].push_back({par_main_drive, 5, 0.0, 1.0, 0});
@@ -348,11 +365,11 @@ TEST_F(Morph, ParametersOwnedByAnAbsoluteCcBindingAreLeftAlone)
 
 TEST_F(Morph, TheHostsSwitchOnTheAudioThreadTakesEffectAtOnceAndItsPeriodAtIdle)
 {
-  const uint32_t published = state.published.sequence();
+  const uint32_t published = morph.snapshot().sequence();
   std::thread audio([this] { plugin.SetParameterValueFromHost(par_morph_active, 0.0, 0); });
   audio.join();
   EXPECT_FALSE(morph.isActive()); // the next block plays the parameters, with or without a tick
-  EXPECT_EQ(state.published.sequence(), published); // no second writer
+  EXPECT_EQ(morph.snapshot().sequence(), published); // no second writer
   plugin.OnIdle();
   EXPECT_FALSE(morph.isActive());
 
@@ -373,13 +390,17 @@ TEST_F(Morph, TheHostsSwitchOnTheAudioThreadTakesEffectAtOnceAndItsPeriodAtIdle)
 
 TEST_F(Morph, FilterShapesBlendPerPassTypeOrAsUserBlendWeights)
 {
+  // Points are set in the UI rig, which the audio copy takes while no audio runs.
   const auto setPoint = [this](int i, double passType, double depth, bool userBlend) {
-    MorphPoint& p = state.audioRig.points[static_cast<size_t>(i)];
-    p.active = true;
-    p.values[static_cast<size_t>(morphRowOf(par_main_pass_type))] = normalized(par_main_pass_type, passType);
-    p.values[static_cast<size_t>(morphRowOf(par_main_pt_depth))] = normalized(par_main_pt_depth, depth);
-    p.values[static_cast<size_t>(morphRowOf(par_main_pt_tilt))] = normalized(par_main_pt_tilt, 0.0);
-    p.values[static_cast<size_t>(morphRowOf(par_main_ub_on))] = userBlend ? 1.0 : 0.0;
+    test::changeRig(morph, [&](MorphRig& r) {
+      MorphPoint& p = r.points[static_cast<size_t>(i)];
+      p.active = true;
+      p.values[static_cast<size_t>(morphRowOf(par_main_pass_type))] = normalized(par_main_pass_type, passType);
+      p.values[static_cast<size_t>(morphRowOf(par_main_pt_depth))] = normalized(par_main_pt_depth, depth);
+      p.values[static_cast<size_t>(morphRowOf(par_main_pt_tilt))] = normalized(par_main_pt_tilt, 0.0);
+      p.values[static_cast<size_t>(morphRowOf(par_main_ub_on))] = userBlend ? 1.0 : 0.0;
+    });
+    morph.prepareAudioCopy();
   };
   Weights half{};
   half[1] = half[2] = 0.5;
@@ -406,15 +427,20 @@ TEST_F(Morph, FilterShapesBlendPerPassTypeOrAsUserBlendWeights)
   EXPECT_TRUE(s.userBlend);
 
   // Pre-filter P contributes (1, -1, 0), BR (1, 1, 0).
-  MorphPoint& p = state.audioRig.points[3];
-  p.values[static_cast<size_t>(morphRowOf(par_preFlt_A_pt))] = normalized(par_preFlt_A_pt, 4);
-  p.values[static_cast<size_t>(morphRowOf(par_preFlt_A_ub_on))] = 0.0;
+  const auto setPreA = [this](double passType) {
+    test::changeRig(morph, [&](MorphRig& r) {
+      r.points[3].values[static_cast<size_t>(morphRowOf(par_preFlt_A_pt))] = normalized(par_preFlt_A_pt, passType);
+      r.points[3].values[static_cast<size_t>(morphRowOf(par_preFlt_A_ub_on))] = 0.0;
+    });
+    morph.prepareAudioCopy();
+  };
+  setPreA(4);
   Weights three{};
   three[3] = 1.0;
   PreWeights w = morph.blendPreFilterShapeAudio(kPreFilterGroups[0], three);
   EXPECT_EQ(w.lp, 1.0);
   EXPECT_EQ(w.hp, -1.0);
-  p.values[static_cast<size_t>(morphRowOf(par_preFlt_A_pt))] = normalized(par_preFlt_A_pt, 3);
+  setPreA(3);
   w = morph.blendPreFilterShapeAudio(kPreFilterGroups[0], three);
   EXPECT_EQ(w.hp, 1.0);
 
@@ -429,9 +455,9 @@ TEST_F(Morph, TheIdentityAtThePositionIsTheDominantPointsWhenItIsClearlyAhead)
   moveTo(2);
   EXPECT_EQ(morph.nearestPointIdentity(), (PatchIdentity{1, "Lead/Bright", 7, false}));
   // The same position on a changed rig: asked again, the answer follows the rig.
-  state.rig.points[2].active = false;
+  test::changeRig(morph, [](MorphRig& r) { r.points[2].active = false; });
   EXPECT_NE(morph.nearestPointIdentity(), (PatchIdentity{1, "Lead/Bright", 7, false}));
-  state.rig.points[2].active = true;
+  test::changeRig(morph, [](MorphRig& r) { r.points[2].active = true; });
   EXPECT_EQ(morph.nearestPointIdentity(), (PatchIdentity{1, "Lead/Bright", 7, false}));
   fromUI(par_morph_x, 0.5);
   fromUI(par_morph_y, 0.5);

@@ -1,6 +1,7 @@
 // The morph pad over a real Korvel editor, driven by injected events: construction while the morph
 // is on, point selection and drags (one undo step each), the morph-position drag, the toolbar
 // actions reaching the controller and the file prompts, and the X/Y learn menu on the CC map.
+#include "tests/common/RecordEdits.h"
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "files/Preferences.h"
@@ -54,7 +55,7 @@ protected:
   }
 
   MorphController& controller() { return *plugin->morph(); }
-  MorphState& state() { return controller().state(); }
+  const MorphState& state() { return controller().state(); }
   PresetManager& manager() { return *plugin->presetManager(); }
   PadPos pointPos(int i) const { return pad->geometry().pointScreenPos(i); }
   double param(int p) const { return plugin->GetParam(p)->GetNormalized(); }
@@ -162,7 +163,7 @@ TEST_F(MorphPad, APointDragDrawsTheLighterFieldAndTheReleaseTheFullOne)
 {
   for (int model : {1, 4})
   {
-    state().rig.model = model;
+    test::changeRig(controller(), [&](MorphRig& r) { r.model = model; });
     const PadPos c = pointPos(3);
     input->Press(c.x, c.y);
     for (int step = 1; step <= 3; ++step)
@@ -261,7 +262,7 @@ TEST_F(MorphPad, ToolbarActionsReachTheControllerAndTheFilePrompts)
   }
 
   // Copy point 1's sound, paste it into point 2: one undo step, identity of the copied sound.
-  state().rig.points[1].values[7] = 0.123;
+  test::changeRig(controller(), [&](MorphRig& r) { r.points[1].values[7] = 0.123; });
   pressButton(pad->zones().toolbarButtonRect(CopySound));
   EXPECT_TRUE(pad->hasSoundClipboard());
   clickPoint(2);
@@ -295,8 +296,10 @@ TEST_F(MorphPad, BakingSeveralPointsWritesTheSoundHeardWithItsFilterShape)
   // which nobody hears.
   const IParam* passType = plugin->GetParam(par_main_pass_type);
   const size_t typeRow = static_cast<size_t>(morphRowOf(par_main_pass_type));
-  for (int i = 0; i < kNumPoints; ++i)
-    state().rig.points[static_cast<size_t>(i)].values[typeRow] = passType->ToNormalized(i % 2 == 0 ? 0.0 : 5.0);
+  test::changeRig(controller(), [&](MorphRig& r) {
+    for (int i = 0; i < kNumPoints; ++i)
+      r.points[static_cast<size_t>(i)].values[typeRow] = passType->ToNormalized(i % 2 == 0 ? 0.0 : 5.0);
+  });
   controller().publish();
   enterSettings(); // the toolbar shows
   clickPoint(2);

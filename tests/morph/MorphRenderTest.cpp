@@ -36,7 +36,7 @@ protected:
     plugin.ResetAllParams();
     plugin.OnActivate(true);
     plugin.OnReset();
-    MorphRig& rig = plugin.morph()->state().rig;
+    MorphRig rig = plugin.morph()->state().rig;
     const IParam* cutoff = plugin.GetParam(par_main_cutoff_hz);
     const IParam* passType = plugin.GetParam(par_main_pass_type);
     // One sound for every point (the instance's own, not their start sounds) but the cutoff.
@@ -48,6 +48,7 @@ protected:
     }
     rig.points[1].values[static_cast<size_t>(morphRowOf(par_main_cutoff_hz))] = cutoff->ToNormalized(300.0);
     rig.points[2].values[static_cast<size_t>(morphRowOf(par_main_cutoff_hz))] = cutoff->ToNormalized(6000.0);
+    plugin.morph()->takeRig(rig);
     plugin.morph()->publish();
   }
 

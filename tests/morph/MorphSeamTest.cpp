@@ -1,6 +1,7 @@
 // The morph controller driven through a stand-in of its seam, without a whole plug-in: the sound it
 // captures into its points, the values it pushes back on a selection, and the blend the audio
 // thread plays from what it published.
+#include "tests/common/RecordEdits.h"
 #include "tests/common/MorphHostStandIn.h"
 #include "vocab/ParamGroups.h"
 
@@ -55,25 +56,27 @@ TEST_F(MorphSeam, TheAudioBlockBlendsThePublishedRigAtThePositionTheHostHolds)
 
   MorphAudioBlend out;
   ASSERT_TRUE(morph.processAudioBlock(out));
-  EXPECT_DOUBLE_EQ(morph.state().x, 0.3);
-  EXPECT_DOUBLE_EQ(morph.state().y, 0.7);
+  EXPECT_DOUBLE_EQ(morph.audioState().x, 0.3);
+  EXPECT_DOUBLE_EQ(morph.audioState().y, 0.7);
   // Every point holds the sound captured at the start: any blend of them is that sound.
   for (int r = 0; r < kNumValues; ++r)
-    EXPECT_NEAR(morph.state().blend[static_cast<size_t>(r)], rowValue(r), 1e-9) << "row " << r;
+    EXPECT_NEAR(morph.audioState().blend[static_cast<size_t>(r)], rowValue(r), 1e-9) << "row " << r;
 }
 
 TEST_F(MorphSeam, AnEditOfTheUiRigReachesTheAudioBlockOnlyOnceItIsPublished)
 {
   morph.setMorphParams(1.0, 0.5, 0.5);
-  for (MorphPoint& point : morph.state().rig.points)
-    point.values[0] = 0.95;
+  test::changeRig(morph, [](MorphRig& rig) {
+    for (MorphPoint& point : rig.points)
+      point.values[0] = 0.95;
+  });
   MorphAudioBlend out;
   ASSERT_TRUE(morph.processAudioBlock(out));
-  EXPECT_NEAR(morph.state().blend[0], rowValue(0), 1e-9);
+  EXPECT_NEAR(morph.audioState().blend[0], rowValue(0), 1e-9);
 
   morph.publish();
   ASSERT_TRUE(morph.processAudioBlock(out));
-  EXPECT_NEAR(morph.state().blend[0], 0.95, 1e-9);
+  EXPECT_NEAR(morph.audioState().blend[0], 0.95, 1e-9);
 }
 
 } // namespace

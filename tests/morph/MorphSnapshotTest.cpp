@@ -1,5 +1,7 @@
 // The hand-off of the rig from the UI thread to the audio thread. Build with -DKORVEL_TSAN=ON to run
 // these under ThreadSanitizer.
+#include "tests/common/MorphHostStandIn.h"
+#include "morph/MorphController.h"
 #include "morph/MorphState.h"
 
 #include <gtest/gtest.h>
@@ -126,13 +128,14 @@ TEST(MorphSnapshot, AReadDuringAWriteKeepsThePreviousRig)
   EXPECT_EQ(uniformValue(audio), 1.0);
 }
 
-TEST(MorphSnapshot, TheStateStartsPublishedWithTheAudioCopyInPlace)
+TEST(MorphSnapshot, TheControllerStartsPublishedWithTheAudioCopyInPlace)
 {
-  MorphState state;
-  EXPECT_EQ(state.published.sequence(), 2u);
+  yarvo::test::MorphHostStandIn host;
+  const MorphController& morph = host.morphController();
+  EXPECT_EQ(morph.snapshot().sequence(), 2u);
   MorphRig read;
   read.sigma = 0.5;
-  ASSERT_TRUE(state.published.tryRead(read));
-  EXPECT_EQ(read.sigma, state.rig.sigma);
-  EXPECT_EQ(state.audioRig.model, state.rig.model);
+  ASSERT_TRUE(morph.snapshot().tryRead(read));
+  EXPECT_EQ(read.sigma, morph.state().rig.sigma);
+  EXPECT_EQ(morph.audioState().rig.model, morph.state().rig.model);
 }

@@ -1,5 +1,6 @@
 // The morph block of the state chunk read into and written from the controller: the reader's
 // absent-value rules, clamps, legacy fill-ins and limits.
+#include "tests/common/RecordEdits.h"
 #include "tests/core/StateChunkBuilder.h"
 #include "tests/morph/MorphTestSupport.h"
 
@@ -19,8 +20,8 @@ class MorphBlock : public testing::Test
 protected:
   std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
   morph::MorphController& controller() { return *plugin->morph(); }
-  morph::MorphState& state() { return controller().state(); }
-  morph::MorphRig& rig() { return state().rig; }
+  const morph::MorphState& state() { return controller().state(); }
+  const morph::MorphRig& rig() { return state().rig; }
   int read(const IByteChunk& chunk) { return controller().unserializeMorph(chunk, 0); }
 
   static Bytes fields(const std::vector<double>& values)
@@ -37,8 +38,10 @@ protected:
 
 TEST_F(MorphBlock, TenFieldValuesTakeTheSelectionFromTheEditPoint)
 {
-  rig().cutoffContrast = 0.5;
-  rig().neighborIndex = {3, 3, 3, 3, 3};
+  changeRig(controller(), [&](morph::MorphRig& r) {
+    r.cutoffContrast = 0.5;
+    r.neighborIndex = {3, 3, 3, 3, 3};
+  });
   const IByteChunk chunk = fields({0.5, 1.5, 3.0, 0.2, 2.0, 0.3, 2.0, 4.0, 9.0, 1.5}).i32(0).get();
   EXPECT_EQ(read(chunk), chunk.Size());
   EXPECT_EQ(state().selection, 1u << 3);
@@ -53,9 +56,11 @@ TEST_F(MorphBlock, TenFieldValuesTakeTheSelectionFromTheEditPoint)
 
 TEST_F(MorphBlock, StoredFieldsAreClampedAndNotANumberKeepsTheCurrentValue)
 {
-  rig().sigma = 0.3;
-  rig().model = 2;
-  rig().nnSamples = 7;
+  changeRig(controller(), [&](morph::MorphRig& r) {
+    r.sigma = 0.3;
+    r.model = 2;
+    r.nnSamples = 7;
+  });
   const IByteChunk chunk =
       fields({kNaN, 9.0, -1.0, kNaN, kNaN, -5.0, 100.0, kNaN, 1e300, kNaN, 1e300, 0, 0, 0, 0, 0, kNaN}).get();
   EXPECT_EQ(read(chunk), -1); // the point count is missing
@@ -145,12 +150,14 @@ TEST_F(MorphBlock, ABlockCutShortKeepsItsFieldsAndLeavesThePointsAlone)
 
 TEST_F(MorphBlock, WrittenBlocksReadBackWhole)
 {
-  rig().sigma = 0.4;
-  rig().model = 3;
-  rig().neighborIndex = {1.0, 1.5, 2.5, 3.5, 4.5};
-  rig().points[4] = {0.125, 0.75, true, morph::anchorBit(par_preFlt_A_hz), {}};
-  rig().points[4].values.fill(0.25);
-  state().selection = 0b10010;
+  changeRig(controller(), [&](morph::MorphRig& r) {
+    r.sigma = 0.4;
+    r.model = 3;
+    r.neighborIndex = {1.0, 1.5, 2.5, 3.5, 4.5};
+    r.points[4] = {0.125, 0.75, true, morph::anchorBit(par_preFlt_A_hz), {}};
+    r.points[4].values.fill(0.25);
+  });
+  controller().setSelection(0b10010);
   controller().setPointIdentity(4, {2, "/presets/a.fxp", -1, true});
   IByteChunk chunk;
   ASSERT_TRUE(controller().serializeMorph(chunk));

@@ -1,5 +1,6 @@
 // Point sounds: presets read into point values (from ".fxp" files and state chunks), point sounds
 // and the heard sound written as ordinary presets, and the start sounds of a new instance.
+#include "tests/common/RecordEdits.h"
 #include "core/Korvel.h"
 #include "framework/plugin/FxpProgram.h"
 #include "morph/PointSounds.h"
@@ -275,7 +276,7 @@ TEST_F(PointSounds, SeededPointsNameTheirFactoryPresetsByListEntry)
 
 TEST_F(PointSounds, TheSavedBlendIsWhatTheUserHears)
 {
-  MorphRig& rig = controller().state().rig;
+  const MorphRig& rig = controller().state().rig;
   MorphFileRouter router(*plugin, controller());
   const auto savedCutoff = [&](const std::string& name) {
     const std::string path = folder.file(name);
@@ -289,8 +290,10 @@ TEST_F(PointSounds, TheSavedBlendIsWhatTheUserHears)
     const IParam* p = plugin->GetParam(par_main_cutoff_hz);
     return p->FromNormalized(rig.points[static_cast<size_t>(i)].values[rowOf(par_main_cutoff_hz)]);
   };
-  rig.points[1].values[rowOf(par_main_cutoff_hz)] = normalized(par_main_cutoff_hz, 300.0);
-  rig.points[2].values[rowOf(par_main_cutoff_hz)] = normalized(par_main_cutoff_hz, 5000.0);
+  test::changeRig(controller(), [&](MorphRig& r) {
+    r.points[1].values[rowOf(par_main_cutoff_hz)] = normalized(par_main_cutoff_hz, 300.0);
+    r.points[2].values[rowOf(par_main_cutoff_hz)] = normalized(par_main_cutoff_hz, 5000.0);
+  });
 
   // On point 1 the blend is point 1.
   plugin->GetParam(par_morph_x)->Set(rig.points[1].x);

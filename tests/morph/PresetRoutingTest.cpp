@@ -1,5 +1,6 @@
 // Presets and files routed into morph points while the morph is on, and randomize and mutate of
 // points.
+#include "tests/common/RecordEdits.h"
 #include "core/Korvel.h"
 #include "morph/PointSounds.h"
 #include "presets/PresetManager.h"
@@ -35,16 +36,12 @@ protected:
   }
 
   MorphController& controller() { return *plugin->morph(); }
-  MorphState& state() { return controller().state(); }
-  MorphPoint& point(int i) { return state().rig.points[static_cast<size_t>(i)]; }
+  const MorphState& state() { return controller().state(); }
+  const MorphPoint& point(int i) { return state().rig.points[static_cast<size_t>(i)]; }
   PresetManager& manager() { return *plugin->presetManager(); }
   double cutoffRow(int i) { return point(i).values[rowOf(par_main_cutoff_hz)]; }
   double normalizedCutoff(double hz) const { return plugin->GetParam(par_main_cutoff_hz)->ToNormalized(hz); }
-  void select(uint32_t mask)
-  {
-    state().selection = mask;
-    state().updateEditPoint();
-  }
+  void select(uint32_t mask) { controller().setSelection(mask); }
 
   std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
   yarvo::test::TempFolder folder;
@@ -55,8 +52,10 @@ protected:
 
 TEST_F(PresetRouting, APresetGoesIntoEverySelectedPointOverTheFirstOfThem)
 {
-  point(2).values[rowOf(par_main_drive)] = 0.125;
-  point(4).values[rowOf(par_main_drive)] = 0.875;
+  changeRig(controller(), [&](MorphRig& r) {
+    r.points[2].values[rowOf(par_main_drive)] = 0.125;
+    r.points[4].values[rowOf(par_main_drive)] = 0.875;
+  });
   select(0b10100);
   const double liveCutoff = plugin->GetParam(par_main_cutoff_hz)->Value();
   const size_t steps = manager().undoStepCount();
@@ -106,7 +105,7 @@ TEST_F(PresetRouting, WithTheMorphOffPresetsLoadAsUsual)
 
 TEST_F(PresetRouting, ThePadsLoadWritesItsPointsEvenWithLockedSounds)
 {
-  state().lockSound = true;
+  controller().setLockSound(true);
   MorphFileRouter router(*plugin, controller());
   EXPECT_TRUE(router.loadPointsFromFile(0b1000, presetPath));
   EXPECT_EQ(cutoffRow(3), normalizedCutoff(1234.0));
@@ -115,14 +114,16 @@ TEST_F(PresetRouting, ThePadsLoadWritesItsPointsEvenWithLockedSounds)
 
 TEST_F(PresetRouting, RandomizeAndMutateActOnTheEligiblePoints)
 {
-  for (int i = 0; i < 6; ++i)
-    point(i).active = i == 1 || i == 2 || i == 5;
+  changeRig(controller(), [](MorphRig& r) {
+    for (int i = 0; i < 6; ++i)
+      r.points[static_cast<size_t>(i)].active = i == 1 || i == 2 || i == 5;
+  });
   const MorphRig before = state().rig;
 
-  state().lockSound = true;
+  controller().setLockSound(true);
   controller().randomizePoints();
   EXPECT_EQ(point(1).values, before.points[1].values) << "locked sounds stay";
-  state().lockSound = false;
+  controller().setLockSound(false);
 
   select(0b100); // point 2 is edited: it alone mutates
   controller().mutatePoints();
@@ -165,7 +166,8 @@ TEST_F(PresetRouting, ThePadsDialogsLoadAndSavePointSounds)
   EXPECT_EQ(cutoffRow(1), normalizedCutoff(1234.0));
   EXPECT_EQ(cutoffRow(2), normalizedCutoff(1234.0));
 
-  point(3).values[rowOf(par_main_cutoff_hz)] = normalizedCutoff(222.0);
+  changeRig(controller(),
+            [&](MorphRig& r) { r.points[3].values[rowOf(par_main_cutoff_hz)] = normalizedCutoff(222.0); });
   platform.answer = folder.file("three.fxp");
   router.promptSavePointToFile(3);
   EXPECT_EQ(platform.asked, "|save|fxp");

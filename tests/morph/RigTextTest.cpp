@@ -1,5 +1,6 @@
 // Rig text: what the writer puts in, how bad lines are skipped, how a parsed rig is applied, and
 // rig files and rig texts that travel through files and the clipboard.
+#include "tests/common/RecordEdits.h"
 #include "core/Korvel.h"
 #include "files/TextFileIo.h"
 #include "framework/graphics/IGraphics.h"
@@ -27,7 +28,7 @@ class RigText : public testing::Test
 protected:
   std::unique_ptr<Korvel> plugin = std::make_unique<Korvel>(InstanceInfo{});
   MorphController& controller() { return *plugin->morph(); }
-  MorphRig& rig() { return controller().state().rig; }
+  const MorphRig& rig() { return controller().state().rig; }
 
   static ParsedRig parse(const std::vector<std::string>& lines)
   {
@@ -55,7 +56,8 @@ TEST_F(RigText, TheWriterPutsTheFieldTheLookThePositionAndPointsZeroToFive)
 {
   MorphState fresh;
   const std::vector<std::string> lines = writeRigText(fresh, 0.5, 0.25, RigLook{}, RigTextOptions{}, 5);
-  ASSERT_EQ(lines.size(), 374u);
+  constexpr size_t kPointLines = 1 + kNumMorphParams; // the point's line and a value line per morph row
+  ASSERT_EQ(lines.size(), 8 + 6 * kPointLines);
   const std::vector<std::string> head = {"field sigma 1.000000",
                                          "field pointScale 1.000000",
                                          "field shapeContrast 0.000000",
@@ -68,7 +70,7 @@ TEST_F(RigText, TheWriterPutsTheFieldTheLookThePositionAndPointsZeroToFive)
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9), head);
   EXPECT_EQ(lines[9],
             std::string("val 0 ").append(kParamKeys[static_cast<size_t>(kMorphParams[0].param)]).append(" 0.000000"));
-  EXPECT_EQ(lines[8 + 5 * 61], "point 5 x 0.500000 y 0.500000 active 0 mask 0");
+  EXPECT_EQ(lines[8 + 5 * kPointLines], "point 5 x 0.500000 y 0.500000 active 0 mask 0");
 
   fresh.pointScale = 1.5;
   fresh.rig.shapeContrast = 0.25;
@@ -77,7 +79,7 @@ TEST_F(RigText, TheWriterPutsTheFieldTheLookThePositionAndPointsZeroToFive)
   EXPECT_EQ(live[1], "field pointScale 1.500000");
   EXPECT_EQ(live[2], "field shapeContrast 0.250000");
   EXPECT_EQ(live[8], "field model 1");
-  EXPECT_EQ(live.size(), 8u + 11u + 61u);
+  EXPECT_EQ(live.size(), 8u + 11u + kPointLines);
 }
 
 TEST_F(RigText, BadLinesAreSkippedOneByOne)
@@ -108,8 +110,10 @@ TEST_F(RigText, BadLinesAreSkippedOneByOne)
 
 TEST_F(RigText, AppliedGroupsTakeTheirStartValuesForMissingLines)
 {
-  rig().model = 4;
-  rig().nnSamples = 19;
+  test::changeRig(controller(), [&](MorphRig& r) {
+    r.model = 4;
+    r.nnSamples = 19;
+  });
   controller().setLook({0.9f, 3, controller().look().gridStep});
   applyRig(controller(), parse({"field neighborIndex3 1.5", "field isoBrightness 0.3"}));
   EXPECT_EQ(rig().model, 1);
@@ -151,10 +155,12 @@ TEST_F(RigText, ImportedPositionsAndLookAreConstrainedAndThePositionIsOneValueEv
 TEST_F(RigText, ARigWithoutPointsTurnsTheUserPointsOffAndKeepsTheirSounds)
 {
   const Values sound = rig().points[3].values;
-  rig().points[0].active = true;
-  rig().points[3].active = true;
+  test::changeRig(controller(), [&](MorphRig& r) {
+    r.points[0].active = true;
+    r.points[3].active = true;
+  });
   controller().setPointIdentity(3, {1, "Bass/Deep", 2, false});
-  controller().state().selection = 0b1000;
+  controller().setSelection(0b1000);
   const double x = plugin->GetParam(par_morph_x)->Value();
   applyRig(controller(), parse({"field sigma 0.5"}));
   EXPECT_TRUE(rig().points[0].active);
@@ -167,16 +173,20 @@ TEST_F(RigText, ARigWithoutPointsTurnsTheUserPointsOffAndKeepsTheirSounds)
 
 TEST_F(RigText, RigFilesRoundTripPointsZeroToFiveAndResetTheRest)
 {
-  for (int i = 0; i < 6; ++i)
-  {
-    MorphPoint& point = rig().points[static_cast<size_t>(i)];
-    point = {0.1 + 0.1 * i, 0.9 - 0.1 * i, i % 2 == 1, i == 2 ? anchorBit(par_preFlt_B_hz) : 0u, {}};
-    for (size_t r = 0; r < point.values.size(); ++r)
-      point.values[r] = static_cast<double>((r * 7 + static_cast<size_t>(i) * 13) % 100) / 99.0;
-  }
-  rig().sigma = 0.35;
-  rig().shapeContrast = 0.6;
-  controller().state().pointScale = 1.7;
+  test::changeRig(controller(), [](MorphRig& r) {
+    for (int i = 0; i < 6; ++i)
+    {
+      MorphPoint& point = r.points[static_cast<size_t>(i)];
+      point = {0.1 + 0.1 * i, 0.9 - 0.1 * i, i % 2 == 1, i == 2 ? anchorBit(par_preFlt_B_hz) : 0u, {}};
+      for (size_t v = 0; v < point.values.size(); ++v)
+        point.values[v] = static_cast<double>((v * 7 + static_cast<size_t>(i) * 13) % 100) / 99.0;
+    }
+  });
+  test::changeRig(controller(), [&](MorphRig& r) {
+    r.sigma = 0.35;
+    r.shapeContrast = 0.6;
+  });
+  controller().setPointScale(1.7);
   controller().setLook({controller().look().lineBrightness, 9, controller().look().gridStep});
   plugin->GetParam(par_morph_x)->Set(0.2);
   plugin->GetParam(par_morph_y)->Set(0.7);
@@ -191,8 +201,10 @@ TEST_F(RigText, RigFilesRoundTripPointsZeroToFiveAndResetTheRest)
 
   Korvel other(InstanceInfo{});
   MorphController& copy = *other.morph();
-  copy.state().rig.points[9].active = true;
-  copy.state().rig.model = 3;
+  test::changeRig(copy, [&](MorphRig& r) {
+    r.points[9].active = true;
+    r.model = 3;
+  });
   ASSERT_TRUE(applyRigFile(copy, *loaded));
   for (int i = 0; i < 6; ++i)
   {
@@ -241,10 +253,10 @@ TEST_F(RigText, TheClipboardAndTheDialogsCarryRigsThroughTheEditor)
 {
   const std::unique_ptr<IGraphics> editor(plugin->mMakeGraphicsFunc());
   editor->OpenEditor();
-  rig().points[2].x = 0.3;
+  test::changeRig(controller(), [&](MorphRig& r) { r.points[2].x = 0.3; });
   ASSERT_TRUE(copyRigToClipboard(controller()));
   EXPECT_TRUE(clipboardHasRig(controller()));
-  rig().points[2].x = 0.9;
+  test::changeRig(controller(), [&](MorphRig& r) { r.points[2].x = 0.9; });
   EXPECT_TRUE(pasteRigFromClipboard(controller()));
   EXPECT_NEAR(rig().points[2].x, 0.3, 1e-6);
 
@@ -263,12 +275,12 @@ TEST_F(RigText, TheClipboardAndTheDialogsCarryRigsThroughTheEditor)
   platform.answer = folder.file("exported.yarvo");
   promptExportRig(controller());
   EXPECT_EQ(platform.asked, "morph.yarvo|save|yarvo");
-  rig().points[2].x = 0.6;
+  test::changeRig(controller(), [&](MorphRig& r) { r.points[2].x = 0.6; });
   promptImportRig(controller());
   EXPECT_EQ(platform.asked, "|open|yarvo");
   EXPECT_NEAR(rig().points[2].x, 0.3, 1e-6);
   platform.answer.clear(); // a dialog closed without a path
-  rig().points[2].x = 0.6;
+  test::changeRig(controller(), [&](MorphRig& r) { r.points[2].x = 0.6; });
   promptImportRig(controller());
   EXPECT_EQ(rig().points[2].x, 0.6);
   editor->SetPlatform(nullptr);

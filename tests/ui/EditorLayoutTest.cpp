@@ -1,5 +1,6 @@
 // The editor's layout over a real Korvel: where the tagged controls sit, the pages by tab, the
 // strip's collapse and the user tab's edit mode, the morph region, and what the buttons do.
+#include "tests/common/RecordEdits.h"
 #include "files/DefaultLayoutFile.h"
 #include "files/Preferences.h"
 #include "files/YarvoFile.h"
@@ -198,7 +199,8 @@ TEST_F(EditorLayout, TabsShowTheirPagesAndRandomizeOnlyBesideAllAndUser)
   EXPECT_EQ(plugin.editor().state().currentTab, 0) << "a rebuild keeps the tab";
   expectGroupHidden(kTabGroups[0], false, "after a rebuild");
 
-  plugin.editor().state().currentTab = 8; // from a damaged state
+  yarvo::test::changeView(plugin.editor(),
+                          [&](yarvo::editor::StoredView& v) { v.currentTab = 8; }); // from a damaged state
   rebuild();
   EXPECT_EQ(plugin.editor().state().currentTab, kUserTab);
   expectGroupHidden(kTabGroups[0], true, "after an unknown tab");
@@ -309,8 +311,8 @@ TEST_F(EditorLayout, WhatTheUserTabCannotAddSaysWhy)
   const UserTabPanel::Slots plain = fullest({{yarvo::par_main_drive}});
   const UserTabPanel::Slots narrow = fullest({{-8, yarvo::par_main_drive}});
   EXPECT_LT(narrow.size(), plain.size());
-  plugin.editor().state().userTabSlots = narrow;
-  plugin.editor().state().userTabEditing = true;
+  yarvo::test::setUserTabColumns(plugin.editor(), narrow);
+  yarvo::test::changeView(plugin.editor(), [&](yarvo::editor::StoredView& v) { v.userTabEditing = true; });
   rebuild();
   panel = dynamic_cast<UserTabPanel*>(tagged(kTagUserTabPanel));
   ASSERT_NE(panel, nullptr);
@@ -322,7 +324,7 @@ TEST_F(EditorLayout, WhatTheUserTabCannotAddSaysWhy)
 TEST_F(EditorLayout, GainOnDryAtItsOriginShowsInAColumnOfItsOwn)
 {
   ASSERT_EQ(value(yarvo::par_gain_on_dry), 0.0);
-  plugin.editor().state().userTabSlots = {{yarvo::par_gain_on_dry}};
+  yarvo::test::setUserTabColumns(plugin.editor(), {{yarvo::par_gain_on_dry}});
   rebuild();
   IControl* bar = nullptr;
   graphics->ForAllControls([&](IControl& c) {
@@ -402,10 +404,8 @@ TEST_F(EditorLayout, TrackedCutoffKnobsFollowTheirNoteSwitchAtTheNextTickWithout
   {
     plugin.SendParameterValueFromUI(yarvo::par_morph_active, morph.morphOn ? 1.0 : 0.0);
     plugin.OnIdle();
-    yarvo::morph::MorphState& state = plugin.morph()->state();
-    state.lockSound = false;
-    state.selection = morph.editingPoints ? 1u : 0u;
-    state.updateEditPoint();
+    plugin.morph()->setLockSound(false);
+    plugin.morph()->setSelection(morph.editingPoints ? 1u : 0u);
     ASSERT_EQ(plugin.morph()->playsRig(), morph.morphOn) << morph.what;
     const bool driven = morph.morphOn && !morph.editingPoints;
     for (const auto& [noteOn, cutoff] : trackers)
@@ -546,12 +546,12 @@ TEST_F(EditorLayout, WhileMorphingTheStripNamesTheEditedPointsSound)
   identity.name = "bass/Deep";
   identity.modified = true;
   morph.setPointIdentity(3, identity);
-  morph.state().rig.editPoint = 3;
+  morph.setSelection(1u << 3); // point 3 is edited
   const auto named = plugin.editor().stripNameOverride();
   ASSERT_TRUE(named.has_value());
   EXPECT_EQ(named->text, "bass/Deep");
   EXPECT_TRUE(named->modified);
-  morph.state().rig.editPoint = -1;
+  morph.clearSelection();
   const auto blend = plugin.editor().stripNameOverride();
   ASSERT_TRUE(blend.has_value()) << "between points the strip shows the nearest point's sound, if any";
   EXPECT_EQ(blend->text, plugin.presetManager()->displayName(morph.nearestPointIdentity()));
@@ -729,7 +729,7 @@ TEST_F(EditorLayout, ControlsTheMorphLocksSayWhatUnlocksThem)
   EXPECT_EQ(strip->notice(), "the morph sets this knob\n" + noPoint);
 
   // Locked sounds with a point chosen: the other way out.
-  morph.state().lockSound = true;
+  morph.setLockSound(true);
   morph.selectPoint(1);
   plugin.OnIdle();
   input->RunFor(Strip::kNoticeMs);
@@ -737,7 +737,7 @@ TEST_F(EditorLayout, ControlsTheMorphLocksSayWhatUnlocksThem)
   EXPECT_EQ(strip->notice(), "unlock sounds or turn morph off");
 
   // A chosen point with editable sounds unlocks the strip: the name opens the browser.
-  morph.state().lockSound = false;
+  morph.setLockSound(false);
   plugin.OnIdle();
   input->RunFor(Strip::kNoticeMs);
   press(Strip::kNameZone);
@@ -814,7 +814,8 @@ TEST_F(EditorLayout, TheStripsLoadButtonBringsTheFilesUserLayoutIntoTheOpenEdito
   graphics->SetPlatform(&platform);
   const std::filesystem::path home = std::getenv("XDG_DATA_HOME");
   Korvel other{InstanceInfo{}};
-  other.editor().state().userTabSlots = {{yarvo::par_main_drive, yarvo::par_main_resonance}, {yarvo::par_dry_wet}};
+  yarvo::test::setUserTabColumns(other.editor(),
+                                 {{yarvo::par_main_drive, yarvo::par_main_resonance}, {yarvo::par_dry_wet}});
   ASSERT_NE(plugin.editor().state().userTabSlots, other.editor().state().userTabSlots);
   platform.answer = (home / "with-layout.fxp").string();
   ASSERT_TRUE(other.SavePresetAsFXP(platform.answer.c_str()));
@@ -831,7 +832,7 @@ TEST_F(EditorLayout, TheStripsLoadButtonBringsTheFilesUserLayoutIntoTheOpenEdito
 
   // A host restore while the editor is open leaves the user's arrangement alone.
   Korvel third{InstanceInfo{}};
-  third.editor().state().userTabSlots = {{yarvo::par_main_drive}};
+  yarvo::test::setUserTabColumns(third.editor(), {{yarvo::par_main_drive}});
   IByteChunk chunk;
   ASSERT_TRUE(third.SerializeState(chunk));
   ASSERT_GT(plugin.UnserializeState(chunk, 0), 0);

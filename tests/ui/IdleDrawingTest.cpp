@@ -6,6 +6,7 @@
 // morph's position, the pointer) still paints, as soon as a running timer would have. The idle
 // tick's passes over the controls run only when something they read changed, whatever thread or
 // path changed it (a value stored on another thread, a CC setting, a preset or state load).
+#include "tests/common/RecordEdits.h"
 #include "core/HoverHelp.h"
 #include "core/Korvel.h"
 #include "vocab/Params.h"
@@ -103,8 +104,10 @@ protected:
   {
     plugin.SetHost(&host);
     plugin.SetParameterValueFromHost(yarvo::par_morph_active, morph ? 1.0 : 0.0, -1);
-    plugin.editor().state().currentTab = tab;
-    plugin.editor().state().userTabEditing = editingUserTab;
+    yarvo::test::changeView(plugin.editor(), [&](yarvo::editor::StoredView& v) {
+      v.currentTab = tab;
+      v.userTabEditing = editingUserTab;
+    });
     plugin.OnIdle();
     graphics.reset(plugin.mMakeGraphicsFunc());
     input = std::make_unique<IEventInjector>(*graphics);
@@ -501,9 +504,11 @@ TEST_F(IdleEditor, TheTicksPassesRunOnlyWhenSomethingTheyReadChanged)
          ASSERT_GT(k.UnserializeState(chunk, 0), 0);
        }},
       {"a tracked note's readout", [](Korvel& k) { k.noteModeController().tracker(0).readoutHz = 220.0; }},
-      {"the morph's selection", [](Korvel& k) { k.morph()->state().selection = 2; }},
-      {"a morph point", [](Korvel& k) { k.morph()->state().rig.points[3].x = 0.25; }},
-      {"the page", [](Korvel& k) { k.editor().state().currentTab = 1; }},
+      {"the morph's selection", [](Korvel& k) { k.morph()->setSelection(2); }},
+      {"a morph point",
+       [](Korvel& k) { yarvo::test::changeRig(*k.morph(), [](yarvo::morph::MorphRig& r) { r.points[3].x = 0.25; }); }},
+      {"the page",
+       [](Korvel& k) { yarvo::test::changeView(k.editor(), [](yarvo::editor::StoredView& v) { v.currentTab = 1; }); }},
   };
   for (const InputChange& change : changes)
   {

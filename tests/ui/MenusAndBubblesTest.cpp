@@ -2,6 +2,7 @@
 // edge moves up whole, every row readable and choosable; the hover bubble of the control a menu
 // was opened from fades out; a menu that opens under a resting pointer opens no submenu until the
 // pointer moves onto one; the preset browser's "..." band shows no part of a row at scale 1.5.
+#include "tests/common/RecordEdits.h"
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "framework/graphics/IEventInjector.h"
@@ -35,10 +36,11 @@ protected:
   {
     plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
     plugin.OnIdle();
-    plugin.editor().state().currentTab = 2;
+    yarvo::test::changeView(plugin.editor(), [&](yarvo::editor::StoredView& v) { v.currentTab = 2; });
     // The built-in layout without its last three columns, so that a new column has room.
-    plugin.editor().state().userTabSlots = korvel::ui::defaultUserTabSlots();
-    plugin.editor().state().userTabSlots.resize(8);
+    std::vector<yarvo::ui::UserTabSlot> columns = korvel::ui::defaultUserTabSlots();
+    columns.resize(8);
+    yarvo::test::setUserTabColumns(plugin.editor(), std::move(columns));
     graphics.reset(plugin.mMakeGraphicsFunc());
     input = std::make_unique<IEventInjector>(*graphics);
     graphics->OpenEditor();
@@ -159,7 +161,7 @@ TEST(MenuNearTheBottomEdge, EveryRowOfTheGainKnobsMenuShowsAndTakesItsPress)
   Korvel plugin{InstanceInfo{}};
   plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1); // the short editor
   plugin.OnIdle();
-  plugin.editor().state().currentTab = 0;
+  yarvo::test::changeView(plugin.editor(), [&](yarvo::editor::StoredView& v) { v.currentTab = 0; });
   std::unique_ptr<IGraphics> graphics(plugin.mMakeGraphicsFunc());
   IEventInjector input(*graphics);
   graphics->OpenEditor();
@@ -194,8 +196,7 @@ struct ShortEditor
   {
     plugin.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
     plugin.OnIdle();
-    plugin.editor().state().uiScale = scale;
-    plugin.editor().state().uiScalePending = true;
+    yarvo::test::changeView(plugin.editor(), [&](yarvo::editor::StoredView& v) { v.uiScale = scale; });
     graphics.reset(plugin.mMakeGraphicsFunc());
     graphics->OpenEditor();
     browser =

@@ -459,16 +459,14 @@ protected:
 TEST_F(PresetControlsMorphing, LoadsGoToTheSelectedPoint)
 {
   ASSERT_TRUE(manager().navigationLocked());
-  auto& state = plugin->morph()->state();
+  const auto& state = plugin->morph()->state();
   const double live = cutoff();
 
-  state.selection = 0;
-  state.updateEditPoint();
+  plugin->morph()->clearSelection();
   clickZone(Strip::kNextZone);
   EXPECT_EQ(manager().currentIndex(), -1) << "no point to take it: refused";
 
-  state.selection = 0b1;
-  state.updateEditPoint();
+  plugin->morph()->setSelection(0b1);
   const auto before = state.rig.points[0].values;
   clickZone(Strip::kNextZone); // the point takes the preset
   EXPECT_EQ(manager().currentIndex(), 0);

@@ -2,6 +2,7 @@
 // follow the filter shapes (the morph's blend included), the cutoff knobs show notes, the CC depth
 // readouts follow the CC state, and a click on a user blend snaps it to the nearest pass type or
 // pulses the morph pad while the morph drives the sound.
+#include "tests/common/RecordEdits.h"
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "dsp/StageCoeffs.h"
@@ -54,7 +55,7 @@ protected:
   {
     plugin.SetParameterValueFromHost(par_morph_active, 0.0, -1);
     plugin.OnIdle();
-    plugin.editor().state().currentTab = 0;
+    yarvo::test::changeView(plugin.editor(), [&](yarvo::editor::StoredView& v) { v.currentTab = 0; });
     graphics.reset(plugin.mMakeGraphicsFunc());
     graphics->OpenEditor();
     attachControls();
@@ -110,18 +111,22 @@ protected:
     plugin.OnIdle(); // the editor grows for the morph and is laid out again
     ASSERT_TRUE(morphCtl.isActive());
     attachControls();
-    for (morph::MorphPoint& p : rig().points)
-      p.active = false;
-    rig().points[1].active = rig().points[2].active = true;
+    yarvo::test::changeRig(morphCtl, [](morph::MorphRig& r) {
+      for (morph::MorphPoint& p : r.points)
+        p.active = false;
+      r.points[1].active = r.points[2].active = true;
+    });
     morphCtl.publish();
     fromUI(par_morph_x, 0.5 * (rig().points[1].x + rig().points[2].x));
     fromUI(par_morph_y, 0.5 * (rig().points[1].y + rig().points[2].y));
   }
-  morph::MorphRig& rig() { return morphCtl.state().rig; }
+  const morph::MorphRig& rig() { return morphCtl.state().rig; }
   void setPointValue(int point, int param, double plain)
   {
-    rig().points[static_cast<size_t>(point)].values[static_cast<size_t>(morphRowOf(param))] =
-        plugin.GetParam(param)->ToNormalized(plain);
+    const double normalized = plugin.GetParam(param)->ToNormalized(plain);
+    yarvo::test::changeRig(morphCtl, [&](morph::MorphRig& r) {
+      r.points[static_cast<size_t>(point)].values[static_cast<size_t>(morphRowOf(param))] = normalized;
+    });
   }
 
   Korvel plugin{InstanceInfo{}};
@@ -169,7 +174,7 @@ TEST_F(Readouts, MainReadoutsEnableStatesAndSelectionFollowThePassType)
 
   // Away from the first tab the user-blend readout is left to its page's group.
   fromUI(par_main_ub_on, 0.0);
-  plugin.editor().state().currentTab = 2;
+  yarvo::test::changeView(plugin.editor(), [&](yarvo::editor::StoredView& v) { v.currentTab = 2; });
   plugin.OnIdle();
   EXPECT_FALSE(mainBlend->IsHidden());
   EXPECT_TRUE(mainPassType->selectionShown);
@@ -267,8 +272,7 @@ TEST_F(Readouts, WithTheMorphMixingBandPassAndBandRejectASnapChoosesBetweenThem)
   }
   morphCtl.publish();
   // Both points selected and sounds editable: the morph plays the blend but does not drive it.
-  morphCtl.state().selection = (1u << 1) | (1u << 2);
-  morphCtl.state().updateEditPoint();
+  morphCtl.setSelection((1u << 1) | (1u << 2));
   ASSERT_FALSE(plugin.editor().morphDrivesSound());
 
   Korvel::PassTypeMix entries{};
@@ -307,9 +311,8 @@ TEST_F(Readouts, WhileTheMorphDrivesTheSoundASnapPulsesThePadInstead)
   ASSERT_EQ(pad->pulses.size(), 1u);
   EXPECT_EQ(pad->pulses[0], std::make_pair(int{morph::kPulseNoSelection}, morph::kPadPulseMs));
 
-  morphCtl.state().lockSound = true;
-  morphCtl.state().selection = 1u << 1;
-  morphCtl.state().updateEditPoint();
+  morphCtl.setLockSound(true);
+  morphCtl.setSelection(1u << 1);
   plugin.snapMainPassType();
   ASSERT_EQ(pad->pulses.size(), 2u);
   EXPECT_EQ(pad->pulses[1].first, morph::kPulseSoundLocked);
@@ -344,14 +347,17 @@ TEST_F(Readouts, CutoffKnobsShowTheTrackedNoteAndTheBlendsAnchoring)
   for (const int point : {1, 2})
   {
     setPointValue(point, par_main_cutoff_hz, 220.0);
-    rig().points[static_cast<size_t>(point)].anchorMask |= morph::anchorBit(par_main_cutoff_hz);
+    yarvo::test::changeRig(morphCtl, [point](morph::MorphRig& r) {
+      r.points[static_cast<size_t>(point)].anchorMask |= morph::anchorBit(par_main_cutoff_hz);
+    });
   }
   morphCtl.publish();
   plugin.OnIdle();
   EXPECT_EQ(cutoff->displayMode, FreqKnobControl::kCustomText);
   EXPECT_EQ(cutoff->customText, "A3");
   for (const int point : {1, 2})
-    rig().points[static_cast<size_t>(point)].anchorMask = 0;
+    yarvo::test::changeRig(morphCtl,
+                           [point](morph::MorphRig& r) { r.points[static_cast<size_t>(point)].anchorMask = 0; });
   morphCtl.publish();
   plugin.OnIdle();
   EXPECT_EQ(cutoff->displayMode, FreqKnobControl::kPlainDisplay);
@@ -369,9 +375,10 @@ TEST(NoteTrackedReadout, ReadsOnItsPlateBesideItsOwnLabelAtEitherScale)
     plugin.SetParameterValueFromHost(par_morph_active, 0.0, -1);
     plugin.SetParameterValueFromHost(par_main_midi_note_on, 1.0, -1);
     plugin.OnIdle();
-    plugin.editor().state().currentTab = 0;
-    plugin.editor().state().uiScale = scale;
-    plugin.editor().state().uiScalePending = true;
+    yarvo::test::changeView(plugin.editor(), [&](yarvo::editor::StoredView& v) {
+      v.currentTab = 0;
+      v.uiScale = scale;
+    });
     std::unique_ptr<IGraphics> graphics(plugin.mMakeGraphicsFunc());
     graphics->OpenEditor();
     plugin.OnIdle();
