@@ -1,0 +1,23 @@
+// Audio thread. The stereo pass's kernel for processors with AVX-512 F and VL (dsp/StereoLanesPass.h).
+// Built with products and sums allowed to fuse (-ffp-contract=fast), as the other kernels are.
+#include "dsp/StereoLanesPass.h"
+
+#if defined(KORVEL_HAS_LANES)
+
+template <bool Coupled, bool Damping>
+void FilterEngine::runStereoLanesWide512(const std::array<double*, kMaxChannels>& x, std::size_t n,
+                                         const SaturationSegment* blended, const BreakTable* breakTable) noexcept
+{
+  runStereoLanes<Coupled, Damping>(x, n, blended, breakTable);
+}
+
+template void FilterEngine::runStereoLanesWide512<true, true>(const std::array<double*, kMaxChannels>&, std::size_t,
+                                                              const SaturationSegment*, const BreakTable*) noexcept;
+template void FilterEngine::runStereoLanesWide512<true, false>(const std::array<double*, kMaxChannels>&, std::size_t,
+                                                               const SaturationSegment*, const BreakTable*) noexcept;
+template void FilterEngine::runStereoLanesWide512<false, true>(const std::array<double*, kMaxChannels>&, std::size_t,
+                                                               const SaturationSegment*, const BreakTable*) noexcept;
+template void FilterEngine::runStereoLanesWide512<false, false>(const std::array<double*, kMaxChannels>&, std::size_t,
+                                                                const SaturationSegment*, const BreakTable*) noexcept;
+
+#endif
