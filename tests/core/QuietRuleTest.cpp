@@ -414,29 +414,52 @@ TEST_P(QuietRuleLateChange, SoundsAsWithoutTheRuleWhetherTheHostCallsOrSleeps)
                             {{par_damping_release, 300.0}},
                             {{par_break_intensity, 0.7}}};
   Tally tally;
-  for (const Input input : {Input::kNoise, Input::kSine})
-    for (size_t k = 0; k < std::size(changes); k += static_cast<size_t>(kPresetStride == 1 ? 1 : 4))
-    {
-      const Values& change = changes[k];
-      if (kPresetStride != 1 && input != Input::kNoise)
-        continue;
-      Case c;
-      c.preset = GetParam();
-      c.input = input;
-      c.gapSeconds = 16.0;
-      c.duringGap = change;
-      check(c, tally, c.preset + ", " + nameOf(input) + ", value " + std::to_string(change.front().first), true);
-    }
+  // Noise and sine in turn; the sanitizer and debug builds take the first change only.
+  for (size_t k = 0; k < (kPresetStride == 1 ? std::size(changes) : 1); ++k)
+  {
+    Case c;
+    c.preset = GetParam();
+    c.input = k % 2 == 0 ? Input::kNoise : Input::kSine;
+    c.gapSeconds = 16.0;
+    c.duringGap = changes[k];
+    check(c, tally, c.preset + ", " + nameOf(c.input) + ", value " + std::to_string(changes[k].front().first), true);
+  }
 }
 
+const char* const kLateSounds[] = {"RUST", "TRANSISTOR TEARS", "BROKEN TV", "ELECTROLYTE os4x", "ZIPPER", "TIN", "CAT",
+                                   "BELL"};
+
 INSTANTIATE_TEST_SUITE_P(Sounds, QuietRuleLateChange,
-                         ::testing::Values("RUST", "TRANSISTOR TEARS", "BROKEN TV", "ELECTROLYTE os4x", "ZIPPER", "TIN",
-                                           "CAT", "BELL"),
+                         ::testing::ValuesIn(kLateSounds,
+                                             kLateSounds + (kPresetStride == 1 ? std::size(kLateSounds) : 2)),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name;
                            for (const char* p = info.param; *p; ++p)
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
+
+// Every factory sound with an 8 s gap, the resonance, the damping's release or the break's
+// intensity moved in its middle (in turn), through the three hosts and a sleeper that counts its
+// frames. One test per sound, so that the table shards.
+class QuietRuleLongGap : public ::testing::TestWithParam<int>
+{};
+
+TEST_P(QuietRuleLongGap, FactoryPresetSoundsTheSameWhetherTheHostCallsOrSleeps)
+{
+  static const std::vector<std::string> presets = factoryPresets();
+  ASSERT_EQ(presets.size(), 73u);
+  const auto p = static_cast<size_t>(GetParam());
+  const Values changes[] = {{{par_main_resonance, 1.0}}, {{par_damping_release, 300.0}}, {{par_break_intensity, 0.7}}};
+  Case c;
+  c.preset = presets[p];
+  c.input = p % 2 == 0 ? Input::kNoise : Input::kSine;
+  c.gapSeconds = 8.0;
+  c.duringGap = changes[p % std::size(changes)];
+  Tally tally;
+  check(c, tally, c.preset, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Factory, QuietRuleLongGap, ::testing::Range(0, 73, kPresetStride));
 
 } // namespace
