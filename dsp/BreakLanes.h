@@ -212,7 +212,7 @@ public:
   }
 
 private:
-  // Shape 8: the odd polynomial s q(s^2) in s = sin x (see VariationTerms::harmonicSeries),
+  // kHarmonics: the odd polynomial s q(s^2) in s = sin x (see VariationTerms::harmonicSeries),
   // as s low(z) + s z^2 high(z) with z = s^2: s z^2 is formed while high is, so no product by s
   // follows the sum (a shorter chain than the recurrence from harmonic to harmonic).
   KORVEL_LANE_INLINE V harmonics(V x) const noexcept
@@ -232,21 +232,21 @@ private:
   {
     switch (index)
     {
-      case 0: return _mm_or_pd(_mm_sqrt_pd(abs(x)), _mm_and_pd(x, splat(-0.0)));
-      case 2: return mul(mSat.at16(mul(mul(x, x), splat(16.0))), mRaise);
-      case 3: return mSat.at16(mul(sub(x, mul(mRaise, mul(mul(mul(mul(x, x), x), x), x))), splat(16.0)));
-      case 4: return mSat.at16(mul(mRaise16, mul(mul(x, x), x)));
-      case 5: {
+      case kSignedRoot: return _mm_or_pd(_mm_sqrt_pd(abs(x)), _mm_and_pd(x, splat(-0.0)));
+      case kSquare: return mul(mSat.at16(mul(mul(x, x), splat(16.0))), mRaise);
+      case kQuintic: return mSat.at16(mul(sub(x, mul(mRaise, mul(mul(mul(mul(x, x), x), x), x))), splat(16.0)));
+      case kCubic: return mSat.at16(mul(mRaise16, mul(mul(x, x), x)));
+      case kNegativeRipple: {
         const V s = sine(mul(add(mRippleEdge, x), mRippleRate));
         return select(_mm_cmplt_pd(x, sub(_mm_setzero_pd(), mRippleEdge)), x, mul(mul(s, s), s));
       }
-      case 6: return add(mSat.at16(sinePiTimes(mul(mul(x, x), x), mCubeGain16)), mul(mCubeShare, x));
-      case 7: return sine(mul(mFoldRate, x));
-      case 8: return harmonics(x);
-      case 9:
+      case kSineCube: return add(mSat.at16(sinePiTimes(mul(mul(x, x), x), mCubeGain16)), mul(mCubeShare, x));
+      case kSineFold: return sine(mul(mFoldRate, x));
+      case kHarmonics: return harmonics(x);
+      case kSineSum:
         return lanes::asinh(
             add(add(add(sine(mul(mSumRate3, x)), sine(x)), sine(mul(mSumRate5, x))), sine(mul(mSumRate7, x))));
-      case 1: {
+      case kQuantise: {
         // trunc(x q) / q with the truncation by a conversion to whole numbers (exact below 2^31;
         // the sign put back, so -0.3 truncates to -0 as std::trunc does).
         const V xq = mul(x, mQuantSteps);
@@ -255,7 +255,7 @@ private:
         const V t = _mm_or_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(xq)), _mm_and_pd(xq, splat(-0.0)));
         return _mm_div_pd(t, mQuantSteps);
       }
-      case 10: {
+      case kGlitch: {
         // Outside the narrow window the shape is x; inside it, fmod((x + v / 2 + 0.05) 4, 1.5).
         const V inside = _mm_and_pd(_mm_cmpgt_pd(x, mGlitchLow), _mm_cmplt_pd(x, mGlitchHigh));
         if (_mm_movemask_pd(inside) == 0)

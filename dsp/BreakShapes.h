@@ -6,13 +6,73 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 /// A break shape: input x, variation v (0..1), saturation type t (0..3).
 using BreakShapeFn = double (*)(double x, double v, double t);
 
-/// Number of break shapes (character 0..10).
-inline constexpr int kNumBreakShapes = 11;
+/// The break shapes by name; the break character picks one (or blends two neighbours).
+enum BreakShape : int
+{
+  kSignedRoot = 0,
+  kQuantise = 1,
+  kSquare = 2,
+  kQuintic = 3,
+  kCubic = 4,
+  kNegativeRipple = 5,
+  kSineCube = 6,
+  kSineFold = 7,
+  kHarmonics = 8,
+  kSineSum = 9,
+  kGlitch = 10,
+  kNumBreakShapes = 11
+};
+
+/// What a shape costs the stereo kernel against a read of the break stage's table (BreakTable.h
+/// says what each rule buys).
+enum class BreakShapeCost : int
+{
+  /// Cheaper than a read however it is taken: it gets no table of its own.
+  Cheap,
+  /// A power and one read of the saturation curve: cheaper than a read taken once, dearer taken
+  /// twice (doubled) or followed by the inverted feedback's saturation.
+  Power,
+  /// As Power, and dearer than a read also where the stage input has a linear share (its reads
+  /// then land all over the curve).
+  SpreadingPower,
+  /// Dearer than a read however it is taken.
+  Costly
+};
+
+/// The facts about a shape that the break stage's table reads.
+struct BreakShapeFacts
+{
+  BreakShapeCost cost;
+  /// The shape jumps (its jumps are found from the shape itself: BreakTable.cpp).
+  bool jumps;
+};
+
+/// The facts of each shape, by BreakShape.
+inline constexpr std::array<BreakShapeFacts, kNumBreakShapes> kBreakShapeFacts{{
+    {BreakShapeCost::Cheap, false}, // kSignedRoot
+    {BreakShapeCost::Cheap, true}, // kQuantise: at every step
+    {BreakShapeCost::Power, false}, // kSquare
+    {BreakShapeCost::Costly, false}, // kQuintic
+    {BreakShapeCost::SpreadingPower, false}, // kCubic
+    {BreakShapeCost::Costly, true}, // kNegativeRipple: where the ripple starts
+    {BreakShapeCost::Costly, false}, // kSineCube
+    {BreakShapeCost::Costly, false}, // kSineFold
+    {BreakShapeCost::Costly, false}, // kHarmonics
+    {BreakShapeCost::Costly, false}, // kSineSum
+    {BreakShapeCost::Cheap, true}, // kGlitch: at its window's edges and where its remainder wraps
+}};
+
+/// The facts of shape index (0..10); indices outside are held at the nearest end.
+constexpr const BreakShapeFacts& breakShapeFacts(int index) noexcept
+{
+  return kBreakShapeFacts[static_cast<std::size_t>(index < 0 ? 0 : index < kNumBreakShapes ? index : kGlitch)];
+}
 
 /// The shape for index 0..10; indices outside are held at the nearest end.
 BreakShapeFn breakShapeFunction(int index) noexcept;
@@ -100,16 +160,16 @@ inline double glitch(double x, double v, double)
 /// while v stays (each computed as the shape above computes it).
 struct VariationTerms
 {
-  double rippleEdge; // shape 5: 0.9 - 0.4 v^4
-  double rippleRate; // shape 5: 31 v^2 + 1
-  double cubeGain; // shape 6: 2 v + 1
-  double cubeShare; // shape 6: 1 - v
-  double foldRate; // shape 7: 23 v^2 + 1
-  HarmonicWeights weights; // shape 8
-  double sumRate3, sumRate5, sumRate7; // shape 9: 3 v, 5 v^2, 7 v^3
-  double quantSteps; // shape 1: (1 - v) 7 + 1
-  double glitchLow, glitchHigh; // shape 10: its window (1 - v, 1 - v + 0.01 + 0.1 v)
-  // Shape 8 as s q(s^2) with s = sin x: sin 3x .. sin 9x are odd polynomials in sin x, so the
+  double rippleEdge; // kNegativeRipple: 0.9 - 0.4 v^4
+  double rippleRate; // kNegativeRipple: 31 v^2 + 1
+  double cubeGain; // kSineCube: 2 v + 1
+  double cubeShare; // kSineCube: 1 - v
+  double foldRate; // kSineFold: 23 v^2 + 1
+  HarmonicWeights weights; // kHarmonics
+  double sumRate3, sumRate5, sumRate7; // kSineSum: 3 v, 5 v^2, 7 v^3
+  double quantSteps; // kQuantise: (1 - v) 7 + 1
+  double glitchLow, glitchHigh; // kGlitch: its window (1 - v, 1 - v + 0.01 + 0.1 v)
+  // kHarmonics as s q(s^2) with s = sin x: sin 3x .. sin 9x are odd polynomials in sin x, so the
   // weighted sum is one, q(z) = q[0] + q[1] z + .. + q[4] z^4.
   std::array<double, 5> harmonicSeries;
 
@@ -146,16 +206,16 @@ inline double evaluateBreakShape(int index, double x, double v, double t) noexce
   using namespace breakshape;
   switch (index)
   {
-    case 0: return signedRoot(x, v, t);
-    case 1: return quantise(x, v, t);
-    case 2: return square(x, v, t);
-    case 3: return quintic(x, v, t);
-    case 4: return cubic(x, v, t);
-    case 5: return negativeRipple(x, v, t);
-    case 6: return sineCube(x, v, t);
-    case 7: return sineFold(x, v, t);
-    case 8: return harmonics(x, v, t);
-    case 9: return sineSum(x, v, t);
+    case kSignedRoot: return signedRoot(x, v, t);
+    case kQuantise: return quantise(x, v, t);
+    case kSquare: return square(x, v, t);
+    case kQuintic: return quintic(x, v, t);
+    case kCubic: return cubic(x, v, t);
+    case kNegativeRipple: return negativeRipple(x, v, t);
+    case kSineCube: return sineCube(x, v, t);
+    case kSineFold: return sineFold(x, v, t);
+    case kHarmonics: return harmonics(x, v, t);
+    case kSineSum: return sineSum(x, v, t);
     default: return glitch(x, v, t);
   }
 }

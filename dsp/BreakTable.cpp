@@ -25,22 +25,7 @@ constexpr double kW = static_cast<double>(BreakTable::kFineCells);
 // A record whose read is NaN: the stage itself is taken there.
 constexpr BreakTable::Cell kStage{std::numeric_limits<float>::quiet_NaN(), 0.0F, 0.0F, 0.0F};
 
-bool tabulatedShape(int shape) noexcept { return shape >= 2 && shape <= 9; }
-
-// The saturated square and cube: a power and one read of the saturation curve, which the ladder
-// reads anyway. Taken once, as they stand, they cost less than a table read, whose lines the
-// instance brings into the caches for itself; taken twice (doubled) or followed by the inverted
-// feedback's saturation, the table reads them at the cost of one. The table also reads the cube
-// where the stage input has a linear share: such a patch rings and swings the input wide, the
-// cube's reads land all over the curve (on both sides of it, where the square's stay on one), and
-// among other instances those lines lie in far caches. TRIPOLAR, then the costliest preset among eight,
-// cost 8 % less from the table; the square read from it made RUBBER and ACID SPIT 5 and 6 % dearer.
-bool spreadingShape(int shape) noexcept { return shape == 4; }
-bool plainPowerShape(int shape) noexcept { return shape == 2 || shape == 4; }
-
-// The shapes that jump: the quantiser at every step, the ripple where it starts, the glitch at
-// its window's edges and where its remainder wraps.
-bool jumpingShape(int shape) noexcept { return shape == 1 || shape == 5 || shape == 10; }
+bool jumpingShape(int shape) noexcept { return breakShapeFacts(shape).jumps; }
 
 } // namespace
 
@@ -49,14 +34,22 @@ bool jumpingShape(int shape) noexcept { return shape == 1 || shape == 5 || shape
 bool BreakTable::worthTabulating(const BreakSettings& s) noexcept
 {
 #if defined(KORVEL_HAS_LANES)
-  const bool second = s.blend > 0.0;
-  if (!(s.intensity > 0.0) || !(tabulatedShape(s.shapeA) || (second && tabulatedShape(s.shapeB))))
+  if (!(s.intensity > 0.0))
     return false;
-  // A shape that costs more than a read even taken once.
-  const auto costly = [&](int shape) {
-    return tabulatedShape(shape) && (!plainPowerShape(shape) || (s.linearInput && spreadingShape(shape)));
+  const bool second = s.blend > 0.0;
+  // Doubled or inverted, every shape but the cheap ones is dearer than a read.
+  const bool repeated = s.doubling > 0.0 || s.invert;
+  const auto worth = [&](int shape) {
+    switch (breakShapeFacts(shape).cost)
+    {
+      case BreakShapeCost::Cheap: return false;
+      case BreakShapeCost::Power: return repeated;
+      case BreakShapeCost::SpreadingPower: return repeated || s.linearInput;
+      case BreakShapeCost::Costly: return true;
+    }
+    return false;
   };
-  return s.doubling > 0.0 || s.invert || costly(s.shapeA) || (second && costly(s.shapeB));
+  return worth(s.shapeA) || (second && worth(s.shapeB));
 #else
   (void)s;
   return false;
@@ -136,7 +129,7 @@ void firstPassJumps(const BreakSettings& s, const breakshape::VariationTerms& t,
   const auto shapeJumps = [&](int shape) {
     switch (shape)
     {
-      case 1: {
+      case kQuantise: {
         // trunc(x q) steps where x q passes a whole number other than 0.
         const double q = t.quantSteps;
         const double k0 = std::ceil(std::min(a, b) * q - 1.0);
@@ -151,13 +144,13 @@ void firstPassJumps(const BreakSettings& s, const breakshape::VariationTerms& t,
             near(k / q);
         return;
       }
-      case 5: {
+      case kNegativeRipple: {
         // The ripple takes over below -c: -c itself is on the right.
         const double edge = 0.0 - t.rippleEdge;
         add(std::nextafter(edge, -kInfinity), edge, true);
         return;
       }
-      case 10: {
+      case kGlitch: {
         // The window is (low, high); the remainder of (x + v / 2 + 0.05) 4 by 1.5 wraps inside it.
         add(t.glitchLow, std::nextafter(t.glitchLow, kInfinity), true);
         add(std::nextafter(t.glitchHigh, -kInfinity), t.glitchHigh, true);

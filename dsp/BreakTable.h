@@ -19,6 +19,50 @@
 // range reads few cache lines, which stay in the processor's nearer caches while other instances
 // run. An engine builds a table on its audio thread in bounded steps, into storage allocated
 // beforehand, and engines whose break settings are equal read one table (BreakTableHold).
+//
+// The table's rules, and what each buys. The shapes' facts they read (what a shape costs against
+// a read, whether it jumps) are one table: kBreakShapeFacts (BreakShapes.h).
+//  1. Which settings get a table (worthTabulating, by BreakShapeCost): a shape cheaper than a
+//     read stays as it stands. The square root, quantiser and glitch are cheaper however taken.
+//     The saturated square and cube (a power and one read of the curve the ladder reads anyway)
+//     are cheaper taken once and dearer doubled or before the inverted feedback's saturation; the
+//     cube also where the stage input has a linear share: such a patch swings the input wide, the
+//     cube's curve reads land on both sides of the curve, in far caches among other instances.
+//     Measured: TRIPOLAR, the costliest preset among eight instances, cost 8 % less reading the
+//     cube from the table; RUBBER and ACID SPIT cost 5 and 6 % more reading the square from it.
+//  2. Jumps (the shapes whose facts say they jump; firstPassJumps knows where): a cell with one
+//     jump is split there and holds a cubic on each side; the second pass jumps where the first
+//     crosses a jump, searched for only when the stage is doubled (only then is there a second
+//     pass). A cell with more than one jump takes the stage. Buys: the jumping shapes' cells are
+//     read instead of evaluated, at the closeness of the bound.
+//  3. Finer cells (kFineCells): a cell no cubic follows closely enough is cut into the fewest
+//     power of two of finer cells that do (a cell split at a jump, around it). Buys: the fast
+//     swinging stages (the sine of a cube far from 0, folds) are read, not evaluated.
+//  4. Mostly the stage anyway (kMostlyStage): a cell whose finest cut leaves at least three
+//     quarters of it to the stage takes the stage whole; its records would only crowd the caches.
+//  5. Closer bounds for wider cubics (toleranceOver): a cubic's miss per unit of input stays that
+//     of a finest cell; a wide cubic held to the finest cell's bound moved some patches' sound by
+//     -100 dB of their peak.
+//  6. A linear share's reach (kLinearReach): the range reaches three quarters of the saturated
+//     range's width beyond either end where the resonance adds a linear share. Measured: LAUNCH
+//     and STEEL 6 to 8 % cheaper alone, 2 to 9 % among eight (over the saturated range alone a
+//     frame took the stage on 72 % of LAUNCH's frames, 91 % of SLAG's, 15 % of STEEL's).
+//  7. A second build for a wider reach (kWideReach): where the cells beyond the saturated range
+//     are mostly whole cubics (kMostlyWhole), the table is built again reaching three and a half
+//     widths. Measured: SLAG 6 % cheaper alone, 2 to 6 % among eight; ROSIN, STEEL and CHEW the
+//     same or up to 3 % cheaper; LAUNCH, whose stage swings fast out there, cost 2 to 8 % more
+//     with it, and keeps the narrow reach by the rule.
+//  8. Cells at 0 take the stage: a decaying sound's last bits pass through them; the stage is
+//     exact there, so the loop settles (and goes quiet) as without the table.
+//  9. A piece only where the place word says so (kPiecesFlag): a read whose record takes the
+//     stage looks for a piece beside a jump only in cells that have one, leaving those arrays out
+//     of the caches.
+// 10. Line requests for large tables (kFarBytes, LadderLanes.h): from 96 KB read on, the kernel
+//     asks for a sweep's lines a sample ahead. Measured where the second-level cache is 1 MB:
+//     tables of 100 to 250 KB cost 3 to 9 % less among eight instances; below 45 KB nothing
+//     gained; tables of 56 to 71 KB (STEEL, CLAWS, TRY ME, SLAG) cost 1 to 4.5 % more alone.
+// Rules 1, 6, 7 and 10 rest on the measured costs above; 2 to 5, 8 and 9 keep the bound or the
+// quiet rule, or keep reads from lines that hold nothing for them.
 #pragma once
 
 #include <algorithm>
@@ -82,23 +126,12 @@ public:
   /// only crowd the caches.
   static constexpr std::size_t kMostlyStage = kFineCells * 3 / 4;
   /// Where the stage input has a linear share, the range reaches this many times the saturated
-  /// range's width beyond either end of it. Such patches ring near self-oscillation and swing the
-  /// input far out, mostly within a width or two of the saturated range; a stereo frame takes the
-  /// stage itself whenever either channel lies outside, which over the saturated range alone was
-  /// 72 % of LAUNCH's frames, 91 % of SLAG's and 15 % of STEEL's. The cells are as much wider,
-  /// and the tolerances as much closer (a cubic's miss per unit of input stays). Three quarters
-  /// of a width each way made LAUNCH and STEEL 6 to 8 % cheaper alone and 2 to 9 % among eight
-  /// instances; a wider reach made LAUNCH's table (the sine of a cube, swinging ever faster
-  /// outwards) too large to stay near among eight, and half a width did no better.
+  /// range's width beyond either end of it (rule 6 above). The cells are as much wider, and the
+  /// tolerances as much closer (a cubic's miss per unit of input stays).
   static constexpr double kLinearReach = 0.75;
   /// Where the cubics of the cells beyond the saturated range follow the stage whole (at least
   /// the share kMostlyWhole of them on either side), the stage is smooth far out, and the table is
-  /// built again reaching this many widths each way. SLAG rings at full resonance, its input
-  /// beyond three quarters of a width on 69 % of its frames and beyond this reach on 10 %: it cost
-  /// 6 % less alone and 2 to 6 % less among eight instances, and ROSIN, STEEL and CHEW the same or
-  /// up to 3 % less. A stage that swings fast beyond the saturated range (LAUNCH, CLAWS) keeps the
-  /// narrow reach: over a wider one its inner cells, as much wider, are cut finer or left to the
-  /// stage, and LAUNCH cost 2 to 8 % more.
+  /// built again reaching this many widths each way (rule 7 above).
   static constexpr double kWideReach = 3.5;
   static constexpr double kMostlyWhole = 0.75;
 
@@ -129,11 +162,8 @@ public:
     double c3;
   };
 
-  /// True for settings whose stage costs more than a table read: the break on and a shape built
-  /// on sines or the saturation curve in use. The square root, the quantiser and the glitch alone
-  /// are cheaper as they stand, and so are the saturated square and cube (alone, or blended with
-  /// one of those three) unless the stage is doubled or inverts the feedback, or, for the cube,
-  /// its input has a linear share.
+  /// True for settings whose stage costs more than a table read (rule 1 above): the break on and
+  /// a shape dearer than a read as the settings take it (kBreakShapeFacts).
   static bool worthTabulating(const BreakSettings& s) noexcept;
 
   /// True when the table is complete for settings s.
@@ -156,11 +186,7 @@ public:
   }
   /// From this many bytesRead on (twice a 48 KB first-level cache), a sweep reads more lines than
   /// stay in a core's nearer caches while other instances run, and the kernel asks for the lines a
-  /// sample ahead; a table read in fewer lines mostly finds them near, and the requests would only
-  /// cost. Where the second-level cache is 1 MB, tables of 100 to 250 KB cost 3 to 9 % less among
-  /// eight instances with the requests (and the same alone); those below 45 KB gain nothing, and
-  /// those of 56 to 71 KB (STEEL, CLAWS, TRY ME, SLAG) cost 1 to 4.5 % more alone and, among
-  /// eight, from 2 % less (SLAG) to 3 % more (STEEL).
+  /// sample ahead; a table read in fewer lines mostly finds them near (rule 10 above).
   static constexpr std::size_t kFarBytes = std::size_t{96} << 10;
   /// The steps the build took: a step builds a cell, over the narrow reach and, where the table
   /// was built again reaching further (kWideReach), over the wide one.

@@ -230,10 +230,10 @@ inline double LadderFilter::shape(int index, double x) const noexcept
 {
   switch (index)
   {
-    case 2: return mCurve.at16(x * x * 16.0) * mBreakRaise;
-    case 3: return mCurve.at16((x - mBreakRaise * (x * x * x * x * x)) * 16.0);
-    case 4: return mCurve.at16(mBreakRaise16 * (x * x * x));
-    case 8: return breakshape::harmonicsWeighted(x, mShapeTerms.weights);
+    case kSquare: return mCurve.at16(x * x * 16.0) * mBreakRaise;
+    case kQuintic: return mCurve.at16((x - mBreakRaise * (x * x * x * x * x)) * 16.0);
+    case kCubic: return mCurve.at16(mBreakRaise16 * (x * x * x));
+    case kHarmonics: return breakshape::harmonicsWeighted(x, mShapeTerms.weights);
     default: return evaluateBreakShape(index, x, mBreakVariation, mSaturationType);
   }
 }

@@ -346,9 +346,9 @@ bool tabulated(const Patch& p)
 
 // Each channel rendered alone gives the recorded samples. The stereo render, through the SSE2
 // kernel and (where the processor has them) the fused ones for AVX and FMA and for AVX-512,
-// stays within -120 dB of them with
-// the break stage as it stands, and within -100 dB where it reads the stage from its table (patches
-// whose break settings hold still and are worth one). The chaotic ones are held to level (1 dB) and
+// stays within -120 dB of them, with
+// the break stage as it stands and where it reads the stage from its table (patches whose break
+// settings hold still and are worth one). The chaotic ones are held to level (1 dB) and
 // octave spectrum (3 dB); with the table, to the spread that a change of the input by 1e-9 gives.
 TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
 {
@@ -412,14 +412,14 @@ TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
             }
             continue;
           }
-          // The table: within -100 dB, unless the render is so sensitive that a change of its input
+          // The table: within -120 dB, unless the render is so sensitive that a change of its input
           // by 1e-9 already moves it further (the chaotic ones, and a few that ring near the edge
           // of self-oscillation with jumps in the stage); those are held to their level and octave
           // spectrum, within three times the spread that such changes give (four of them are a
           // small sample of it) and 0.05 dB.
           if (std::getenv("KORVEL_PRINT_SPREAD"))
             std::printf("%s: %.1f dB\n", where.c_str(), db);
-          if (db < -100.0 && !chaotic(i, c))
+          if (db < -120.0 && !chaotic(i, c))
             continue;
           if (!spreads[c])
             spreads[c] = spreadUnderNudges(p, c, reference[c]);
@@ -427,7 +427,7 @@ TEST(EngineRender, EveryPatchRendersTheRecordedSamples)
           if (std::getenv("KORVEL_PRINT_SPREAD"))
             std::printf("%s: %.1f dB, 1e-9 changes %.1f dB; level %.4f (%.4f)\n", where.c_str(), db, spread.db, d.level,
                         spread.spectrum.level);
-          ASSERT_GT(spread.db, -100.0) << where << " is not that sensitive: " << db << " dB";
+          ASSERT_GT(spread.db, -120.0) << where << " is not that sensitive: " << db << " dB";
           EXPECT_LE(std::abs(d.level), 3.0 * spread.spectrum.level + 0.05) << where;
           for (std::size_t b = 0; b < 8; ++b)
             EXPECT_LE(std::abs(d.octaves[b]), 3.0 * spread.spectrum.octaves[b] + 0.05) << where << " octave " << b;
