@@ -99,11 +99,11 @@ bool ClapGui::GetSize(uint32_t& width, uint32_t& height) const
   return width > 0 && height > 0;
 }
 
-bool ClapGui::SetSize(uint32_t width, uint32_t height) const
+bool ClapGui::SetSize(uint32_t width, uint32_t height)
 {
-  // The size follows the editor; the host may only confirm it.
-  uint32_t w = 0, h = 0;
-  return GetSize(w, h) && w == width && h == height;
+  // The size follows the editor; a host window smaller than it (a resize asked for and not fully
+  // granted) makes its scale smaller.
+  return mWindow && guarded(false, [&] { return mWindow->FitToHostSize(width, height); });
 }
 
 bool ClapGui::SetParent(const clap_window_t& window)

@@ -35,7 +35,9 @@ public:
   /// Ignored (false): the editor keeps the user's scale.
   bool SetScale(double scale);
   bool GetSize(uint32_t& width, uint32_t& height) const;
-  bool SetSize(uint32_t width, uint32_t height) const;
+  /// The host's window has this size: true when the editor has it too (it shrinks to fit a
+  /// smaller one, not below its least scale).
+  bool SetSize(uint32_t width, uint32_t height);
   bool SetParent(const clap_window_t& window);
   bool Show(bool show);
   IEditorWindow* GetWindow() const { return mWindow.get(); }

@@ -82,6 +82,7 @@ public:
   // ---- processing ----
   bool Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames);
   void Deactivate();
+  bool IsActive() const { return mActive; }
   bool StartProcessing();
   void StopProcessing();
   bool IsActive() const { return mActive; }

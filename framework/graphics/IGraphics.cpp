@@ -85,7 +85,14 @@ int IGraphics::WindowHeight() const { return static_cast<int>(std::ceil(static_c
 float IGraphics::GetFittingScale(int w, int h) const
 {
   int roomW = 0, roomH = 0;
-  if (w <= 0 || h <= 0 || !mPlatform->GetRoomInPixels(roomW, roomH) || roomW <= 0 || roomH <= 0)
+  if (!mPlatform->GetRoomInPixels(roomW, roomH))
+    return mMaxScale;
+  return GetFittingScale(w, h, roomW, roomH);
+}
+
+float IGraphics::GetFittingScale(int w, int h, int roomW, int roomH) const
+{
+  if (w <= 0 || h <= 0 || roomW <= 0 || roomH <= 0)
     return mMaxScale;
   float fit = std::min({static_cast<float>(roomW) / static_cast<float>(w),
                         static_cast<float>(roomH) / static_cast<float>(h), mMaxScale});
@@ -105,6 +112,7 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
   if (!scaleChanged && !sizeChanged)
     return;
   DispatchScope scope(*this);
+  const float oldScale = mDrawScale;
   mWidth = w;
   mHeight = h;
   mDrawScale = scale;
@@ -114,8 +122,14 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
     mSurface = nullptr;
   }
   mFullRepaint = true;
-  if (needsPlatformResize)
-    mPlatform->OnEditorPixelSizeChanged(WindowWidth(), WindowHeight());
+  if (needsPlatformResize && !mPlatform->OnEditorPixelSizeChanged(WindowWidth(), WindowHeight()) && !sizeChanged &&
+      mDrawScale == scale)
+  {
+    // The window keeps its size (its host would not resize it), so the editor keeps its scale (unless
+    // the host gave it another size meanwhile).
+    mDrawScale = oldScale;
+    return;
+  }
   if (sizeChanged && mLayoutOnResize && mDelegate.mLayoutFunc)
   {
     mDelegate.mLayoutFunc(this);

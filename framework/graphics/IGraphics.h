@@ -81,11 +81,15 @@ public:
   /// Changes the logical size and/or the draw scale; every control gets OnResize (and OnRescale
   /// when the scale changed); runs the layout function when layoutOnResize was asked for. The
   /// scale is kept within the scale limits and, above the least scale, to what the platform's
-  /// room takes at that logical size.
+  /// room takes at that logical size. When the platform's window keeps its size (a host refused
+  /// it), a change of scale alone is taken back.
   void Resize(int w, int h, float scale, bool needsPlatformResize = true);
   /// The largest scale at which a w x h editor fits the platform's room (no more than the scale
   /// limit).
   float GetFittingScale(int w, int h) const;
+  /// The largest scale at which a w x h editor fits roomW x roomH pixels (no more than the scale
+  /// limit).
+  float GetFittingScale(int w, int h, int roomW, int roomH) const;
   /// Resizes to the current size and scale: a scale the platform's room no longer takes shrinks.
   void FitToRoom() { Resize(mWidth, mHeight, mDrawScale); }
   void SetLayoutOnResize(bool layout) { mLayoutOnResize = layout; }

@@ -74,8 +74,13 @@ public:
     (void)width, (void)height;
     return false;
   }
-  /// The editor's pixel size changed (logical size times draw scale).
-  virtual void OnEditorPixelSizeChanged(int width, int height) { (void)width, (void)height; }
+  /// The editor's pixel size changed (logical size times draw scale); false when its window keeps
+  /// the size it had (a host would not resize the window it embeds in).
+  virtual bool OnEditorPixelSizeChanged(int width, int height)
+  {
+    (void)width, (void)height;
+    return true;
+  }
   /// An area (logical coordinates) of the editor's surface was repainted and should be shown.
   virtual void OnAreaRepainted(const IRECT& area) { (void)area; }
 

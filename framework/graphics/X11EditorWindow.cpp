@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -214,6 +215,26 @@ void X11EditorWindow::GetPixelSize(uint32_t& width, uint32_t& height) const
 {
   width = mGraphics ? static_cast<uint32_t>(mGraphics->WindowWidth()) : 0;
   height = mGraphics ? static_cast<uint32_t>(mGraphics->WindowHeight()) : 0;
+}
+
+bool X11EditorWindow::FitToHostSize(uint32_t width, uint32_t height)
+{
+  uint32_t w = 0, h = 0;
+  GetPixelSize(w, h);
+  if (!mGraphics || (w == width && h == height))
+    return w == width && h == height && w > 0;
+  const int logicalW = mGraphics->Width(), logicalH = mGraphics->Height();
+  const float fit =
+      mGraphics->GetFittingScale(logicalW, logicalH, static_cast<int>(std::min<uint32_t>(width, 1u << 20)),
+                                 static_cast<int>(std::min<uint32_t>(height, 1u << 20)));
+  if (fit < mGraphics->GetDrawScale())
+  {
+    const bool wasHostSizing = std::exchange(mHostSizing, true);
+    mGraphics->Resize(logicalW, logicalH, fit);
+    mHostSizing = wasHostSizing;
+  }
+  GetPixelSize(w, h);
+  return w == width && h == height;
 }
 
 int X11EditorWindow::ConnectionFd() const { return mDisplay ? ConnectionNumber(mDisplay) : -1; }
@@ -467,10 +488,19 @@ bool X11EditorWindow::GetRoomInPixels(int& width, int& height) const
   return width > 0 && height > 0;
 }
 
-void X11EditorWindow::OnEditorPixelSizeChanged(int width, int height)
+bool X11EditorWindow::OnEditorPixelSizeChanged(int width, int height)
 {
-  if (mDisplay && mWindow && width > 0 && height > 0)
+  if (width <= 0 || height <= 0)
+    return true;
+  // Before the window exists (the scale fitting the screen as it opens) the host only learns the
+  // size: it has shown nothing larger.
+  if (!mHostSizing && mOnResize && !mOnResize(static_cast<uint32_t>(width), static_cast<uint32_t>(height)) && mWindow)
+    return false;
+  if (mDisplay && mWindow)
   {
+    // The host may have given another size while it answered: the window takes the editor's.
+    width = mGraphics->WindowWidth();
+    height = mGraphics->WindowHeight();
     if (mTopLevel)
       UpdateSizeHints();
     XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -478,8 +508,7 @@ void X11EditorWindow::OnEditorPixelSizeChanged(int width, int height)
       cairo_xlib_surface_set_size(mXSurface, width, height);
     XFlush(mDisplay);
   }
-  if (mOnResize && width > 0 && height > 0)
-    mOnResize(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+  return true;
 }
 
 void X11EditorWindow::UpdateSizeHints()

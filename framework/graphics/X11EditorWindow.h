@@ -50,6 +50,7 @@ public:
   bool Show(bool show) override;
   bool SetScale(double scale) override;
   void GetPixelSize(uint32_t& width, uint32_t& height) const override;
+  bool FitToHostSize(uint32_t width, uint32_t height) override;
   int ConnectionFd() const override;
   void ProcessEvents() override;
   void OnFrameTimer() override;
@@ -79,7 +80,9 @@ public:
   void PromptForDirectory(const std::string& dir, DirCompletion completion) override;
   /// The screen's size: the editor never grows past it.
   bool GetRoomInPixels(int& width, int& height) const override;
-  void OnEditorPixelSizeChanged(int width, int height) override;
+  /// Asks the host first (mOnResize, unless the host is the one resizing); a refusal leaves the
+  /// window as it is.
+  bool OnEditorPixelSizeChanged(int width, int height) override;
   void OnAreaRepainted(const IRECT& area) override;
 
 private:
@@ -103,6 +106,7 @@ private:
   _XDisplay* mDisplay = nullptr;
   unsigned long mWindow = 0;
   bool mTopLevel = false;
+  bool mHostSizing = false; ///< in FitToHostSize: the host is not asked again
   bool mWindowGone = false; ///< destroyed by the server along with the host's window
   cairo_surface_t* mXSurface = nullptr; ///< other visuals only
   struct _XGC* mGC = nullptr; ///< direct upload only

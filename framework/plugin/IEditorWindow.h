@@ -25,6 +25,14 @@ public:
   virtual bool SetScale(double scale) = 0;
   /// The window's size in pixels (the editor's logical size times its scale).
   virtual void GetPixelSize(uint32_t& width, uint32_t& height) const = 0;
+  /// The host's window now has this size: an editor larger than it takes a smaller scale (no less
+  /// than its least) to fit in it. True when the editor's size is now exactly that.
+  virtual bool FitToHostSize(uint32_t width, uint32_t height)
+  {
+    uint32_t w = 0, h = 0;
+    GetPixelSize(w, h);
+    return w == width && h == height;
+  }
   /// The display connection's descriptor to watch for reading, or -1.
   virtual int ConnectionFd() const = 0;
   /// Handles what arrived on the connection.
@@ -47,7 +55,9 @@ public:
   /// Renders the editor into a PNG file without a display.
   virtual bool RenderToPNG(const char* path) = 0;
 
-  /// The editor's pixel size changed by itself (the editor resized); true when the host agreed.
+  /// The editor's pixel size changed by itself (the editor resized); true when the host agreed
+  /// (it may also have given another size through FitToHostSize, even before answering). On
+  /// false the window keeps its size, and a change of scale alone is taken back.
   std::function<bool(uint32_t width, uint32_t height)> mOnResize;
   /// The user closed a top-level window.
   std::function<void()> mOnUserClose;

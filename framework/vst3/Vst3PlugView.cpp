@@ -5,6 +5,8 @@
 #include "framework/plugin/WrapperSupport.h"
 #include "framework/vst3/Vst3PluginWrapper.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using wrapper::guarded;
@@ -159,12 +161,17 @@ vst3::Result Vst3PlugView::getSize(vst3::ViewRect* size)
 
 vst3::Result Vst3PlugView::onSize(vst3::ViewRect* newSize)
 {
-  // The host confirms the size the editor asked for; it cannot choose another.
-  vst3::ViewRect now{};
-  return newSize && getSize(&now) == vst3::kOk && newSize->right - newSize->left == now.right &&
-          newSize->bottom - newSize->top == now.bottom
-      ? vst3::kOk
-      : vst3::kFalse;
+  // The host confirms the size the editor asked for, or gives a smaller one, which the editor's
+  // scale then fits.
+  if (!newSize)
+    return vst3::kFalse;
+  const int64_t w = static_cast<int64_t>(newSize->right) - newSize->left;
+  const int64_t h = static_cast<int64_t>(newSize->bottom) - newSize->top;
+  if (w <= 0 || h <= 0)
+    return vst3::kFalse;
+  const auto width = static_cast<uint32_t>(std::min<int64_t>(w, UINT32_MAX));
+  const auto height = static_cast<uint32_t>(std::min<int64_t>(h, UINT32_MAX));
+  return guarded(false, [&] { return mWindow->FitToHostSize(width, height); }) ? vst3::kOk : vst3::kFalse;
 }
 
 vst3::Result Vst3PlugView::checkSizeConstraint(vst3::ViewRect* rect)

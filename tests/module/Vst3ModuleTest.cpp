@@ -724,6 +724,68 @@ TEST_F(Vst3Module, ARestingEditorTakesItsFrameTimerOffTheRunLoopUntilSomethingCh
   }
 }
 
+// A corner drag asks the frame to resize the view; the editor ends at the size the host's window
+// takes: the size it had when the host refuses, one that fits when the host gives less (through
+// onSize, while it answers); its own window is never larger than that.
+TEST_F(Vst3Module, ACornerDragEndsAtTheSizeTheHostsWindowTakes)
+{
+  const yarvo::test::HostWindow host(1400, 1000);
+  if (!host.Ok())
+    GTEST_SKIP() << "no X display";
+  const auto serve = [&] {
+    for (int i = 0; i < 6; ++i)
+    {
+      for (const auto& [handler, fd] : std::vector(context.fds))
+        handler->onFDIsSet(fd);
+      context.Fire();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  for (const float scale : {1.f, 1.25f}) // (the test screen is too narrow for 1.5)
+    for (const bool refuse : {true, false})
+    {
+      SCOPED_TRACE(std::string(refuse ? "refused" : "granted in part") + " at scale " + std::to_string(scale));
+      std::string error;
+      auto instance = Instance::Create(*vst3->Factory(), &context, error);
+      ASSERT_TRUE(instance) << error;
+      vst3::PlugView* view = instance->controller->createView("editor");
+      ASSERT_TRUE(view);
+      Frame frame(&context);
+      ASSERT_EQ(view->setFrame(&frame), vst3::kOk);
+      ASSERT_EQ(view->attached(reinterpret_cast<void*>(host.Id()), vst3::kPlatformX11), vst3::kOk);
+      const auto size = [&] {
+        vst3::ViewRect rect{};
+        EXPECT_EQ(view->getSize(&rect), vst3::kOk);
+        return std::pair<int, int>(rect.right - rect.left, rect.bottom - rect.top);
+      };
+      const auto [w0, h0] = size();
+      yarvo::test::DragPointer(host, w0 - 5, h0 - 5, static_cast<int>(940.f * scale) - 5,
+                               static_cast<int>(620.f * scale) - 5, serve);
+      const std::pair<int, int> before = size();
+      ASSERT_NEAR(before.first, 940.f * scale, 1.f);
+
+      const std::pair<int, int> granted{before.first + 40, before.second + 10};
+      frame.refuse = refuse;
+      frame.largestWidth = granted.first;
+      frame.largestHeight = granted.second;
+      const size_t asked = frame.resizes.size();
+      yarvo::test::DragPointer(host, before.first - 5, before.second - 5, before.first + 95, before.second + 95, serve);
+      EXPECT_GT(frame.resizes.size(), asked);
+      if (refuse)
+        EXPECT_EQ(size(), before);
+      else
+      {
+        EXPECT_LE(size().first, granted.first);
+        EXPECT_LE(size().second, granted.second);
+        EXPECT_GE(size().second, granted.second - 2) << "as large as the host's window takes";
+      }
+      EXPECT_EQ(yarvo::test::EmbeddedWindowSize(host), size());
+      EXPECT_EQ(view->removed(), vst3::kOk);
+      EXPECT_EQ(view->release(), 0u);
+      instance.reset();
+    }
+}
+
 // The binary interfaces added for the process-context fields and the dirty flag, checked slot by slot
 // against function tables written out by hand in the published order: after the root interface's
 // three functions, getProcessContextRequirements; setDirty, requestOpenEditor, startGroupEdit and

@@ -304,7 +304,12 @@ vst3::Result Frame::queryInterface(const vst3::Uid iid, void** object)
 vst3::Result Frame::resizeView(vst3::PlugView* view, vst3::ViewRect* size)
 {
   resizes.push_back(*size);
-  return view->onSize(size) == vst3::kOk ? vst3::kOk : vst3::kFalse;
+  if (refuse)
+    return vst3::kFalse;
+  vst3::ViewRect given = *size;
+  given.right = given.left + std::min(given.right - given.left, largestWidth);
+  given.bottom = given.top + std::min(given.bottom - given.top, largestHeight);
+  return view->onSize(&given) == vst3::kOk ? vst3::kOk : vst3::kFalse;
 }
 
 // ---- instance ----

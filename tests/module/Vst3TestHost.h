@@ -7,6 +7,7 @@
 #include "framework/vst3/Vst3ControllerAbi.h"
 #include "framework/vst3/Vst3ProcessingAbi.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -162,9 +163,13 @@ public:
   vst3::Result queryInterface(const vst3::Uid iid, void** object) override;
   uint32_t addRef() override { return 1; }
   uint32_t release() override { return 1; }
+  /// Records the request; unless it refuses, resizes the window (to no more than the largest
+  /// size it takes) and tells the view through onSize.
   vst3::Result resizeView(vst3::PlugView* view, vst3::ViewRect* size) override;
 
   std::vector<vst3::ViewRect> resizes;
+  bool refuse = false;
+  int32_t largestWidth = INT32_MAX, largestHeight = INT32_MAX;
 
 private:
   Context* mRunLoop;

@@ -11,6 +11,7 @@
 
 namespace
 {
+using yarvo::test::DragPointer;
 using yarvo::test::HostWindow;
 
 class ClapGuiTest : public yarvo::test::TempDataHome
@@ -151,6 +152,53 @@ TEST_F(ClapGuiTest, EmbeddedEditorDrawsThePanelInTheHostWindow)
   EXPECT_EQ(outside.R, 0x20) << "the editor covers exactly its size";
   mPlugin->CloseEditor();
   EXPECT_EQ(mPlugin->NFds(), 0);
+}
+
+// A corner drag asks the host to resize its window, and the editor ends at the size that window
+// takes: the size it had when the host refuses, one that fits when the host grants less than asked
+// (and says so through set_size); its own window is never larger than that.
+TEST_F(ClapGuiTest, ACornerDragEndsAtTheSizeTheHostsWindowTakes)
+{
+  SKIP_WITHOUT_DISPLAY();
+  const clap_plugin_gui_t& gui = *mPlugin->Gui();
+  const auto serve = [&] { mLoop.Run(60.); };
+  const auto size = [&] {
+    const auto [w, h] = mPlugin->EditorSize();
+    return std::pair<int, int>(static_cast<int>(w), static_cast<int>(h));
+  };
+  for (const float scale : {1.f, 1.25f}) // (the test screen is too narrow for 1.5)
+    for (const bool refuse : {true, false})
+    {
+      SCOPED_TRACE(std::string(refuse ? "refused" : "granted in part") + " at scale " + std::to_string(scale));
+      HostWindow host(1400, 1000);
+      ASSERT_TRUE(host.Ok());
+      std::string error;
+      ASSERT_TRUE(mPlugin->OpenEditor(host.Id(), error)) << error;
+      mPlugin->mOnEditorResize = nullptr; // the host takes any size: the user's scale
+      const auto [w0, h0] = size();
+      DragPointer(host, w0 - 5, h0 - 5, static_cast<int>(940.f * scale) - 5, static_cast<int>(620.f * scale) - 5,
+                  serve);
+      const std::pair<int, int> before = size();
+      ASSERT_NEAR(before.first, 940.f * scale, 1.f);
+
+      mPlugin->mOnEditorResize = [&](uint32_t, uint32_t) { return !refuse; };
+      DragPointer(host, before.first - 5, before.second - 5, before.first + 95, before.second + 95, serve);
+      const std::pair<int, int> granted{before.first + 40, before.second + 10};
+      if (refuse)
+        EXPECT_EQ(size(), before);
+      else
+      {
+        EXPECT_GT(size().first, granted.first) << "the editor took the size it asked for";
+        gui.set_size(P(), static_cast<uint32_t>(granted.first), static_cast<uint32_t>(granted.second));
+        serve();
+        EXPECT_LE(size().first, granted.first);
+        EXPECT_LE(size().second, granted.second);
+        EXPECT_GE(size().second, granted.second - 2) << "as large as the host's window takes";
+      }
+      EXPECT_EQ(yarvo::test::EmbeddedWindowSize(host), size());
+      mPlugin->mOnEditorResize = nullptr;
+      mPlugin->CloseEditor();
+    }
 }
 
 TEST_F(ClapGuiTest, BadOrVanishedHostWindowsDoNotEndTheHost)

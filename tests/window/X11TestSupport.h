@@ -10,11 +10,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #define SKIP_WITHOUT_DISPLAY()                                                                                         \
   do                                                                                                                   \
@@ -81,6 +83,44 @@ private:
   Display* mDisplay = nullptr;
   Window mWindow = 0;
 };
+
+/// The size of the host window's one child (the embedded editor's window); 0 x 0 when it has none.
+inline std::pair<int, int> EmbeddedWindowSize(const HostWindow& host)
+{
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  XSync(host.GetDisplay(), False);
+  if (!XQueryTree(host.GetDisplay(), host.Id(), &root, &parent, &children, &count) || count != 1)
+  {
+    if (children)
+      XFree(children);
+    return {0, 0};
+  }
+  XWindowAttributes attrs{};
+  XGetWindowAttributes(host.GetDisplay(), children[0], &attrs);
+  XFree(children);
+  return {attrs.width, attrs.height};
+}
+
+/// Drags with the first button, as the user would (XTest input through the host's connection),
+/// from (x0, y0) to (x1, y1) on the root window; serve runs the editor between the steps.
+inline void DragPointer(const HostWindow& host, int x0, int y0, int x1, int y1, const std::function<void()>& serve)
+{
+  Display* d = host.GetDisplay();
+  const auto step = [&](int x, int y) {
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XFlush(d);
+    serve();
+  };
+  step(x0, y0);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  step(x0, y0);
+  step((x0 + x1) / 2, (y0 + y1) / 2);
+  step(x1, y1);
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XFlush(d);
+  serve();
+}
 
 /// Calls step until done() or timeoutMs passed; returns done().
 inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& step, double timeoutMs = 3000.)
