@@ -85,7 +85,6 @@ public:
   bool IsActive() const { return mActive; }
   bool StartProcessing();
   void StopProcessing();
-  bool IsActive() const { return mActive; }
   /// One block of 32-bit audio: inputs[nIn][nFrames] -> outputs[nOut][nFrames]. Starts processing
   /// first when the plug-in is active and not processing yet.
   clap_process_status Process(float* const* inputs, uint32_t nIn, float* const* outputs, uint32_t nOut,
