@@ -456,21 +456,27 @@ TEST_F(SleepThroughVst3, AHostThatCountsItsFramesSleepsAsSoonAsThroughClapAndHea
     const char* name;
     Vst3Sleeper::Clock clock;
     bool honours;
-    bool byFlush; ///< the values come in a 0-frame call
+    enum Way
+    {
+      kInABlock,
+      kByFlush, ///< in a 0-frame call
+      kByController ///< set through the edit controller, then a 0-frame call without values
+    } way;
     Values during;
   };
   const Values ringOn = {{yarvo::par_main_resonance, 1.0}, {yarvo::par_damping_release, 2000.0}};
   const Values fasterDamping = {{yarvo::par_damping_release, 50.0}};
   const Row rows[] = {
-      {"steady, resonance and damping in a block", Vst3Sleeper::kSteady, true, false, ringOn},
-      {"steady, damping in a block", Vst3Sleeper::kSteady, true, false, fasterDamping},
-      {"steady, resonance and damping by flush", Vst3Sleeper::kSteady, true, true, ringOn},
-      {"no clock, resonance and damping in a block", Vst3Sleeper::kNoClock, true, false, ringOn},
-      {"no clock, resonance and damping by flush", Vst3Sleeper::kNoClock, true, true, ringOn},
+      {"steady, resonance and damping in a block", Vst3Sleeper::kSteady, true, Row::kInABlock, ringOn},
+      {"steady, damping in a block", Vst3Sleeper::kSteady, true, Row::kInABlock, fasterDamping},
+      {"steady, resonance and damping by flush", Vst3Sleeper::kSteady, true, Row::kByFlush, ringOn},
+      {"no clock, resonance and damping in a block", Vst3Sleeper::kNoClock, true, Row::kInABlock, ringOn},
+      {"no clock, resonance and damping by flush", Vst3Sleeper::kNoClock, true, Row::kByFlush, ringOn},
+      {"no clock, resonance and damping by controller", Vst3Sleeper::kNoClock, true, Row::kByController, ringOn},
       // A host that goes on calling hears the same whatever its clock does.
-      {"calling, clock going back", Vst3Sleeper::kBackwards, false, false, fasterDamping},
-      {"calling, clock below 0", Vst3Sleeper::kNegative, false, false, fasterDamping},
-      {"calling, clock at its end", Vst3Sleeper::kNearItsEnd, false, false, fasterDamping},
+      {"calling, clock going back", Vst3Sleeper::kBackwards, false, Row::kInABlock, fasterDamping},
+      {"calling, clock below 0", Vst3Sleeper::kNegative, false, Row::kInABlock, fasterDamping},
+      {"calling, clock at its end", Vst3Sleeper::kNearItsEnd, false, Row::kInABlock, fasterDamping},
   };
   // The CLAP module's first quiet block after the input stops, with steady time and without.
   int clapQuiet[2] = {-1, -1};
@@ -524,14 +530,21 @@ TEST_F(SleepThroughVst3, AHostThatCountsItsFramesSleepsAsSoonAsThroughClapAndHea
       if (change)
       {
         ASSERT_TRUE(!row.honours || sleeper.asleep) << "asleep when the values come";
-        if (row.byFlush)
-        {
-          sleeper.flush(during1);
-          caller.flush(during2);
-        }
+        for (Vst3Sleeper* host : {&sleeper, &caller})
+          if (row.way == Row::kByController)
+          {
+            for (const auto& [param, plain] : row.during)
+              host->instance->controller->setParamNormalized(idOf(param),
+                                                             defaults.GetParam(param)->ToNormalized(plain));
+            vst3test::Changes none;
+            host->flush(none);
+          }
+          else if (row.way == Row::kByFlush)
+            host->flush(host == &sleeper ? during1 : during2);
       }
-      sleeper.block(in1, change && !row.byFlush ? &during1 : nullptr);
-      caller.block(in2, change && !row.byFlush ? &during2 : nullptr);
+      const bool inABlock = change && row.way == Row::kInABlock;
+      sleeper.block(in1, inABlock ? &during1 : nullptr);
+      caller.block(in2, inABlock ? &during2 : nullptr);
       worst = std::max({worst, maxDifference(sleeper.outL, caller.outL), maxDifference(sleeper.outR, caller.outR)});
     }
     EXPECT_LT(worst, yarvo::QuietDetector::kThreshold) << "heard another sound than a host that went on calling";
