@@ -128,7 +128,11 @@ void AudioDriver::processBlock(sample** inputs, sample** outputs, int nFrames)
   // A host that stopped calling on a quiet answer and counts its frames: the damping moved over
   // the frames it skipped as over the silent blocks of a host that went on calling (at the
   // settings of before this block's events).
-  const int64_t steadyFrame = mHost.steadyFrame();
+  // A count below 0, or so near the end of its range that the next block's start would not fit,
+  // counts as none; one that went back moves nothing (the next block counts from it).
+  const int64_t hostFrame = mHost.steadyFrame();
+  const int64_t steadyFrame =
+      hostFrame >= 0 && hostFrame <= std::numeric_limits<int64_t>::max() - std::max(nFrames, 0) ? hostFrame : -1;
   if (mHost.outputQuiet() && steadyFrame > mNextSteadyFrame && mNextSteadyFrame >= 0)
     mEngine.advanceSilence(static_cast<double>(steadyFrame - mNextSteadyFrame) *
                            static_cast<double>(mOversampler.factor()));

@@ -81,6 +81,7 @@ public:
 
   // ---- processing ----
   bool Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames);
+  bool IsActive() const { return mActive; }
   void Deactivate();
   bool IsActive() const { return mActive; }
   bool StartProcessing();

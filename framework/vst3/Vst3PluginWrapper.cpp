@@ -362,8 +362,8 @@ vst3::Result Vst3PluginWrapper::process(vst3::ProcessData& data)
   const EditScope scope(*this, data.outputParameterChanges);
   SetTransport(data.processContext);
   mMidiCount = 0;
-  ApplyHeldValues(nFrames > 0 ? 0 : -1);
-  HandleParamChanges(data.inputParameterChanges, nFrames);
+  const bool held = ApplyHeldValues(nFrames > 0 ? 0 : -1);
+  const bool changed = HandleParamChanges(data.inputParameterChanges, nFrames) || held;
   HandleEvents(data.inputEvents, nFrames);
   FlushMidi();
   OutgoingEdit edit{};
@@ -371,7 +371,14 @@ vst3::Result Vst3PluginWrapper::process(vst3::ProcessData& data)
     PushEdit(data.outputParameterChanges, edit);
   // Active is enough: not every host announces processing with setProcessing(true).
   if (nFrames == 0)
-    return vst3::kOk; // a parameter flush
+  {
+    // A parameter flush. Its silence flags answer as a block's do: a host that stopped calling on
+    // them learns that a changed value may sound (a resonance may start a loop ringing, which only
+    // calls let out) and calls again.
+    quiet = mPlugin->OutputIsQuiet() && !changed;
+    writeOutputs(true);
+    return vst3::kOk;
+  }
 
   // The plug-in processes its own copies: hosts may share or reuse their input buffers.
   const vst3::AudioBuffers* hostIn = data.numInputs > 0 ? data.inputs : nullptr;
@@ -417,10 +424,11 @@ void Vst3PluginWrapper::SetTransport(const vst3::TransportInfo* context)
   mPlugin->SetTimeInfo(info);
 }
 
-void Vst3PluginWrapper::HandleParamChanges(vst3::ParamChanges* changes, int32_t nFrames)
+bool Vst3PluginWrapper::HandleParamChanges(vst3::ParamChanges* changes, int32_t nFrames)
 {
   if (!changes)
-    return;
+    return false;
+  bool changed = false;
   const int32_t nQueues = std::max(0, changes->getParameterCount());
   auto offsetOf = [&](int32_t offset) { return nFrames > 0 ? std::clamp(offset, 0, nFrames - 1) : -1; };
   auto apply = [&](vst3::ParamQueue& queue, int32_t point) {
@@ -438,11 +446,16 @@ void Vst3PluginWrapper::HandleParamChanges(vst3::ParamChanges* changes, int32_t 
       msg.MakeControlChangeMsg(index % kMidiControllers, value, index / kMidiControllers,
                                std::max(0, offsetOf(offset)));
       AddMidi(msg);
+      changed = true; // a controller may be bound to any value
       return;
     }
     const int idx = ParamIdx(id);
     if (const IParam* param = mPlugin->GetParam(idx))
+    {
+      const double before = param->Value();
       mPlugin->SetParameterValueFromHost(idx, param->FromNormalizedKeepingValue(value), offsetOf(offset));
+      changed = changed || param->Value() != before;
+    }
   };
 
   // Points of all queues in offset order (a stable merge: equal offsets keep queue order).
@@ -478,6 +491,7 @@ void Vst3PluginWrapper::HandleParamChanges(vst3::ParamChanges* changes, int32_t 
     if (vst3::ParamQueue* queue = changes->getParameterData(q))
       for (int32_t p = 0; p < queue->getPointCount(); ++p)
         apply(*queue, p);
+  return changed;
 }
 
 void Vst3PluginWrapper::HandleEvents(vst3::EventList* events, int32_t nFrames)

@@ -182,7 +182,8 @@ private:
   static bool IsMidiParam(vst3::ParamId id) { return vst3::IsMidiParamId(id); }
 
   /// Parameter points in offset order (OnParamChange(kHost)); MIDI controller points become messages.
-  void HandleParamChanges(vst3::ParamChanges* changes, int32_t nFrames);
+  /// True when a value changed or a controller point came.
+  bool HandleParamChanges(vst3::ParamChanges* changes, int32_t nFrames);
   void HandleEvents(vst3::EventList* events, int32_t nFrames);
   /// Hands the gathered messages to the plug-in in offset order.
   void FlushMidi();
@@ -192,8 +193,8 @@ private:
   /// Passes restarts and state changes that waited for the UI thread to the component handler.
   void DeliverPending();
   /// OnParamChange(kHost) for the values setParamNormalized stored while active (audio thread, or
-  /// the UI thread once processing has stopped). No allocation, no lock.
-  void ApplyHeldValues(int sampleOffset);
+  /// the UI thread once processing has stopped). No allocation, no lock. True when any were held.
+  bool ApplyHeldValues(int sampleOffset);
   /// Forgets the held values: a state read has replaced them (UI thread).
   void DropHeldValues();
 

@@ -128,13 +128,14 @@ vst3::Result Vst3PluginWrapper::setParamNormalized(vst3::ParamId id, vst3::Param
   return vst3::kOk;
 }
 
-void Vst3PluginWrapper::ApplyHeldValues(int sampleOffset)
+bool Vst3PluginWrapper::ApplyHeldValues(int sampleOffset)
 {
   if (!mAnyHeldValue.exchange(false, std::memory_order_acquire))
-    return;
+    return false;
   for (int i = 0; i < mPlugin->NParams(); ++i)
     if (mHeldValues[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel))
       mPlugin->OnParamChange(i, kHost, sampleOffset);
+  return true;
 }
 
 void Vst3PluginWrapper::DropHeldValues()

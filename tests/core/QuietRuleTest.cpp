@@ -326,42 +326,52 @@ TEST(QuietRule, FactoryPresetsSoundTheSameWhetherTheHostCallsOrSleeps)
   EXPECT_GT(tally.slept, 0) << "no case let the host sleep: the table shows nothing of waking";
 }
 
+constexpr uint32_t kRandomSeed = 20261213u;
+
+/// Case k of the random table from the seeded randomizer's k-th patch; label names it.
+Case randomCase(const ParamValueMap& patch, int k, std::string& label)
+{
+  Case c;
+  c.values.assign(patch.begin(), patch.end());
+  std::sort(c.values.begin(), c.values.end());
+  label = "random patch " + std::to_string(k);
+  // Every break shape, every oversampling factor, and the damping swept through the loop's
+  // range: a release from a few ms to the longest, a threshold above the input's floor.
+  c.values.push_back({par_break_character, (k % 11) + (k % 7) / 7.0});
+  c.values.push_back({par_oversampling, static_cast<double>(k % 4)});
+  if (k % 3 != 0)
+  {
+    c.values.push_back({par_damping_release, 5.0 + (k * 37 % 1990)});
+    c.values.push_back({par_damping_thresh, -90.0 + (k * 13 % 60)});
+  }
+  // Hidden outputs: the mix at 0 or the main user blend's weights all 0, shown again during the
+  // gap; a high resonance, so that some loops ring on unseen.
+  if (k % 4 == 1 || k % 4 == 2)
+  {
+    hideOutput(c, k % 4 == 2);
+    label += k % 4 == 2 ? " (blend 0)" : " (mix 0)";
+  }
+  else if (k % 4 == 3)
+  {
+    c.duringGap = {{par_main_cutoff_hz, 300.0 + k * 53 % 8000}, {par_main_resonance, 0.9}};
+  }
+  if (k % 5 == 0)
+    c.values.push_back({par_main_resonance, 0.95 + (k % 3) * 0.025});
+  c.input = kInputs[k % 5];
+  c.gapSeconds = k % 2 == 0 ? 0.05 : 2.0;
+  label += std::string(", ") + nameOf(c.input);
+  return c;
+}
+
 TEST(QuietRule, RandomPatchesSoundTheSameWhetherTheHostCallsOrSleeps)
 {
-  PatchRandomizer randomizer{20261213u};
+  PatchRandomizer randomizer{kRandomSeed};
   Tally tally;
   for (int k = 0; k < kRandomPatches; ++k)
   {
-    const ParamValueMap patch = randomizer.randomPatch();
-    Case c;
-    c.values.assign(patch.begin(), patch.end());
-    std::sort(c.values.begin(), c.values.end());
-    std::string label = "random patch " + std::to_string(k);
-    // Every break shape, every oversampling factor, and the damping swept through the loop's
-    // range: a release from a few ms to the longest, a threshold above the input's floor.
-    c.values.push_back({par_break_character, (k % 11) + (k % 7) / 7.0});
-    c.values.push_back({par_oversampling, static_cast<double>(k % 4)});
-    if (k % 3 != 0)
-    {
-      c.values.push_back({par_damping_release, 5.0 + (k * 37 % 1990)});
-      c.values.push_back({par_damping_thresh, -90.0 + (k * 13 % 60)});
-    }
-    // Hidden outputs: the mix at 0 or the main user blend's weights all 0, shown again during the
-    // gap; a high resonance, so that some loops ring on unseen.
-    if (k % 4 == 1 || k % 4 == 2)
-    {
-      hideOutput(c, k % 4 == 2);
-      label += k % 4 == 2 ? " (blend 0)" : " (mix 0)";
-    }
-    else if (k % 4 == 3)
-    {
-      c.duringGap = {{par_main_cutoff_hz, 300.0 + k * 53 % 8000}, {par_main_resonance, 0.9}};
-    }
-    if (k % 5 == 0)
-      c.values.push_back({par_main_resonance, 0.95 + (k % 3) * 0.025});
-    c.input = kInputs[k % 5];
-    c.gapSeconds = k % 2 == 0 ? 0.05 : 2.0;
-    check(c, tally, label + ", " + nameOf(c.input));
+    std::string label;
+    const Case c = randomCase(randomizer.randomPatch(), k, label);
+    check(c, tally, label);
   }
   std::printf("[ quiet    ] %d random cases: %d let a sleeping host skip blocks, %d quiet after the end\n", tally.cases,
               tally.slept, tally.quietAtEnd);
@@ -461,5 +471,36 @@ TEST_P(QuietRuleLongGap, FactoryPresetSoundsTheSameWhetherTheHostCallsOrSleeps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Factory, QuietRuleLongGap, ::testing::Range(0, 73, kPresetStride));
+
+// A share of the random table (every patch at kRandomLongGapStride, whose steps meet every
+// input, hidden output and damping of the table in turn) with an 8 s gap and the break's
+// intensity, the resonance or the damping's release moved in its middle (in turn), through the
+// three hosts and a sleeper that counts its frames. One test per patch, so that the table shards.
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+constexpr int kRandomLongGapStride = 13;
+#else
+constexpr int kRandomLongGapStride = 7;
+#endif
+
+class QuietRuleRandomLongGap : public ::testing::TestWithParam<int>
+{};
+
+TEST_P(QuietRuleRandomLongGap, RandomPatchSoundsTheSameWhetherTheHostCallsOrSleeps)
+{
+  const int k = GetParam();
+  PatchRandomizer randomizer{kRandomSeed};
+  for (int skipped = 0; skipped < k; ++skipped)
+    randomizer.randomPatch();
+  std::string label;
+  Case c = randomCase(randomizer.randomPatch(), k, label);
+  const Values changes[] = {{{par_break_intensity, 0.7}}, {{par_main_resonance, 1.0}}, {{par_damping_release, 300.0}}};
+  const Values& change = changes[static_cast<size_t>(k / kRandomLongGapStride) % std::size(changes)];
+  c.duringGap.insert(c.duringGap.end(), change.begin(), change.end());
+  c.gapSeconds = 8.0;
+  Tally tally;
+  check(c, tally, label + ", value " + std::to_string(change.front().first), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, QuietRuleRandomLongGap, ::testing::Range(0, kRandomPatches, kRandomLongGapStride));
 
 } // namespace

@@ -18,8 +18,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <memory>
 #include <numbers>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -356,4 +360,199 @@ TEST_F(SleepThroughVst3, ACutoffMovedInAZeroFrameBlockWhileSilentWakesAsAfterSil
   EXPECT_LT(worst, 1e-10f) << "waking differs from a host that went on calling";
   sleeper->Stop();
   caller->Stop();
+}
+
+namespace
+{
+
+/// A VST3 host driving one instance in blocks of kSleepBlock. One that honours the silence flags
+/// stops calling once a call (a 0-frame one too) leaves every output flagged, until its input
+/// sounds or it has values to send. Its process context carries a continuous time as clock says.
+struct Vst3Sleeper
+{
+  enum Clock
+  {
+    kNoClock, ///< the continuous time's flag unset (its field counts on regardless)
+    kSteady, ///< the frames of every block, called or skipped
+    kBackwards, ///< as kSteady, but back to 0 after 3 s
+    kNegative,
+    kNearItsEnd ///< a count whose next block's start would not fit in 64 bits
+  };
+  std::unique_ptr<vst3test::Instance> instance;
+  bool honours = false;
+  Clock clock = kNoClock;
+  bool asleep = false;
+  int64_t frame = 0;
+  int blocks = 0; ///< blocks played, called or skipped
+  int firstAsleep = -1; ///< the block after which it first slept
+  vst3::TransportInfo transport{};
+  std::vector<float> outL = std::vector<float>(kSleepBlock), outR = std::vector<float>(kSleepBlock);
+
+  void block(std::vector<float>& in, vst3test::Changes* changes = nullptr)
+  {
+    const int64_t start = frame;
+    frame += kSleepBlock;
+    ++blocks;
+    if (honours && asleep && !changes && std::all_of(in.begin(), in.end(), [](float x) { return x == 0.0f; }))
+    {
+      std::fill(outL.begin(), outL.end(), 0.0f);
+      std::fill(outR.begin(), outR.end(), 0.0f);
+      return;
+    }
+    call(in, static_cast<int32_t>(kSleepBlock), changes, start);
+  }
+
+  /// A parameter flush: a 0-frame call with values, while its frame count stands still.
+  void flush(vst3test::Changes& changes)
+  {
+    std::vector<float> none(1);
+    call(none, 0, &changes, frame);
+  }
+
+  void call(std::vector<float>& in, int32_t frames, vst3test::Changes* changes, int64_t start)
+  {
+    const int64_t back = static_cast<int64_t>(3.0 * kRate);
+    const int64_t counts[] = {start, start, start < back ? start : start - back, -start - 1,
+                              std::numeric_limits<int64_t>::max() - frames / 2};
+    transport.state = clock == kNoClock ? 0u : vst3::kTransportContinuousTimeValid;
+    transport.continuousTimeSamples = counts[clock];
+    instance->transport = &transport;
+    const float* inputs[] = {in.data(), in.data()};
+    float* outputs[] = {outL.data(), outR.data()};
+    ASSERT_EQ(instance->Process(inputs, outputs, frames, changes, nullptr, nullptr), vst3::kOk);
+    asleep = instance->lastSilenceFlags == 3u;
+    if (asleep && firstAsleep < 0)
+      firstAsleep = blocks;
+  }
+};
+
+} // namespace
+
+TEST_F(SleepThroughVst3, AHostThatCountsItsFramesSleepsAsSoonAsThroughClapAndHearsWhatACallerHears)
+{
+  // TIN, its morph off: without a frame count quiet waits for the damping's multiplier to fall
+  // where silence holds it; with one, only for the states to rest. 1 s of sine, 12 s of silence
+  // with values moved 8 s into it (in a block, or in a 0-frame call the host sleeps on), then the
+  // sine again. Against a host that goes on calling, and (for the wait) the CLAP module with the
+  // same state and steady time or none.
+  const auto idOf = [](int param) { return yarvo::kParamIds[static_cast<size_t>(param)] & 0x7FFFFFFFu; };
+  Korvel defaults{InstanceInfo{}};
+  defaults.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
+  ASSERT_TRUE(defaults.LoadPresetForHost(nullptr, "TIN"));
+  IByteChunk chunk;
+  ASSERT_TRUE(defaults.SerializeState(chunk));
+  const std::vector<uint8_t> state(chunk.GetData(), chunk.GetData() + chunk.Size());
+  std::vector<uint8_t> vst3State = state;
+  vst3State.insert(vst3State.end(), 4, 0); // the VST3 state's bypass flag
+  using Values = std::vector<std::pair<int, double>>;
+  const auto changesOf = [&](const Values& values) {
+    vst3test::Changes c;
+    for (const auto& [param, plain] : values)
+      c.Add(idOf(param), 0, defaults.GetParam(param)->ToNormalized(plain));
+    return c;
+  };
+  struct Row
+  {
+    const char* name;
+    Vst3Sleeper::Clock clock;
+    bool honours;
+    enum Way
+    {
+      kInABlock,
+      kByFlush, ///< in a 0-frame call
+      kByController ///< set through the edit controller, then a 0-frame call without values
+    } way;
+    Values during;
+  };
+  const Values ringOn = {{yarvo::par_main_resonance, 1.0}, {yarvo::par_damping_release, 2000.0}};
+  const Values fasterDamping = {{yarvo::par_damping_release, 50.0}};
+  const Row rows[] = {
+      {"steady, resonance and damping in a block", Vst3Sleeper::kSteady, true, Row::kInABlock, ringOn},
+      {"steady, damping in a block", Vst3Sleeper::kSteady, true, Row::kInABlock, fasterDamping},
+      {"steady, resonance and damping by flush", Vst3Sleeper::kSteady, true, Row::kByFlush, ringOn},
+      {"no clock, resonance and damping in a block", Vst3Sleeper::kNoClock, true, Row::kInABlock, ringOn},
+      {"no clock, resonance and damping by flush", Vst3Sleeper::kNoClock, true, Row::kByFlush, ringOn},
+      {"no clock, resonance and damping by controller", Vst3Sleeper::kNoClock, true, Row::kByController, ringOn},
+      // A host that goes on calling hears the same whatever its clock does.
+      {"calling, clock going back", Vst3Sleeper::kBackwards, false, Row::kInABlock, fasterDamping},
+      {"calling, clock below 0", Vst3Sleeper::kNegative, false, Row::kInABlock, fasterDamping},
+      {"calling, clock at its end", Vst3Sleeper::kNearItsEnd, false, Row::kInABlock, fasterDamping},
+  };
+  // The CLAP module's first quiet block after the input stops, with steady time and without.
+  int clapQuiet[2] = {-1, -1};
+  for (const bool steady : {false, true})
+  {
+    SleepingHost clap(kSleepBlock);
+    clap.plugin = makePlugin();
+    clap.honours = true;
+    clap.steady = steady;
+    ASSERT_TRUE(clap.plugin->LoadState(state));
+    ASSERT_TRUE(clap.plugin->Activate(kRate, 1, kSleepBlock));
+    SineSource source;
+    std::vector<float> in(kSleepBlock);
+    for (uint32_t b = 0; b < sleepBlocksOf(13.0) && clapQuiet[steady] < 0; ++b)
+    {
+      source.fill(in, b < sleepBlocksOf(1.0));
+      clap.block(in);
+      if (clap.asleep)
+        clapQuiet[steady] = static_cast<int>(b) + 1;
+    }
+  }
+  std::printf("[ sleep    ] CLAP: quiet after %.2f s of silence with steady time, %.2f s without\n",
+              (clapQuiet[1] - static_cast<int>(sleepBlocksOf(1.0))) * kSleepBlock / kRate,
+              (clapQuiet[0] - static_cast<int>(sleepBlocksOf(1.0))) * kSleepBlock / kRate);
+  ASSERT_GT(clapQuiet[1], 0);
+  ASSERT_GT(clapQuiet[0], clapQuiet[1] + static_cast<int>(sleepBlocksOf(2.0))) << "without a count quiet waits";
+
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::string error;
+    Vst3Sleeper sleeper, caller;
+    sleeper.instance = vst3test::Instance::Create(*vst3->Factory(), &context, error);
+    caller.instance = vst3test::Instance::Create(*vst3->Factory(), &context, error);
+    ASSERT_TRUE(sleeper.instance && caller.instance) << error;
+    ASSERT_TRUE(sleeper.instance->Start(kRate, kSleepBlock) && caller.instance->Start(kRate, kSleepBlock));
+    ASSERT_EQ(sleeper.instance->LoadState(vst3State), vst3::kOk);
+    ASSERT_EQ(caller.instance->LoadState(vst3State), vst3::kOk);
+    sleeper.honours = row.honours;
+    sleeper.clock = row.clock;
+    vst3test::Changes during1 = changesOf(row.during), during2 = changesOf(row.during);
+    SineSource s1, s2;
+    std::vector<float> in1(kSleepBlock), in2(kSleepBlock);
+    float worst = 0.0f;
+    for (uint32_t b = 0; b < sleepBlocksOf(14.0); ++b)
+    {
+      const bool on = b < sleepBlocksOf(1.0) || b >= sleepBlocksOf(13.0);
+      const bool change = b == sleepBlocksOf(9.0);
+      s1.fill(in1, on);
+      s2.fill(in2, on);
+      if (change)
+      {
+        ASSERT_TRUE(!row.honours || sleeper.asleep) << "asleep when the values come";
+        for (Vst3Sleeper* host : {&sleeper, &caller})
+          if (row.way == Row::kByController)
+          {
+            for (const auto& [param, plain] : row.during)
+              host->instance->controller->setParamNormalized(idOf(param),
+                                                             defaults.GetParam(param)->ToNormalized(plain));
+            vst3test::Changes none;
+            host->flush(none);
+          }
+          else if (row.way == Row::kByFlush)
+            host->flush(host == &sleeper ? during1 : during2);
+      }
+      const bool inABlock = change && row.way == Row::kInABlock;
+      sleeper.block(in1, inABlock ? &during1 : nullptr);
+      caller.block(in2, inABlock ? &during2 : nullptr);
+      worst = std::max({worst, maxDifference(sleeper.outL, caller.outL), maxDifference(sleeper.outR, caller.outR)});
+    }
+    EXPECT_LT(worst, yarvo::QuietDetector::kThreshold) << "heard another sound than a host that went on calling";
+    if (row.honours)
+    {
+      EXPECT_EQ(sleeper.firstAsleep, clapQuiet[row.clock == Vst3Sleeper::kSteady]) << "slept later than through CLAP";
+    }
+    sleeper.instance->Stop();
+    caller.instance->Stop();
+  }
 }

@@ -380,12 +380,14 @@ namespace
 {
 template <class T>
 vst3::Result processBlock(vst3::AudioProcessor& processor, const T* const* in, T** out, int32_t frames,
-                          Changes* changes, Events* events, Changes* outChanges, uint64_t& silenceFlags)
+                          Changes* changes, Events* events, Changes* outChanges, vst3::TransportInfo* transport,
+                          uint64_t& silenceFlags)
 {
   constexpr bool wide = sizeof(T) == sizeof(double);
   vst3::AudioBuffers inputs{};
   vst3::AudioBuffers outputs{};
   inputs.numChannels = outputs.numChannels = 2;
+  outputs.silenceFlags = silenceFlags; // the host's buses, reused from call to call
   if constexpr (wide)
   {
     inputs.channels64 = const_cast<double**>(in);
@@ -406,6 +408,7 @@ vst3::Result processBlock(vst3::AudioProcessor& processor, const T* const* in, T
   data.inputParameterChanges = changes;
   data.outputParameterChanges = outChanges;
   data.inputEvents = events;
+  data.processContext = transport;
   const vst3::Result result = processor.process(data);
   silenceFlags = outputs.silenceFlags;
   return result;
@@ -415,12 +418,12 @@ vst3::Result processBlock(vst3::AudioProcessor& processor, const T* const* in, T
 vst3::Result Instance::Process(const float* const* in, float** out, int32_t frames, Changes* changes, Events* events,
                                Changes* outChanges)
 {
-  return processBlock(*processor, in, out, frames, changes, events, outChanges, lastSilenceFlags);
+  return processBlock(*processor, in, out, frames, changes, events, outChanges, transport, lastSilenceFlags);
 }
 
 vst3::Result Instance::Process(const double* const* in, double** out, int32_t frames, Changes* changes)
 {
-  return processBlock(*processor, in, out, frames, changes, nullptr, nullptr, lastSilenceFlags);
+  return processBlock(*processor, in, out, frames, changes, nullptr, nullptr, transport, lastSilenceFlags);
 }
 
 std::vector<uint8_t> Instance::SaveState()

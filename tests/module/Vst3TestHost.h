@@ -197,8 +197,11 @@ struct Instance
   vst3::Component* component = nullptr;
   vst3::AudioProcessor* processor = nullptr;
   vst3::EditController* controller = nullptr;
-  /// The output silence flags the plug-in left in the last Process.
+  /// The output silence flags the plug-in left in the last Process (the next one starts from them,
+  /// as a host that reuses its buses does).
   uint64_t lastSilenceFlags = 0;
+  /// The process context Process passes, if any.
+  vst3::TransportInfo* transport = nullptr;
 };
 
 /// One load as a host that shows editors does it: loads the module at path, shows an instance's
