@@ -83,7 +83,6 @@ public:
   bool Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames);
   bool IsActive() const { return mActive; }
   void Deactivate();
-  bool IsActive() const { return mActive; }
   bool StartProcessing();
   void StopProcessing();
   /// One block of 32-bit audio: inputs[nIn][nFrames] -> outputs[nOut][nFrames]. Starts processing
