@@ -114,8 +114,8 @@ public:
   /// neither and returns the position after them, or -1.
   bool writeCcPieces(IByteChunk& chunk) const;
   int readCcPieces(const IByteChunk& chunk, int pos, int32_t version);
-  /// The editor's clear-CC-map button: undo step, every binding gone, learn disarmed, the 27
-  /// modulation rows back at their defaults.
+  /// The editor's clear-CC-map button: undo step, every binding gone, learn disarmed, every
+  /// modulation row (kCcModParams) back at its defaults.
   void clearCcMap();
 
 private:

@@ -53,7 +53,7 @@ constexpr ParamDef Bool(int i, const char* name, double def, int flags = 0)
   return {i, name, ParamKind::Bool, def, 0.0, 1.0, 1.0, kLin, flags, D::Default, kOffOn};
 }
 
-// Parameters 0-31 and 56-78.
+// Every parameter but the note trackers' groups (kNoteTrackerRows below), in index order.
 // clang-format off
 constexpr ParamDef kRows[] = {
   //   index                         name                  default    min    max     step  shape  flags display

@@ -29,7 +29,7 @@ struct MutationHistory
 /// One value of the system's random device (a clock-based value where the device fails).
 uint32_t randomDeviceSeed();
 
-/// The values of the 26 random-patch parameters (kRandomParams).
+/// The values of the random-patch parameters (kRandomParams).
 ParamValueMap capturePatch(const ParamGetter& getter);
 
 /// base = the current sound; steps = [base].
@@ -51,8 +51,8 @@ public:
     : mRng(seed)
   {}
 
-  /// A whole new sound: the 26 random-patch parameters plus the three note-anchored switches,
-  /// the damping hold and the output gain (31 entries).
+  /// A whole new sound: the random-patch parameters (kRandomParams) plus the three note-anchored
+  /// switches, the damping hold and the output gain.
   ParamValueMap randomPatch();
 
   /// A few parameters of the history's base changed (or only the break character). When the

@@ -174,8 +174,9 @@ public:
 
   // ---- audio thread ----
   /// One block while the morph is on: the latest rig, the weights at the morph position, the blend
-  /// of the 60 values into audioState().blend and the filter shapes into out. False when the rig has no
-  /// active point: then nothing is played from the morph and the parameters keep sounding.
+  /// of the morphed values into audioState().blend and the filter shapes into out. False when the
+  /// rig has no active point: then nothing is played from the morph and the parameters keep
+  /// sounding.
   bool processAudioBlock(MorphAudioBlend& out);
 
   // ---- filter shapes ----
@@ -349,7 +350,7 @@ private:
 
   bool onUiThread() const;
   void mirrorMorphParams();
-  /// The current normalised values of the 60 parameters and the anchor switches into point.
+  /// The current normalised values of the morphed parameters and the anchor switches into point.
   void captureCurrentSound(MorphPoint& point) const;
   /// A value into a parameter as an editor edit (inside a gesture when asked).
   void pushNormalized(int param, double normalized, bool gesture);

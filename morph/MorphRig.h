@@ -1,7 +1,8 @@
 // The morph's model: up to 17 stored sounds (points) on a two-dimensional field, the five field
 // models that weigh the points at a position, the snap zones around points, the weight contrast and
-// the blend of the 60 morphable values. Pure functions of a rig passed in and of fixed-size arrays:
-// nothing here allocates, locks or keeps state, so any thread may call it on its own copy.
+// the blend of the morphable values (kMorphParams). Pure functions of a rig passed in and of
+// fixed-size arrays: nothing here allocates, locks or keeps state, so any thread may call it on its
+// own copy.
 #pragma once
 
 #include "vocab/ParamGroups.h"
@@ -127,7 +128,7 @@ struct MorphRig
   void sampleAreaWeights(double x, double y, Weights& weights, double widthScale) const;
   /// Index of the first largest weight (the lower index wins ties); 0 for all zeros.
   static int maxWeightPoint(const Weights& weights);
-  /// The 60 blended values.
+  /// The blended values, one per kMorphParams row.
   void blend(const Weights& weights, Values& values) const;
   /// The blend at a position as if no point were being edited.
   void blendAt(double x, double y, Values& values) const;

@@ -1,6 +1,6 @@
-// The sound of a preset as the 60 normalised values of a morph point: read from a ".fxp" file or a
-// state chunk without applying anything to the plug-in, and written back as an ordinary preset with
-// the morph off. UI thread.
+// The sound of a preset as the normalised values of a morph point (one per kMorphParams row): read
+// from a ".fxp" file or a state chunk without applying anything to the plug-in, and written back as
+// an ordinary preset with the morph off. UI thread.
 #pragma once
 
 #include "framework/plugin/IByteChunk.h"
@@ -39,7 +39,7 @@ bool readPresetBytes(const IMorphHost& plugin, std::string_view bytes, PointValu
 /// Plain values, by parameter, that a preset is written with instead of the live ones.
 using PresetOverrides = std::array<std::optional<double>, kNumParams>;
 
-/// The plain values of a point's sound: its 60 rows and the note-anchor switches of its mask.
+/// The plain values of a point's sound: its rows and the note-anchor switches of its mask.
 PresetOverrides pointSoundOverrides(const IMorphHost& plugin, const PointValues& values, uint32_t anchorMask);
 
 /// Writes the current state as an ordinary ".fxp" preset with the morph off, the overridden

@@ -13,7 +13,7 @@
 std::string paramKeyOf(clap_id id);
 /// The id of a parameter key.
 clap_id paramIdOfKey(const std::string& key);
-/// True for the parameters the morph blend drives while the morph plays (its 60 morphable ones).
+/// True for the parameters the morph blend drives while the morph plays (kMorphParams).
 bool morphDrivesParam(clap_id id);
 
 class ParamResolver
