@@ -48,6 +48,16 @@ public:
   /// preset and the host hears of the new values at once; a refusal reaches the host's on_error
   /// with the plug-in's reason.
   bool LoadPresetFromHost(uint32_t kind, const char* location, const char* loadKey);
+  /// The plug-in's presets as the host's preset list last counted them (taken anew where refresh
+  /// says so, or where the host never counted), so that the entries it reads are the ones it
+  /// counted (main thread; ClapPresetExtensions.cpp).
+  const std::vector<PluginBase::HostPreset>& HostPresets(bool refresh)
+  {
+    if (refresh || !mHostPresetsTaken)
+      mHostPresets = mPlugin->PresetsForHost();
+    mHostPresetsTaken = true;
+    return mHostPresets;
+  }
 
   static constexpr int kMaxChannels = 2;
 
@@ -162,6 +172,8 @@ private:
   std::atomic<bool> mValuesPending{false};
   /// Inside the host's own preset load (main thread).
   bool mInHostPresetLoad = false;
+  std::vector<PluginBase::HostPreset> mHostPresets; ///< HostPresets (main thread)
+  bool mHostPresetsTaken = false;
   int mLatencyKnownByHost = 0;
   uint32_t mTailKnownByHost = 0; ///< the tail the host last heard of (main thread)
   int mConfigIdx = 0; ///< the selected channel configuration

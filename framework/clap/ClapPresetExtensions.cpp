@@ -19,19 +19,6 @@ PluginBase& pluginOf(const clap_plugin_t* plugin)
   return static_cast<ClapPluginWrapper*>(plugin->plugin_data)->GetPlugin();
 }
 
-/// The list from the last count call, so that get reads the same entries.
-std::vector<PluginBase::HostPreset>& listOf(const clap_plugin_t* plugin)
-{
-  thread_local const clap_plugin_t* owner = nullptr;
-  thread_local std::vector<PluginBase::HostPreset> list;
-  if (owner != plugin)
-  {
-    owner = plugin;
-    list = pluginOf(plugin).PresetsForHost();
-  }
-  return list;
-}
-
 void copyText(const std::string& text, char* out, uint32_t capacity)
 {
   if (!out || capacity == 0)
@@ -61,9 +48,7 @@ uint32_t presetCount(const clap_plugin_t* plugin)
 {
   if (!plugin)
     return 0;
-  std::vector<PluginBase::HostPreset>& list = listOf(plugin);
-  list = pluginOf(plugin).PresetsForHost();
-  return static_cast<uint32_t>(list.size());
+  return static_cast<uint32_t>(ClapPluginWrapper::FromClap(plugin).HostPresets(true).size());
 }
 
 bool presetAt(const clap_plugin_t* plugin, uint32_t index, char* name, uint32_t nameCapacity, char* path,
@@ -71,7 +56,7 @@ bool presetAt(const clap_plugin_t* plugin, uint32_t index, char* name, uint32_t 
 {
   if (!plugin)
     return false;
-  const std::vector<PluginBase::HostPreset>& list = listOf(plugin);
+  const std::vector<PluginBase::HostPreset>& list = ClapPluginWrapper::FromClap(plugin).HostPresets(false);
   if (index >= list.size())
     return false;
   copyText(list[index].name, name, nameCapacity);
