@@ -18,7 +18,6 @@ public:
   bool OnKeyDown(float x, float y, const IKeyPress& key) override;
   /// Shows the box (moved to the front with its children, fading in) or hides it.
   void Show(bool show, bool animate = true);
-  void SetAnimationTime(int ms) { mAnimationTime = ms; }
   float GetOpacity() const { return mOpacity; }
 
 private:

@@ -52,11 +52,8 @@ public:
   /// Draws the body: shadow, fill, outline and arrow.
   virtual void DrawBubble(IGraphics& g, const IRECT& body);
 
-  void SetMaxBounds(const IRECT& bounds) { mMaxBounds = bounds; }
-  const IRECT& GetMaxBounds() const { return mMaxBounds; }
   EPopupState GetState() const { return mState; }
   float GetOpacity() const { return mOpacity; }
-  IControl* GetCaller() const { return mCaller; }
   int GetTouchId() const { return mTouchId; }
   const char* GetStr() const { return mStr.c_str(); }
   const IRECT& GetBubbleBounds() const { return mBubbleBounds; }

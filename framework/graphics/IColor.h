@@ -19,17 +19,6 @@ struct IColor
 
   /// The same colour with another alpha (0-255, clamped).
   constexpr IColor WithAlpha(int a) const { return {std::clamp(a, 0, 255), R, G, B}; }
-  /// The same colour with alpha multiplied by f (0-1).
-  constexpr IColor WithOpacity(float f) const
-  {
-    return {std::clamp(static_cast<int>(static_cast<float>(A) * f + 0.5f), 0, 255), R, G, B};
-  }
-  /// Brightness changed by c (-1 to 1), alpha kept.
-  constexpr IColor WithContrast(float c) const
-  {
-    auto mod = [c](int v) { return std::clamp(static_cast<int>(static_cast<float>(v) * (1.f + c)), 0, 255); };
-    return {A, mod(R), mod(G), mod(B)};
-  }
   constexpr bool IsTransparent() const { return A == 0; }
 };
 
@@ -43,7 +32,6 @@ inline constexpr IColor COLOR_DARK_GRAY{255, 70, 70, 70};
 inline constexpr IColor COLOR_RED{255, 255, 0, 0};
 inline constexpr IColor COLOR_GREEN{255, 0, 255, 0};
 inline constexpr IColor COLOR_BLUE{255, 0, 0, 255};
-inline constexpr IColor COLOR_YELLOW{255, 255, 255, 0};
 inline constexpr IColor COLOR_ORANGE{255, 255, 127, 0};
 
 inline constexpr IColor DEFAULT_BGCOLOR = COLOR_TRANSPARENT;

@@ -37,9 +37,6 @@ public:
   int NChildren() const { return static_cast<int>(mChildren.size()); }
   IControl* GetChild(int idx) const;
   void ForAllChildrenFunc(const std::function<void(int childIdx, IControl* child)>& func);
-  /// Sets the children's bounds by running the resize function (called from OnResize).
-  void SetAttachFunc(AttachFunc func) { mAttachFunc = std::move(func); }
-  void SetResizeFunc(ResizeFunc func) { mResizeFunc = std::move(func); }
 
 private:
   friend class IGraphics;

@@ -156,12 +156,6 @@ int IControl::GetParamIdx(int valIdx) const
   return valIdx >= 0 && valIdx < NVals() ? mVals[static_cast<size_t>(valIdx)].paramIdx : kNoParameter;
 }
 
-void IControl::SetParamIdx(int paramIdx, int valIdx)
-{
-  if (valIdx >= 0 && valIdx < NVals())
-    mVals[static_cast<size_t>(valIdx)].paramIdx = paramIdx;
-}
-
 bool IControl::LinkedToParam(int paramIdx) const { return GetValIdxForParam(paramIdx) != kNoValIdx; }
 
 int IControl::GetValIdxForParam(int paramIdx) const
@@ -214,8 +208,6 @@ void IControl::SetTargetAndDrawRECTs(const IRECT& bounds)
   mMouseIsOver = false;
   SetRECT(bounds);
 }
-
-void IControl::SetPosition(float x, float y) { SetTargetAndDrawRECTs(mRECT.GetTranslated(x - mRECT.L, y - mRECT.T)); }
 
 // ---- flags ----
 

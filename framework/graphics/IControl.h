@@ -89,7 +89,6 @@ public:
   /// when kNoValIdx) to the parameters, updates every other control bound to them and runs the
   /// action function.
   virtual void SetDirty(bool triggerAction = true, int valIdx = kNoValIdx);
-  void ClearDirty() { mDirty = false; }
 
   // ---- values ----
   int NVals() const { return static_cast<int>(mVals.size()); }
@@ -102,7 +101,6 @@ public:
   /// Sets the parameter's default (or 0 without parameter) and redraws with action.
   virtual void SetValueToDefault(int valIdx = kNoValIdx);
   int GetParamIdx(int valIdx = 0) const;
-  void SetParamIdx(int paramIdx, int valIdx = 0);
   bool LinkedToParam(int paramIdx) const;
   int GetValIdxForParam(int paramIdx) const;
   /// The parameter of value valIdx, or null (no parameter or no editor).
@@ -117,8 +115,6 @@ public:
   void SetTargetRECT(const IRECT& bounds);
   /// Sets both and calls OnResize.
   void SetTargetAndDrawRECTs(const IRECT& bounds);
-  /// Moves and resizes; the area left is repainted.
-  void SetPosition(float x, float y);
   virtual bool IsHit(float x, float y) const { return mTargetRECT.Contains(x, y); }
   /// Lets a control paint up to px outside its bounds (highlights, labels around a knob): the
   /// editor then repaints that margin with it.
@@ -142,28 +138,22 @@ public:
   bool GetIgnoreMouse() const { return mIgnoreMouse; }
   /// Hover (OnMouseOver/Out) reaches the control while it is disabled.
   void SetMouseOverWhenDisabled(bool allow) { mMouseOverWhenDisabled = allow; }
-  bool GetMouseOverWhenDisabled() const { return mMouseOverWhenDisabled; }
   /// Presses, drags and the wheel reach the control while it is disabled.
   void SetMouseEventsWhenDisabled(bool allow) { mMouseEventsWhenDisabled = allow; }
   bool GetMouseEventsWhenDisabled() const { return mMouseEventsWhenDisabled; }
   bool GetMouseIsOver() const { return mMouseIsOver; }
   void SetMouseIsOver(bool over) { mMouseIsOver = over; }
   void ClearMouseOver() { mMouseIsOver = false; }
-  void SetWantsMidi(bool wants) { mWantsMidi = wants; }
-  bool GetWantsMidi() const { return mWantsMidi; }
   void SetTooltip(const char* text) { mTooltip = text ? text : ""; }
   const char* GetTooltip() const { return mTooltip.c_str(); }
 
   // ---- blend ----
   const IBlend& GetBlend() const { return mBlend; }
-  IBlend* GetBlendPtr() { return &mBlend; }
   void SetBlend(const IBlend& blend) { mBlend = blend; }
 
   // ---- action and animation ----
   void SetActionFunction(IActionFunction action) { mActionFunc = std::move(action); }
-  const IActionFunction& GetActionFunction() const { return mActionFunc; }
   void SetAnimationEndActionFunction(IActionFunction action) { mAnimationEndActionFunc = std::move(action); }
-  const IActionFunction& GetAnimationEndActionFunction() const { return mAnimationEndActionFunc; }
   /// Replaces the running animation (its end is not called) and restarts the clock.
   void SetAnimation(IAnimationFunction func, int durationMs);
   /// Replaces the animation function only (null stops the ticks).
@@ -171,7 +161,6 @@ public:
   const IAnimationFunction& GetAnimationFunction() const { return mAnimationFunc; }
   /// Elapsed time over the duration; not clamped at 1. 0 without a running animation.
   double GetAnimationProgress() const;
-  int GetAnimationDuration() const { return mAnimationDurationMs; }
   /// Runs the animation function once (the editor does so every frame before drawing).
   void Animate();
 
@@ -181,7 +170,6 @@ public:
   IContainerBase* GetParent() const { return mParent; }
   IGraphics* GetUI() const { return mGraphics; }
   IEditorDelegate* GetDelegate() const { return mDelegate; }
-  void SetDelegate(IEditorDelegate& delegate) { mDelegate = &delegate; }
 
 protected:
   IRECT mRECT;
@@ -222,7 +210,6 @@ private:
   bool mIgnoreMouse = false;
   bool mMouseOverWhenDisabled = false;
   bool mMouseEventsWhenDisabled = false;
-  bool mWantsMidi = false;
   // editor bookkeeping
   bool mRemoved = false; ///< removed; deleted when the current dispatch returns
   bool mOverlay = false; ///< drawn above every ordinary control (bubbles, resizer)

@@ -66,15 +66,6 @@ ISliderControlBase::ISliderControlBase(const IRECT& bounds, int paramIdx, EDirec
     mTrackBounds(bounds)
 {}
 
-ISliderControlBase::ISliderControlBase(const IRECT& bounds, IActionFunction action, EDirection direction,
-                                       double gearing, float handleSize)
-  : IControl(bounds, std::move(action)),
-    mDirection(direction),
-    mGearing(gearing),
-    mHandleSize(handleSize),
-    mTrackBounds(bounds)
-{}
-
 void ISliderControlBase::OnResize()
 {
   mTrackBounds = mRECT;

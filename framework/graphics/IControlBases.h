@@ -21,16 +21,10 @@ public:
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float d) override;
   void OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
 
-  void SetGearing(double gearing) { mGearing = gearing; }
-  double GetGearing() const { return mGearing; }
   /// The factor the gearing is multiplied by while shift or control is held (fine drag).
   void SetFineFactor(double factor) { mFineFactor = factor; }
   double GetFineFactor() const { return mFineFactor; }
-  void SetHideCursorOnDrag(bool hide) { mHideCursorOnDrag = hide; }
   bool IsMouseDown() const { return mMouseDown; }
-  /// The accumulated drag value (0..1) of the current drag.
-  double GetMouseDragValue() const { return mMouseDragValue; }
-  void SetMouseDragValue(double value) { mMouseDragValue = value; }
   EDirection GetDirection() const { return mDirection; }
 
 protected:
@@ -52,8 +46,6 @@ class ISliderControlBase : public IControl
 public:
   ISliderControlBase(const IRECT& bounds, int paramIdx = kNoParameter, EDirection direction = EDirection::Vertical,
                      double gearing = DEFAULT_GEARING, float handleSize = 0.f);
-  ISliderControlBase(const IRECT& bounds, IActionFunction action, EDirection direction = EDirection::Vertical,
-                     double gearing = DEFAULT_GEARING, float handleSize = 0.f);
 
   void OnResize() override;
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
@@ -64,10 +56,7 @@ public:
 
   /// The value at a point of the track.
   double ValueAt(float x, float y) const;
-  const IRECT& GetTrack() const { return mTrackBounds; }
-  void SetTrack(const IRECT& track) { mTrackBounds = track; }
   bool IsMouseDown() const { return mMouseDown; }
-  double GetMouseDragValue() const { return mMouseDragValue; }
   EDirection GetDirection() const { return mDirection; }
 
 protected:

@@ -335,11 +335,6 @@ void IGraphics::ForControlWithParam(int paramIdx, const std::function<void(ICont
   });
 }
 
-void IGraphics::HideControl(int paramIdx, bool hide)
-{
-  ForControlWithParam(paramIdx, [hide](IControl* c) { c->Hide(hide); });
-}
-
 void IGraphics::SetAllControlsDirty()
 {
   ForAllControlsFunc([](IControl* c) { c->SetDirty(false); });
@@ -362,11 +357,7 @@ void IGraphics::EnableMouseOver(bool enable)
   }
 }
 
-void IGraphics::SetStrictDrawing(bool strict)
-{
-  mStrictDrawing = strict;
-  SetAllControlsDirty();
-}
+void IGraphics::SetStrictDrawing(bool) { SetAllControlsDirty(); }
 
 void IGraphics::Invalidate(const IRECT& area) { mInvalid = mInvalid.Union(area); }
 
@@ -461,11 +452,6 @@ void IGraphics::CreatePopupMenu(IControl& caller, IPopupMenu& menu, const IRECT&
 {
   mTextEntry->Commit();
   mPopupMenu->Open(&caller, menu, anchor, valIdx, false);
-}
-
-void IGraphics::CreatePopupMenu(IControl& caller, IPopupMenu& menu, float x, float y, int valIdx)
-{
-  CreatePopupMenu(caller, menu, IRECT(x, y, x, y), valIdx);
 }
 
 bool IGraphics::IsPopupMenuOpen() const { return mPopupMenu->IsOpen(); }

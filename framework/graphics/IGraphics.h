@@ -92,7 +92,6 @@ public:
   float GetFittingScale(int w, int h, int roomW, int roomH) const;
   /// Resizes to the current size and scale: a scale the platform's room no longer takes shrinks.
   void FitToRoom() { Resize(mWidth, mHeight, mDrawScale); }
-  void SetLayoutOnResize(bool layout) { mLayoutOnResize = layout; }
   /// True while the user drags the corner resizer.
   bool IsUserResizing() const { return mUserResizing; }
   void SetUserResizing(bool resizing) { mUserResizing = resizing; }
@@ -102,7 +101,6 @@ public:
     mMaxScale = maxScale;
   }
   float GetMinScale() const { return mMinScale; }
-  float GetMaxScale() const { return mMaxScale; }
 
   // ---- controls ----
   /// Takes ownership; the control is appended (on top), its tag and group registered, its values
@@ -141,26 +139,21 @@ public:
         func(t);
     });
   }
-  void HideControl(int paramIdx, bool hide);
   void SetAllControlsDirty() override;
   void SetAllControlsClean();
 
   IControl* GetMouseOver() const { return mMouseOver; }
-  int GetMouseOverIdx() const { return GetControlIdx(mMouseOver); }
   IControl* GetCapturedControl() const { return mCaptured; }
   bool ControlIsCaptured(const IControl* control) const { return control && control == mCaptured; }
   void EnableMouseOver(bool enable);
-  bool MouseOverEnabled() const { return mMouseOverEnabled; }
   /// The editor's own tooltips (off by default): a control's tooltip shows in the first bubble
   /// after the pointer rested on it for kTooltipDelayMs (needs mouse-over). The strings are
   /// stored either way.
   void EnableTooltips(bool enable) { mTooltipsEnabled = enable; }
   static constexpr double kTooltipDelayMs = 600.;
-  bool TooltipsEnabled() const { return mTooltipsEnabled; }
   /// Strict drawing repaints the union of the dirty areas in one pass (which this editor always
   /// does) and marks every control dirty.
   void SetStrictDrawing(bool strict);
-  bool GetStrictDrawing() const { return mStrictDrawing; }
   /// Adds an area (logical) to repaint on the next frame.
   void Invalidate(const IRECT& area);
 
@@ -172,7 +165,6 @@ public:
                          IRECT minimumContentBounds = IRECT(), int touchId = 0);
   /// Opens a menu at the anchor; its closing calls caller.OnPopupMenuSelection(menu or null).
   void CreatePopupMenu(IControl& caller, IPopupMenu& menu, const IRECT& anchor, int valIdx = 0);
-  void CreatePopupMenu(IControl& caller, IPopupMenu& menu, float x, float y, int valIdx = 0);
   bool IsPopupMenuOpen() const;
   IPopupMenuControl* GetPopupMenuControl() const { return mPopupMenu.get(); }
   /// Opens in-editor text entry over bounds; Return commits (OnTextEntryCompletion), Esc cancels.
@@ -197,18 +189,14 @@ public:
   /// False when it cannot be loaded (text naming the id then uses RobotoMono).
   bool LoadFont(const char* fontId, const char* fileNameOrPath);
   bool FontIsLoaded(const char* fontId) const;
-  /// Parses an SVG file (absolute, or found in a resource folder); invalid ISVG on failure.
-  ISVG LoadSVG(const char* fileName, const char* units = "px", float dpi = 72.f);
+  /// Parses SVG text; invalid ISVG on failure.
   ISVG LoadSVGFromData(const char* data, size_t size);
-  void AddResourcePath(const char* dir) { mResourcePaths.emplace_back(dir); }
 
   // ---- events, in logical coordinates (a window divides its pixels by the draw scale) ----
+  /// A second press inside the double-click time becomes a double click.
   void OnMouseDown(float x, float y, const IMouseMod& mod);
   void OnMouseUp(float x, float y, const IMouseMod& mod);
   void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod);
-  /// An explicit double click (a platform that detects them itself); OnMouseDown also turns a
-  /// second press inside the double-click time into one.
-  void OnMouseDblClick(float x, float y, const IMouseMod& mod);
   /// The pointer moved without a button held.
   void OnMouseOver(float x, float y, const IMouseMod& mod);
   /// The pointer left the editor.
@@ -217,7 +205,6 @@ public:
   bool OnKeyDown(float x, float y, const IKeyPress& key);
   bool OnKeyUp(float x, float y, const IKeyPress& key);
   void OnDrop(const char* path, float x, float y);
-  void SetDoubleClickTime(double ms) { mDoubleClickMs = ms; }
   /// The topmost control that takes the mouse at (x, y), or null.
   IControl* GetMouseControl(float x, float y, bool forMouseOver = false) const;
 
@@ -256,13 +243,10 @@ public:
                 float thickness = 1.f);
   void DrawDottedLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend = nullptr,
                       float thickness = 1.f, float dashLen = 2.f);
-  void DrawDottedRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr, float thickness = 1.f,
-                      float dashLen = 2.f);
   void DrawRadialLine(const IColor& color, float cx, float cy, float angle, float rMin, float rMax,
                       const IBlend* blend = nullptr, float thickness = 1.f);
   void DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* blend = nullptr,
                float thickness = 1.f);
-  void FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* blend = nullptr);
   void FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend = nullptr);
   void DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend = nullptr,
                   float thickness = 1.f);
@@ -401,7 +385,6 @@ private:
   bool mTooltipsEnabled = false;
   double mMouseOverSinceMs = 0.;
   bool mTooltipShown = false;
-  bool mStrictDrawing = false;
 
   std::vector<std::unique_ptr<IControl>> mControls;
   std::vector<std::unique_ptr<IControl>> mRemoved;
@@ -438,5 +421,4 @@ private:
   IRECT mInkOwnerRect;
 
   std::map<std::string, cairo_font_face_t*> mFonts;
-  std::vector<std::string> mResourcePaths;
 };

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace
 {
@@ -163,13 +162,6 @@ void IGraphics::DrawDottedLine(const IColor& color, float x1, float y1, float x2
   cairo_line_to(mCr, x2, y2);
 }
 
-void IGraphics::DrawDottedRect(const IColor& color, const IRECT& r, const IBlend* blend, float thickness, float dashLen)
-{
-  if (!BeginStroke(color, blend, thickness, std::max(dashLen, 0.1f)))
-    return;
-  cairo_rectangle(mCr, r.L, r.T, r.W(), r.H());
-}
-
 void IGraphics::DrawRadialLine(const IColor& color, float cx, float cy, float angle, float rMin, float rMax,
                                const IBlend* blend, float thickness)
 {
@@ -186,17 +178,6 @@ void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float 
     return;
   cairo_new_sub_path(mCr);
   cairo_arc(mCr, cx, cy, r, CairoAngle(std::min(a1, a2)), CairoAngle(std::max(a1, a2)));
-}
-
-void IGraphics::FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* blend)
-{
-  if (!mCr)
-    return;
-  FlushStrokes();
-  cairo_move_to(mCr, cx, cy);
-  cairo_arc(mCr, cx, cy, r, CairoAngle(std::min(a1, a2)), CairoAngle(std::max(a1, a2)));
-  cairo_close_path(mCr);
-  FinishShape(color, blend, true);
 }
 
 void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend)
@@ -328,30 +309,6 @@ ISVG MakeSVG(RsvgHandle* handle, float dpi)
   return ISVG(shared, static_cast<float>(w), static_cast<float>(h));
 }
 } // namespace
-
-ISVG IGraphics::LoadSVG(const char* fileName, const char* units, float dpi)
-{
-  (void)units; // sizes are taken in pixels at the given resolution
-  if (!fileName || !*fileName)
-    return {};
-  std::vector<std::filesystem::path> candidates{fileName};
-  for (const std::string& dir : mResourcePaths)
-    candidates.push_back(std::filesystem::path(dir) / fileName);
-  for (const auto& path : candidates)
-  {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-      continue;
-    KeepRsvgLoaded();
-    GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
-    if (error)
-      g_error_free(error);
-    if (handle)
-      return MakeSVG(handle, dpi);
-  }
-  return {};
-}
 
 ISVG IGraphics::LoadSVGFromData(const char* data, size_t size)
 {

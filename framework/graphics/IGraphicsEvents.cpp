@@ -84,25 +84,6 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
     c->OnMouseDown(x, y, mod);
 }
 
-void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
-{
-  DispatchScope scope(*this);
-  if (mPopupMenu->IsOpen() || mTextEntry->IsOpen())
-  {
-    OnMouseDown(x, y, mod);
-    return;
-  }
-  IControl* c = GetMouseControl(x, y);
-  if (SecondPressIsSwallowed(c))
-    return;
-  mLastDownControl = nullptr;
-  mCaptured = c;
-  if (!c)
-    return;
-  StartGesture(c);
-  c->OnMouseDblClick(x, y, mod);
-}
-
 bool IGraphics::SecondPressIsSwallowed(IControl* c)
 {
   // The first press hid its control (a list that closes on a click): the second press of the

@@ -45,12 +45,6 @@ public:
   {}
 
   void Draw(IGraphics& g) override { g.DrawSVG(mSVG, mRECT, &mBlend); }
-  void SetSVG(const ISVG& svg)
-  {
-    mSVG = svg;
-    SetDirty(false);
-  }
-  const ISVG& GetSVG() const { return mSVG; }
 
 private:
   ISVG mSVG;

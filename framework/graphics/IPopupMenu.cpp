@@ -12,9 +12,8 @@ IPopupMenu::Item::Item(const char* text, IPopupMenu* submenu)
     mSubmenu(submenu)
 {}
 
-IPopupMenu::IPopupMenu(const char* title, int prefix)
-  : mTitle(title ? title : ""),
-    mPrefix(prefix)
+IPopupMenu::IPopupMenu(const char* title)
+  : mTitle(title ? title : "")
 {}
 
 IPopupMenu::IPopupMenu(const char* title, std::initializer_list<const char*> items, IPopupFunction func)
@@ -48,12 +47,6 @@ IPopupMenu::Item* IPopupMenu::AddItem(const char* text, IPopupMenu* submenu, int
 
 IPopupMenu::Item* IPopupMenu::AddSeparator(int index) { return AddItem(new Item("", Item::kSeparator), index); }
 
-void IPopupMenu::RemoveItem(int index)
-{
-  if (index >= 0 && index < NItems())
-    mItems.erase(mItems.begin() + index);
-}
-
 void IPopupMenu::Clear(bool resetChosen)
 {
   mItems.clear();
@@ -70,24 +63,6 @@ const char* IPopupMenu::GetItemText(int index) const
 {
   const Item* item = GetItem(index);
   return item ? item->GetText() : "";
-}
-
-void IPopupMenu::SetItemEnabled(int index, bool on)
-{
-  if (Item* item = GetItem(index))
-    item->SetEnabled(on);
-}
-
-void IPopupMenu::SetItemChecked(int index, bool on)
-{
-  if (Item* item = GetItem(index))
-    item->SetChecked(on);
-}
-
-void IPopupMenu::CheckItemAlone(int index)
-{
-  for (int i = 0; i < NItems(); ++i)
-    mItems[static_cast<size_t>(i)]->SetChecked(i == index);
 }
 
 int IPopupMenu::FlatCount() const

@@ -29,18 +29,14 @@ public:
     void SetText(const char* text) { mText = text ? text : ""; }
     int GetFlags() const { return mFlags; }
     int GetTag() const { return mTag; }
-    void SetTag(int tag) { mTag = tag; }
     bool GetEnabled() const { return !(mFlags & kDisabled); }
     bool GetChecked() const { return mFlags & kChecked; }
     bool GetIsTitle() const { return mFlags & kTitle; }
     bool GetIsSeparator() const { return mFlags & kSeparator; }
     /// True when the item can be chosen: enabled, no title, no separator.
     bool IsChoosable() const { return GetEnabled() && !GetIsTitle() && !GetIsSeparator(); }
-    void SetEnabled(bool on) { SetFlag(kDisabled, !on); }
-    void SetChecked(bool on) { SetFlag(kChecked, on); }
     void SetTitle(bool on) { SetFlag(kTitle, on); }
     IPopupMenu* GetSubmenu() const { return mSubmenu.get(); }
-    void SetSubmenu(IPopupMenu* submenu) { mSubmenu.reset(submenu); }
 
   private:
     void SetFlag(int flag, bool on) { mFlags = on ? (mFlags | flag) : (mFlags & ~flag); }
@@ -52,26 +48,18 @@ public:
 
   using IPopupFunction = std::function<void(IPopupMenu* menu)>;
 
-  explicit IPopupMenu(const char* title = "", int prefix = 0);
+  explicit IPopupMenu(const char* title = "");
   IPopupMenu(const char* title, std::initializer_list<const char*> items, IPopupFunction func = nullptr);
 
   Item* AddItem(Item* item, int index = -1); // takes ownership
   Item* AddItem(const char* text, int index = -1, int flags = Item::kNoFlags);
   Item* AddItem(const char* text, IPopupMenu* submenu, int index = -1); // takes ownership of submenu
   Item* AddSeparator(int index = -1);
-  void RemoveItem(int index);
   void Clear(bool resetChosen = true);
 
   int NItems() const { return static_cast<int>(mItems.size()); }
   Item* GetItem(int index) const;
   const char* GetItemText(int index) const;
-  void SetItemEnabled(int index, bool on);
-  void SetItemChecked(int index, bool on);
-  void CheckItemAlone(int index);
-
-  const char* GetRootTitle() const { return mTitle.c_str(); }
-  void SetRootTitle(const char* title) { mTitle = title ? title : ""; }
-  int GetPrefix() const { return mPrefix; }
 
   /// The chosen item index of this level (-1 when none); for a submenu entry the submenu holds the
   /// next level.
@@ -89,8 +77,6 @@ public:
   /// The number of entries this menu numbers, submenus included.
   int FlatCount() const;
 
-  void SetFunction(IPopupFunction func) { mPopupFunc = std::move(func); }
-  const IPopupFunction& GetFunction() const { return mPopupFunc; }
   void ExecFunction()
   {
     if (mPopupFunc)
@@ -99,7 +85,6 @@ public:
 
 private:
   std::string mTitle;
-  int mPrefix = 0;
   int mChosenItemIdx = -1;
   std::vector<std::unique_ptr<Item>> mItems;
   IPopupFunction mPopupFunc;

@@ -23,7 +23,6 @@ struct IRECT
   constexpr float H() const { return B - T; }
   constexpr float MW() const { return 0.5f * (L + R); }
   constexpr float MH() const { return 0.5f * (T + B); }
-  constexpr float Area() const { return W() * H(); }
 
   /// True for the all-zero rectangle, the "no rectangle" value.
   constexpr bool Empty() const { return L == 0.f && T == 0.f && R == 0.f && B == 0.f; }
@@ -77,9 +76,7 @@ struct IRECT
   constexpr IRECT GetPadded(float p) const { return {L - p, T - p, R + p, B + p}; }
   constexpr IRECT GetPadded(float l, float t, float r, float b) const { return {L + l, T + t, R + r, B + b}; }
   constexpr IRECT GetHPadded(float p) const { return {L - p, T, R + p, B}; }
-  constexpr IRECT GetVPadded(float p) const { return {L, T - p, R, B + p}; }
   constexpr IRECT GetMidHPadded(float p) const { return {MW() - p, T, MW() + p, B}; }
-  constexpr IRECT GetMidVPadded(float p) const { return {L, MH() - p, R, MH() + p}; }
 
   constexpr IRECT GetFromTop(float h) const { return {L, T, R, T + h}; }
   constexpr IRECT GetFromBottom(float h) const { return {L, B - h, R, B}; }
@@ -101,10 +98,6 @@ struct IRECT
     const float w = W() / static_cast<float>(n);
     return {L + w * static_cast<float>(i), T, L + w * static_cast<float>(i + 1), B};
   }
-  constexpr IRECT GetGridCell(int row, int col, int nRows, int nCols) const
-  {
-    return SubRectVertical(nRows, row).SubRectHorizontal(nCols, col);
-  }
   constexpr IRECT GetRowsUnion(int n, int first, int last) const
   {
     return SubRectVertical(n, first).Union(SubRectVertical(n, last));
@@ -123,8 +116,6 @@ struct IRECT
   /// The rectangle grown outward to whole pixels.
   IRECT GetPixelAligned() const { return {std::floor(L), std::floor(T), std::ceil(R), std::ceil(B)}; }
 
-  void Pad(float p) { *this = GetPadded(p); }
-  void Translate(float x, float y) { *this = GetTranslated(x, y); }
   /// Clamps x and y into the rectangle.
   void Constrain(float& x, float& y) const
   {

@@ -3,9 +3,6 @@
 
 #include "framework/graphics/IGraphics.h"
 
-#include <cstdarg>
-#include <vector>
-
 ITextControl::ITextControl(const IRECT& bounds, const char* str, const IText& text, const IColor& bgColor,
                            bool setBoundsBasedOnStr)
   : IControl(bounds),
@@ -32,16 +29,6 @@ void ITextControl::SetStr(const char* str)
   if (mSetBoundsBasedOnStr)
     SetBoundsBasedOnStr();
   SetDirty(false);
-}
-
-void ITextControl::SetStrFmt(int maxlen, const char* fmt, ...)
-{
-  std::vector<char> buf(static_cast<size_t>(std::max(maxlen, 1)) + 1);
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(buf.data(), buf.size(), fmt, args);
-  va_end(args);
-  SetStr(buf.data());
 }
 
 void ITextControl::SetBoundsBasedOnStr()

@@ -18,10 +18,7 @@ public:
   void OnInit() override;
   /// Changes the string; redraws only when it changed.
   virtual void SetStr(const char* str);
-  /// Formats like printf.
-  void SetStrFmt(int maxlen, const char* fmt, ...);
   const char* GetStr() const { return mStr.c_str(); }
-  void ClearStr() { SetStr(""); }
   void SetText(const IText& text)
   {
     mText = text;
@@ -29,11 +26,6 @@ public:
   }
   const IText& GetText() const { return mText; }
   void SetBoundsBasedOnStr();
-  void SetBGColor(const IColor& color)
-  {
-    mBGColor = color;
-    SetDirty(false);
-  }
 
 protected:
   std::string mStr;
@@ -51,8 +43,6 @@ public:
 
   void Draw(IGraphics& g) override;
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
-  const char* GetURL() const { return mURL.c_str(); }
-  bool WasClicked() const { return mClicked; }
 
 private:
   std::string mURL;

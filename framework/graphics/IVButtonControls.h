@@ -86,7 +86,6 @@ public:
   int GetButtonForPoint(float x, float y) const;
   int NButtons() const { return static_cast<int>(mButtons.size()); }
   const IRECT& GetButtonRect(int idx) const { return mButtons[static_cast<size_t>(idx)]; }
-  const std::vector<IRECT>& GetButtons() const { return mButtons; }
   /// The button under the mouse, or -1.
   int GetMouseOverButton() const { return mMouseOverButton; }
   const char* GetTabLabel(int idx) const;

@@ -24,15 +24,6 @@ IVKnobControl::IVKnobControl(const IRECT& bounds, int paramIdx, const char* labe
   mHideCursorOnDrag = style.hideCursor;
 }
 
-IVKnobControl::IVKnobControl(const IRECT& bounds, IActionFunction action, const char* label, const IVStyle& style,
-                             bool valueIsEditable, bool valueInWidget, float a1, float a2, float aAnchor,
-                             EDirection direction, double gearing, float trackSize)
-  : IVKnobControl(bounds, kNoParameter, label, style, valueIsEditable, valueInWidget, a1, a2, aAnchor, direction,
-                  gearing, trackSize)
-{
-  SetActionFunction(std::move(action));
-}
-
 void IVKnobControl::OnInit()
 {
   if (const IParam* param = GetParam(); param && mLabelStr.empty())

@@ -13,10 +13,6 @@ public:
                 bool valueIsEditable = false, bool valueInWidget = false, float a1 = -135.f, float a2 = 135.f,
                 float aAnchor = -135.f, EDirection direction = EDirection::Vertical, double gearing = DEFAULT_GEARING,
                 float trackSize = 2.f);
-  IVKnobControl(const IRECT& bounds, IActionFunction action, const char* label = "",
-                const IVStyle& style = DEFAULT_STYLE, bool valueIsEditable = false, bool valueInWidget = false,
-                float a1 = -135.f, float a2 = 135.f, float aAnchor = -135.f,
-                EDirection direction = EDirection::Vertical, double gearing = DEFAULT_GEARING, float trackSize = 2.f);
 
   void Draw(IGraphics& g) override;
   void DrawWidget(IGraphics& g) override;
@@ -35,9 +31,6 @@ public:
   bool IsHit(float x, float y) const override;
 
   float GetAngle() const { return mAngle1 + static_cast<float>(GetValue()) * (mAngle2 - mAngle1); }
-  void SetInnerPointerFrac(float frac) { mInnerPointerFrac = frac; }
-  void SetOuterPointerFrac(float frac) { mOuterPointerFrac = frac; }
-  void SetPointerThickness(float thickness) { mPointerThickness = thickness; }
 
 protected:
   /// The value text: the parameter's display string with its unit.

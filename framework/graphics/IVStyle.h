@@ -59,8 +59,6 @@ struct IVColorSpec
   bool operator==(const IVColorSpec&) const = default;
 };
 
-inline const IVColorSpec DEFAULT_COLOR_SPEC{};
-
 inline const IText DEFAULT_LABEL_TEXT{DEFAULT_TEXT_SIZE + 2.f, EVAlign::Top};
 inline const IText DEFAULT_VALUE_TEXT{DEFAULT_TEXT_SIZE, EVAlign::Bottom};
 
@@ -120,12 +118,6 @@ struct IVStyle
     s.showValue = v;
     return s;
   }
-  IVStyle WithHideCursor(bool v = true) const
-  {
-    IVStyle s = *this;
-    s.hideCursor = v;
-    return s;
-  }
   IVStyle WithDrawFrame(bool v = true) const
   {
     IVStyle s = *this;
@@ -138,46 +130,16 @@ struct IVStyle
     s.drawShadows = v;
     return s;
   }
-  IVStyle WithEmboss(bool v = true) const
-  {
-    IVStyle s = *this;
-    s.emboss = v;
-    return s;
-  }
   IVStyle WithRoundness(float v) const
   {
     IVStyle s = *this;
     s.roundness = v;
     return s;
   }
-  IVStyle WithFrameThickness(float v) const
-  {
-    IVStyle s = *this;
-    s.frameThickness = v;
-    return s;
-  }
-  IVStyle WithShadowOffset(float v) const
-  {
-    IVStyle s = *this;
-    s.shadowOffset = v;
-    return s;
-  }
-  IVStyle WithWidgetFrac(float v) const
-  {
-    IVStyle s = *this;
-    s.widgetFrac = v;
-    return s;
-  }
   IVStyle WithAngle(float v) const
   {
     IVStyle s = *this;
     s.angle = v;
-    return s;
-  }
-  IVStyle WithColors(const IVColorSpec& c) const
-  {
-    IVStyle s = *this;
-    s.colorSpec = c;
     return s;
   }
   IVStyle WithColor(EVColor role, const IColor& c) const

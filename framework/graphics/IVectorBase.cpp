@@ -26,34 +26,12 @@ void IVectorBase::SetStyle(const IVStyle& style)
   SetControlDirty();
 }
 
-void IVectorBase::SetColor(EVColor role, const IColor& color)
-{
-  mStyle.colorSpec.SetColor(role, color);
-  SetControlDirty();
-}
-
-void IVectorBase::SetColors(const IVColorSpec& spec)
-{
-  mStyle.colorSpec = spec;
-  SetControlDirty();
-}
-
 void IVectorBase::SetLabelStr(const char* str)
 {
   const std::string s = str ? str : "";
   if (s != mLabelStr)
   {
     mLabelStr = s;
-    SetControlDirty();
-  }
-}
-
-void IVectorBase::SetValueStr(const char* str)
-{
-  const std::string s = str ? str : "";
-  if (s != mValueStr)
-  {
-    mValueStr = s;
     SetControlDirty();
   }
 }

@@ -22,20 +22,10 @@ public:
   const IVStyle& GetStyle() const { return mStyle; }
   virtual void SetStyle(const IVStyle& style);
   const IColor& GetColor(EVColor role) const { return mStyle.GetColor(role); }
-  void SetColor(EVColor role, const IColor& color);
-  void SetColors(const IVColorSpec& spec);
   void SetLabelStr(const char* str);
   const char* GetLabelStr() const { return mLabelStr.c_str(); }
-  void SetValueStr(const char* str);
   const char* GetValueStr() const { return mValueStr.c_str(); }
-  void SetShape(EVShape shape)
-  {
-    mShape = shape;
-    SetControlDirty();
-  }
   EVShape GetShape() const { return mShape; }
-  bool StyleShowsLabel() const { return mStyle.showLabel && !mLabelStr.empty(); }
-  bool StyleShowsValue() const { return mStyle.showValue; }
 
   /// Lays the label, the value and the widget out in parent; returns the widget bounds.
   IRECT MakeRects(const IRECT& parent, bool hasHandle = false);

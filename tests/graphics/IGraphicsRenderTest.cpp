@@ -164,14 +164,13 @@ TEST_F(EditorTest, RendersTheWholeEditorToAPNGAtAnyScale)
   EXPECT_FALSE(G().RenderToPNG("/nonexistent-dir/x.png", 1.f));
 }
 
-TEST_F(EditorTest, SVGsLoadAndDrawAndMissingOnesAreInvalid)
+TEST_F(EditorTest, SVGsLoadAndDraw)
 {
   const char svgText[] =
       "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#00ff00'/></svg>";
   const ISVG svg = G().LoadSVGFromData(svgText, sizeof(svgText) - 1);
   ASSERT_TRUE(svg.IsValid());
   EXPECT_FLOAT_EQ(svg.W(), 10.f);
-  EXPECT_FALSE(G().LoadSVG("no-such-logo.svg").IsValid());
   G().AttachControl(new ISVGControl({100, 100, 140, 140}, svg));
   G().AttachControl(new ISVGControl({200, 100, 240, 140}, ISVG())); // draws nothing
   G().OnFrame();
@@ -246,7 +245,6 @@ TEST(IRECT, ContainmentIsHalfOpenAndRejectsTheEmptyRectangle)
   EXPECT_FALSE(IRECT().Contains(0, 0));
   EXPECT_EQ(IRECT().Union(r), r);
   EXPECT_EQ(r.Union({0, 15, 12, 30}), IRECT(0, 10, 20, 30));
-  EXPECT_EQ(r.GetMidVPadded(2), IRECT(10, 13, 20, 17));
   EXPECT_EQ(r.SubRectVertical(4, 1), IRECT(10, 12.5f, 20, 15));
   EXPECT_EQ(r.GetCentredInside(4, 2), IRECT(13, 14, 17, 16));
 }
