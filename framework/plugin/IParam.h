@@ -122,7 +122,6 @@ public:
   int GetFlags() const { return mFlags; }
   bool GetCanAutomate() const { return !(mFlags & kFlagCannotAutomate); }
   bool GetStepped() const { return mFlags & kFlagStepped; }
-  bool GetMeta() const { return mFlags & kFlagMeta; }
   Shape GetShape() const { return mShape; }
   EShapeKind GetShapeKind() const { return mShape.kind; }
 

@@ -45,13 +45,8 @@ public:
   PluginBase& operator=(const PluginBase&) = delete;
 
   // ---- identity and configuration ----
-  const PluginConfig& GetConfig() const { return mConfig; }
-  const char* GetPluginName() const { return mConfig.pluginName; }
-  const char* GetProductName() const { return mConfig.productName; }
-  const char* GetMfrName() const { return mConfig.mfrName; }
   int GetPluginVersion() const { return mConfig.vendorVersion; }
   int32_t GetUniqueID() const { return mConfig.uniqueID; }
-  int32_t GetMfrID() const { return mConfig.mfrID; }
   bool DoesMIDIIn() const { return mConfig.plugDoesMidiIn; }
   bool DoesMIDIOut() const { return mConfig.plugDoesMidiOut; }
   /// The (inputs, outputs) pairs of the channel I/O string.
