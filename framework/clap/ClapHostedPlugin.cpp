@@ -331,7 +331,6 @@ clap_process_status ClapHostedPlugin::Process(float* const* inputs, uint32_t nIn
   mInProcess = true;
   const clap_process_status status = mPlugin->process(mPlugin, &process);
   mInProcess = false;
-  mLastConstantMask = outBuffer.constant_mask;
   return status;
 }
 

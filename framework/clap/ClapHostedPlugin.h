@@ -54,7 +54,6 @@ public:
   const clap_plugin_t& Plugin() const { return *mPlugin; }
   const clap_plugin_params_t* Params() const { return mParams; }
   const clap_plugin_audio_ports_config_t* AudioPortsConfig() const { return mAudioPortsConfig; }
-  const clap_plugin_latency_t* Latency() const { return mLatency; }
   const clap_plugin_gui_t* Gui() const { return mGui; }
   const Requests& GetRequests() const { return mRequests; }
 
@@ -90,8 +89,6 @@ public:
   clap_process_status Process(float* const* inputs, uint32_t nIn, float* const* outputs, uint32_t nOut,
                               uint32_t nFrames, const ClapInputEventList& in, ClapOutputEventList& out,
                               int64_t steadyTime = -1);
-  /// The output constant mask the plug-in left in the last Process (bit c: channel c constant).
-  uint64_t LastOutputConstantMask() const { return mLastConstantMask; }
   /// The plug-in's tail (tail extension) in samples; 0 without the extension.
   uint32_t TailSamples() const;
   /// Fires every timer the plug-in registered, once, after the plug-in's on_main_thread when it
@@ -136,7 +133,6 @@ private:
   bool mActive = false;
   bool mProcessing = false;
   bool mInProcess = false;
-  uint64_t mLastConstantMask = 0;
   std::thread::id mMainThread;
   Requests mRequests;
   struct HostTimer

@@ -7,7 +7,6 @@
 std::unique_ptr<ClapModule> ClapModule::Load(const std::string& path, std::string& error, bool keepMapped)
 {
   std::unique_ptr<ClapModule> module(new ClapModule());
-  module->mPath = path;
   // dlopen would wait for ever in open() on a FIFO with no writer.
   struct stat st
   {};

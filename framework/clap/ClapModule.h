@@ -19,7 +19,6 @@ public:
   ClapModule(const ClapModule&) = delete;
   ClapModule& operator=(const ClapModule&) = delete;
 
-  const std::string& Path() const { return mPath; }
   const clap_plugin_entry_t& Entry() const { return *mEntry; }
   const clap_plugin_factory_t& Factory() const { return *mFactory; }
   uint32_t PluginCount() const;
@@ -28,7 +27,6 @@ public:
 private:
   ClapModule() = default;
 
-  std::string mPath;
   void* mHandle = nullptr;
   const clap_plugin_entry_t* mEntry = nullptr;
   const clap_plugin_factory_t* mFactory = nullptr;
