@@ -39,17 +39,6 @@ bool MainLoop::AddFd(int fd, short events, FdFunc func)
   return true;
 }
 
-bool MainLoop::ModifyFd(int fd, short events)
-{
-  for (Watch& w : mFds)
-    if (w.fd == fd)
-    {
-      w.events = events;
-      return true;
-    }
-  return false;
-}
-
 bool MainLoop::RemoveFd(int fd)
 {
   const auto it = std::find_if(mFds.begin(), mFds.end(), [fd](const Watch& w) { return w.fd == fd; });

@@ -21,7 +21,6 @@ public:
   bool RemoveTimer(int id);
   /// Calls func whenever poll reports one of events (POLLIN, POLLOUT) or an error on fd.
   bool AddFd(int fd, short events, FdFunc func);
-  bool ModifyFd(int fd, short events);
   bool RemoveFd(int fd);
   int NTimers() const { return static_cast<int>(mTimers.size()); }
   int NFds() const { return static_cast<int>(mFds.size()); }
