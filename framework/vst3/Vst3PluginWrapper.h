@@ -86,7 +86,6 @@ public:
   static constexpr vst3::ParamId kMidiParamBase = vst3::kMidiParamBase;
   static constexpr int kMidiParams = kMidiChannels * kMidiControllers;
   static_assert(kMidiParams == static_cast<int>(vst3::kMidiParamCount));
-  static constexpr int kIdleTimerMs = IdleTimerPacer::kPeriodMs;
   /// VST3 offers no main-thread callback that the audio thread could ask for: a resting idle timer
   /// goes on at this period, and the first slow tick that finds a change brings the full one back.
   static constexpr int kRestingIdleMs = 200;
