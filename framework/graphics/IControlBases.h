@@ -24,7 +24,6 @@ public:
   /// The factor the gearing is multiplied by while shift or control is held (fine drag).
   void SetFineFactor(double factor) { mFineFactor = factor; }
   double GetFineFactor() const { return mFineFactor; }
-  bool IsMouseDown() const { return mMouseDown; }
   EDirection GetDirection() const { return mDirection; }
 
 protected:
@@ -83,7 +82,6 @@ public:
   int GetNumStates() const { return mNumStates; }
   /// The state the value stands for, 0..n-1.
   int GetSelectedIdx() const;
-  bool IsMouseDown() const { return mMouseDown; }
 
 protected:
   int mNumStates;

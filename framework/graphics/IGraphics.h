@@ -62,7 +62,6 @@ public:
   /// Ends open gestures and menus and unregisters from the delegate. The destructor calls it.
   void CloseEditor();
   bool IsOpen() const { return mOpen; }
-  IEditorDelegate* GetDelegate() const { return &mDelegate; }
   /// Installs the platform that shows the editor (not owned); null restores the offscreen one.
   void SetPlatform(IGraphicsPlatform* platform);
   IGraphicsPlatform& GetPlatform() const { return *mPlatform; }

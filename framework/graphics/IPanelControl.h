@@ -23,12 +23,6 @@ public:
     if (mDrawFrame)
       g.DrawRect(COLOR_DARK_GRAY, mRECT, &mBlend);
   }
-  void SetColor(const IColor& color)
-  {
-    mColor = color;
-    SetDirty(false);
-  }
-  const IColor& GetColor() const { return mColor; }
 
 private:
   IColor mColor;

@@ -26,7 +26,6 @@ public:
     Item(const char* text, IPopupMenu* submenu); // takes ownership of submenu
 
     const char* GetText() const { return mText.c_str(); }
-    void SetText(const char* text) { mText = text ? text : ""; }
     int GetFlags() const { return mFlags; }
     int GetTag() const { return mTag; }
     bool GetEnabled() const { return !(mFlags & kDisabled); }
@@ -35,11 +34,9 @@ public:
     bool GetIsSeparator() const { return mFlags & kSeparator; }
     /// True when the item can be chosen: enabled, no title, no separator.
     bool IsChoosable() const { return GetEnabled() && !GetIsTitle() && !GetIsSeparator(); }
-    void SetTitle(bool on) { SetFlag(kTitle, on); }
     IPopupMenu* GetSubmenu() const { return mSubmenu.get(); }
 
   private:
-    void SetFlag(int flag, bool on) { mFlags = on ? (mFlags | flag) : (mFlags & ~flag); }
     std::string mText;
     int mFlags = kNoFlags;
     int mTag = -1;

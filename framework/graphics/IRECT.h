@@ -115,11 +115,4 @@ struct IRECT
   constexpr IRECT GetScaled(float s) const { return {L * s, T * s, R * s, B * s}; }
   /// The rectangle grown outward to whole pixels.
   IRECT GetPixelAligned() const { return {std::floor(L), std::floor(T), std::ceil(R), std::ceil(B)}; }
-
-  /// Clamps x and y into the rectangle.
-  void Constrain(float& x, float& y) const
-  {
-    x = std::clamp(x, L, R);
-    y = std::clamp(y, T, B);
-  }
 };

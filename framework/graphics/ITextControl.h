@@ -19,12 +19,6 @@ public:
   /// Changes the string; redraws only when it changed.
   virtual void SetStr(const char* str);
   const char* GetStr() const { return mStr.c_str(); }
-  void SetText(const IText& text)
-  {
-    mText = text;
-    SetDirty(false);
-  }
-  const IText& GetText() const { return mText; }
   void SetBoundsBasedOnStr();
 
 protected:

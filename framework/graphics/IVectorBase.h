@@ -25,7 +25,6 @@ public:
   void SetLabelStr(const char* str);
   const char* GetLabelStr() const { return mLabelStr.c_str(); }
   const char* GetValueStr() const { return mValueStr.c_str(); }
-  EVShape GetShape() const { return mShape; }
 
   /// Lays the label, the value and the widget out in parent; returns the widget bounds.
   IRECT MakeRects(const IRECT& parent, bool hasHandle = false);
