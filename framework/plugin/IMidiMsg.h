@@ -71,7 +71,6 @@ struct IMidiMsg
     const double clamped = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
     Set(offset, kControlChange, channel, idx, static_cast<int>(clamped * 127.0 + 0.5));
   }
-  void Clear() { *this = IMidiMsg(); }
 
 private:
   void Set(int offset, EStatusMsg kind, int channel, int data1, int data2)

@@ -39,7 +39,6 @@ public:
   bool Start();
   /// Unregisters the timer (when it runs).
   void Stop();
-  bool Running() const { return mState != State::Stopped; }
   bool Resting() const { return mState == State::Resting; }
 
   /// The idle timer fired.

@@ -22,7 +22,6 @@ public:
 
   const char* Get() const { return mStr.c_str(); }
   int GetLength() const { return static_cast<int>(mStr.size()); }
-  void Clear() { mStr.clear(); }
 
   const std::string& Str() const { return mStr; }
   bool operator==(const WDL_String& other) const = default;
