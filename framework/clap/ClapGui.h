@@ -40,7 +40,6 @@ public:
   bool SetSize(uint32_t width, uint32_t height);
   bool SetParent(const clap_window_t& window);
   bool Show(bool show);
-  IEditorWindow* GetWindow() const { return mWindow.get(); }
 
   /// Renders the editor (a temporary one when none is open) into a PNG file; needs no display.
   bool RenderToPNG(const char* path);
