@@ -61,8 +61,17 @@
 //     asks for a sweep's lines a sample ahead. Measured where the second-level cache is 1 MB:
 //     tables of 100 to 250 KB cost 3 to 9 % less among eight instances; below 45 KB nothing
 //     gained; tables of 56 to 71 KB (STEEL, CLAWS, TRY ME, SLAG) cost 1 to 4.5 % more alone.
-// Rules 1, 6, 7 and 10 rest on the measured costs above; 2 to 5, 8 and 9 keep the bound or the
-// quiet rule, or keep reads from lines that hold nothing for them.
+// 11. Steep loops take the stage (kSteepLoop, FilterEngine): an engine whose loop gain bound
+//     (its feedback gain times the stage's largest gain, FilterEngine::loopGainBound) reaches 32
+//     reads no table. Such a loop amplifies any difference of the stage by far more than the
+//     cubics' misses allow, spread over every cell the signal passes, not from one cell or rule:
+//     in BEADS (bound 46) a constant 1e-10 added to the stage moves the sound by -103 dB of its
+//     peak, and with the table it moved by -87 dB (ANGER MANAGEMENT, bound 90: -86 dB); cubics
+//     4 to 256 times closer moved them by -82 to -136 dB, not steadily less. Below the bound the
+//     table stays within -120 dB (CLAWS, bound 19: -123 dB; ANTCORE, 16: -127 dB). Buys: the bound
+//     for every patch that is not chaotic, at the cost of the stage for the steepest loops.
+// Rules 1, 6, 7 and 10 rest on the measured costs above; 2 to 5, 8, 9 and 11 keep the bound or
+// the quiet rule, or keep reads from lines that hold nothing for them.
 #pragma once
 
 #include <algorithm>
@@ -134,6 +143,9 @@ public:
   /// built again reaching this many widths each way (rule 7 above).
   static constexpr double kWideReach = 3.5;
   static constexpr double kMostlyWhole = 0.75;
+  /// An engine whose loop gain bound (FilterEngine::loopGainBound) reaches this reads no table,
+  /// and takes the stage itself (rule 11 above).
+  static constexpr double kSteepLoop = 32.0;
 
   /// The stage over one cell at w = kFineCells f, f (0..1) the fraction of the cell: b + c0 + c1
   /// w + c2 w^2 + c3 w^3, b the cell's base (bases()), for inputs below the cell's split; from

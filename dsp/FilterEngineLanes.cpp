@@ -105,8 +105,11 @@ const BreakTable* FilterEngine::breakTable(std::size_t n) noexcept
   const BreakSettings settings = mLadders[0].breakSettings();
   const bool heldStill = settings == mBreakBefore;
   mBreakBefore = settings;
+  // A loop as steep as BreakTable::kSteepLoop takes the stage itself (asked only where a table
+  // would be read or built: the break gains are kept while the settings hold).
   if (!breakTableAllowed.load(std::memory_order_relaxed) || !BreakTable::worthTabulating(settings) ||
-      !(mLadders[1].breakSettings() == settings))
+      !(mLadders[1].breakSettings() == settings) ||
+      ((heldStill || mBreakTable.holds(settings)) && !(loopGainBound() < BreakTable::kSteepLoop)))
   {
     mBreakTableMoves += heldStill ? 0 : 1;
     return nullptr;
@@ -119,7 +122,7 @@ void FilterEngine::settleBreakTable() noexcept
 {
   const BreakSettings settings = mLadders[0].breakSettings();
   mBreakBefore = settings;
-  if (BreakTable::worthTabulating(settings))
+  if (BreakTable::worthTabulating(settings) && loopGainBound() < BreakTable::kSteepLoop)
     mBreakTable.forPass(mLadders[0], true, static_cast<std::size_t>(-1));
 }
 

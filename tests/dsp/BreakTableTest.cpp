@@ -374,9 +374,8 @@ TEST(BreakTable, TheEngineBuildsItOnceTheSettingsHoldStillAndDropsItWhenTheyMove
   }
 }
 
-// An engine through the break stage of c at cutoff and resonance, its table built (the settings
-// held still).
-std::unique_ptr<FilterEngine> settledEngine(const StageCase& c, double cutoff, double resonance)
+// An engine through the break stage of c at cutoff and resonance.
+std::unique_ptr<FilterEngine> engineFor(const StageCase& c, double cutoff, double resonance)
 {
   auto engine = std::make_unique<FilterEngine>();
   engine->setSampleRate(48000.0);
@@ -388,9 +387,34 @@ std::unique_ptr<FilterEngine> settledEngine(const StageCase& c, double cutoff, d
   engine->setBreakVariation(c.variation);
   engine->setBreakDouble(c.doubling);
   engine->setBreakFeedbackInvert(c.invert);
+  return engine;
+}
+
+// The same, its table built (the settings held still).
+std::unique_ptr<FilterEngine> settledEngine(const StageCase& c, double cutoff, double resonance)
+{
+  auto engine = engineFor(c, cutoff, resonance);
   engine->settleBreakTable();
   EXPECT_TRUE(engine->breakTableReady());
   return engine;
+}
+
+// A doubled sum of sines (BEADS's stage) gains near 29 at low levels: at a resonance of 0.6 the
+// loop gain bound reaches kSteepLoop, and the loop would amplify the cubics' misses past -120 dB
+// of the sound, so the engine takes the stage itself; at 0.1 it reads the table of the same
+// settings.
+TEST(BreakTable, AnEngineWhoseLoopIsSteepTakesTheStage)
+{
+  const StageCase sum{"sine sum, doubled", 2.0, 0.8, 9.0, 0.7, 0.5, false};
+  for (const double resonance : {0.6, 0.1})
+  {
+    SCOPED_TRACE(resonance);
+    const auto engine = engineFor(sum, 3000.0, resonance);
+    runSpans(*engine, 2000, [](int) {});
+    const bool steep = !(engine->loopGainBound() < BreakTable::kSteepLoop);
+    EXPECT_EQ(steep, resonance == 0.6);
+    EXPECT_EQ(engine->breakTableReady(), !steep);
+  }
 }
 
 // 600 spans of 16 stereo frames through engine, frame i of a span at time t (frames from the
@@ -416,12 +440,13 @@ std::vector<double> render(FilterEngine& engine, Input input)
   return out;
 }
 
-// A doubled sine fold cuts most cells to the finest, so the stereo pass asks for its table's
-// lines a sample ahead. That changes no sample: not where the signal sweeps the table, nor where
-// spikes carry the guess and the input far outside it (the guess is kept inside the table).
+// A doubled sine of a cube cuts most cells finer, so the stereo pass asks for its table's lines a
+// sample ahead. That changes no sample: not where the signal sweeps the table, nor where spikes
+// carry the guess and the input far outside it (the guess is kept inside the table). Its loop is
+// not steep (BreakTable::kSteepLoop): the engine reads the table.
 TEST(BreakTable, AskingForALargeTablesLinesAheadChangesNoSample)
 {
-  const StageCase fold{"sine fold, doubled", 2.0, 0.75, 7.0, 1.0, 1.0, false};
+  const StageCase fold{"sine cube, doubled", 2.0, 0.75, 6.0, 0.5, 1.0, false};
   EXPECT_GE(builtTable(*ladderFor(fold))->bytesRead(), BreakTable::kFarBytes);
   struct PrefetchBack
   {

@@ -34,14 +34,6 @@ constexpr int kBlock = 512;
 const std::set<std::string> kChaotic = {"TRANSISTOR TEARS", "RUST",   "ELECTROLYTE os4x",
                                         "LAUNCH",           "ZIPPER", "BROKEN TV"};
 
-// Presets the table does not yet hold within -120 dB although they are not chaotic: a doubled sum
-// of sines whose difference from the stage (near -86 dB of the peak, at a note's start) shrinks
-// more slowly than the cubics' tolerance (cubics sixteen times closer gained BEADS 11 dB and
-// ANGER MANAGEMENT 23 dB; 256 times closer, 25 and 50 dB). Held to their present level, so that
-// it does not grow unseen.
-const std::set<std::string> kBeyondTheBound = {"BEADS", "ANGER MANAGEMENT"};
-constexpr double kBeyondTheBoundDb = -84.0;
-
 /// Two notes of a 110 Hz saw, each followed by a silent gap (a short one, then one long enough for
 /// a decay to settle), the second note an octave up.
 std::vector<double> sourceSignal()
@@ -120,7 +112,7 @@ TEST(BreakTableBound, EveryPresetThatIsNotChaoticStaysWithin120DbOfTheStage)
       std::printf("%-20s table %7.1f dB\n", name.c_str(), db);
     if (kChaotic.count(name) == 0)
     {
-      EXPECT_LT(db, kBeyondTheBound.count(name) == 0 ? -120.0 : kBeyondTheBoundDb) << name;
+      EXPECT_LT(db, -120.0) << name;
       continue;
     }
     // Chaotic: the stage itself moves further when the input moves by a unit in the last place.
