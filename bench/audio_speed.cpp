@@ -28,7 +28,7 @@
 //                          among the same seven (as for Held)
 //   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
 //                          each factory preset at factor F, 512-frame blocks (slow: 73 presets),
-//                          with automation, and Held/P/xF and Mix/P/xF for each of them
+//                          with automation, and Held/P/xF, Group/P/xF and Mix/P/xF for each of them
 //
 // KORVEL_BENCH_KERNEL=sse2 or avx keeps the stereo pass (and the floor) to a narrower build than the
 // widest the processor has, to compare the builds on one machine. KORVEL_BENCH_PREFETCH=0 keeps the
@@ -674,7 +674,8 @@ void registerAll()
         benchmark::RegisterBenchmark(
             ("EveryPreset/" + preset.name + "/x" + std::to_string(1 << os)).c_str(),
             [name = preset.name, os](benchmark::State& state) { processBlockOfPreset(state, name.c_str(), 512, os); });
-    // Held still, alone and in the mix, at 1x: those of kPresets are registered above.
+    // Held still, alone, eight of a kind and in the mix, at 1x: those of kPresets are registered
+    // above.
     for (const auto& preset : Korvel(InstanceInfo{}).PresetsForHost())
       if (preset.path.empty() && std::find(std::begin(kPresets), std::end(kPresets), preset.name) == std::end(kPresets))
       {
@@ -682,6 +683,9 @@ void registerAll()
                                      [name = preset.name](benchmark::State& state) { heldAlone(state, name, 0); });
         benchmark::RegisterBenchmark(mixName(preset.name).c_str(),
                                      [name = preset.name](benchmark::State& state) { heldInMix(state, name, 0); });
+        benchmark::RegisterBenchmark(groupName(preset.name).c_str(), [name = preset.name](benchmark::State& state) {
+          pairedGroup(state, name.c_str(), 0);
+        });
       }
   }
 }
