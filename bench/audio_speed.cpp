@@ -28,7 +28,7 @@
 //                          among the same seven (as for Held)
 //   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
 //                          each factory preset at factor F, 512-frame blocks (slow: 73 presets),
-//                          with automation, and Held/P/xF and Mix/P/xF for each of them
+//                          with automation, and Held/P/xF, Group/P/xF and Mix/P/xF for each of them
 //
 // KORVEL_BENCH_KERNEL=sse2 or avx keeps the stereo pass (and the floor) to a narrower build than the
 // widest the processor has, to compare the builds on one machine. KORVEL_BENCH_PREFETCH=0 keeps the
@@ -640,47 +640,8 @@ private:
   std::map<std::string, double> mBytesRead;
 };
 
-void tableHashes(benchmark::State& state)
-{
-  for (auto _ : state)
-    for (const auto& preset : Korvel(InstanceInfo{}).PresetsForHost())
-    {
-      if (!preset.path.empty())
-        continue;
-      const auto plugin = makePlugin(preset.name.c_str(), 0, 512, state);
-      if (!plugin)
-        continue;
-      const FilterEngine& engine = plugin->audio().engine();
-      const LadderFilter ladder = engine.ladder(0);
-      const bool used =
-          BreakTable::worthTabulating(ladder.breakSettings()) && engine.loopGainBound() < BreakTable::kSteepLoop;
-      std::uint64_t h = 1469598103934665603ULL;
-      std::size_t bytes = 0;
-      if (used)
-      {
-        auto table = std::make_unique<BreakTable>();
-        table->start(ladder);
-        table->advance(ladder, static_cast<std::size_t>(-1));
-        bytes = table->bytesRead();
-        const auto mix = [&](const void* p, std::size_t n) {
-          const auto* b = static_cast<const unsigned char*>(p);
-          for (std::size_t i = 0; i < n; ++i)
-            h = (h ^ b[i]) * 1099511628211ULL;
-        };
-        mix(table->places(), BreakTable::kCells * 4);
-        mix(table->records(), (BreakTable::kCells) * sizeof(BreakTable::Cell));
-        mix(table->bases(), BreakTable::kCells * 8);
-        const double lo = table->low();
-        mix(&lo, 8);
-      }
-      std::fprintf(stderr, "HASH %s|%d|%zu|%016llx\n", preset.name.c_str(), used ? 1 : 0, bytes,
-                   static_cast<unsigned long long>(h));
-    }
-}
-
 void registerAll()
 {
-  benchmark::RegisterBenchmark("TableHash", tableHashes)->Iterations(1);
   benchmark::RegisterBenchmark("Floor", floorChains);
   for (const char* p : kPresets)
     for (int os = 0; os < 4; ++os)
@@ -713,7 +674,8 @@ void registerAll()
         benchmark::RegisterBenchmark(
             ("EveryPreset/" + preset.name + "/x" + std::to_string(1 << os)).c_str(),
             [name = preset.name, os](benchmark::State& state) { processBlockOfPreset(state, name.c_str(), 512, os); });
-    // Held still, alone and in the mix, at 1x: those of kPresets are registered above.
+    // Held still, alone, eight of a kind and in the mix, at 1x: those of kPresets are registered
+    // above.
     for (const auto& preset : Korvel(InstanceInfo{}).PresetsForHost())
       if (preset.path.empty() && std::find(std::begin(kPresets), std::end(kPresets), preset.name) == std::end(kPresets))
       {
@@ -760,8 +722,6 @@ int main(int argc, char** argv)
     readSaturationCopy(std::string(copy) != "0");
   if (const char* prefetch = std::getenv("KORVEL_BENCH_PREFETCH"))
     FilterEngine::allowTablePrefetch(std::string(prefetch) != "0");
-  if (const char* rule = std::getenv("KORVEL_BENCH_RULE_OFF"))
-    BreakTable::measureWithout(std::atoi(rule));
   registerAll();
   if (format == "json")
     runAndPrintRatios<benchmark::JSONReporter>(stderr);

@@ -9,19 +9,10 @@
 #include "dsp/Saturation.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
-
-namespace
-{
-std::atomic<int> ruleOff{0};
-bool without(int rule) noexcept { return ruleOff.load(std::memory_order_relaxed) == rule; }
-} // namespace
-
-void BreakTable::measureWithout(int rule) noexcept { ruleOff.store(rule, std::memory_order_relaxed); }
 
 #if defined(KORVEL_HAS_LANES)
 
@@ -45,8 +36,6 @@ bool BreakTable::worthTabulating(const BreakSettings& s) noexcept
 #if defined(KORVEL_HAS_LANES)
   if (!(s.intensity > 0.0))
     return false;
-  if (without(1))
-    return true;
   const bool second = s.blend > 0.0;
   // Doubled or inverted, every shape but the cheap ones is dearer than a read.
   const bool repeated = s.doubling > 0.0 || s.invert;
@@ -407,7 +396,7 @@ void BreakTable::start(const LadderFilter& ladder) noexcept
   mStarted = true;
   mSteps = 0;
   Probe probe(ladder);
-  beginCells(probe, mSettings.linearInput && !without(6) ? kLinearReach : 0.0);
+  beginCells(probe, mSettings.linearInput ? kLinearReach : 0.0);
 }
 
 void BreakTable::beginCells(Probe& probe, double reach) noexcept
@@ -456,13 +445,10 @@ bool BreakTable::advance(const LadderFilter& ladder, std::size_t work) noexcept
     buildCell(probe);
     // The narrow reach's last cell: where the stage is smooth beyond the saturated range, the
     // cells are built again over the wide reach (the start counted in this step).
-    if (mComplete && mReach == kLinearReach && !without(7) && smoothBeyondSaturation())
+    if (mComplete && mReach == kLinearReach && smoothBeyondSaturation())
       beginCells(probe, kWideReach);
     mStepWork[mSteps++] = static_cast<std::uint32_t>(probe.count() - before);
   }
-  if (mComplete && without(9))
-    for (std::uint32_t& place : mPlaces)
-      place |= kPiecesFlag;
   return mComplete;
 }
 
@@ -553,7 +539,7 @@ void BreakTable::buildCell(Probe& probe) noexcept
   // The cells at 0 take the stage itself: a decaying sound's last bits pass through them, and the
   // stage there is exact where a cubic would leave a residue of its tolerance that keeps the loop
   // from settling where the stage itself lets it (or wakes it again).
-  if (all.overflow || all.count > (without(2) ? 0U : 1U) || (x[0] <= 0.0 && x[6] >= 0.0))
+  if (all.overflow || all.count > 1 || (x[0] <= 0.0 && x[6] >= 0.0))
     return;
   if (all.count == 0)
   {
@@ -594,8 +580,6 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
   // A cubic's miss shrinks about as the fourth power of its width: the first cut tried is the
   // fewest finer cells this says would do (the whole cell missed by miss), and a cut that
   // misses is cut twice as fine.
-  if (without(3))
-    return false;
   std::size_t fewest = 2;
   while (fewest < kFineCells &&
          !(miss <= toleranceOf(kFineCells / fewest) * std::pow(static_cast<double>(fewest), 4.0)))
@@ -660,7 +644,7 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
     }
     if (missed > 0 && !last)
       continue;
-    if (missed >= kMostlyStage && !without(4))
+    if (missed >= kMostlyStage)
       return false;
     mFineUsed = first + count;
     const auto shift = static_cast<std::uint32_t>(std::countr_zero(kFineCells / count));

@@ -177,9 +177,6 @@ public:
   /// True for settings whose stage costs more than a table read (rule 1 above): the break on and
   /// a shape dearer than a read as the settings take it (kBreakShapeFacts).
   static bool worthTabulating(const BreakSettings& s) noexcept;
-  /// For measuring only (the speed benchmark): tables built from now on leave out rule `rule` of
-  /// the list above (0: none).
-  static void measureWithout(int rule) noexcept;
 
   /// True when the table is complete for settings s.
   bool holds(const BreakSettings& s) const noexcept { return mComplete && mSettings == s; }
