@@ -570,7 +570,7 @@ void BreakTable::buildCell(Probe& probe) noexcept
   }
   cell = *a;
   mSplits[i] = j.right;
-  mPlaces[i] |= kSplitFlag | kPiecesFlag;
+  mPlaces[i] |= kSplitFlag;
   mPieces[mPieceCount] = sides.after.piece(kW);
   mPieceOf[i] = static_cast<std::uint16_t>(mPieceCount++);
 }
@@ -644,8 +644,6 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
     }
     if (missed > 0 && !last)
       continue;
-    if (missed >= kMostlyStage)
-      return false;
     mFineUsed = first + count;
     const auto shift = static_cast<std::uint32_t>(std::countr_zero(kFineCells / count));
     const auto keep = static_cast<std::uint32_t>((kFineCells - 1) & ~(kFineCells / count - 1));
@@ -653,7 +651,6 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
         (keep * static_cast<std::uint32_t>(sizeof(Cell))) | (shift << kFinerShiftBit);
     if (pieces)
     {
-      mPlaces[i] |= kPiecesFlag;
       mSplits[i] = jump->right;
       mPiecesFrom[i] = x0 + static_cast<double>(jumpAt) * width;
       mPiecesTo[i] = x0 + (static_cast<double>(jumpAt) + 1.0) * width;

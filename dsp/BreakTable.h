@@ -13,55 +13,61 @@
 // is unbounded where the resonance adds a linear share), take the stage itself; a cell without a
 // jump that no cubic follows closely
 // enough (the wider a cubic, the closer: toleranceOver) is first cut into the fewest finer cells
-// (2, 4, ... up to kFineCells) whose cubics do, unless the finest cut would leave most of it to the
-// stage anyway. The cubics are kept in single precision, 16 bytes a record, over a base for each
+// (2, 4, ... up to kFineCells) whose cubics do (in the finest cut, a finer cell no cubic follows
+// takes the stage). The cubics are kept in single precision, 16 bytes a record, over a base for each
 // cell, and a read takes nothing but the cell's place word, base and record: a signal sweeping the
 // range reads few cache lines, which stay in the processor's nearer caches while other instances
 // run. An engine builds a table on its audio thread in bounded steps, into storage allocated
 // beforehand, and engines whose break settings are equal read one table (BreakTableHold).
 //
 // The table's rules, and what each buys. The shapes' facts they read (what a shape costs against
-// a read, whether it jumps) are one table: kBreakShapeFacts (BreakShapes.h).
+// a read, whether it jumps) are one table: kBreakShapeFacts (BreakShapes.h). "Measured": the whole
+// driver on factory presets held still at 1x, 512-frame blocks (the speed benchmark's Held/P/x1,
+// one instance, and Group/P/x1, eight), with the rule left out against kept, on a machine with a
+// 48 KB first-level and 1 MB second-level data cache; alone as the ratio to the reference run
+// beside it, medians of 15 runs. A speed rule stays where leaving it out costs at least 3 % on
+// some preset; the others keep the bound (-120 dB of the direct stage) or the quiet rule.
 //  1. Which settings get a table (worthTabulating, by BreakShapeCost): a shape cheaper than a
 //     read stays as it stands. The square root, quantiser and glitch are cheaper however taken.
 //     The saturated square and cube (a power and one read of the curve the ladder reads anyway)
 //     are cheaper taken once and dearer doubled or before the inverted feedback's saturation; the
 //     cube also where the stage input has a linear share: such a patch swings the input wide, the
 //     cube's curve reads land on both sides of the curve, in far caches among other instances.
-//     Measured: TRIPOLAR, the costliest preset among eight instances, cost 8 % less reading the
-//     cube from the table; RUBBER and ACID SPIT cost 5 and 6 % more reading the square from it.
+//     Measured: a table for every break setting cost GUILLOTINE, EDGE, VYNIL and RAINY 15 to 16 %
+//     more alone and 8 to 17 % among eight, ARK, ASHEN, BOX, PAPER, CARDBOARD os1x and SLUDGE 7
+//     to 9 % alone; none of the 17 presets it adds a table to came out cheaper alone.
 //  2. Jumps (the shapes whose facts say they jump; firstPassJumps knows where): a cell with one
 //     jump is split there and holds a cubic on each side; the second pass jumps where the first
 //     crosses a jump, searched for only when the stage is doubled (only then is there a second
-//     pass). A cell with more than one jump takes the stage. Buys: the jumping shapes' cells are
-//     read instead of evaluated, at the closeness of the bound.
+//     pass). A cell with more than one jump takes the stage. Measured: ELECTROLYTE os4x cost 4 to
+//     5 % more alone in two rounds of three with its jumps' cells taking the stage (1 % over all
+//     15 runs; 6 % more among eight by the raw medians); the other 14 presets with jumps 1 % or
+//     less. The nearest to the threshold of the rules kept.
 //  3. Finer cells (kFineCells): a cell no cubic follows closely enough is cut into the fewest
-//     power of two of finer cells that do (a cell split at a jump, around it). Buys: the fast
-//     swinging stages (the sine of a cube far from 0, folds) are read, not evaluated.
-//  4. Mostly the stage anyway (kMostlyStage): a cell whose finest cut leaves at least three
-//     quarters of it to the stage takes the stage whole; its records would only crowd the caches.
-//  5. Closer bounds for wider cubics (toleranceOver): a cubic's miss per unit of input stays that
+//     power of two of finer cells that do (a cell split at a jump, around it); in the finest cut,
+//     a finer cell no cubic follows takes the stage. Measured: with such cells taking the stage
+//     whole, STEEL, ELECTROLYTE os4x, TRANSISTOR TEARS and ROSIN cost 45 to 57 % more alone and
+//     among eight, ZIPPER 35 to 41 %, most of the other 21 presets with such cells 8 to 30 %.
+//  4. Closer bounds for wider cubics (toleranceOver): a cubic's miss per unit of input stays that
 //     of a finest cell; a wide cubic held to the finest cell's bound moved some patches' sound by
 //     -100 dB of their peak.
-//  6. A linear share's reach (kLinearReach): the range reaches three quarters of the saturated
-//     range's width beyond either end where the resonance adds a linear share. Measured: LAUNCH
-//     and STEEL 6 to 8 % cheaper alone, 2 to 9 % among eight (over the saturated range alone a
-//     frame took the stage on 72 % of LAUNCH's frames, 91 % of SLAG's, 15 % of STEEL's).
-//  7. A second build for a wider reach (kWideReach): where the cells beyond the saturated range
+//  5. A linear share's reach (kLinearReach): the range reaches three quarters of the saturated
+//     range's width beyond either end where the resonance adds a linear share. Measured: over the
+//     saturated range alone, LAUNCH cost 6 % more alone and 6 to 7 % among eight, SLAG and STEEL
+//     5 % alone, TRIPOLAR 3.5 %.
+//  6. A second build for a wider reach (kWideReach): where the cells beyond the saturated range
 //     are mostly whole cubics (kMostlyWhole), the table is built again reaching three and a half
-//     widths. Measured: SLAG 6 % cheaper alone, 2 to 6 % among eight; ROSIN, STEEL and CHEW the
-//     same or up to 3 % cheaper; LAUNCH, whose stage swings fast out there, cost 2 to 8 % more
-//     with it, and keeps the narrow reach by the rule.
-//  8. Cells at 0 take the stage: a decaying sound's last bits pass through them; the stage is
+//     widths. Measured: SLAG 4 % cheaper alone and 4 to 5 % among eight; STEEL, TRIPOLAR and CHEW
+//     within 1 %; ROSIN 2 to 3 % dearer with it. LAUNCH, whose stage swings fast out there, keeps
+//     the narrow reach by the rule.
+//  7. Cells at 0 take the stage: a decaying sound's last bits pass through them; the stage is
 //     exact there, so the loop settles (and goes quiet) as without the table.
-//  9. A piece only where the place word says so (kPiecesFlag): a read whose record takes the
-//     stage looks for a piece beside a jump only in cells that have one, leaving those arrays out
-//     of the caches.
-// 10. Line requests for large tables (kFarBytes, LadderLanes.h): from 96 KB read on, the kernel
-//     asks for a sweep's lines a sample ahead. Measured where the second-level cache is 1 MB:
-//     tables of 100 to 250 KB cost 3 to 9 % less among eight instances; below 45 KB nothing
-//     gained; tables of 56 to 71 KB (STEEL, CLAWS, TRY ME, SLAG) cost 1 to 4.5 % more alone.
-// 11. Steep loops take the stage (kSteepLoop, FilterEngine): an engine whose loop gain bound
+//  8. Line requests for large tables (kFarBytes, LadderLanes.h): from 96 KB read on, the kernel
+//     asks for a sweep's lines a sample ahead. Measured on the nine tables from 170 to 730 KB:
+//     without them LAUNCH cost 11 % more alone and TRANSISTOR TEARS 9 %, ZIPPER and ELECTROLYTE
+//     os4x 3 %, the others within 3.5 % either way; among eight none cost more than 1 % more
+//     without them, and several less (the medians there scatter by 5 to 10 %).
+//  9. Steep loops take the stage (kSteepLoop, FilterEngine): an engine whose loop gain bound
 //     (its feedback gain times the stage's largest gain, FilterEngine::loopGainBound) reaches 32
 //     reads no table. Such a loop amplifies any difference of the stage by far more than the
 //     cubics' misses allow, spread over every cell the signal passes, not from one cell or rule:
@@ -70,8 +76,12 @@
 //     4 to 256 times closer moved them by -82 to -136 dB, not steadily less. Below the bound the
 //     table stays within -120 dB (CLAWS, bound 19: -123 dB; ANTCORE, 16: -127 dB). Buys: the bound
 //     for every patch that is not chaotic, at the cost of the stage for the steepest loops.
-// Rules 1, 6, 7 and 10 rest on the measured costs above; 2 to 5, 8, 9 and 11 keep the bound or
-// the quiet rule, or keep reads from lines that hold nothing for them.
+// Rules 1, 2, 3, 5, 6 and 8 rest on the measured costs above; 4, 7 and 9 keep the bound or the
+// quiet rule. Measured and gone: a cell whose finest cut left three quarters of it to the stage
+// took the stage whole (TRANSISTOR TEARS, ZIPPER and ELECTROLYTE os4x within 1.5 % without it),
+// and a flag in the place word kept a read that takes the stage from looking for a piece beside
+// a jump in cells without one (the 38 presets with a table: within 3 % alone, SERENDIPITY and
+// SPRING the nearest, by one round of three; among eight no more than the medians scatter).
 #pragma once
 
 #include <algorithm>
@@ -130,21 +140,17 @@ public:
   {
     return kTolerance / static_cast<double>(finest);
   }
-  /// A cell of which at least this many finest cells (out of kFineCells) no cubic follows takes
-  /// the stage itself as a whole: its records would mostly send a read to the stage anyway, and
-  /// only crowd the caches.
-  static constexpr std::size_t kMostlyStage = kFineCells * 3 / 4;
   /// Where the stage input has a linear share, the range reaches this many times the saturated
-  /// range's width beyond either end of it (rule 6 above). The cells are as much wider, and the
+  /// range's width beyond either end of it (rule 5 above). The cells are as much wider, and the
   /// tolerances as much closer (a cubic's miss per unit of input stays).
   static constexpr double kLinearReach = 0.75;
   /// Where the cubics of the cells beyond the saturated range follow the stage whole (at least
   /// the share kMostlyWhole of them on either side), the stage is smooth far out, and the table is
-  /// built again reaching this many widths each way (rule 7 above).
+  /// built again reaching this many widths each way (rule 6 above).
   static constexpr double kWideReach = 3.5;
   static constexpr double kMostlyWhole = 0.75;
   /// An engine whose loop gain bound (FilterEngine::loopGainBound) reaches this reads no table,
-  /// and takes the stage itself (rule 11 above).
+  /// and takes the stage itself (rule 9 above).
   static constexpr double kSteepLoop = 32.0;
 
   /// The stage over one cell at w = kFineCells f, f (0..1) the fraction of the cell: b + c0 + c1
@@ -198,7 +204,7 @@ public:
   }
   /// From this many bytesRead on (twice a 48 KB first-level cache), a sweep reads more lines than
   /// stay in a core's nearer caches while other instances run, and the kernel asks for the lines a
-  /// sample ahead; a table read in fewer lines mostly finds them near (rule 10 above).
+  /// sample ahead; a table read in fewer lines mostly finds them near (rule 8 above).
   static constexpr std::size_t kFarBytes = std::size_t{96} << 10;
   /// The steps the build took: a step builds a cell, over the narrow reach and, where the table
   /// was built again reaching further (kWideReach), over the wide one.
@@ -228,17 +234,14 @@ public:
   /// + 1) + floor(w)) is then at offset (place >> kPlaceShift) + ((((p % kFineCells) * 16) &
   /// place) >> shift): one load, a mask, a shift and a sum, without a branch (recordOffset). Its
   /// variable is the position less the position with the low bits of positionMask(place)
-  /// cleared: w in a cell, u in a finer cell. A cell split at a jump has kSplitFlag set, and a
-  /// cell with a piece beside a jump (readPiece) kPiecesFlag: bits neither the offset nor the mask
-  /// reads. A read whose record takes the stage in a cell without kPiecesFlag takes it without
-  /// looking for a piece, whose arrays the kernel's reads otherwise leave in far caches.
+  /// cleared: w in a cell, u in a finer cell. A cell split at a jump has kSplitFlag set, a bit
+  /// neither the offset nor the mask reads.
   static constexpr std::uint32_t kFinerMask = (kFineCells - 1) * sizeof(Cell);
-  static constexpr unsigned kPlaceShift = std::bit_width(kFinerMask) + 1;
+  static constexpr unsigned kPlaceShift = std::bit_width(kFinerMask);
   static constexpr unsigned kFinerShiftBit = 1;
   static constexpr std::uint32_t kFinerShift = 7U << kFinerShiftBit;
   static constexpr std::uint32_t kSplitFlag = 1;
-  static constexpr std::uint32_t kPiecesFlag = 1U << (kPlaceShift - 1);
-  static_assert(kFinerShift < sizeof(Cell) && kSplitFlag < kFinerShift && kPiecesFlag > kFinerMask);
+  static_assert(kFinerShift < sizeof(Cell) && kSplitFlag < kFinerShift);
   /// The byte offset in records() of the record read at floored position n with place word place.
   static std::size_t recordOffset(std::uint32_t place, std::size_t n) noexcept
   {
@@ -300,9 +303,9 @@ private:
     double stageRight;
   };
   // Cuts cell i (from x0, its stage there s0; miss, its whole cubic's, or the worse of its sides'
-  // where it has a jump) into the fewest finer cells whose cubics follow the stage; false when
-  // there is no room, or when the finest cut leaves the cell mostly to the stage (kMostlyStage).
-  // With jump, the finer cell it lies in takes a cubic on each side of it (readPiece).
+  // where it has a jump) into the fewest finer cells whose cubics follow the stage (in the finest
+  // cut, those no cubic follows take the stage); false when there is no room. With jump, the finer
+  // cell it lies in takes a cubic on each side of it (readPiece).
   bool buildFine(Probe& probe, std::size_t i, double x0, double s0, double miss, const Edge* jump = nullptr) noexcept;
 
   BreakSettings mSettings{};

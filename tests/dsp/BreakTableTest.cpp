@@ -220,15 +220,10 @@ TEST(BreakTable, ACellWhoseStageSwingsFastBesideItsJumpIsCutFinerAroundIt)
   EXPECT_GT(jumps, 10);
   EXPECT_EQ(jumpsTabulated, jumps);
   EXPECT_LT(worst, 4.0 * BreakTable::kTolerance);
-  // The stereo pass looks for a piece only in a cell whose place word says it has one: every
-  // cell with a piece beside its jump says so, and no other.
+  // The jumps are read from pieces beside them, in many cells.
   int withPieces = 0;
   for (std::size_t cell = 0; cell < BreakTable::kCells; ++cell)
-  {
-    const bool flagged = (table->places()[cell] & BreakTable::kPiecesFlag) != 0;
-    EXPECT_EQ(flagged, std::isfinite(table->split(cell))) << "cell " << cell;
-    withPieces += flagged ? 1 : 0;
-  }
+    withPieces += std::isfinite(table->split(cell)) ? 1 : 0;
   EXPECT_GT(withPieces, 10);
 }
 
