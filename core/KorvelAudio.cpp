@@ -1,8 +1,11 @@
 // Korvel's side of the audio driver's host interface (yarvo::audio::IAudioHost): one-line forwards
-// to the framework's processing setup and to the plug-in's members. Audio thread (the setup calls
-// also on the host's setup thread). The editor takes the host information block through its own
+// to the framework's processing setup and to the plug-in's members, and whether the patch can
+// sound its break (breakMaySound, asked at activation). Audio thread (the setup calls also on the
+// host's setup thread). The editor takes the host information block through its own
 // seam (takeHostInfo, KorvelEditorHost.cpp).
 #include "core/Korvel.h"
+
+#include <algorithm>
 
 int Korvel::blockSize() const { return GetBlockSize(); }
 double Korvel::sampleRate() const { return GetSampleRate(); }
@@ -17,6 +20,18 @@ yarvo::HostInfo& Korvel::hostInfo() { return mHostInfo; }
 std::atomic<bool>& Korvel::hostInfoChanged() { return mHostInfoChanged; }
 bool Korvel::morphPlaying() const { return morphActive(); }
 void Korvel::prepareMorphAudio() { mMorphController->prepareAudioCopy(); }
+bool Korvel::breakMaySound() const
+{
+  if (ccModulatedValue(yarvo::par_break_intensity, GetParam(yarvo::par_break_intensity)->Value()) > 0.0)
+    return true;
+  if (!morphActive())
+    return false;
+  static_assert(yarvo::morphRowOf(yarvo::par_break_intensity) >= 0, "the break's level is morphed");
+  constexpr auto row = static_cast<std::size_t>(yarvo::morphRowOf(yarvo::par_break_intensity));
+  const auto& points = mMorphController->state().rig.points;
+  return std::any_of(points.begin(), points.end(),
+                     [](const yarvo::morph::MorphPoint& p) { return p.active && p.values[row] > 0.0; });
+}
 const yarvo::morph::Values* Korvel::morphBlock(yarvo::morph::MorphAudioBlend& shapes)
 {
   return mMorphController->processAudioBlock(shapes) ? &mMorphController->audioState().blend : nullptr;

@@ -679,8 +679,8 @@ namespace
 {
 
 // The tables of every engine in the module. A local static, so that unloading the module frees
-// it; the first engine makes it within its own construction, so every engine with static storage
-// is destroyed before it.
+// it; the first holder makes it within its own construction (before any reservation), so every
+// holder with static storage is destroyed before it.
 SharedSlots<BreakTable>& pool()
 {
   static SharedSlots<BreakTable> tables;
@@ -689,14 +689,14 @@ SharedSlots<BreakTable>& pool()
 
 } // namespace
 
-BreakTableHold::BreakTableHold()
-  : mSlot(&pool().join(std::make_unique<BreakTable>())),
-    mClaimed(true)
-{}
+BreakTableHold::BreakTableHold() noexcept { pool(); }
 
 BreakTableHold::BreakTableHold(const BreakTableHold& other)
   : BreakTableHold()
 {
+  if (!other.mReserved)
+    return;
+  reserve(true);
   mStarted = other.mStarted;
   mComplete = other.mComplete;
   mSettings = other.mSettings;
@@ -716,11 +716,28 @@ BreakTableHold::BreakTableHold(const BreakTableHold& other)
     pool().pin(*mSlot);
 }
 
-BreakTableHold::~BreakTableHold()
+BreakTableHold::~BreakTableHold() { reserve(false); }
+
+void BreakTableHold::reserve(bool reserved)
 {
-  if (mSlot != nullptr)
-    pool().release(*mSlot);
-  pool().leave();
+  if (reserved == mReserved)
+    return;
+  mStarted = false;
+  mComplete = false;
+  mCounted = 0;
+  if (reserved)
+  {
+    mSlot = &pool().join(std::make_unique<BreakTable>());
+    mClaimed = true;
+  }
+  else
+  {
+    if (mSlot != nullptr)
+      pool().release(*mSlot);
+    mSlot = nullptr;
+    pool().leave();
+  }
+  mReserved = reserved;
 }
 
 const BreakTable* BreakTableHold::forPass(const LadderFilter& ladder, bool heldStill, std::size_t work) noexcept
@@ -728,7 +745,7 @@ const BreakTable* BreakTableHold::forPass(const LadderFilter& ladder, bool heldS
   const BreakSettings settings = ladder.breakSettings();
   if (holds(settings))
     return &mSlot->object();
-  if (!heldStill)
+  if (!heldStill || !mReserved)
     return nullptr;
   if (!(mStarted && mSettings == settings))
     begin(ladder);

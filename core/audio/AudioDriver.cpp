@@ -82,6 +82,11 @@ void AudioDriver::prepareBuffers(int frames)
 
 void AudioDriver::activate(bool active)
 {
+  // Only an engine whose break can sound at activation holds a break table: one that was quiet
+  // there takes the stage itself (exact, dearer) if the break comes on, until the next activation.
+  // Either way what is heard follows from the host's calls alone, never from when another thread
+  // ran; and an instance whose break is off holds no table's memory.
+  mEngine.reserveBreakTable(active && mHost.breakMaySound());
   if (!active)
     return;
   prepareBuffers(mHost.blockSize());

@@ -54,6 +54,10 @@ public:
   virtual bool morphPlaying() const = 0;
   /// The morph's audio copy takes its rig (activation, while no audio runs).
   virtual void prepareMorphAudio() = 0;
+  /// True when the patch as it stands can sound its break stage: the break's level above 0 after
+  /// its CC modulation, or, with the morph on, in a point of its rig (activation, while no audio
+  /// runs).
+  virtual bool breakMaySound() const = 0;
   /// The morph's blend of a chunk (per chunk while morphPlaying), read from the rig the morph
   /// published last: the filter shapes into shapes, and the blended values of the morphable
   /// parameters (normalised, in kMorphParams order) returned; null when no point sounds, so the

@@ -503,6 +503,51 @@ int latestValue(const MidiQueue& queue, int cc, int channel = 0)
 }
 } // namespace
 
+TEST_F(Driver, OnlyAnInstanceWhoseBreakCanSoundAtActivationHoldsABreakTable)
+{
+  struct Case
+  {
+    const char* what;
+    double level; // the break's own level
+    bool morph;
+    double pointLevel; // the break's level in the morph's first point (active)
+    bool reserved;
+  };
+  const Case cases[] = {
+      {"break off", 0.0, false, 0.0, false},
+      {"break on", 0.6, false, 0.0, true},
+      {"break off, a point with it on, the morph off", 0.0, false, 0.6, false},
+      {"break off, a point with it on, the morph on", 0.0, true, 0.6, true},
+  };
+  for (const Case& c : cases)
+  {
+    plugin->OnActivate(false);
+    EXPECT_FALSE(plugin->audio().engine().breakTableReserved()) << c.what << ": stopped, no table";
+    set(par_break_intensity, c.level);
+    set(par_break_character, 6.0);
+    morph::MorphRig rig = plugin->morph()->state().rig;
+    for (morph::MorphPoint& point : rig.points)
+      point.active = false;
+    rig.points[0].active = true;
+    rig.points[0].values[static_cast<size_t>(morphRowOf(par_break_intensity))] = c.pointLevel;
+    plugin->morph()->takeRig(rig);
+    set(par_morph_active, c.morph ? 1.0 : 0.0);
+    plugin->OnActivate(true);
+    plugin->OnReset();
+    EXPECT_EQ(plugin->audio().engine().breakTableReserved(), c.reserved) << c.what;
+  }
+  // Activated with the break off, the instance plays the stage itself when it comes on.
+  set(par_morph_active, 0.0);
+  set(par_break_intensity, 0.0);
+  plugin->OnActivate(false);
+  plugin->OnActivate(true);
+  plugin->OnReset();
+  set(par_break_intensity, 0.6);
+  for (int i = 0; i < 400; ++i)
+    dc(512, 0.1 * (i % 3));
+  EXPECT_FALSE(plugin->audio().engine().breakTableReady());
+}
+
 TEST(MidiQueueTest, NotesKeepTheirOrderAndTheNewestAreDroppedPastTheirRoom)
 {
   auto queue = std::make_unique<MidiQueue>();
