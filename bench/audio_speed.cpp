@@ -28,10 +28,11 @@
 //                          among the same seven (as for Held)
 //   Memory/P               the resident memory one instance of P adds ("bytes_per_instance"):
 //                          sixteen instances made as for Held (activated, a second of the bass
-//                          line, the break table complete) and kept side by side; "costly mix"
-//                          takes the mixed round's eight costly presets in turn. Run each in a
-//                          process of its own (--benchmark_filter='^Memory/P/'), so that no
-//                          memory freed by other benchmarks is taken again unseen
+//                          line, the break table complete) and kept side by side (CLEAN MOOG:
+//                          the break off; ARK: on, on a shape cheaper than a table read);
+//                          "costly mix" takes the mixed round's eight costly presets in turn.
+//                          Run each in a process of its own (--benchmark_filter='^Memory/P/'),
+//                          so that no memory freed by other benchmarks is taken again unseen
 //   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
 //                          each factory preset at factor F, 512-frame blocks (slow: 73 presets),
 //                          with automation, and Held/P/xF and Mix/P/xF for each of them
@@ -698,7 +699,7 @@ void registerAll()
     benchmark::RegisterBenchmark(("TableBuild/" + std::string(p)).c_str(),
                                  [p](benchmark::State& state) { tableBuild(state, p); });
   }
-  for (const char* p : {"CLEAN MOOG", "TRANSISTOR TEARS"})
+  for (const char* p : {"CLEAN MOOG", "ARK", "TRANSISTOR TEARS"})
     benchmark::RegisterBenchmark(("Memory/" + std::string(p)).c_str(), [p](benchmark::State& state) {
       instanceMemory(state, {p});
     })->Iterations(1);

@@ -56,6 +56,20 @@ bool BreakTable::worthTabulating(const BreakSettings& s) noexcept
 #endif
 }
 
+bool BreakTable::characterMayTabulate(double character) noexcept
+{
+#if defined(KORVEL_HAS_LANES)
+  int a = 0, b = 0;
+  double blend = 0.0;
+  LadderFilter::breakShapesOf(character, a, b, blend);
+  const auto costs = [](int shape) { return breakShapeFacts(shape).cost != BreakShapeCost::Cheap; };
+  return costs(a) || (blend > 0.0 && costs(b));
+#else
+  (void)character;
+  return false;
+#endif
+}
+
 double BreakTable::at(double x) const noexcept
 {
   const double t = x * mPositionScale + mPositionOffset;

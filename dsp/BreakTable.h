@@ -177,6 +177,9 @@ public:
   /// True for settings whose stage costs more than a table read (rule 1 above): the break on and
   /// a shape dearer than a read as the settings take it (kBreakShapeFacts).
   static bool worthTabulating(const BreakSettings& s) noexcept;
+  /// True where break character (0..10) picks a shape that is worth a table for some of the other
+  /// settings (one not Cheap): only then can a patch with that character read a table.
+  static bool characterMayTabulate(double character) noexcept;
 
   /// True when the table is complete for settings s.
   bool holds(const BreakSettings& s) const noexcept { return mComplete && mSettings == s; }

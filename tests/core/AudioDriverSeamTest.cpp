@@ -52,7 +52,7 @@ public:
   std::atomic<bool>& hostInfoChanged() override { return infoChanged; }
   bool morphPlaying() const override { return playing; }
   void prepareMorphAudio() override { ++morphCopies; }
-  bool breakMaySound() const override { return breakSounds; }
+  bool breakMayTakeTable() const override { return breakSounds; }
   const morph::Values* morphBlock(morph::MorphAudioBlend& out) override
   {
     ++morphBlocks;
@@ -203,7 +203,7 @@ TEST_F(AudioDriverSeam, ActivationPreparesTheMorphsAudioCopyAndReportsTheLatency
   ASSERT_TRUE(block(4096, 0.5)); // the host's block size grew past the buffers: chunks, no fault
 }
 
-TEST_F(AudioDriverSeam, OnlyAnEngineWhoseBreakMaySoundAtActivationHoldsABreakTable)
+TEST_F(AudioDriverSeam, OnlyAnEngineWhosePatchMayTakeATableAtActivationHoldsOne)
 {
   for (const bool sounds : {false, true})
   {
