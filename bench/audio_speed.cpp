@@ -26,6 +26,13 @@
 //   Mix/P/xF               P held still among seven instances of other costly presets, in turn (ns
 //                          per frame of P's instance alone), in turns with CLEAN MOOG in its place
 //                          among the same seven (as for Held)
+//   Memory/P               the resident memory one instance of P adds ("bytes_per_instance"):
+//                          sixteen instances made as for Held (activated, a second of the bass
+//                          line, the break table complete) and kept side by side (CLEAN MOOG:
+//                          the break off; ARK: on, on a shape cheaper than a table read);
+//                          "costly mix" takes the mixed round's eight costly presets in turn.
+//                          Run each in a process of its own (--benchmark_filter='^Memory/P/'),
+//                          so that no memory freed by other benchmarks is taken again unseen
 //   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
 //                          each factory preset at factor F, 512-frame blocks (slow: 73 presets),
 //                          with automation, and Held/P/xF, Group/P/xF and Mix/P/xF for each of them
@@ -60,6 +67,7 @@
 
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <unistd.h>
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -383,6 +391,7 @@ void tableBuild(benchmark::State& state, const char* name)
 void breakShape(benchmark::State& state, int character)
 {
   FilterEngine patch;
+  patch.reserveBreakTable(true);
   patch.setSampleRate(kRate);
   patch.setMainCutoff(1200.0, 8.0);
   patch.setMainResonance(0.6);
@@ -601,7 +610,7 @@ public:
         std::fprintf(mOut, "  %-17s table build %.3f ms, %.0f KB read by a sweep\n", p, build * 1e-6,
                      bytes->second / 1024.0);
     }
-    std::fprintf(mOut, "  a break table takes %zu bytes (one per instance, shared by equal settings)\n",
+    std::fprintf(mOut, "  a break table takes %zu bytes (one per instance whose break can sound when activated)\n",
                  sizeof(BreakTable));
     const auto extremes = [&](const std::map<std::string, double>& values, const char* prefix, const char* what) {
       double cheapest = 1e300, costliest = 0.0;
@@ -640,6 +649,35 @@ private:
   std::map<std::string, double> mBytesRead;
 };
 
+// The process's resident bytes.
+double residentBytes()
+{
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r"))
+  {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+      resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Memory/P: the resident bytes each of sixteen instances of names (in turn) adds, beyond the
+// memory the first instance of the process takes once (its tables of curves and shapes).
+void instanceMemory(benchmark::State& state, std::vector<const char*> names)
+{
+  constexpr int kInstances = 16;
+  const auto first = makePlugin(names[0], 0, kEngineFrames, state);
+  for (auto _ : state)
+  {
+    std::vector<std::unique_ptr<Korvel>> instances;
+    const double before = residentBytes();
+    for (int i = 0; i < kInstances && !state.error_occurred(); ++i)
+      instances.push_back(makePlugin(names[static_cast<std::size_t>(i) % names.size()], 0, kEngineFrames, state));
+    state.counters["bytes_per_instance"] = (residentBytes() - before) / kInstances;
+  }
+}
+
 void registerAll()
 {
   benchmark::RegisterBenchmark("Floor", floorChains);
@@ -661,6 +699,13 @@ void registerAll()
     benchmark::RegisterBenchmark(("TableBuild/" + std::string(p)).c_str(),
                                  [p](benchmark::State& state) { tableBuild(state, p); });
   }
+  for (const char* p : {"CLEAN MOOG", "ARK", "TRANSISTOR TEARS"})
+    benchmark::RegisterBenchmark(("Memory/" + std::string(p)).c_str(), [p](benchmark::State& state) {
+      instanceMemory(state, {p});
+    })->Iterations(1);
+  benchmark::RegisterBenchmark("Memory/costly mix", [](benchmark::State& state) {
+    instanceMemory(state, {std::begin(kMixPresets), std::end(kMixPresets)});
+  })->Iterations(1);
   for (int k = 0; k < kNumBreakShapes; ++k)
     benchmark::RegisterBenchmark(("BreakShape/" + std::to_string(k)).c_str(),
                                  [k](benchmark::State& state) { breakShape(state, k); });

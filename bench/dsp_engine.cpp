@@ -75,6 +75,7 @@ void applyTypicalPatch(FilterEngine& engine, double rate)
 EngineRig typicalRig(std::uint64_t factor)
 {
   EngineRig rig(std::make_unique<FilterEngine>(), factor, kBlock);
+  rig.engine->reserveBreakTable(true);
   applyTypicalPatch(*rig.engine, kHostRate * static_cast<double>(factor));
   return rig;
 }

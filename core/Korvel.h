@@ -312,6 +312,7 @@ private:
   void setLatency(int samples) override;
   std::atomic<bool>& hostInfoChanged() override;
   bool morphPlaying() const override;
+  bool breakMayTakeTable() const override;
   void prepareMorphAudio() override;
   const yarvo::morph::Values* morphBlock(yarvo::morph::MorphAudioBlend& shapes) override;
   void controlChange(const IMidiMsg& msg) override;

@@ -1,8 +1,11 @@
 // Korvel's side of the audio driver's host interface (yarvo::audio::IAudioHost): one-line forwards
-// to the framework's processing setup and to the plug-in's members. Audio thread (the setup calls
-// also on the host's setup thread). The editor takes the host information block through its own
-// seam (takeHostInfo, KorvelEditorHost.cpp).
+// to the framework's processing setup and to the plug-in's members, and whether the patch can read
+// a break table (breakMayTakeTable, asked at activation). Audio thread (the setup calls also on the
+// host's setup thread). The editor takes the host information block through its own seam
+// (takeHostInfo, KorvelEditorHost.cpp).
 #include "core/Korvel.h"
+
+#include <algorithm>
 
 int Korvel::blockSize() const { return GetBlockSize(); }
 double Korvel::sampleRate() const { return GetSampleRate(); }
@@ -17,6 +20,28 @@ yarvo::HostInfo& Korvel::hostInfo() { return mHostInfo; }
 std::atomic<bool>& Korvel::hostInfoChanged() { return mHostInfoChanged; }
 bool Korvel::morphPlaying() const { return morphActive(); }
 void Korvel::prepareMorphAudio() { mMorphController->prepareAudioCopy(); }
+bool Korvel::breakMayTakeTable() const
+{
+  // The break character's plain values count from 1, the engine's from 0.
+  const IParam& character = *GetParam(yarvo::par_break_character);
+  const auto mayTabulate = [&](double level, double characterValue) {
+    return level > 0.0 && BreakTable::characterMayTabulate(characterValue - character.GetMin());
+  };
+  if (mayTabulate(ccModulatedValue(yarvo::par_break_intensity, GetParam(yarvo::par_break_intensity)->Value()),
+                  ccModulatedValue(yarvo::par_break_character, character.Value())))
+    return true;
+  if (!morphActive())
+    return false;
+  static_assert(yarvo::morphRowOf(yarvo::par_break_intensity) >= 0 &&
+                    yarvo::morphRowOf(yarvo::par_break_character) >= 0,
+                "the break's level and character are morphed");
+  constexpr auto level = static_cast<std::size_t>(yarvo::morphRowOf(yarvo::par_break_intensity));
+  constexpr auto shape = static_cast<std::size_t>(yarvo::morphRowOf(yarvo::par_break_character));
+  const auto& points = mMorphController->state().rig.points;
+  return std::any_of(points.begin(), points.end(), [&](const yarvo::morph::MorphPoint& p) {
+    return p.active && mayTabulate(p.values[level], character.FromNormalized(p.values[shape]));
+  });
+}
 const yarvo::morph::Values* Korvel::morphBlock(yarvo::morph::MorphAudioBlend& shapes)
 {
   return mMorphController->processAudioBlock(shapes) ? &mMorphController->audioState().blend : nullptr;

@@ -56,6 +56,20 @@ bool BreakTable::worthTabulating(const BreakSettings& s) noexcept
 #endif
 }
 
+bool BreakTable::characterMayTabulate(double character) noexcept
+{
+#if defined(KORVEL_HAS_LANES)
+  int a = 0, b = 0;
+  double blend = 0.0;
+  LadderFilter::breakShapesOf(character, a, b, blend);
+  const auto costs = [](int shape) { return breakShapeFacts(shape).cost != BreakShapeCost::Cheap; };
+  return costs(a) || (blend > 0.0 && costs(b));
+#else
+  (void)character;
+  return false;
+#endif
+}
+
 double BreakTable::at(double x) const noexcept
 {
   const double t = x * mPositionScale + mPositionOffset;
@@ -676,8 +690,8 @@ namespace
 {
 
 // The tables of every engine in the module. A local static, so that unloading the module frees
-// it; the first engine makes it within its own construction, so every engine with static storage
-// is destroyed before it.
+// it; the first holder makes it within its own construction (before any reservation), so every
+// holder with static storage is destroyed before it.
 SharedSlots<BreakTable>& pool()
 {
   static SharedSlots<BreakTable> tables;
@@ -686,14 +700,14 @@ SharedSlots<BreakTable>& pool()
 
 } // namespace
 
-BreakTableHold::BreakTableHold()
-  : mSlot(&pool().join(std::make_unique<BreakTable>())),
-    mClaimed(true)
-{}
+BreakTableHold::BreakTableHold() noexcept { pool(); }
 
 BreakTableHold::BreakTableHold(const BreakTableHold& other)
   : BreakTableHold()
 {
+  if (!other.mReserved)
+    return;
+  reserve(true);
   mStarted = other.mStarted;
   mComplete = other.mComplete;
   mSettings = other.mSettings;
@@ -713,11 +727,28 @@ BreakTableHold::BreakTableHold(const BreakTableHold& other)
     pool().pin(*mSlot);
 }
 
-BreakTableHold::~BreakTableHold()
+BreakTableHold::~BreakTableHold() { reserve(false); }
+
+void BreakTableHold::reserve(bool reserved)
 {
-  if (mSlot != nullptr)
-    pool().release(*mSlot);
-  pool().leave();
+  if (reserved == mReserved)
+    return;
+  mStarted = false;
+  mComplete = false;
+  mCounted = 0;
+  if (reserved)
+  {
+    mSlot = &pool().join(std::make_unique<BreakTable>());
+    mClaimed = true;
+  }
+  else
+  {
+    if (mSlot != nullptr)
+      pool().release(*mSlot);
+    mSlot = nullptr;
+    pool().leave();
+  }
+  mReserved = reserved;
 }
 
 const BreakTable* BreakTableHold::forPass(const LadderFilter& ladder, bool heldStill, std::size_t work) noexcept
@@ -725,7 +756,7 @@ const BreakTable* BreakTableHold::forPass(const LadderFilter& ladder, bool heldS
   const BreakSettings settings = ladder.breakSettings();
   if (holds(settings))
     return &mSlot->object();
-  if (!heldStill)
+  if (!heldStill || !mReserved)
     return nullptr;
   if (!(mStarted && mSettings == settings))
     begin(ladder);

@@ -183,6 +183,9 @@ public:
   /// True for settings whose stage costs more than a table read (rule 1 above): the break on and
   /// a shape dearer than a read as the settings take it (kBreakShapeFacts).
   static bool worthTabulating(const BreakSettings& s) noexcept;
+  /// True where break character (0..10) picks a shape that is worth a table for some of the other
+  /// settings (one not Cheap): only then can a patch with that character read a table.
+  static bool characterMayTabulate(double character) noexcept;
 
   /// True when the table is complete for settings s.
   bool holds(const BreakSettings& s) const noexcept { return mComplete && mSettings == s; }
@@ -346,20 +349,22 @@ private:
 };
 
 /// The break table an engine reads, shared with every engine whose break settings are equal.
-/// Each holder adds a table to a pool of the process (SharedSlots) when it is made and takes one
-/// out when it goes. Once its settings hold still, it looks for a complete table of them in the
-/// pool: with one, it pins it and counts off, pass by pass, the evaluations its own build would
-/// have taken (the table keeps each cell's), and reads it from the pass its own build would
-/// have completed in; without one, it claims a table nobody reads, builds it in bounded steps
-/// on its own pass as before, and publishes it, immutable, once complete (or, where an equal one
-/// was published meanwhile, reads that one and hands its own back). Either way the table and the
-/// pass from which it is read depend only on this engine's own passes. Made and copied where
-/// its engine is (the UI thread: both allocate); forPass runs on the audio thread and never
-/// locks, waits or allocates.
+/// A holder that is to read tables first takes a reservation (reserve): it adds a table to a pool
+/// of the process (SharedSlots), and takes one out when it gives the reservation up or goes; a
+/// holder without one reads no table (its engine takes the stage itself) and holds no table's
+/// memory. Once its settings hold still, a reserved holder looks for a complete table of them in
+/// the pool: with one, it pins it and counts off, pass by pass, the evaluations its own build
+/// would have taken (the table keeps each cell's), and reads it from the pass its own build would
+/// have completed in; without one, it claims a table nobody reads, builds it in bounded steps on
+/// its own pass as before, and publishes it, immutable, once complete (or, where an equal one was
+/// published meanwhile, reads that one and hands its own back). Either way the table and the pass
+/// from which it is read depend only on this engine's own passes. Made, copied and reserved where
+/// its engine is set up, while no pass runs (the UI or the host's setup thread: these allocate);
+/// forPass runs on the audio thread and never locks, waits or allocates.
 class BreakTableHold
 {
 public:
-  BreakTableHold();
+  BreakTableHold() noexcept;
   BreakTableHold(const BreakTableHold& other);
   BreakTableHold& operator=(const BreakTableHold&) = delete;
   ~BreakTableHold();
@@ -370,6 +375,11 @@ public:
   const BreakTable* forPass(const LadderFilter& ladder, bool heldStill, std::size_t work) noexcept;
   /// True when the table for settings s is complete.
   bool holds(const BreakSettings& s) const noexcept { return mComplete && mSettings == s; }
+  /// Takes a reservation (adds a table to the pool: allocates) or gives it up (the table read or
+  /// built goes, and a table leaves the pool). Never while a pass runs.
+  void reserve(bool reserved);
+  /// True while the holder has a reservation: only then does forPass give a table.
+  bool reserved() const noexcept { return mReserved; }
 
 private:
   // Lets go of the table held, then takes a complete one of ladder's settings from the pool, or
@@ -379,6 +389,7 @@ private:
   void finishBuild() noexcept;
 
   SharedSlots<BreakTable>::Slot* mSlot = nullptr;
+  bool mReserved = false;
   // The slot is claimed (a table to build), not pinned (a complete table to read).
   bool mClaimed = false;
   bool mStarted = false;

@@ -169,6 +169,11 @@ public:
   /// For tests and benchmarks: whether the stereo pass asks for the lines of a large break table a
   /// sample ahead (the default). The values read are the same either way. Any thread.
   static void allowTablePrefetch(bool allowed) noexcept;
+  /// Lets the engine read the break stage from a table (reserved: it takes a table's memory, about
+  /// 1.1 MB) or keeps it to the stage itself, exact and dearer (not reserved, as an engine starts:
+  /// no table's memory). Allocates or frees: only while no pass runs (setup, activation).
+  void reserveBreakTable(bool reserved) { mBreakTable.reserve(reserved); }
+  bool breakTableReserved() const noexcept { return mBreakTable.reserved(); }
   /// True when the stereo pass reads the break stage from the table for the current settings.
   bool breakTableReady() const noexcept { return mBreakTable.holds(mLadders[0].breakSettings()); }
   /// For tests and benchmarks: builds the table for the current break settings now (where they

@@ -107,8 +107,8 @@ const BreakTable* FilterEngine::breakTable(std::size_t n) noexcept
   mBreakBefore = settings;
   // A loop as steep as BreakTable::kSteepLoop takes the stage itself (asked only where a table
   // would be read or built: the break gains are kept while the settings hold).
-  if (!breakTableAllowed.load(std::memory_order_relaxed) || !BreakTable::worthTabulating(settings) ||
-      !(mLadders[1].breakSettings() == settings) ||
+  if (!breakTableAllowed.load(std::memory_order_relaxed) || !mBreakTable.reserved() ||
+      !BreakTable::worthTabulating(settings) || !(mLadders[1].breakSettings() == settings) ||
       ((heldStill || mBreakTable.holds(settings)) && !(loopGainBound() < BreakTable::kSteepLoop)))
   {
     mBreakTableMoves += heldStill ? 0 : 1;

@@ -153,22 +153,24 @@ void LadderFilter::updateOutputNorm() noexcept { mOutputNorm = 1.0 / saturate(mD
 
 void LadderFilter::setResonanceCompensation(int mode) noexcept { mResCompMode = (mode == 1 || mode == 2) ? mode : 0; }
 
-void LadderFilter::setBreakCharacter(double c) noexcept
+void LadderFilter::breakShapesOf(double c, int& a, int& b, double& blend) noexcept
 {
   c = std::isfinite(c) ? std::clamp(c, 0.0, static_cast<double>(kNumBreakShapes - 1)) : 0.0;
   const double r = std::round(c);
   double lo = r;
   double hi = r;
-  mBreakBlend = 0.0;
+  blend = 0.0;
   if (std::abs(c - r) > 0.1)
   {
     lo = std::floor(c);
     hi = std::ceil(c);
-    mBreakBlend = (c - lo - 0.1) / 0.8;
+    blend = (c - lo - 0.1) / 0.8;
   }
-  mBreakShapeA = static_cast<int>(lo);
-  mBreakShapeB = static_cast<int>(hi);
+  a = static_cast<int>(lo);
+  b = static_cast<int>(hi);
 }
+
+void LadderFilter::setBreakCharacter(double c) noexcept { breakShapesOf(c, mBreakShapeA, mBreakShapeB, mBreakBlend); }
 
 void LadderFilter::reset() noexcept
 {

@@ -60,6 +60,8 @@ public:
   void setBreakIntensity(double intensity) noexcept { mBreakIntensity = intensity; }
   /// Break character 0..10: whole numbers (within 0.1) pick one shape, values between blend two.
   void setBreakCharacter(double character) noexcept;
+  /// The shapes break character picks (a and b, equal for one) and b's share.
+  static void breakShapesOf(double character, int& a, int& b, double& blend) noexcept;
   /// Break variation 0..1, handed to the shapes.
   void setBreakVariation(double variation) noexcept
   {

@@ -73,7 +73,7 @@ void appendCCMenu(IPopupMenu& menu, LearnableState& s, const char* paramName, bo
     return withDetail(text, s.modulating() ? value + "; Absolute mode only" : value);
   };
 
-  auto* sub = new IPopupMenu("MIDI CC");
+  auto* sub = new IPopupMenu();
   sub->AddItem(s.learning ? "Learning (choose to cancel)" : "Learn");
   sub->AddItem(withDetail("Clear", std::to_string(s.cc)).c_str(), -1, flags(!bound));
   sub->AddSeparator();

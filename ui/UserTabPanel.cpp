@@ -816,7 +816,7 @@ void fillFromGroup(IPopupMenu& menu, const ControlRegistry::Node& node, const Co
   {
     if (child.kind == ControlRegistry::Node::Child::kGroup && child.group)
     {
-      auto* sub = new IPopupMenu(child.group->name.c_str());
+      auto* sub = new IPopupMenu();
       fillFromGroup(*sub, *child.group, registry, refusal);
       menu.AddItem(child.group->name.c_str(), sub);
     }
@@ -836,7 +836,7 @@ void UserTabPanel::showAddMenu(int column, const IRECT& anchor)
   fillFromGroup(mAddMenu, mRegistry.root(), mRegistry, [&](int id) { return addRefusal(column, id); });
 
   mAddMenu.AddSeparator();
-  auto* spacers = new IPopupMenu("spacers");
+  auto* spacers = new IPopupMenu();
   bool separated = false;
   for (const SpacerKind& kind : kSpacerKinds)
   {

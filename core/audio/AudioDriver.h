@@ -46,8 +46,9 @@ public:
   /// Sizes every buffer for blocks of up to frames (allocates; never on the audio thread).
   void prepareBuffers(int frames);
   /// The host starts or stops processing (its calling thread): on start, prepares the buffers for
-  /// the host's block size, hands the morph's rig to the audio copy and reports the latency of the
-  /// oversampling parameter.
+  /// the host's block size, reserves the engine's break table where the patch can read one
+  /// (IAudioHost::breakMayTakeTable; on stop, gives it up), hands the morph's rig to the audio copy and
+  /// reports the latency of the oversampling parameter.
   void activate(bool active);
 
   /// Writes a parameter's plain value into DspSettings (the caller's thread) by its row of the

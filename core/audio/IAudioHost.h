@@ -54,6 +54,11 @@ public:
   virtual bool morphPlaying() const = 0;
   /// The morph's audio copy takes its rig (activation, while no audio runs).
   virtual void prepareMorphAudio() = 0;
+  /// True when the patch as it stands can read a break table: its break's level above 0 and its
+  /// character on a shape worth a table for some settings (BreakTable::characterMayTabulate),
+  /// after their CC modulation, or in a point of the morph's rig while the morph is on
+  /// (activation, while no audio runs).
+  virtual bool breakMayTakeTable() const = 0;
   /// The morph's blend of a chunk (per chunk while morphPlaying), read from the rig the morph
   /// published last: the filter shapes into shapes, and the blended values of the morphable
   /// parameters (normalised, in kMorphParams order) returned; null when no point sounds, so the

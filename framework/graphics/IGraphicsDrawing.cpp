@@ -298,15 +298,7 @@ ISVG MakeSVG(RsvgHandle* handle, float dpi)
   if (!handle)
     return {};
   rsvg_handle_set_dpi(handle, dpi);
-  gdouble w = 0., h = 0.;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h))
-  {
-    RsvgRectangle viewport{0., 0., 100., 100.}, ink, logical;
-    if (rsvg_handle_get_geometry_for_layer(handle, nullptr, &viewport, &ink, &logical, nullptr))
-      w = logical.width, h = logical.height;
-  }
-  std::shared_ptr<RsvgHandle> shared(handle, [](RsvgHandle* p) { g_object_unref(p); });
-  return ISVG(shared, static_cast<float>(w), static_cast<float>(h));
+  return ISVG(std::shared_ptr<RsvgHandle>(handle, [](RsvgHandle* p) { g_object_unref(p); }));
 }
 } // namespace
 

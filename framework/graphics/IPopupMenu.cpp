@@ -12,12 +12,7 @@ IPopupMenu::Item::Item(const char* text, IPopupMenu* submenu)
     mSubmenu(submenu)
 {}
 
-IPopupMenu::IPopupMenu(const char* title)
-  : mTitle(title ? title : "")
-{}
-
-IPopupMenu::IPopupMenu(const char* title, std::initializer_list<const char*> items, IPopupFunction func)
-  : IPopupMenu(title)
+IPopupMenu::IPopupMenu(std::initializer_list<const char*> items, IPopupFunction func)
 {
   for (const char* text : items)
     AddItem(text);

@@ -45,8 +45,8 @@ public:
 
   using IPopupFunction = std::function<void(IPopupMenu* menu)>;
 
-  explicit IPopupMenu(const char* title = "");
-  IPopupMenu(const char* title, std::initializer_list<const char*> items, IPopupFunction func = nullptr);
+  IPopupMenu() = default;
+  explicit IPopupMenu(std::initializer_list<const char*> items, IPopupFunction func = nullptr);
 
   Item* AddItem(Item* item, int index = -1); // takes ownership
   Item* AddItem(const char* text, int index = -1, int flags = Item::kNoFlags);
@@ -81,7 +81,6 @@ public:
   }
 
 private:
-  std::string mTitle;
   int mChosenItemIdx = -1;
   std::vector<std::unique_ptr<Item>> mItems;
   IPopupFunction mPopupFunc;

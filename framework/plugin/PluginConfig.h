@@ -15,13 +15,6 @@ constexpr int32_t FourCharCode(const char (&code)[5])
                               static_cast<uint32_t>(static_cast<uint8_t>(code[3])));
 }
 
-enum class EPluginType
-{
-  Effect,
-  Instrument,
-  MidiEffect
-};
-
 struct PluginConfig
 {
   int nParams = 0;
@@ -29,28 +22,12 @@ struct PluginConfig
   /// Space-separated "inputs-outputs" pairs, for example "1-1 2-2".
   const char* channelIOStr = "2-2";
   const char* pluginName = "";
-  const char* productName = "";
-  const char* mfrName = "";
   /// 0xMMMMmmpp: major, minor, patch ("1.3.0" is 0x00010300).
   int vendorVersion = 0;
   int32_t uniqueID = 0;
-  int32_t mfrID = 0;
   int latency = 0;
   bool plugDoesMidiIn = false;
   bool plugDoesMidiOut = false;
-  bool plugDoesMPE = false;
-  bool plugDoesChunks = false;
-  EPluginType plugType = EPluginType::Effect;
-  bool plugHasUI = false;
-  int plugWidth = 0;
-  int plugHeight = 0;
-  int plugMinWidth = 0;
-  int plugMinHeight = 0;
-  int plugMaxWidth = 0;
-  int plugMaxHeight = 0;
-  bool plugHostResize = false;
-  const char* bundleID = "";
-  const char* appGroupID = "";
 };
 
 /// The channel configurations of a channel I/O string as (inputs, outputs) pairs; malformed pairs

@@ -28,6 +28,7 @@ public:
   bool playing = false;
   int morphBlocks = 0;
   int morphCopies = 0;
+  bool breakSounds = false;
   int latency = -1;
   std::vector<IMidiMsg> controlChanges;
   HostInfo info;
@@ -51,6 +52,7 @@ public:
   std::atomic<bool>& hostInfoChanged() override { return infoChanged; }
   bool morphPlaying() const override { return playing; }
   void prepareMorphAudio() override { ++morphCopies; }
+  bool breakMayTakeTable() const override { return breakSounds; }
   const morph::Values* morphBlock(morph::MorphAudioBlend& out) override
   {
     ++morphBlocks;
@@ -199,6 +201,18 @@ TEST_F(AudioDriverSeam, ActivationPreparesTheMorphsAudioCopyAndReportsTheLatency
   EXPECT_EQ(host.morphCopies, 1);
   EXPECT_EQ(host.latency, Oversampler::reportedLatency(1)); // the unit parameter at 0: no oversampling
   ASSERT_TRUE(block(4096, 0.5)); // the host's block size grew past the buffers: chunks, no fault
+}
+
+TEST_F(AudioDriverSeam, OnlyAnEngineWhosePatchMayTakeATableAtActivationHoldsOne)
+{
+  for (const bool sounds : {false, true})
+  {
+    host.breakSounds = sounds;
+    driver.activate(true);
+    EXPECT_EQ(driver.engine().breakTableReserved(), sounds);
+    driver.activate(false);
+    EXPECT_FALSE(driver.engine().breakTableReserved()) << "stopped, it gives its table up";
+  }
 }
 
 } // namespace

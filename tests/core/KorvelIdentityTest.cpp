@@ -12,15 +12,10 @@ TEST(KorvelIdentity, ConfigurationRecord)
   EXPECT_EQ(config.nPresets, 73);
   EXPECT_STREQ(config.channelIOStr, "1-1 2-2");
   EXPECT_STREQ(config.pluginName, "Korvel");
-  EXPECT_STREQ(config.mfrName, "YarvoAudio");
   EXPECT_EQ(config.vendorVersion, 0x00010300);
   EXPECT_EQ(config.uniqueID, 0x4B72766C); // 'Krvl'
-  EXPECT_EQ(config.mfrID, 0x59727641); // 'YrvA'
   EXPECT_TRUE(config.plugDoesMidiIn);
   EXPECT_FALSE(config.plugDoesMidiOut);
-  EXPECT_EQ(config.plugWidth, 940);
-  EXPECT_EQ(config.plugHeight, 200);
-  EXPECT_EQ(config.plugMaxWidth, 3760);
   char version[16];
   VersionText(config.vendorVersion, version, sizeof(version));
   EXPECT_STREQ(version, yarvo::kVersionText);

@@ -503,6 +503,62 @@ int latestValue(const MidiQueue& queue, int cc, int channel = 0)
 }
 } // namespace
 
+TEST_F(Driver, OnlyAnInstanceWhosePatchCanReadABreakTableAtActivationHoldsOne)
+{
+  // Break characters (counting from 1) 6, a ripple, worth a table; 1, the square root, cheaper than
+  // a read however taken.
+  struct Case
+  {
+    const char* what;
+    double level; // the break's own level and character
+    double character;
+    bool morph;
+    double pointLevel; // the same in the morph's one active point
+    double pointCharacter;
+    bool reserved;
+  };
+  const Case cases[] = {
+      {"break off", 0.0, 6.0, false, 0.0, 6.0, false},
+      {"break on", 0.6, 6.0, false, 0.0, 6.0, true},
+      {"break on, a shape cheaper than a read", 0.6, 1.0, false, 0.0, 6.0, false},
+      {"break on, the quantiser blending into the square (a table where doubled)", 0.6, 2.6, false, 0.0, 6.0, true},
+      {"break off, a point with it on, the morph off", 0.0, 6.0, false, 0.6, 6.0, false},
+      {"break off, a point with it on, the morph on", 0.0, 6.0, true, 0.6, 6.0, true},
+      {"break off, a point with it on a cheap shape, the morph on", 0.0, 6.0, true, 0.6, 1.0, false},
+  };
+  const IParam& character = *plugin->GetParam(par_break_character);
+  for (const Case& c : cases)
+  {
+    plugin->OnActivate(false);
+    EXPECT_FALSE(plugin->audio().engine().breakTableReserved()) << c.what << ": stopped, no table";
+    set(par_break_intensity, c.level);
+    set(par_break_character, c.character);
+    morph::MorphRig rig = plugin->morph()->state().rig;
+    for (morph::MorphPoint& point : rig.points)
+      point.active = false;
+    rig.points[0].active = true;
+    rig.points[0].values[static_cast<size_t>(morphRowOf(par_break_intensity))] = c.pointLevel;
+    rig.points[0].values[static_cast<size_t>(morphRowOf(par_break_character))] =
+        character.ToNormalized(c.pointCharacter);
+    plugin->morph()->takeRig(rig);
+    set(par_morph_active, c.morph ? 1.0 : 0.0);
+    plugin->OnActivate(true);
+    plugin->OnReset();
+    EXPECT_EQ(plugin->audio().engine().breakTableReserved(), c.reserved) << c.what;
+  }
+  // Activated with the break off, the instance plays the stage itself when it comes on.
+  set(par_morph_active, 0.0);
+  set(par_break_intensity, 0.0);
+  set(par_break_character, 6.0);
+  plugin->OnActivate(false);
+  plugin->OnActivate(true);
+  plugin->OnReset();
+  set(par_break_intensity, 0.6);
+  for (int i = 0; i < 400; ++i)
+    dc(512, 0.1 * (i % 3));
+  EXPECT_FALSE(plugin->audio().engine().breakTableReady());
+}
+
 TEST(MidiQueueTest, NotesKeepTheirOrderAndTheNewestAreDroppedPastTheirRoom)
 {
   auto queue = std::make_unique<MidiQueue>();

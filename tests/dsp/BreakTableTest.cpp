@@ -328,6 +328,7 @@ void runSpans(FilterEngine& engine, int spans, Step step)
 TEST(BreakTable, TheEngineBuildsItOnceTheSettingsHoldStillAndDropsItWhenTheyMove)
 {
   auto engine = std::make_unique<FilterEngine>();
+  engine->reserveBreakTable(true);
   engine->setSampleRate(48000.0);
   engine->setMainCutoff(800.0, 10.0);
   engine->setMainResonance(0.6);
@@ -373,6 +374,7 @@ TEST(BreakTable, TheEngineBuildsItOnceTheSettingsHoldStillAndDropsItWhenTheyMove
 std::unique_ptr<FilterEngine> engineFor(const StageCase& c, double cutoff, double resonance)
 {
   auto engine = std::make_unique<FilterEngine>();
+  engine->reserveBreakTable(true);
   engine->setSampleRate(48000.0);
   engine->setMainCutoff(cutoff, 10.0);
   engine->setMainResonance(resonance);
@@ -525,6 +527,8 @@ TEST(BreakTable, EqualSettingsShareOneTableReadFromThePassTheOwnBuildWouldComple
     // Two holds begun together both build; the one to complete second takes the other's table.
     const auto first = std::make_unique<BreakTableHold>();
     const auto second = std::make_unique<BreakTableHold>();
+    first->reserve(true);
+    second->reserve(true);
     const std::vector<Run> together = passes({first.get(), second.get()});
     ASSERT_GT(together[0].readFrom, 0);
     EXPECT_EQ(together[1].readFrom, together[0].readFrom);
@@ -532,6 +536,7 @@ TEST(BreakTable, EqualSettingsShareOneTableReadFromThePassTheOwnBuildWouldComple
     EXPECT_TRUE(first->holds(ladder->breakSettings()));
     // A hold begun later reads that table, from the same pass of its own.
     const auto later = std::make_unique<BreakTableHold>();
+    later->reserve(true);
     const std::vector<Run> alone = passes({later.get()});
     EXPECT_EQ(alone[0].readFrom, together[0].readFrom);
     EXPECT_EQ(alone[0].table, together[0].table);

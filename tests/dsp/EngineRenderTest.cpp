@@ -191,6 +191,7 @@ std::vector<std::vector<double>> render(Patch p, std::size_t channels, std::size
   if (first == 1)
     p.detune = -p.detune;
   auto engine = std::make_unique<FilterEngine>();
+  engine->reserveBreakTable(true);
   applyPatch(*engine, p);
   engine->reset();
   // The break settings hold still for the whole render: the stereo pass reads the stage from its
@@ -339,6 +340,7 @@ Spread spreadUnderNudges(const Patch& p, std::size_t c, const std::vector<double
 bool tabulated(const Patch& p)
 {
   auto engine = std::make_unique<FilterEngine>();
+  engine->reserveBreakTable(true);
   applyPatch(*engine, p);
   engine->settleBreakTable();
   return engine->breakTableReady();

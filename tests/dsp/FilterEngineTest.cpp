@@ -21,6 +21,7 @@ constexpr std::size_t kSpan = 16;
 std::unique_ptr<FilterEngine> makeEngine()
 {
   auto engine = std::make_unique<FilterEngine>();
+  engine->reserveBreakTable(true);
   engine->setSampleRate(kRate);
   engine->setMainCutoff(20000.0, 0.0);
   engine->setMainResonance(0.0);

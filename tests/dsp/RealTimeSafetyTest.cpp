@@ -24,6 +24,7 @@ TEST(RealTimeSafety, TheCounterSeesAllocations)
 TEST(RealTimeSafety, ProcessingAllocatesNothingAtAnyFactorBlockSizeOrChannelCount)
 {
   auto engine = std::make_unique<FilterEngine>();
+  engine->reserveBreakTable(true);
   Oversampler oversampler;
   const std::size_t maxFrames = 2048;
   MultiChannelBuffer host(2, maxFrames);

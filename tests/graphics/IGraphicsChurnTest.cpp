@@ -32,7 +32,7 @@ public:
   void CreateContextMenu(IPopupMenu& menu) override
   {
     menu.AddItem("a");
-    menu.AddItem("b", new IPopupMenu("", {"c", "d"}));
+    menu.AddItem("b", new IPopupMenu({"c", "d"}));
   }
   void OnContextSelection(int) override { Act(); }
   void Act()

@@ -170,7 +170,6 @@ TEST_F(EditorTest, SVGsLoadAndDraw)
       "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#00ff00'/></svg>";
   const ISVG svg = G().LoadSVGFromData(svgText, sizeof(svgText) - 1);
   ASSERT_TRUE(svg.IsValid());
-  EXPECT_FLOAT_EQ(svg.W(), 10.f);
   G().AttachControl(new ISVGControl({100, 100, 140, 140}, svg));
   G().AttachControl(new ISVGControl({200, 100, 240, 140}, ISVG())); // draws nothing
   G().OnFrame();
