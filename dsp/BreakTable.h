@@ -17,8 +17,9 @@
 // takes the stage). The cubics are kept in single precision, 16 bytes a record, over a base for each
 // cell, and a read takes nothing but the cell's place word, base and record: a signal sweeping the
 // range reads few cache lines, which stay in the processor's nearer caches while other instances
-// run. An engine builds a table on its audio thread in bounded steps, into storage allocated
-// beforehand, and engines whose break settings are equal read one table (BreakTableHold).
+// run. An engine builds a table on its audio thread in bounded steps, into storage its instance
+// reserved when activated (only where its patch can read a table), and engines whose break
+// settings are equal read one table (BreakTableHold).
 //
 // The table's rules, and what each buys. The shapes' facts they read (what a shape costs against
 // a read, whether it jumps) are one table: kBreakShapeFacts (BreakShapes.h). "Measured": the whole
