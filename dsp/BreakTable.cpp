@@ -584,7 +584,7 @@ void BreakTable::buildCell(Probe& probe) noexcept
   }
   cell = *a;
   mSplits[i] = j.right;
-  mPlaces[i] |= kSplitFlag;
+  mPlaces[i] |= kSplitFlag | kPiecesFlag;
   mPieces[mPieceCount] = sides.after.piece(kW);
   mPieceOf[i] = static_cast<std::uint16_t>(mPieceCount++);
 }
@@ -665,6 +665,7 @@ bool BreakTable::buildFine(Probe& probe, std::size_t i, double x0, double s0, do
         (keep * static_cast<std::uint32_t>(sizeof(Cell))) | (shift << kFinerShiftBit);
     if (pieces)
     {
+      mPlaces[i] |= kPiecesFlag;
       mSplits[i] = jump->right;
       mPiecesFrom[i] = x0 + static_cast<double>(jumpAt) * width;
       mPiecesTo[i] = x0 + (static_cast<double>(jumpAt) + 1.0) * width;

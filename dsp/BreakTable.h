@@ -11,23 +11,23 @@
 // (below) instead, and the finer cell the jump lies in holds a cubic on each side of it, read
 // only there. A cell the cubics cannot follow, and every input outside the range (the stage input
 // is unbounded where the resonance adds a linear share), take the stage itself; a cell without a
-// jump that no cubic follows closely
-// enough (the wider a cubic, the closer: toleranceOver) is first cut into the fewest finer cells
-// (2, 4, ... up to kFineCells) whose cubics do (in the finest cut, a finer cell no cubic follows
-// takes the stage). The cubics are kept in single precision, 16 bytes a record, over a base for each
-// cell, and a read takes nothing but the cell's place word, base and record: a signal sweeping the
-// range reads few cache lines, which stay in the processor's nearer caches while other instances
-// run. An engine builds a table on its audio thread in bounded steps, into storage its instance
-// reserved when activated (only where its patch can read a table), and engines whose break
-// settings are equal read one table (BreakTableHold).
+// jump that no cubic follows closely enough (the wider a cubic, the closer: toleranceOver) is
+// first cut into the fewest finer cells (2, 4, ... up to kFineCells) whose cubics do (in the
+// finest cut, a finer cell no cubic follows takes the stage). The cubics are kept in single
+// precision, 16 bytes a record, over a base for each cell, and a read takes nothing but the
+// cell's place word, base and record: a signal sweeping the range reads few cache lines, which
+// stay in the processor's nearer caches while other instances run. An engine builds a table on
+// its audio thread in bounded steps, into storage its instance reserved when activated (only
+// where its patch can read a table), and engines whose break settings are equal read one table
+// (BreakTableHold).
 //
 // The table's rules, and what each buys. The shapes' facts they read (what a shape costs against
 // a read, whether it jumps) are one table: kBreakShapeFacts (BreakShapes.h). "Measured": the whole
 // driver on factory presets held still at 1x, 512-frame blocks (the speed benchmark's Held/P/x1,
 // one instance, and Group/P/x1, eight), with the rule left out against kept, on a machine with a
 // 48 KB first-level and 1 MB second-level data cache; alone as the ratio to the reference run
-// beside it, medians of 15 runs. A speed rule stays where leaving it out costs at least 3 % on
-// some preset; the others keep the bound (-120 dB of the direct stage) or the quiet rule.
+// beside it, medians of 15 to 25 runs. A speed rule stays where leaving it out costs at least
+// 3 % on some preset; the others keep the bound (-120 dB of the direct stage) or the quiet rule.
 //  1. Which settings get a table (worthTabulating, by BreakShapeCost): a shape cheaper than a
 //     read stays as it stands. The square root, quantiser and glitch are cheaper however taken.
 //     The saturated square and cube (a power and one read of the curve the ladder reads anyway)
@@ -40,9 +40,9 @@
 //  2. Jumps (the shapes whose facts say they jump; firstPassJumps knows where): a cell with one
 //     jump is split there and holds a cubic on each side; the second pass jumps where the first
 //     crosses a jump, searched for only when the stage is doubled (only then is there a second
-//     pass). A cell with more than one jump takes the stage. Measured: ELECTROLYTE os4x cost 4 to
-//     5 % more alone in two rounds of three with its jumps' cells taking the stage (1 % over all
-//     15 runs; 6 % more among eight by the raw medians); the other 14 presets with jumps 1 % or
+//     pass). A cell with more than one jump takes the stage. Measured: with its jumps' cells taking
+//     the stage, ELECTROLYTE os4x cost 4 to 5 % more alone in each of five rounds on a quiet
+//     machine (6 to 8 % among eight by the raw medians); the other 14 presets with jumps 1 % or
 //     less. The nearest to the threshold of the rules kept.
 //  3. Finer cells (kFineCells): a cell no cubic follows closely enough is cut into the fewest
 //     power of two of finer cells that do (a cell split at a jump, around it); in the finest cut,
@@ -63,12 +63,18 @@
 //     the narrow reach by the rule.
 //  7. Cells at 0 take the stage: a decaying sound's last bits pass through them; the stage is
 //     exact there, so the loop settles (and goes quiet) as without the table.
-//  8. Line requests for large tables (kFarBytes, LadderLanes.h): from 96 KB read on, the kernel
+//  8. A piece only where the place word says so (kPiecesFlag): a read whose record takes the
+//     stage looks for a piece beside a jump only in cells that have one, leaving those arrays out
+//     of the caches. Measured on a quiet machine, each preset's ratio to the reference over five
+//     rounds: without the flag LAUNCH cost 3.4 % more alone and SPRING 3.1 % (in two rounds of
+//     five 4 to 7 %, in the others within 1.5 %), SERENDIPITY, ZIPPER and TRANSISTOR TEARS 1 to
+//     1.5 %; among eight no more than the medians scatter. At the threshold, and kept.
+//  9. Line requests for large tables (kFarBytes, LadderLanes.h): from 96 KB read on, the kernel
 //     asks for a sweep's lines a sample ahead. Measured on the nine tables from 170 to 730 KB:
 //     without them LAUNCH cost 11 % more alone and TRANSISTOR TEARS 9 %, ZIPPER and ELECTROLYTE
 //     os4x 3 %, the others within 3.5 % either way; among eight none cost more than 1 % more
 //     without them, and several less (the medians there scatter by 5 to 10 %).
-//  9. Steep loops take the stage (kSteepLoop, FilterEngine): an engine whose loop gain bound
+// 10. Steep loops take the stage (kSteepLoop, FilterEngine): an engine whose loop gain bound
 //     (its feedback gain times the stage's largest gain, FilterEngine::loopGainBound) reaches 32
 //     reads no table. Such a loop amplifies any difference of the stage by far more than the
 //     cubics' misses allow, spread over every cell the signal passes, not from one cell or rule:
@@ -77,12 +83,10 @@
 //     4 to 256 times closer moved them by -82 to -136 dB, not steadily less. Below the bound the
 //     table stays within -120 dB (CLAWS, bound 19: -123 dB; ANTCORE, 16: -127 dB). Buys: the bound
 //     for every patch that is not chaotic, at the cost of the stage for the steepest loops.
-// Rules 1, 2, 3, 5, 6 and 8 rest on the measured costs above; 4, 7 and 9 keep the bound or the
-// quiet rule. Measured and gone: a cell whose finest cut left three quarters of it to the stage
-// took the stage whole (TRANSISTOR TEARS, ZIPPER and ELECTROLYTE os4x within 1.5 % without it),
-// and a flag in the place word kept a read that takes the stage from looking for a piece beside
-// a jump in cells without one (the 38 presets with a table: within 3 % alone, SERENDIPITY and
-// SPRING the nearest, by one round of three; among eight no more than the medians scatter).
+// Rules 1, 2, 3, 5, 6, 8 and 9 rest on the measured costs above; 4, 7 and 10 keep the bound or
+// the quiet rule. Measured and gone: a cell whose finest cut left three quarters of it to the
+// stage took the stage whole (without it, over five rounds on a quiet machine, ELECTROLYTE os4x
+// cost 0.3 % more, TRANSISTOR TEARS and ZIPPER 1 % less).
 #pragma once
 
 #include <algorithm>
@@ -151,7 +155,7 @@ public:
   static constexpr double kWideReach = 3.5;
   static constexpr double kMostlyWhole = 0.75;
   /// An engine whose loop gain bound (FilterEngine::loopGainBound) reaches this reads no table,
-  /// and takes the stage itself (rule 9 above).
+  /// and takes the stage itself (rule 10 above).
   static constexpr double kSteepLoop = 32.0;
 
   /// The stage over one cell at w = kFineCells f, f (0..1) the fraction of the cell: b + c0 + c1
@@ -208,7 +212,7 @@ public:
   }
   /// From this many bytesRead on (twice a 48 KB first-level cache), a sweep reads more lines than
   /// stay in a core's nearer caches while other instances run, and the kernel asks for the lines a
-  /// sample ahead; a table read in fewer lines mostly finds them near (rule 8 above).
+  /// sample ahead; a table read in fewer lines mostly finds them near (rule 9 above).
   static constexpr std::size_t kFarBytes = std::size_t{96} << 10;
   /// The steps the build took: a step builds a cell, over the narrow reach and, where the table
   /// was built again reaching further (kWideReach), over the wide one.
@@ -238,14 +242,17 @@ public:
   /// + 1) + floor(w)) is then at offset (place >> kPlaceShift) + ((((p % kFineCells) * 16) &
   /// place) >> shift): one load, a mask, a shift and a sum, without a branch (recordOffset). Its
   /// variable is the position less the position with the low bits of positionMask(place)
-  /// cleared: w in a cell, u in a finer cell. A cell split at a jump has kSplitFlag set, a bit
-  /// neither the offset nor the mask reads.
+  /// cleared: w in a cell, u in a finer cell. A cell split at a jump has kSplitFlag set, and a
+  /// cell with a piece beside a jump (readPiece) kPiecesFlag: bits neither the offset nor the mask
+  /// reads. A read whose record takes the stage in a cell without kPiecesFlag takes it without
+  /// looking for a piece, whose arrays the kernel's reads otherwise leave in far caches.
   static constexpr std::uint32_t kFinerMask = (kFineCells - 1) * sizeof(Cell);
-  static constexpr unsigned kPlaceShift = std::bit_width(kFinerMask);
+  static constexpr unsigned kPlaceShift = std::bit_width(kFinerMask) + 1;
   static constexpr unsigned kFinerShiftBit = 1;
   static constexpr std::uint32_t kFinerShift = 7U << kFinerShiftBit;
   static constexpr std::uint32_t kSplitFlag = 1;
-  static_assert(kFinerShift < sizeof(Cell) && kSplitFlag < kFinerShift);
+  static constexpr std::uint32_t kPiecesFlag = 1U << (kPlaceShift - 1);
+  static_assert(kFinerShift < sizeof(Cell) && kSplitFlag < kFinerShift && kPiecesFlag > kFinerMask);
   /// The byte offset in records() of the record read at floored position n with place word place.
   static std::size_t recordOffset(std::uint32_t place, std::size_t n) noexcept
   {

@@ -276,7 +276,9 @@ private:
         base = cellBase;
         return q;
       }
-      return pastSplit(m, add(q, cellBase), split, stage, w, i0, i1);
+      const int pieces =
+          ((place0 & BreakTable::kPiecesFlag) != 0 ? 1 : 0) | ((place1 & BreakTable::kPiecesFlag) != 0 ? 2 : 0);
+      return pastSplit(m, add(q, cellBase), split, stage, pieces, w, i0, i1);
     }
     return mBreak.stage(m);
   }
@@ -325,8 +327,9 @@ private:
   // The lanes in a cell split at a jump (the split bits) or on a record that takes the stage (the
   // stage bits): at or beyond the split, the cell's second piece; on the record of the finer cell
   // a jump lies in, the piece on the lane's side of it; on any other such record, or where there
-  // is no piece, the stage itself.
-  [[gnu::noinline]] V pastSplit(V m, V q, int split, int stage, V w, std::size_t i0, std::size_t i1) const noexcept
+  // is no piece, the stage itself. A cell without pieces (the pieces bits clear) is not looked up.
+  [[gnu::noinline]] V pastSplit(V m, V q, int split, int stage, int pieces, V w, std::size_t i0,
+                                std::size_t i1) const noexcept
   {
     double out[2] = {lane0(q), lane1(q)};
     const double ms[2] = {lane0(m), lane1(m)};
@@ -339,7 +342,7 @@ private:
       const bool beyond = ((split >> k) & 1) != 0 && ms[k] >= mTable->split(cells[k]);
       if (beyond || ((stage >> k) & 1) != 0)
       {
-        if (!mTable->readPiece(cells[k], ms[k], ws[k], out[k]))
+        if (((pieces >> k) & 1) == 0 || !mTable->readPiece(cells[k], ms[k], ws[k], out[k]))
           direct = lane[k] = true;
       }
     }

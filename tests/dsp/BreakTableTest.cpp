@@ -220,10 +220,15 @@ TEST(BreakTable, ACellWhoseStageSwingsFastBesideItsJumpIsCutFinerAroundIt)
   EXPECT_GT(jumps, 10);
   EXPECT_EQ(jumpsTabulated, jumps);
   EXPECT_LT(worst, 4.0 * BreakTable::kTolerance);
-  // The jumps are read from pieces beside them, in many cells.
+  // The stereo pass looks for a piece only in a cell whose place word says it has one: every
+  // cell with a piece beside its jump says so, and no other.
   int withPieces = 0;
   for (std::size_t cell = 0; cell < BreakTable::kCells; ++cell)
-    withPieces += std::isfinite(table->split(cell)) ? 1 : 0;
+  {
+    const bool flagged = (table->places()[cell] & BreakTable::kPiecesFlag) != 0;
+    EXPECT_EQ(flagged, std::isfinite(table->split(cell))) << "cell " << cell;
+    withPieces += flagged ? 1 : 0;
+  }
   EXPECT_GT(withPieces, 10);
 }
 
