@@ -610,7 +610,7 @@ public:
         std::fprintf(mOut, "  %-17s table build %.3f ms, %.0f KB read by a sweep\n", p, build * 1e-6,
                      bytes->second / 1024.0);
     }
-    std::fprintf(mOut, "  a break table takes %zu bytes (one per instance whose break can sound when activated)\n",
+    std::fprintf(mOut, "  a break table takes %zu bytes (one per instance whose patch can read one when activated)\n",
                  sizeof(BreakTable));
     const auto extremes = [&](const std::map<std::string, double>& values, const char* prefix, const char* what) {
       double cheapest = 1e300, costliest = 0.0;

@@ -22,10 +22,11 @@ bool Korvel::morphPlaying() const { return morphActive(); }
 void Korvel::prepareMorphAudio() { mMorphController->prepareAudioCopy(); }
 bool Korvel::breakMayTakeTable() const
 {
-  // The break character's plain values count from 1, the engine's from 0.
+  // The engine's character is the parameter's less its field's offset, as the driver hands it over.
+  constexpr double offset = yarvo::audio::kDspFields[yarvo::audio::DspFieldRow(yarvo::par_break_character).row].offset;
   const IParam& character = *GetParam(yarvo::par_break_character);
   const auto mayTabulate = [&](double level, double characterValue) {
-    return level > 0.0 && BreakTable::characterMayTabulate(characterValue - character.GetMin());
+    return level > 0.0 && BreakTable::characterMayTabulate(characterValue - offset);
   };
   if (mayTabulate(ccModulatedValue(yarvo::par_break_intensity, GetParam(yarvo::par_break_intensity)->Value()),
                   ccModulatedValue(yarvo::par_break_character, character.Value())))
