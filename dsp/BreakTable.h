@@ -79,10 +79,13 @@
 //     reads no table. Such a loop amplifies any difference of the stage by far more than the
 //     cubics' misses allow, spread over every cell the signal passes, not from one cell or rule:
 //     in BEADS (bound 46) a constant 1e-10 added to the stage moves the sound by -103 dB of its
-//     peak, and with the table it moved by -87 dB (ANGER MANAGEMENT, bound 90: -86 dB); cubics
-//     4 to 256 times closer moved them by -82 to -136 dB, not steadily less. Below the bound the
-//     table stays within -120 dB (CLAWS, bound 19: -123 dB; ANTCORE, 16: -127 dB). Buys: the bound
-//     for every patch that is not chaotic, at the cost of the stage for the steepest loops.
+//     peak, a change of its input by 1e-9 by -86 dB, and with the table it moved by -87 dB
+//     (ANGER MANAGEMENT, bound 90: -88 and -86 dB); cubics 16 to 65536 times closer moved BEADS
+//     by -98 to -120 dB, not steadily less. Below the bound the factory presets stay within
+//     -120 dB (CLAWS, bound 19: -123 dB; ANTCORE, 16: -127 dB). Buys: the bound for every
+//     factory preset that is not chaotic, at the cost of the stage for the steepest loops. Not
+//     every setting keeps it: a loop left ringing after its input stops carries any steady
+//     difference of the stage into its phase (under random settings, up to -64 dB).
 // Rules 1, 2, 3, 5, 6, 8 and 9 rest on the measured costs above; 4, 7 and 10 keep the bound or
 // the quiet rule. Measured and gone: a cell whose finest cut left three quarters of it to the
 // stage took the stage whole (without it, over five rounds on a quiet machine, ELECTROLYTE os4x
