@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Korvel in hosts nobody here wrote: Debian's Ardour 7 (its VST3 scanner, its headless Lua session
-# tool and its command-line export) and Qtractor's CLAP scan helper. scripts/setup installs both;
-# a missing host is a failure, not a skip.
+# Korvel in a host nobody here wrote: Debian's Ardour 7 (its VST3 scanner, its headless Lua session
+# tool and its command-line export; Qtractor is qtractor_test.sh's). scripts/setup installs it; a
+# missing host is a failure, not a skip.
 #
 #   tests/hosts/ardour_test.sh BUILD_DIR          the whole test on BUILD_DIR's modules (about 20 s)
 #   tests/hosts/ardour_test.sh --scan BUILD_DIR   only the VST3 scan (for the sanitizer build: its
@@ -10,8 +10,8 @@
 #
 # Everything runs on a copy of the bundle in a private VST3 path, with a private HOME (Ardour's
 # configuration, scan cache and Lua scripts) in a temporary folder. Each host process has a time
-# limit, so the test is bounded: at most 27 minutes if every one ran to its limit (the scans 1 minute
-# each, the Lua steps 2 each, each export's five attempts 2 each, the render 1). When none hangs it
+# limit, so the test is bounded: at most 26 minutes if every one ran to its limit (the scan 1 minute,
+# the Lua steps 2 each, each export's five attempts 2 each, the render 1). When none hangs it
 # takes about 20 s on a quiet machine and 2 minutes with every core busy four times over, and 30 s
 # more for each export stopped before it started (ardour_export.sh).
 set -euo pipefail
@@ -94,17 +94,6 @@ echo "found Korvel: one class, 2 in, 2 out, MIDI in"
 if [ "$scan_only" = 1 ]; then
   exit 0
 fi
-
-# ---- Qtractor's CLAP scan ----
-echo "== Qtractor CLAP scan"
-qscan=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
-[ -x "$qscan" ] || fail "$qscan is missing (scripts/setup installs qtractor)"
-line="$(echo "CLAP:$build/Korvel.clap" | timeout 60 "$qscan" 2>"$work/qscan.log" | grep "^CLAP|Korvel|" || true)"
-# type|name|audio in:out|MIDI in:out|parameters in:out|flags (EXT: an editor)|file|index|id
-IFS='|' read -r _ _ audio midi params flags _ <<<"$line"
-[ "$audio" = "2:2" ] && [ "$midi" = "1:0" ] && [ "$params" = "79:0" ] && [[ ",$flags," == *,EXT,* ]] ||
-  fail "Qtractor's scan gave \"$line\" (wanted 2:2 audio, 1:0 MIDI, 79 parameters, an editor)"
-echo "$line"
 
 # ---- a session: made, saved, loaded in a new process, saved again ----
 rate=48000
