@@ -20,8 +20,14 @@ using wrapper::guarded;
 ClapGui::ClapGui(PluginBase& plugin, const clap_host_t* host)
   : mPlugin(plugin),
     mHost(host),
-    mFrames({[this] { return mWindow.get(); }, [this] { return RegisterFrameTimer(); },
-             [this] { return UnregisterFrameTimer(); }, [this] { return mRegisteredFd >= 0; }})
+    mFrameTimerSlot({[this](int periodMs) { return RegisterFrameTimer(periodMs); }, [this] { UnregisterFrameTimer(); },
+                     [this] {
+                       if (mHost && mHost->request_callback)
+                         mHost->request_callback(mHost);
+                     }}),
+    mFrames({[this] { return mWindow.get(); },
+             [this] { return mWindow && mFrameTimerSlot.Set(mWindow->FramePeriodMs()); },
+             [this] { return mFrameTimerSlot.Set(0); }, [this] { return mRegisteredFd >= 0; }})
 {}
 
 ClapGui::~ClapGui() { Destroy(); }
@@ -72,6 +78,7 @@ void ClapGui::Destroy()
     mHostFd->unregister_fd(mHost, mRegisteredFd);
   mRegisteredFd = -1;
   mFrames.Stop();
+  mFrameTimerSlot.Stop(); // a paused timer whose removal waited
   mFrameTimer = CLAP_INVALID_ID;
   guarded(0, [&] {
     mPlugin.OnUIClose();
@@ -164,11 +171,11 @@ void ClapGui::OnFd(int fd, clap_posix_fd_flags_t flags)
 
 void ClapGui::OnIdleTick() { mFrames.OnIdleTick(); }
 
-bool ClapGui::RegisterFrameTimer()
+bool ClapGui::RegisterFrameTimer(int periodMs)
 {
   clap_id timer = CLAP_INVALID_ID;
   if (!mWindow || !mHostTimer || !mHostTimer->register_timer ||
-      !mHostTimer->register_timer(mHost, static_cast<uint32_t>(mWindow->FramePeriodMs()), &timer))
+      !mHostTimer->register_timer(mHost, static_cast<uint32_t>(periodMs), &timer))
     return false;
   mFrameTimer = timer;
   return true;

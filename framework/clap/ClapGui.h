@@ -10,6 +10,7 @@
 #include "framework/clap/ClapEditorSnapshotAbi.h"
 #include "framework/clap/ClapHostServicesAbi.h"
 #include "framework/plugin/FrameTimerPacer.h"
+#include "framework/plugin/HostTimerSlot.h"
 #include "framework/plugin/IEditorWindow.h"
 
 #include <functional>
@@ -51,6 +52,9 @@ public:
   void OnFd(int fd, clap_posix_fd_flags_t flags);
   /// After the plug-in's idle tick: it draws for a paused frame timer.
   void OnIdleTick();
+  /// Makes a frame timer change that waited for the end of the host's timer callback (see
+  /// HostTimerSlot); from the plug-in's on_main_thread.
+  void SettleTimers() { mFrameTimerSlot.Settle(); }
   /// True when no editor is open, or when it rests (its frame timer paused) and the host watches
   /// its connection, so that events wake it: the idle timer may rest too.
   bool Resting() const { return !mWindow || (mFrames.Paused() && mRegisteredFd >= 0); }
@@ -70,8 +74,9 @@ private:
 
   std::unique_ptr<IEditorWindow> mWindow;
   clap_id mFrameTimer = CLAP_INVALID_ID;
-  bool RegisterFrameTimer();
+  bool RegisterFrameTimer(int periodMs);
   bool UnregisterFrameTimer();
+  HostTimerSlot mFrameTimerSlot;
   FrameTimerPacer mFrames;
   int mRegisteredFd = -1;
   bool mParented = false;

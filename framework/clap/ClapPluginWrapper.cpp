@@ -29,8 +29,10 @@ ClapPluginWrapper::ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor,
   : mHost(host),
     mPlugin(std::move(plugin)),
     mOutgoing(kOutgoingQueueSize),
+    mIdleTimer({[this](int periodMs) { return RegisterIdleTimer(periodMs); }, [this] { UnregisterIdleTimer(); },
+                [this] { RequestMainThread(); }}),
     mIdle(*mPlugin,
-          {[this](int periodMs) { return RegisterIdleTimer(periodMs); }, [this] { return UnregisterIdleTimer(); },
+          {[this](int periodMs) { return mIdleTimer.Set(periodMs); }, [this] { return mIdleTimer.Set(0); },
            [this] { IdleTick(); }, [this] { return !mDirtyPending.load() && mGui->Resting(); }},
           host && host->request_callback ? 0 : kRestingNetMs),
     mGui(std::make_unique<ClapGui>(*mPlugin, host))
@@ -59,8 +61,13 @@ ClapPluginWrapper::ClapPluginWrapper(const clap_plugin_descriptor_t* descriptor,
   };
   mClapPlugin.get_extension = [](const clap_plugin_t* p, const char* id) { return From(p).GetExtension(id); };
   mClapPlugin.on_main_thread = [](const clap_plugin_t* p) {
+    // Timer changes asked for inside the host's timer callbacks are made here, before anything
+    // else asks for new ones.
+    From(p).mIdleTimer.Settle();
+    From(p).mGui->SettleTimers();
     From(p).DeliverStateChange();
-    From(p).mIdle.Wake();
+    if (From(p).mWakeRequested.exchange(false, std::memory_order_acq_rel))
+      From(p).mIdle.Wake();
   };
 }
 
@@ -70,6 +77,7 @@ ClapPluginWrapper::~ClapPluginWrapper()
   if (mActive)
     Deactivate();
   mIdle.Stop();
+  mIdleTimer.Stop(); // a resting timer whose removal waited
   mPlugin->SetHost(nullptr);
 }
 
@@ -422,13 +430,22 @@ void ClapPluginWrapper::InformHostOfStateChange(bool reloaded)
   // comes first after the edit (this may be the audio thread, and one edit may raise it several times).
   if (reloaded)
     mValuesPending.store(true, std::memory_order_relaxed);
-  if (!mDirtyPending.exchange(true, std::memory_order_acq_rel) && mHost && mHost->request_callback)
-    mHost->request_callback(mHost);
+  if (!mDirtyPending.exchange(true, std::memory_order_acq_rel))
+  {
+    mWakeRequested.store(true, std::memory_order_release);
+    RequestMainThread();
+  }
 }
 
 void ClapPluginWrapper::RequestIdleTick()
 {
   // Any thread; PluginBase calls it once per tick at most, and only while the idle timer rests.
+  mWakeRequested.store(true, std::memory_order_release);
+  RequestMainThread();
+}
+
+void ClapPluginWrapper::RequestMainThread()
+{
   if (mHost && mHost->request_callback)
     mHost->request_callback(mHost);
 }
@@ -664,6 +681,7 @@ const clap_plugin_tail_t ClapPluginWrapper::sTail = {
 const clap_plugin_timer_support_t ClapPluginWrapper::sTimerSupport = {
     [](const clap_plugin_t* p, clap_id timerId) {
       ClapPluginWrapper& self = From(p);
+      const HostTimerSlot::InTimerCallback inCallback;
       if (timerId == self.mTimerId)
         self.mIdle.OnTimer();
       else

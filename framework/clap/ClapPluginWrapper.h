@@ -20,6 +20,7 @@
 #include "framework/clap/ClapAudioExtensionsAbi.h"
 #include "framework/clap/ClapGui.h"
 #include "framework/clap/ClapHostServicesAbi.h"
+#include "framework/plugin/HostTimerSlot.h"
 #include "framework/plugin/IdleTimerPacer.h"
 #include "framework/plugin/PluginBase.h"
 #include "framework/realtime/SpscQueue.h"
@@ -118,6 +119,9 @@ private:
   void InformHostOfPresetLoaded(const char* path, const char* name) override;
   /// Asks the host for on_main_thread, which wakes the resting idle timer.
   void RequestIdleTick() override;
+  /// Asks the host for on_main_thread (any thread). Nothing waits on it alone: the idle timer
+  /// stays on the host's loop until on_main_thread has come, and its tick does the same work.
+  void RequestMainThread();
 
   // ---- the idle timer (main thread) ----
   bool RegisterIdleTimer(int periodMs);
@@ -168,6 +172,8 @@ private:
   std::atomic<bool> mProcessing{false};
   /// A state change not yet told to the host.
   std::atomic<bool> mDirtyPending{false};
+  /// on_main_thread was asked for to wake the idle timer (not only to settle a timer change).
+  std::atomic<bool> mWakeRequested{false};
   /// Values changed by a whole state or preset read, not yet rescanned by the host.
   std::atomic<bool> mValuesPending{false};
   /// Inside the host's own preset load (main thread).
@@ -190,6 +196,8 @@ private:
   /// UI thread -> audio side (process or flush): the plug-in's edits and gestures for the host.
   SpscQueue<OutgoingEvent> mOutgoing;
 
+  /// The idle timer on the host's loop; the pacer decides its period.
+  HostTimerSlot mIdleTimer;
   IdleTimerPacer mIdle;
   /// The editor; declared last so that it goes first, while the plug-in still exists.
   std::unique_ptr<ClapGui> mGui;
