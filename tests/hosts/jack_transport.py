@@ -1,7 +1,8 @@
 """Reads the JACK transport of the server named by JACK_DEFAULT_SERVER, through libjack.
 
-  jack_transport.py rolling SECONDS   exits 0 if the transport rolls and its frame advances by at
-                                      least half the frames of SECONDS while it is watched
+  jack_transport.py rolling SECONDS   exits 0 if the transport rolls (waiting 5 s at most for it to
+                                      start) and its frame advances by at least half the frames of
+                                      SECONDS while it is watched
   jack_transport.py ports PREFIX      prints the ports whose names start with PREFIX, with the
                                       ports each one is connected to
 """
@@ -45,6 +46,10 @@ try:
     if sys.argv[1] == "rolling":
         seconds = float(sys.argv[2])
         rate = jack.jack_get_sample_rate(client)
+        for _ in range(100):  # the transport may take a moment to start
+            if jack.jack_transport_query(client, None) == JackTransportRolling:
+                break
+            time.sleep(0.05)
         start = jack.jack_get_current_transport_frame(client)
         time.sleep(seconds)
         state = jack.jack_transport_query(client, None)

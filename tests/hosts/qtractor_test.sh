@@ -167,9 +167,10 @@ start_qtractor "$session" first
 python3 "$here/jack_transport.py" ports Qtractor: >"$work/ports" 2>/dev/null || true
 grep -q "^Qtractor:Master/out_1 -> system:playback_1" "$work/ports" ||
   { cat "$work/ports" "$work/first.messages" >&2; fail "Qtractor's audio engine is not running on JACK"; }
-# Play (the space bar), then open the plug-in's editor: a double click on Korvel in the track's
-# plug-in list opens its own editor where it has one, Qtractor's generic form otherwise.
-xdotool windowfocus --sync "$qtractor_window" key space
+# Play (the transport bar's play button), then open the plug-in's editor: a double click on Korvel in
+# the track's plug-in list opens its own editor where it has one, Qtractor's generic form otherwise.
+# Both are where Qtractor lays them out without a saved layout, in its window's coordinates.
+xdotool mousemove --window "$qtractor_window" --sync 239 77 click 1
 xdotool mousemove --window "$qtractor_window" --sync 175 180 click --repeat 2 --delay 80 1
 editor=""
 for _ in $(seq 50); do
