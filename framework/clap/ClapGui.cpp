@@ -43,14 +43,25 @@ void ClapGui::Init()
 
 bool ClapGui::IsApiSupported(const char* api, bool isFloating) const
 {
-  // The editor lives in the host's window and on the host's timers.
-  return isX11(api) && !isFloating && mPlugin.mMakeWindowFunc && mHostTimer && mHostTimer->register_timer;
+  // The editor lives in the host's window. The answer is about the window API only: a host probes it
+  // with a bare host of its own, and what the instance's host lacks refuses create instead.
+  return isX11(api) && !isFloating && mPlugin.mMakeWindowFunc;
 }
 
 bool ClapGui::Create(const char* api, bool isFloating)
 {
   if (mWindow || !IsApiSupported(api, isFloating))
     return false;
+  if (!mHostTimer || !mHostTimer->register_timer)
+  {
+    // The editor draws on the host's timers.
+    const auto* log = mHost && mHost->get_extension
+        ? static_cast<const clap_host_log_t*>(mHost->get_extension(mHost, CLAP_EXT_LOG))
+        : nullptr;
+    if (log && log->log)
+      log->log(mHost, CLAP_LOG_ERROR, "no editor: the host offers no timers (timer-support), on which it draws");
+    return false;
+  }
   return guarded(false, [&] {
     std::unique_ptr<IEditorWindow> window = mPlugin.mMakeWindowFunc();
     if (!window || !window->Create())

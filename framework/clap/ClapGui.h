@@ -3,8 +3,8 @@
 // drives the frame timer (the idle timer belongs to the wrapper and runs with or without an
 // editor) and its posix-fd-support reports the X connection's events, which also wake the wrapper's
 // resting idle timer. A host without posix-fd-support still works: each frame reads the connection
-// first (and the idle timer never rests). A host without timer-support gets no editor. Main
-// thread only.
+// first (and the idle timer never rests). A host without timer-support gets no editor: create
+// refuses and says why in the host's log. Main thread only.
 #pragma once
 
 #include "framework/clap/ClapEditorSnapshotAbi.h"

@@ -5,7 +5,7 @@
 // freed at once and the sanitizer reports the use after free. Elsewhere the host keeps the record
 // until the walk ends, so that nothing crashes, and notes the fault. A timer or descriptor
 // registered inside the loop of its kind is noted too. The host may offer no extension at all (as
-// a scanner's probe does) and may leave the plug-in's request_callback unanswered.
+// a scanner's probe does) or no timers, and may leave the plug-in's request_callback unanswered.
 #pragma once
 
 #include "framework/clap/ClapAudioExtensionsAbi.h"
@@ -37,6 +37,7 @@ public:
   {
     bool extensions = true; ///< false: get_extension answers null to every id
     bool answersCallbacks = true; ///< false: request_callback does nothing
+    bool timers = true; ///< false: no timer-support (the other extensions stay)
   };
 
   explicit TimerLoopHost(Options options)
@@ -153,7 +154,7 @@ private:
     static const clap_host_state_t state = {[](const clap_host_t* h) { ++self(h).dirtyMarks; }};
     static const clap_host_log_t log = {
         [](const clap_host_t* h, clap_log_severity, const char* msg) { self(h).logged.emplace_back(msg ? msg : ""); }};
-    if (!mOptions.extensions || !id)
+    if (!mOptions.extensions || !id || (!mOptions.timers && !std::strcmp(id, CLAP_EXT_TIMER_SUPPORT)))
       return nullptr;
     for (const auto& [name, extension] : {std::pair<const char*, const void*>{CLAP_EXT_TIMER_SUPPORT, &timers},
                                           {CLAP_EXT_POSIX_FD_SUPPORT, &fds},
