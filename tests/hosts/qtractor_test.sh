@@ -24,7 +24,7 @@ fail() {
 }
 
 qscan=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
-for tool in qtractor "$qscan" jackd Xvfb xdotool xwininfo python3 cc; do
+for tool in qtractor "$qscan" jackd jack_wait jack_lsp Xvfb xdotool xwininfo python3 cc; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
 done
 [ -f "$module" ] || fail "no $module"
@@ -42,6 +42,8 @@ finish() {
   for pid in "${pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
+  # What a JACK client killed in a crash leaves of the private server in JACK's folder.
+  [ -z "${JACK_DEFAULT_SERVER:-}" ] || rm -f /dev/shm/jack_"$JACK_DEFAULT_SERVER"_* /dev/shm/jack_sem.*_"$JACK_DEFAULT_SERVER"_*
   if [ -n "${KORVEL_HOST_TEST_KEEP:-}" ] && { [ "$rc" != 0 ] || [ "$KORVEL_HOST_TEST_KEEP" != failure ]; }; then
     echo "qtractor test: files kept in $work" >&2
   else
@@ -79,11 +81,7 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 export JACK_DEFAULT_SERVER="korvel-qtractor-$$"
 timeout -k 5 300 jackd --no-realtime -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-  python3 "$here/jack_transport.py" ports system >/dev/null 2>&1 && break
-  sleep 0.1
-done
-python3 "$here/jack_transport.py" ports system >/dev/null 2>&1 || { cat "$work/jackd.log" >&2; fail "jackd did not start"; }
+timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$work/jackd.log" >&2; fail "jackd did not start"; }
 cc -shared -fPIC -O1 -Wall -o "$work/libseqstub.so" "$here/alsa_seq_stub.c"
 
 # ---- Qtractor ----
@@ -164,8 +162,8 @@ python3 "$here/qtractor_session.py" make "$session" "$work/clap/Korvel.clap"
 
 echo "== Qtractor: the session opened, played for 10 s with Korvel's editor open, saved"
 start_qtractor "$session" first
-python3 "$here/jack_transport.py" ports Qtractor: >"$work/ports" 2>/dev/null || true
-grep -q "^Qtractor:Master/out_1 -> system:playback_1" "$work/ports" ||
+timeout 15 jack_lsp -c >"$work/ports" 2>/dev/null || true
+grep -A1 "^Qtractor:Master/out_1\$" "$work/ports" | grep -q "^ *system:playback_1\$" ||
   { cat "$work/ports" "$work/first.messages" >&2; fail "Qtractor's audio engine is not running on JACK"; }
 # Play (the transport bar's play button), then open the plug-in's editor: a double click on Korvel in
 # the track's plug-in list opens its own editor where it has one, Qtractor's generic form otherwise.
