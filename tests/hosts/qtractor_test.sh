@@ -3,7 +3,7 @@
 # program itself on a session with Korvel on a track, under a private X server and a private JACK
 # server on its dummy backend. scripts/setup installs them; a missing host is a failure, not a skip.
 #
-#   tests/hosts/qtractor_test.sh BUILD_DIR     about 25 s on a quiet machine
+#   tests/hosts/qtractor_test.sh BUILD_DIR     about 35 s, 50 s beside the other tests on a busy machine
 #
 # The session is opened, plays for 10 s with Korvel's editor open, is saved (Qtractor saves on
 # SIGUSR1) and closed; then it is opened in a new process and saved again, and Korvel's saved state
@@ -51,6 +51,7 @@ finish() {
   fi
 }
 trap finish EXIT
+trap 'exit 1' INT TERM HUP # stopped from outside: finish still stops what was started here
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_CONFIG_HOME/rncbc.org" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$work/clap" "$work/session"
@@ -115,6 +116,7 @@ start_qtractor() { # SESSION STEP
     [ "$rc" = 0 ] || fail "Qtractor ended with exit status $rc while it opened the session ($step)"
     fail "Qtractor did not open $session ($step)"
   fi
+  [ -n "$qtractor_pid" ] || fail "no Qtractor process under its time limit ($step)"
   if xdotool search --onlyvisible --name "^Error\|^Warning" >/dev/null 2>&1; then
     tail -n 30 "$work/$step.messages" >&2
     fail "Qtractor shows an error ($step)"
