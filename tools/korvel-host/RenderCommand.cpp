@@ -5,6 +5,7 @@
 #include "RenderCommand.h"
 
 #include "AudioFileOutput.h"
+#include "AudioHeader.h"
 #include "EventFile.h"
 #include "InputFile.h"
 #include "ModulePath.h"
@@ -259,31 +260,55 @@ struct Input
   SF_INFO info{};
 };
 
-/// Says when the input's header promises more sound than the file holds (a file cut short): the
-/// render reads the frames present. libsndfile notes it in its log as the sound chunk's length
-/// ("data" in WAV, "SSND" in AIFF) followed by "(should be N)".
-void warnOfShortInput(const std::string& path, Input& in)
+/// The bytes of one frame where every frame takes the same (whole-number, float, A-law and mu-law
+/// samples), else 0.
+int64_t fixedFrameBytes(const SF_INFO& info)
 {
-  char log[8192] = {};
-  sf_command(in.file.file, SFC_GET_LOG_INFO, log, sizeof(log));
-  std::string_view text(log);
-  for (size_t at = 0; at < text.size();)
+  int64_t sample = 0;
+  switch (info.format & SF_FORMAT_SUBMASK)
   {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    const std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if ((line.rfind("data", 0) == 0 || line.rfind("SSND", 0) == 0) && line.find("(should be") != std::string_view::npos)
-    {
-      say(stderr,
-          "korvel-host render: {} holds less sound than its header says (a file cut short?); the render reads "
-          "the {} frames present\n",
-          path, in.info.frames);
-      return;
-    }
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: sample = 1; break;
+    case SF_FORMAT_PCM_16: sample = 2; break;
+    case SF_FORMAT_PCM_24: sample = 3; break;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: sample = 4; break;
+    case SF_FORMAT_DOUBLE: sample = 8; break;
+    default: break;
   }
+  return sample * info.channels;
 }
 
-/// Opens the input: a mono or stereo file at 8000 to 384000 Hz. False with the reason in error.
+/// The frames the audio file open at fd holds: the count libsndfile gives where the file's length
+/// bounds it (samples of a fixed size), else those it decodes reading the file to its end (a FLAC
+/// file from a pipe counts none, an Ogg file's count may be wrong). A read that fails part way
+/// ends the count, with libsndfile's reason in failure. -1 when libsndfile cannot open the file.
+int64_t framesHeld(int fd, int64_t size, std::string& failure)
+{
+  SF_INFO info{};
+  SndFile file;
+  file.file = openFromStart(fd, info);
+  if (!file.file)
+    return -1;
+  const int64_t frameBytes = fixedFrameBytes(info);
+  if (frameBytes > 0 && info.frames >= 0 && info.frames <= size / frameBytes)
+    return info.frames;
+  constexpr sf_count_t kBlock = 4096;
+  std::vector<float> buffer(static_cast<size_t>(kBlock * info.channels));
+  int64_t frames = 0;
+  for (sf_count_t got = 0; (got = sf_readf_float(file.file, buffer.data(), kBlock)) > 0;)
+    frames += got;
+  if (sf_error(file.file) != SF_ERR_NO_ERROR)
+    failure = sf_strerror(file.file);
+  return frames;
+}
+
+/// Opens the input: a mono or stereo file at 8000 to 384000 Hz, with the frames it holds in
+/// in.info.frames. Says when the file holds less sound than its header counts (a file cut short)
+/// or a read fails part way: the render reads the frames before that. False with the reason in
+/// error.
 bool openInput(const std::string& path, Input& in, std::string& error)
 {
   InputFile file;
@@ -293,7 +318,11 @@ bool openInput(const std::string& path, Input& in, std::string& error)
     error = fmt::format("cannot read {}: {}", path, reason);
     return false;
   }
-  in.file.file = sf_open_fd(file.Fd(), SFM_READ, &in.info, SF_TRUE);
+  const HeaderLength header = readHeaderLength(file.Fd(), file.Size());
+  std::string failure;
+  const int64_t held = framesHeld(file.Fd(), file.Size(), failure);
+  if (held >= 0 && ::lseek(file.Fd(), 0, SEEK_SET) == 0)
+    in.file.file = sf_open_fd(file.Fd(), SFM_READ, &in.info, SF_TRUE);
   if (in.file.file)
     file.Release(); // libsndfile closes it
   if (!in.file.file)
@@ -302,9 +331,24 @@ bool openInput(const std::string& path, Input& in, std::string& error)
     error = fmt::format("{} has {} channels; mono and stereo files are supported", path, in.info.channels);
   else if (in.info.samplerate < 8000 || in.info.samplerate > 384000)
     error = fmt::format("{} has a sample rate of {} Hz; 8000 to 384000 Hz are supported", path, in.info.samplerate);
+  else if (held == 0 && header.uncountedBytes > 0)
+    error = fmt::format("{} says its sound is 0 bytes long, yet {} bytes follow where it starts (a file whose writer "
+                        "did not finish it?), so where its sound ends is unknown",
+                        path, header.uncountedBytes);
   else
   {
-    warnOfShortInput(path, in);
+    in.info.frames = held;
+    const double rate = in.info.samplerate;
+    if (!failure.empty())
+      say(stderr,
+          "korvel-host render: {} cannot be read past {:.3f} s ({}); the file is cut short or damaged there, and the "
+          "render reads the {} frames before it\n",
+          path, static_cast<double>(held) / rate, failure, held);
+    else if (header.frames && held < *header.frames)
+      say(stderr,
+          "korvel-host render: {} holds less sound than its header says ({} of {} frames: a file cut short?); the "
+          "render reads the {} frames present\n",
+          path, held, *header.frames, held);
     return true;
   }
   return false;
@@ -759,7 +803,10 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   if (!out->Commit(error))
     return fail();
   if (!o.saveState.empty() && !saveStateFile(plugin, o.saveState, error))
+  {
+    error = fmt::format("{} is written, but its state is not: {}", o.out, error);
     return fail();
+  }
   if (showProgress)
     say(stderr, "\r{:60}\r", "");
   warnOfClipping(o, progress.peak);
