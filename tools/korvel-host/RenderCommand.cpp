@@ -55,88 +55,107 @@ struct RenderOptions
   bool quiet = false;
 };
 
+/// One option of render: its word, whether a value follows it, and what it does with that value
+/// (false when it refuses it, having said why).
+struct RenderOption
+{
+  const char* name;
+  bool takesValue;
+  bool (*take)(const std::string& value, RenderOptions& o);
+};
+
+/// A parameter setting as NAME=VALUE.
+bool takeSet(const std::string& s, RenderOptions& o)
+{
+  const size_t eq = s.find('=');
+  if (eq == std::string::npos || eq == 0)
+  {
+    say(stderr, "korvel-host render: --set wants NAME=VALUE, got {}\n", s);
+    return false;
+  }
+  o.sets.push_back({s.substr(0, eq), s.substr(eq + 1), fmt::format("--set \"{}\"", s)});
+  return true;
+}
+
+/// The morph position as X,Y in 0..1.
+bool takeMorph(const std::string& s, RenderOptions& o)
+{
+  const size_t comma = s.find(',');
+  double x = 0.0, y = 0.0;
+  if (comma == std::string::npos || !parseNumberIn(std::string_view(s).substr(0, comma), 0.0, 1.0, x) ||
+      !parseNumberIn(std::string_view(s).substr(comma + 1), 0.0, 1.0, y))
+  {
+    say(stderr, "korvel-host render: --morph wants X,Y (each 0 to 1), got {}\n", s);
+    return false;
+  }
+  const std::string option = "--morph " + s;
+  o.sets.push_back({"par_morph_x", s.substr(0, comma), option});
+  o.sets.push_back({"par_morph_y", s.substr(comma + 1), option});
+  return true;
+}
+
+bool takeOversampling(const std::string& f, RenderOptions& o)
+{
+  if (f != "1" && f != "2" && f != "4" && f != "8")
+  {
+    say(stderr, "korvel-host render: --oversampling takes 1, 2, 4 or 8\n");
+    return false;
+  }
+  o.sets.push_back({"par_oversampling", f + "x", "--oversampling " + f});
+  return true;
+}
+
+bool takeBlock(const std::string& v, RenderOptions& o)
+{
+  if (parseNumberIn(v, 1, 65536, o.blockSize))
+    return true;
+  say(stderr, "korvel-host render: --block takes 1 to 65536 frames, got {}\n", v);
+  return false;
+}
+
+bool takeTail(const std::string& v, RenderOptions& o)
+{
+  if (parseNumberIn(v, 0.0, 600.0, o.tailSeconds))
+    return true;
+  say(stderr, "korvel-host render: --tail takes 0 to 600 seconds, got {}\n", v);
+  return false;
+}
+
+constexpr RenderOption kRenderOptions[] = {
+    {"--module", true, [](const std::string& v, RenderOptions& o) { return o.module = v, true; }},
+    {"--events", true, [](const std::string& v, RenderOptions& o) { return o.events = v, true; }},
+    {"--preset", true, [](const std::string& v, RenderOptions& o) { return o.preset = v, true; }},
+    {"--load-state", true, [](const std::string& v, RenderOptions& o) { return o.loadState = v, true; }},
+    {"--save-state", true, [](const std::string& v, RenderOptions& o) { return o.saveState = v, true; }},
+    {"--set", true, takeSet},
+    {"--morph", true, takeMorph},
+    {"--oversampling", true, takeOversampling},
+    {"--block", true, takeBlock},
+    {"--tail", true, takeTail},
+    {"--keep-latency", false, [](const std::string&, RenderOptions& o) { return o.keepLatency = true; }},
+    {"--quiet", false, [](const std::string&, RenderOptions& o) { return o.quiet = true; }},
+};
+
 bool parse(int argc, char** argv, const std::string& defaultModulePath, RenderOptions& o)
 {
   std::vector<std::string> files;
   for (int i = 0; i < argc; ++i)
   {
     const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "--module" && hasValue)
-      o.module = argv[++i];
-    else if (a == "--events" && hasValue)
-      o.events = argv[++i];
-    else if (a == "--preset" && hasValue)
-      o.preset = argv[++i];
-    else if (a == "--load-state" && hasValue)
-      o.loadState = argv[++i];
-    else if (a == "--save-state" && hasValue)
-      o.saveState = argv[++i];
-    else if (a == "--set" && hasValue)
+    const RenderOption* option = nullptr;
+    for (const RenderOption& candidate : kRenderOptions)
+      if (a == candidate.name)
+        option = &candidate;
+    if (option && (!option->takesValue || i + 1 < argc))
     {
-      const std::string s = argv[++i];
-      const size_t eq = s.find('=');
-      if (eq == std::string::npos || eq == 0)
-      {
-        say(stderr, "korvel-host render: --set wants NAME=VALUE, got {}\n", s);
+      if (!option->take(option->takesValue ? argv[++i] : "", o))
         return false;
-      }
-      o.sets.push_back({s.substr(0, eq), s.substr(eq + 1), fmt::format("--set \"{}\"", s)});
     }
-    else if (a == "--morph" && hasValue)
-    {
-      // The morph position as X,Y in 0..1.
-      const std::string s = argv[++i];
-      const size_t comma = s.find(',');
-      double x = 0.0, y = 0.0;
-      if (comma == std::string::npos || !parseNumberIn(std::string_view(s).substr(0, comma), 0.0, 1.0, x) ||
-          !parseNumberIn(std::string_view(s).substr(comma + 1), 0.0, 1.0, y))
-      {
-        say(stderr, "korvel-host render: --morph wants X,Y (each 0 to 1), got {}\n", s);
-        return false;
-      }
-      const std::string option = "--morph " + s;
-      o.sets.push_back({"par_morph_x", s.substr(0, comma), option});
-      o.sets.push_back({"par_morph_y", s.substr(comma + 1), option});
-    }
-    else if (a == "--oversampling" && hasValue)
-    {
-      const std::string f = argv[++i];
-      if (f != "1" && f != "2" && f != "4" && f != "8")
-      {
-        say(stderr, "korvel-host render: --oversampling takes 1, 2, 4 or 8\n");
-        return false;
-      }
-      o.sets.push_back({"par_oversampling", f + "x", "--oversampling " + f});
-    }
-    else if (a == "--block" && hasValue)
-    {
-      if (!parseNumberIn(argv[++i], 1, 65536, o.blockSize))
-      {
-        say(stderr, "korvel-host render: --block takes 1 to 65536 frames, got {}\n", argv[i]);
-        return false;
-      }
-    }
-    else if (a == "--tail" && hasValue)
-    {
-      if (!parseNumberIn(argv[++i], 0.0, 600.0, o.tailSeconds))
-      {
-        say(stderr, "korvel-host render: --tail takes 0 to 600 seconds, got {}\n", argv[i]);
-        return false;
-      }
-    }
-    else if (a == "--keep-latency")
-      o.keepLatency = true;
-    else if (a == "--quiet")
-      o.quiet = true;
-    else if (!a.empty() && a[0] != '-')
+    else if (!option && !a.empty() && a[0] != '-')
       files.push_back(a);
     else
     {
-      const bool takesValue = a == "--module" || a == "--events" || a == "--preset" || a == "--load-state" ||
-          a == "--save-state" || a == "--set" || a == "--morph" || a == "--oversampling" || a == "--block" ||
-          a == "--tail";
-      say(stderr, "korvel-host render: {} {}\n", takesValue ? "no value after" : "unknown option", a);
+      say(stderr, "korvel-host render: {} {}\n", option ? "no value after" : "unknown option", a);
       return false;
     }
   }
