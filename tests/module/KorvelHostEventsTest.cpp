@@ -325,12 +325,14 @@ TEST(KorvelHostEvents, AnInputIsReadToItsEndAndOneCutShortIsSaidOnce)
 {
   yarvo::test::TempFolder folder;
   ASSERT_EQ(host(folder, "gen in.wav --seconds 2 --rate 8000 --sine 440").code, 0);
-  for (const char* format : {"flac", "aiff"})
+  for (const char* format : {"flac", "aiff", "ogg"})
     ASSERT_EQ(
         host(folder, std::string("render in.wav whole.") + format + " --quiet --tail 0" + kMorphOff + kModule).code, 0);
   const std::string wav = yarvo::test::readBytes(folder.file("in.wav"));
   const std::string flac = yarvo::test::readBytes(folder.file("whole.flac"));
   const std::string aiff = yarvo::test::readBytes(folder.file("whole.aiff"));
+  const std::string ogg = yarvo::test::readBytes(folder.file("whole.ogg"));
+  yarvo::test::writeBytes(folder.file("cut.ogg"), ogg.substr(0, ogg.size() * 9 / 10));
   const size_t data = wav.find("data");
   ASSERT_NE(data, std::string::npos);
   // A FLAC file as a piped encoder leaves it: 0 frames counted in its stream information.
@@ -370,6 +372,8 @@ TEST(KorvelHostEvents, AnInputIsReadToItsEndAndOneCutShortIsSaidOnce)
       {"cut.aiff", " --tail 0", 0, "cut.aiff holds less sound than its header says (8000 of 16000 frames", 8000},
       {"cut.rf64.wav", " --tail 0", 0, "cut.rf64.wav holds less sound than its header says (16000 of 32000 frames",
        16000},
+      {"cut.ogg", " --tail 0", 1, "cannot read cut.ogg: no sound can be read from it (a file cut short or damaged?)",
+       -1},
       {"open.wav", " --tail 0", 1, "open.wav says its sound is 0 bytes long, yet 128000 bytes follow", -1},
   };
   for (const auto& c : cases)

@@ -303,7 +303,8 @@ int64_t fixedFrameBytes(const SF_INFO& info)
 /// The frames the audio file open at fd holds: the count libsndfile gives where the file's length
 /// bounds it (samples of a fixed size), else those it decodes reading the file to its end (a FLAC
 /// file from a pipe counts none, an Ogg file's count may be wrong). A read that fails part way
-/// ends the count, with libsndfile's reason in failure. -1 when libsndfile cannot open the file.
+/// ends the count, with libsndfile's reason in failure, as does a file of which nothing decodes
+/// though it counts frames or leaves their count open. -1 when libsndfile cannot open the file.
 int64_t framesHeld(int fd, int64_t size, std::string& failure)
 {
   SF_INFO info{};
@@ -321,6 +322,8 @@ int64_t framesHeld(int fd, int64_t size, std::string& failure)
     frames += got;
   if (sf_error(file.file) != SF_ERR_NO_ERROR)
     failure = sf_strerror(file.file);
+  else if (frames == 0 && info.frames != 0) // an Ogg file cut short: its length open, nothing decodes
+    failure = "no sound can be read from it";
   return frames;
 }
 
@@ -350,6 +353,8 @@ bool openInput(const std::string& path, Input& in, std::string& error)
     error = fmt::format("{} has {} channels; mono and stereo files are supported", path, in.info.channels);
   else if (in.info.samplerate < 8000 || in.info.samplerate > 384000)
     error = fmt::format("{} has a sample rate of {} Hz; 8000 to 384000 Hz are supported", path, in.info.samplerate);
+  else if (held == 0 && !failure.empty())
+    error = fmt::format("cannot read {}: {} (a file cut short or damaged?)", path, failure);
   else if (held == 0 && header.uncountedBytes > 0)
     error = fmt::format("{} says its sound is 0 bytes long, yet {} bytes follow where it starts (a file whose writer "
                         "did not finish it?), so where its sound ends is unknown",
