@@ -317,6 +317,18 @@ int64_t framesHeld(int fd, int64_t size, std::string& failure)
     return info.frames;
   constexpr sf_count_t kBlock = 4096;
   std::vector<float> buffer(static_cast<size_t>(kBlock * info.channels));
+  // A count that the file bears out (its last frame read, and none after it) is taken as it is,
+  // without decoding the whole file; otherwise the decoding starts again from the start.
+  const sf_count_t count = info.frames;
+  if (count > 0 && count != SF_COUNT_MAX && info.seekable)
+  {
+    if (sf_seek(file.file, count - 1, SEEK_SET) == count - 1 && sf_readf_float(file.file, buffer.data(), 2) == 1)
+      return count;
+    sf_close(file.file);
+    file.file = openFromStart(fd, info);
+    if (!file.file)
+      return -1;
+  }
   int64_t frames = 0;
   for (sf_count_t got = 0; (got = sf_readf_float(file.file, buffer.data(), kBlock)) > 0;)
     frames += got;
