@@ -367,6 +367,9 @@ TEST(KorvelHostEvents, AnInputIsReadToItsEndAndOneCutShortIsSaidOnce)
     int64_t frames; ///< the output's frames, -1 for none
   } cases[] = {
       {"piped.flac", " --tail 0", 0, "", 16000},
+      // Counts the file bears out are taken without decoding it first: the same length.
+      {"whole.flac", " --tail 0", 0, "", 16000},
+      {"whole.ogg", " --tail 0", 0, "", 16000},
       {"piped.flac", " --tail 0.5", 0, "", 20000},
       {"cut.flac", " --tail 0", 0, "cut.flac cannot be read past ", -2},
       {"cut.aiff", " --tail 0", 0, "cut.aiff holds less sound than its header says (8000 of 16000 frames", 8000},
