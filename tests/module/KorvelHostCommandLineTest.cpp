@@ -168,7 +168,20 @@ TEST(KorvelHostCommandLine, EachCommandAnswersWithItsExitCodeAndMessage)
       {"render in.wav big.wav" + kModule + morphOff, 1, "", "cannot write big.wav: File too large", "big.wav",
        "trap '' XFSZ; ulimit -f 8; "},
       {"render tiny.wav tiny-out.wav --tail 0" + kModule + morphOff + " --save-state big.state", 1, "",
-       "cannot write the state file big.state: File too large", "big.state", "trap '' XFSZ; ulimit -f 8; "},
+       "tiny-out.wav is written, but its state is not: cannot write the state file big.state: File too large",
+       "big.state", "trap '' XFSZ; ulimit -f 8; "},
+      // A listing that does not reach a full disk fails; a closed pipe stays quiet.
+      {std::string("presets ") + KORVEL_CLAP_PATH + " >/dev/full", 1, "",
+       "korvel-host presets: cannot write to the standard output: No space left on device", nullptr, ""},
+      {std::string("info ") + KORVEL_CLAP_PATH + " >/dev/full", 1, "",
+       "korvel-host info: cannot write to the standard output: No space left on device", nullptr, ""},
+      {"--help >/dev/full", 1, "", "cannot write to the standard output", nullptr, ""},
+      {std::string("presets ") + KORVEL_CLAP_PATH + " | true", 0, "", "", nullptr, ""},
+      // Control characters from the command line reach the terminal escaped.
+      {render + morphOff + " --set \"$(printf 'ga\\033]0;pwned\\007in=1')\"", 1, "",
+       "no parameter with the key or name \"ga\\x1B]0;pwned\\x07in\"", nullptr, ""},
+      {"render \"$(printf 'a\\033[2Jb')\" o.wav" + kModule, 1, "", "cannot read a\\x1B[2Jb: No such file", nullptr, ""},
+      {render + morphOff + " --set \"gain=nan\"", 1, "", "nan is not a number; \"gain\" takes -24 .. 24", nullptr, ""},
   };
   for (const auto& c : cases)
   {
@@ -176,6 +189,7 @@ TEST(KorvelHostCommandLine, EachCommandAnswersWithItsExitCodeAndMessage)
     EXPECT_EQ(o.code, c.code) << c.args << "\n" << o.err;
     EXPECT_NE(o.out.find(c.out), std::string::npos) << c.args << "\n" << o.out;
     EXPECT_NE(o.err.find(c.err), std::string::npos) << c.args << "\n" << o.err;
+    EXPECT_EQ(o.err.find_first_of("\x1B\x07"), std::string::npos) << c.args << "\n" << o.err;
     if (c.absent)
     {
       EXPECT_FALSE(std::filesystem::exists(folder.path() / c.absent)) << c.args;

@@ -230,7 +230,7 @@ TEST(KorvelHostEvents, EventLinesReadNumbersAsTypedAndNameTheWrongWord)
 
   const struct
   {
-    const char* line;
+    std::string line;
     const char* says;
   } cases[] = {
       {"0.5 note-on 200", "bad.events:1: \"200\" is no note (0 to 127 or a name such as C4 or F#3); note-on NOTE"},
@@ -246,6 +246,14 @@ TEST(KorvelHostEvents, EventLinesReadNumbersAsTypedAndNameTheWrongWord)
       {"0.5 morph 0.5", "morph wants 2 values; morph X Y (each 0 to 1)"},
       {"0.5 morph 1.5 0.5", "bad.events:1: 1.5 is outside 0 .. 1"},
       {"0.5 param \"main hz\" 1 MHz", "bad.events:1: \"1 MHz\" is no value of \"main hz\""},
+      {"0.5 param gain nan", "bad.events:1: nan is not a number; \"gain\" takes -24 .. 24"},
+      // A byte order mark before the first line is no part of its first word.
+      {"\xEF\xBB\xBF"
+       "0.5 note-of 60",
+       "bad.events:1: \"note-of\" is no event"},
+      // Control characters of the file reach the terminal escaped.
+      {"0.5 note-on \x1B]0;pwned\x07", "\"\\x1B]0;pwned\\x07\" is no note"},
+      {std::string("0.5 note-on C\0", 14) + "4", "\"C\\x004\" is no note"},
   };
   for (const auto& c : cases)
   {
@@ -253,26 +261,24 @@ TEST(KorvelHostEvents, EventLinesReadNumbersAsTypedAndNameTheWrongWord)
     const Result r = host(folder, again + "bad.events");
     EXPECT_EQ(r.code, 1) << c.line << "\n" << r.log;
     EXPECT_NE(r.log.find(c.says), std::string::npos) << c.line << "\n" << r.log;
+    EXPECT_EQ(r.log.find_first_of(std::string("\x1B\x07\0", 3)), std::string::npos) << r.log;
   }
+  // A byte order mark before a good first line is read past.
+  std::ofstream(folder.file("marked.events")) << "\xEF\xBB\xBF"
+                                                 "0.05 note-on 60\n";
+  const Result marked = host(folder, again + "marked.events");
+  EXPECT_EQ(marked.code, 0) << marked.log;
 }
 
 TEST(KorvelHostEvents, AnInputThatFailsPartWayOrAnOutputNameTooLongIsAnError)
 {
   yarvo::test::TempFolder folder;
   ASSERT_EQ(host(folder, "gen in.wav --seconds 2 --sine 440").code, 0);
-  // A FLAC file cut in half: its header still promises every frame, and the reads fail half-way.
-  ASSERT_EQ(host(folder, "render in.wav whole.flac --quiet --tail 0" + kMorphOff + kModule).code, 0);
-  const std::string flac = yarvo::test::readBytes(folder.file("whole.flac"));
-  yarvo::test::writeBytes(folder.file("cut.flac"), flac.substr(0, flac.size() / 2));
-  Result r = host(folder, "render cut.flac out.wav --quiet" + kMorphOff + kModule);
-  EXPECT_EQ(r.code, 1) << r.log;
-  EXPECT_NE(r.log.find("cannot read cut.flac past "), std::string::npos) << r.log;
-  EXPECT_FALSE(std::filesystem::exists(folder.file("out.wav")));
-
   // A name longer than the file system takes is refused before the render: the output is not
   // written when the state's name is the long one, and no note of the render comes first.
   const std::string longName(300, 'n');
-  r = host(folder, "render in.wav out.wav --quiet" + kMorphOff + " --save-state " + longName + ".state" + kModule);
+  Result r =
+      host(folder, "render in.wav out.wav --quiet" + kMorphOff + " --save-state " + longName + ".state" + kModule);
   EXPECT_EQ(r.code, 1) << r.log;
   EXPECT_NE(r.log.find("File name too long"), std::string::npos) << r.log;
   EXPECT_FALSE(std::filesystem::exists(folder.file("out.wav")));
@@ -291,6 +297,102 @@ TEST(KorvelHostEvents, AnInputThatFailsPartWayOrAnOutputNameTooLongIsAnError)
   EXPECT_NE(said, std::string::npos) << r.log;
   EXPECT_EQ(r.log.find("korvel-host", said + 1), std::string::npos) << r.log;
   EXPECT_FALSE(readFloatWav(folder.file("out.wav")).empty());
+}
+
+namespace
+{
+/// The frames of the audio file at path as libsndfile reads them, or -1.
+int64_t framesOf(const std::string& path)
+{
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file)
+    sf_close(file);
+  return file ? info.frames : -1;
+}
+
+void putLittle32(std::string& bytes, size_t at, uint32_t v)
+{
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+} // namespace
+
+// An input is read to its end whatever its header counts: a length it leaves open is found by
+// reading, a file cut short renders the frames present and says so once, from the header of each
+// format that counts its frames; a sound the header gives no length is refused with the reason.
+TEST(KorvelHostEvents, AnInputIsReadToItsEndAndOneCutShortIsSaidOnce)
+{
+  yarvo::test::TempFolder folder;
+  ASSERT_EQ(host(folder, "gen in.wav --seconds 2 --rate 8000 --sine 440").code, 0);
+  for (const char* format : {"flac", "aiff", "ogg"})
+    ASSERT_EQ(
+        host(folder, std::string("render in.wav whole.") + format + " --quiet --tail 0" + kMorphOff + kModule).code, 0);
+  const std::string wav = yarvo::test::readBytes(folder.file("in.wav"));
+  const std::string flac = yarvo::test::readBytes(folder.file("whole.flac"));
+  const std::string aiff = yarvo::test::readBytes(folder.file("whole.aiff"));
+  const std::string ogg = yarvo::test::readBytes(folder.file("whole.ogg"));
+  yarvo::test::writeBytes(folder.file("cut.ogg"), ogg.substr(0, ogg.size() * 9 / 10));
+  const size_t data = wav.find("data");
+  ASSERT_NE(data, std::string::npos);
+  // A FLAC file as a piped encoder leaves it: 0 frames counted in its stream information.
+  std::string piped = flac;
+  piped[21] = static_cast<char>(piped[21] & 0xF0);
+  putLittle32(piped, 22, 0);
+  yarvo::test::writeBytes(folder.file("piped.flac"), piped);
+  yarvo::test::writeBytes(folder.file("cut.flac"), flac.substr(0, flac.size() / 2));
+  // Its sound chunk comes last: half the sound is cut off.
+  yarvo::test::writeBytes(folder.file("cut.aiff"), aiff.substr(0, aiff.size() - 64000));
+  // A WAV file whose writer never put the sound's size in (0), the sound after it.
+  std::string open = wav;
+  putLittle32(open, data + 4, 0);
+  yarvo::test::writeBytes(folder.file("open.wav"), open);
+  // An RF64 file whose ds64 chunk counts twice the sound it holds.
+  {
+    const size_t fmt = wav.find("fmt ");
+    const std::string fmtChunk = wav.substr(fmt, data - fmt);
+    const std::string sound = wav.substr(data + 8);
+    std::string ds64 = "ds64" + std::string(32, '\0');
+    putLittle32(ds64, 4, 28);
+    putLittle32(ds64, 16, static_cast<uint32_t>(2 * sound.size()));
+    std::string rf64 = "RF64" + std::string(4, '\xFF') + "WAVE" + ds64 + fmtChunk + "data" + std::string(4, '\xFF');
+    yarvo::test::writeBytes(folder.file("cut.rf64.wav"), rf64 + sound);
+  }
+  const struct
+  {
+    const char* in;
+    std::string options;
+    int code;
+    const char* says; ///< said once, or nothing at all when empty
+    int64_t frames; ///< the output's frames, -1 for none
+  } cases[] = {
+      {"piped.flac", " --tail 0", 0, "", 16000},
+      // Counts the file bears out are taken without decoding it first: the same length.
+      {"whole.flac", " --tail 0", 0, "", 16000},
+      {"whole.ogg", " --tail 0", 0, "", 16000},
+      {"piped.flac", " --tail 0.5", 0, "", 20000},
+      {"cut.flac", " --tail 0", 0, "cut.flac cannot be read past ", -2},
+      {"cut.aiff", " --tail 0", 0, "cut.aiff holds less sound than its header says (8000 of 16000 frames", 8000},
+      {"cut.rf64.wav", " --tail 0", 0, "cut.rf64.wav holds less sound than its header says (16000 of 32000 frames",
+       16000},
+      {"cut.ogg", " --tail 0", 1, "cannot read cut.ogg: no sound can be read from it (a file cut short or damaged?)",
+       -1},
+      {"open.wav", " --tail 0", 1, "open.wav says its sound is 0 bytes long, yet 128000 bytes follow", -1},
+  };
+  for (const auto& c : cases)
+  {
+    std::filesystem::remove(folder.file("out.wav"));
+    const Result r = host(folder, std::string("render ") + c.in + " out.wav --quiet" + c.options + kMorphOff + kModule);
+    EXPECT_EQ(r.code, c.code) << c.in << "\n" << r.log;
+    const size_t said = r.log.find(c.says);
+    EXPECT_NE(said, std::string::npos) << c.in << "\n" << r.log;
+    EXPECT_EQ(r.log.find("korvel-host", *c.says ? said + 1 : 0), std::string::npos) << c.in << "\n" << r.log;
+    const int64_t frames = framesOf(folder.file("out.wav"));
+    if (c.frames == -2) // some frames, fewer than the whole
+      EXPECT_TRUE(frames > 0 && frames < 16000) << c.in << " " << frames;
+    else
+      EXPECT_EQ(frames, c.frames) << c.in;
+  }
 }
 
 TEST(KorvelHostEvents, TheRenderSaysWhatWillNotBeHeardAsAsked)

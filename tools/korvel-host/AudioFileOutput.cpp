@@ -1,6 +1,7 @@
 // See AudioFileOutput.h.
 #include "AudioFileOutput.h"
 
+#include "AudioHeader.h"
 #include "OutputFile.h"
 
 #include <fmt/format.h>
@@ -80,15 +81,8 @@ bool fixOggSerial(int fd)
 /// The frames that libsndfile reads from the audio file in fd; -1 when it cannot read it.
 sf_count_t framesInFile(int fd)
 {
-  const int reader = ::dup(fd);
-  if (reader < 0 || ::lseek(reader, 0, SEEK_SET) != 0)
-  {
-    if (reader >= 0)
-      ::close(reader);
-    return -1;
-  }
   SF_INFO info{};
-  SNDFILE* file = sf_open_fd(reader, SFM_READ, &info, SF_TRUE);
+  SNDFILE* file = openFromStart(fd, info);
   if (!file)
     return -1;
   sf_close(file);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string_view>
 #include <unistd.h>
 
 namespace
@@ -152,7 +153,10 @@ std::optional<std::vector<RenderEvent>> readEventFile(const std::string& path, s
   std::vector<RenderEvent> events;
   error.clear();
   const auto readLine = [&](const std::string& line, int lineNo) {
-    const std::vector<std::string> w = splitWords(line);
+    // The byte order mark some editors put before the first line is no word of it.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const bool marked = lineNo == 1 && std::string_view(line).substr(0, 3) == kByteOrderMark;
+    const std::vector<std::string> w = splitWords(marked ? line.substr(kByteOrderMark.size()) : line);
     if (w.empty())
       return true;
     const size_t n = w.size();

@@ -128,9 +128,17 @@ std::optional<double> ParamResolver::value(const clap_param_info_t& info, const 
     }
     if (inRange)
       return number;
+    if (std::isnan(number))
+    {
+      error = fmt::format("{} is not a number; \"{}\" takes {} .. {}{}", given, info.name, info.min_value,
+                          info.max_value, takes);
+      return std::nullopt;
+    }
     if (values.empty() || !read)
     {
-      error = fmt::format("{} is outside {} .. {} ({}) of \"{}\"{}", given, info.min_value, info.max_value, range,
+      // The range as the plug-in shows it, where that differs from the plain figures.
+      const std::string plain = fmt::format("{} .. {}", info.min_value, info.max_value);
+      error = fmt::format("{} is outside {}{} of \"{}\"{}", given, plain, range == plain ? "" : " (" + range + ")",
                           info.name, takes);
       return std::nullopt;
     }

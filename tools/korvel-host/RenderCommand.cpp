@@ -5,6 +5,7 @@
 #include "RenderCommand.h"
 
 #include "AudioFileOutput.h"
+#include "AudioHeader.h"
 #include "EventFile.h"
 #include "InputFile.h"
 #include "ModulePath.h"
@@ -54,88 +55,107 @@ struct RenderOptions
   bool quiet = false;
 };
 
+/// One option of render: its word, whether a value follows it, and what it does with that value
+/// (false when it refuses it, having said why).
+struct RenderOption
+{
+  const char* name;
+  bool takesValue;
+  bool (*take)(const std::string& value, RenderOptions& o);
+};
+
+/// A parameter setting as NAME=VALUE.
+bool takeSet(const std::string& s, RenderOptions& o)
+{
+  const size_t eq = s.find('=');
+  if (eq == std::string::npos || eq == 0)
+  {
+    say(stderr, "korvel-host render: --set wants NAME=VALUE, got {}\n", s);
+    return false;
+  }
+  o.sets.push_back({s.substr(0, eq), s.substr(eq + 1), fmt::format("--set \"{}\"", s)});
+  return true;
+}
+
+/// The morph position as X,Y in 0..1.
+bool takeMorph(const std::string& s, RenderOptions& o)
+{
+  const size_t comma = s.find(',');
+  double x = 0.0, y = 0.0;
+  if (comma == std::string::npos || !parseNumberIn(std::string_view(s).substr(0, comma), 0.0, 1.0, x) ||
+      !parseNumberIn(std::string_view(s).substr(comma + 1), 0.0, 1.0, y))
+  {
+    say(stderr, "korvel-host render: --morph wants X,Y (each 0 to 1), got {}\n", s);
+    return false;
+  }
+  const std::string option = "--morph " + s;
+  o.sets.push_back({"par_morph_x", s.substr(0, comma), option});
+  o.sets.push_back({"par_morph_y", s.substr(comma + 1), option});
+  return true;
+}
+
+bool takeOversampling(const std::string& f, RenderOptions& o)
+{
+  if (f != "1" && f != "2" && f != "4" && f != "8")
+  {
+    say(stderr, "korvel-host render: --oversampling takes 1, 2, 4 or 8\n");
+    return false;
+  }
+  o.sets.push_back({"par_oversampling", f + "x", "--oversampling " + f});
+  return true;
+}
+
+bool takeBlock(const std::string& v, RenderOptions& o)
+{
+  if (parseNumberIn(v, 1, 65536, o.blockSize))
+    return true;
+  say(stderr, "korvel-host render: --block takes 1 to 65536 frames, got {}\n", v);
+  return false;
+}
+
+bool takeTail(const std::string& v, RenderOptions& o)
+{
+  if (parseNumberIn(v, 0.0, 600.0, o.tailSeconds))
+    return true;
+  say(stderr, "korvel-host render: --tail takes 0 to 600 seconds, got {}\n", v);
+  return false;
+}
+
+constexpr RenderOption kRenderOptions[] = {
+    {"--module", true, [](const std::string& v, RenderOptions& o) { return o.module = v, true; }},
+    {"--events", true, [](const std::string& v, RenderOptions& o) { return o.events = v, true; }},
+    {"--preset", true, [](const std::string& v, RenderOptions& o) { return o.preset = v, true; }},
+    {"--load-state", true, [](const std::string& v, RenderOptions& o) { return o.loadState = v, true; }},
+    {"--save-state", true, [](const std::string& v, RenderOptions& o) { return o.saveState = v, true; }},
+    {"--set", true, takeSet},
+    {"--morph", true, takeMorph},
+    {"--oversampling", true, takeOversampling},
+    {"--block", true, takeBlock},
+    {"--tail", true, takeTail},
+    {"--keep-latency", false, [](const std::string&, RenderOptions& o) { return o.keepLatency = true; }},
+    {"--quiet", false, [](const std::string&, RenderOptions& o) { return o.quiet = true; }},
+};
+
 bool parse(int argc, char** argv, const std::string& defaultModulePath, RenderOptions& o)
 {
   std::vector<std::string> files;
   for (int i = 0; i < argc; ++i)
   {
     const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "--module" && hasValue)
-      o.module = argv[++i];
-    else if (a == "--events" && hasValue)
-      o.events = argv[++i];
-    else if (a == "--preset" && hasValue)
-      o.preset = argv[++i];
-    else if (a == "--load-state" && hasValue)
-      o.loadState = argv[++i];
-    else if (a == "--save-state" && hasValue)
-      o.saveState = argv[++i];
-    else if (a == "--set" && hasValue)
+    const RenderOption* option = nullptr;
+    for (const RenderOption& candidate : kRenderOptions)
+      if (a == candidate.name)
+        option = &candidate;
+    if (option && (!option->takesValue || i + 1 < argc))
     {
-      const std::string s = argv[++i];
-      const size_t eq = s.find('=');
-      if (eq == std::string::npos || eq == 0)
-      {
-        say(stderr, "korvel-host render: --set wants NAME=VALUE, got {}\n", s);
+      if (!option->take(option->takesValue ? argv[++i] : "", o))
         return false;
-      }
-      o.sets.push_back({s.substr(0, eq), s.substr(eq + 1), fmt::format("--set \"{}\"", s)});
     }
-    else if (a == "--morph" && hasValue)
-    {
-      // The morph position as X,Y in 0..1.
-      const std::string s = argv[++i];
-      const size_t comma = s.find(',');
-      double x = 0.0, y = 0.0;
-      if (comma == std::string::npos || !parseNumberIn(std::string_view(s).substr(0, comma), 0.0, 1.0, x) ||
-          !parseNumberIn(std::string_view(s).substr(comma + 1), 0.0, 1.0, y))
-      {
-        say(stderr, "korvel-host render: --morph wants X,Y (each 0 to 1), got {}\n", s);
-        return false;
-      }
-      const std::string option = "--morph " + s;
-      o.sets.push_back({"par_morph_x", s.substr(0, comma), option});
-      o.sets.push_back({"par_morph_y", s.substr(comma + 1), option});
-    }
-    else if (a == "--oversampling" && hasValue)
-    {
-      const std::string f = argv[++i];
-      if (f != "1" && f != "2" && f != "4" && f != "8")
-      {
-        say(stderr, "korvel-host render: --oversampling takes 1, 2, 4 or 8\n");
-        return false;
-      }
-      o.sets.push_back({"par_oversampling", f + "x", "--oversampling " + f});
-    }
-    else if (a == "--block" && hasValue)
-    {
-      if (!parseNumberIn(argv[++i], 1, 65536, o.blockSize))
-      {
-        say(stderr, "korvel-host render: --block takes 1 to 65536 frames, got {}\n", argv[i]);
-        return false;
-      }
-    }
-    else if (a == "--tail" && hasValue)
-    {
-      if (!parseNumberIn(argv[++i], 0.0, 600.0, o.tailSeconds))
-      {
-        say(stderr, "korvel-host render: --tail takes 0 to 600 seconds, got {}\n", argv[i]);
-        return false;
-      }
-    }
-    else if (a == "--keep-latency")
-      o.keepLatency = true;
-    else if (a == "--quiet")
-      o.quiet = true;
-    else if (!a.empty() && a[0] != '-')
+    else if (!option && !a.empty() && a[0] != '-')
       files.push_back(a);
     else
     {
-      const bool takesValue = a == "--module" || a == "--events" || a == "--preset" || a == "--load-state" ||
-          a == "--save-state" || a == "--set" || a == "--morph" || a == "--oversampling" || a == "--block" ||
-          a == "--tail";
-      say(stderr, "korvel-host render: {} {}\n", takesValue ? "no value after" : "unknown option", a);
+      say(stderr, "korvel-host render: {} {}\n", option ? "no value after" : "unknown option", a);
       return false;
     }
   }
@@ -259,31 +279,70 @@ struct Input
   SF_INFO info{};
 };
 
-/// Says when the input's header promises more sound than the file holds (a file cut short): the
-/// render reads the frames present. libsndfile notes it in its log as the sound chunk's length
-/// ("data" in WAV, "SSND" in AIFF) followed by "(should be N)".
-void warnOfShortInput(const std::string& path, Input& in)
+/// The bytes of one frame where every frame takes the same (whole-number, float, A-law and mu-law
+/// samples), else 0.
+int64_t fixedFrameBytes(const SF_INFO& info)
 {
-  char log[8192] = {};
-  sf_command(in.file.file, SFC_GET_LOG_INFO, log, sizeof(log));
-  std::string_view text(log);
-  for (size_t at = 0; at < text.size();)
+  int64_t sample = 0;
+  switch (info.format & SF_FORMAT_SUBMASK)
   {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    const std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if ((line.rfind("data", 0) == 0 || line.rfind("SSND", 0) == 0) && line.find("(should be") != std::string_view::npos)
-    {
-      say(stderr,
-          "korvel-host render: {} holds less sound than its header says (a file cut short?); the render reads "
-          "the {} frames present\n",
-          path, in.info.frames);
-      return;
-    }
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: sample = 1; break;
+    case SF_FORMAT_PCM_16: sample = 2; break;
+    case SF_FORMAT_PCM_24: sample = 3; break;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: sample = 4; break;
+    case SF_FORMAT_DOUBLE: sample = 8; break;
+    default: break;
   }
+  return sample * info.channels;
 }
 
-/// Opens the input: a mono or stereo file at 8000 to 384000 Hz. False with the reason in error.
+/// The frames the audio file open at fd holds: the count libsndfile gives where the file's length
+/// bounds it (samples of a fixed size), else those it decodes reading the file to its end (a FLAC
+/// file from a pipe counts none, an Ogg file's count may be wrong). A read that fails part way
+/// ends the count, with libsndfile's reason in failure, as does a file of which nothing decodes
+/// though it counts frames or leaves their count open. -1 when libsndfile cannot open the file.
+int64_t framesHeld(int fd, int64_t size, std::string& failure)
+{
+  SF_INFO info{};
+  SndFile file;
+  file.file = openFromStart(fd, info);
+  if (!file.file)
+    return -1;
+  const int64_t frameBytes = fixedFrameBytes(info);
+  if (frameBytes > 0 && info.frames >= 0 && info.frames <= size / frameBytes)
+    return info.frames;
+  constexpr sf_count_t kBlock = 4096;
+  std::vector<float> buffer(static_cast<size_t>(kBlock * info.channels));
+  // A count that the file bears out (its last frame read, and none after it) is taken as it is,
+  // without decoding the whole file; otherwise the decoding starts again from the start.
+  const sf_count_t count = info.frames;
+  if (count > 0 && count != SF_COUNT_MAX && info.seekable)
+  {
+    if (sf_seek(file.file, count - 1, SEEK_SET) == count - 1 && sf_readf_float(file.file, buffer.data(), 2) == 1)
+      return count;
+    sf_close(file.file);
+    file.file = openFromStart(fd, info);
+    if (!file.file)
+      return -1;
+  }
+  int64_t frames = 0;
+  for (sf_count_t got = 0; (got = sf_readf_float(file.file, buffer.data(), kBlock)) > 0;)
+    frames += got;
+  if (sf_error(file.file) != SF_ERR_NO_ERROR)
+    failure = sf_strerror(file.file);
+  else if (frames == 0 && info.frames != 0) // an Ogg file cut short: its length open, nothing decodes
+    failure = "no sound can be read from it";
+  return frames;
+}
+
+/// Opens the input: a mono or stereo file at 8000 to 384000 Hz, with the frames it holds in
+/// in.info.frames. Says when the file holds less sound than its header counts (a file cut short)
+/// or a read fails part way: the render reads the frames before that. False with the reason in
+/// error.
 bool openInput(const std::string& path, Input& in, std::string& error)
 {
   InputFile file;
@@ -293,7 +352,11 @@ bool openInput(const std::string& path, Input& in, std::string& error)
     error = fmt::format("cannot read {}: {}", path, reason);
     return false;
   }
-  in.file.file = sf_open_fd(file.Fd(), SFM_READ, &in.info, SF_TRUE);
+  const HeaderLength header = readHeaderLength(file.Fd(), file.Size());
+  std::string failure;
+  const int64_t held = framesHeld(file.Fd(), file.Size(), failure);
+  if (held >= 0 && ::lseek(file.Fd(), 0, SEEK_SET) == 0)
+    in.file.file = sf_open_fd(file.Fd(), SFM_READ, &in.info, SF_TRUE);
   if (in.file.file)
     file.Release(); // libsndfile closes it
   if (!in.file.file)
@@ -302,9 +365,26 @@ bool openInput(const std::string& path, Input& in, std::string& error)
     error = fmt::format("{} has {} channels; mono and stereo files are supported", path, in.info.channels);
   else if (in.info.samplerate < 8000 || in.info.samplerate > 384000)
     error = fmt::format("{} has a sample rate of {} Hz; 8000 to 384000 Hz are supported", path, in.info.samplerate);
+  else if (held == 0 && !failure.empty())
+    error = fmt::format("cannot read {}: {} (a file cut short or damaged?)", path, failure);
+  else if (held == 0 && header.uncountedBytes > 0)
+    error = fmt::format("{} says its sound is 0 bytes long, yet {} bytes follow where it starts (a file whose writer "
+                        "did not finish it?), so where its sound ends is unknown",
+                        path, header.uncountedBytes);
   else
   {
-    warnOfShortInput(path, in);
+    in.info.frames = held;
+    const double rate = in.info.samplerate;
+    if (!failure.empty())
+      say(stderr,
+          "korvel-host render: {} cannot be read past {:.3f} s ({}); the file is cut short or damaged there, and the "
+          "render reads the {} frames before it\n",
+          path, static_cast<double>(held) / rate, failure, held);
+    else if (header.frames && held < *header.frames)
+      say(stderr,
+          "korvel-host render: {} holds less sound than its header says ({} of {} frames: a file cut short?); the "
+          "render reads the {} frames present\n",
+          path, held, *header.frames, held);
     return true;
   }
   return false;
@@ -759,7 +839,10 @@ int runRenderCommand(int argc, char** argv, const std::string& defaultModulePath
   if (!out->Commit(error))
     return fail();
   if (!o.saveState.empty() && !saveStateFile(plugin, o.saveState, error))
+  {
+    error = fmt::format("{} is written, but its state is not: {}", o.out, error);
     return fail();
+  }
   if (showProgress)
     say(stderr, "\r{:60}\r", "");
   warnOfClipping(o, progress.peak);

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -97,8 +98,18 @@ void printUsage(std::FILE* out)
 {
   say(out, "usage:\n");
   for (const Command& c : kCommands)
-    say(out, "{}", c.usage());
+    say(out, "{}", Verbatim{c.usage()});
   say(out, "  -h or --help after a command prints that command's usage\n");
+}
+/// The command's exit code, made a failure when what it wrote to stdout did not all arrive (a
+/// full disk); a closed pipe (korvel-host presets | head) stays quiet.
+int finish(const std::string& command, int code)
+{
+  const int failure = endOfOutput();
+  if (failure == 0)
+    return code;
+  say(stderr, "korvel-host {}: cannot write to the standard output: {}\n", command, std::strerror(failure));
+  return code != 0 ? code : 1;
 }
 } // namespace
 
@@ -119,7 +130,7 @@ int main(int argc, char** argv)
   if (isHelp(command) || command == "help")
   {
     printUsage(stdout);
-    return 0;
+    return finish(command, 0);
   }
   const Command* found = nullptr;
   for (const Command& c : kCommands)
@@ -135,8 +146,8 @@ int main(int argc, char** argv)
   for (int i = 2; i < argc; ++i)
     if (isHelp(argv[i]))
     {
-      say("usage:\n{}", found->usage());
-      return 0;
+      say("usage:\n{}", Verbatim{found->usage()});
+      return finish(command, 0);
     }
   const int words = argc - 2;
   if (found->maxWords >= 0)
@@ -144,15 +155,15 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
       if (argv[i][0] == '-')
       {
-        say(stderr, "korvel-host {}: unknown option {}\nusage:\n{}", command, argv[i], found->usage());
+        say(stderr, "korvel-host {}: unknown option {}\nusage:\n{}", command, argv[i], Verbatim{found->usage()});
         return 2;
       }
     if (words > found->maxWords || words < found->minWords)
     {
       say(stderr, "korvel-host {}: {} arguments\nusage:\n{}", command, words < found->minWords ? "too few" : "too many",
-          found->usage());
+          Verbatim{found->usage()});
       return 2;
     }
   }
-  return found->run(words, argv + 2);
+  return finish(command, found->run(words, argv + 2));
 }
