@@ -1,7 +1,7 @@
 // Audio-thread cost of the morph per block, with all 17 points active: the snapshot read, the
 // point widths and weights under each field model (model 4 at its default and at its largest
-// sample grid), the blend of the 60 rows, the filter-shape blends, and the whole audio side of a
-// block as the plug-in runs it. One 64-frame block at 48 kHz lasts 1333 us.
+// sample grid), the blend of every morphed row (kMorphParams), the filter-shape blends, and the
+// whole audio side of a block as the plug-in runs it. One 64-frame block at 48 kHz lasts 1333 us.
 #include "core/Korvel.h"
 
 #include <benchmark/benchmark.h>

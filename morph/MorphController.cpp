@@ -5,6 +5,7 @@
 
 #include "midi_cc/CCMap.h"
 #include "morph/IMorphHost.h"
+#include "framework/plugin/ScopedFlag.h"
 #include "presets/PresetManager.h"
 
 #include <algorithm>
@@ -211,7 +212,7 @@ void MorphController::selectPoint(int i)
   mState.updateEditPoint();
   const MorphPoint& point = mState.rig.points[at(i)];
   {
-    const EditSuppression suppress(*this);
+    const ScopedFlag suppress(suppressEdits);
     for (int r = 0; r < kNumValues; ++r)
     {
       const int param = kMorphParams[at(r)].param;

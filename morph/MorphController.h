@@ -9,12 +9,13 @@
 // position are atomics; the rig reaches the audio thread only through the snapshot, which only the
 // UI thread writes. Its records are read as const references: the UI thread's MorphState
 // (state()) and the audio thread's MorphAudioState (audioState()); the UI record changes only
-// through the operations below and the morph room's own writers (MorphRoomKey).
+// through the operations below (those the pad uses are IMorphPadModel's).
 #pragma once
 
 #include "dsp/PatchRandomizer.h"
 #include "files/Preferences.h"
 #include "morph/IMorphHost.h"
+#include "morph/IMorphPadModel.h"
 #include "morph/XyLearn.h"
 #include "presets/StatePieces.h"
 #include "framework/plugin/IByteChunk.h"
@@ -33,24 +34,10 @@
 #include <string_view>
 #include <thread>
 
-struct IRECT;
-
 namespace yarvo::morph
 {
 
-struct ParsedRig;
 class MorphController;
-class MorphPadControl;
-
-/// Opens the controller's UI record to the morph room's own writers: the pad (made by
-/// makeMorphPad) and the rig files (applyRig). Everyone else reads MorphController::state() and
-/// changes it through the controller's operations.
-class MorphRoomKey
-{
-  MorphRoomKey() = default;
-  friend MorphPadControl* makeMorphPad(IMorphHost& plugin, const IRECT& bounds);
-  friend void applyRig(MorphController& controller, const ParsedRig& rig);
-};
 
 /// Where a preset's sound is written into points.
 class IMorphPointSink
@@ -72,7 +59,7 @@ struct MorphAudioBlend
   std::array<PreWeights, 2> pre{}; ///< pre-filter A and B (lp, hp, bp)
 };
 
-class alignas(64) MorphController : public IMorphPointSink
+class alignas(64) MorphController : public IMorphPointSink, public IMorphPadModel
 {
 public:
   explicit MorphController(IMorphHost& plugin);
@@ -80,7 +67,7 @@ public:
   MorphController(const MorphController&) = delete;
   MorphController& operator=(const MorphController&) = delete;
 
-  // ---- IMorphPointSink ----
+  // ---- IMorphPointSink and IMorphPadModel ----
   const MorphState& state() const override { return mState; }
   bool acceptsPoints() const override;
   /// What unlocks the knobs and the preset strip while the morph keeps them from editing the
@@ -100,24 +87,24 @@ public:
   void prepareAudioCopy();
 
   // ---- the UI record (UI thread) ----
-  /// The record to write, for the morph room's own writers only.
-  MorphState& roomState(MorphRoomKey) { return mState; }
   /// The audio thread's record (read it on the audio thread, or while no audio runs).
   const MorphAudioState& audioState() const { return mAudio; }
   /// The snapshot the UI thread publishes the rig through.
   const MorphSnapshot& snapshot() const { return mPublished; }
   /// The selection becomes mask (points 0 to 16); a selection of points is refused (false) while
   /// both locks are on. The edit point follows; nothing is published or pushed.
-  bool setSelection(uint32_t mask);
+  bool setSelection(uint32_t mask) override;
   /// No point selected; the edit point follows.
   void clearSelection() { setSelection(0); }
   /// The UI rig becomes rig, as a restored or loaded one does; its edit point stays the one the
   /// selection gives. Nothing is published (publish does that).
   void takeRig(const MorphRig& rig);
   /// The pad's locks and settings row; each applies the lock rule (MorphState::applyLockRule).
-  void setLockPosition(bool on);
-  void setLockSound(bool on);
-  void setSettingsMode(bool on);
+  void setLockPosition(bool on) override;
+  void setLockSound(bool on) override;
+  void setSettingsMode(bool on) override;
+  /// The rig the pad edits in place (IMorphPadModel).
+  MorphRig& padRig() override { return mState.rig; }
   /// The drawn points' size factor, 1 to 2, with the snap radii it gives (setPointScale).
   void setPointScale(double scale);
 
@@ -300,6 +287,8 @@ public:
   int xyLearnParam() const { return mXyLearn == XyLearn::x ? par_morph_x : mXyLearn == XyLearn::y ? par_morph_y : -1; }
 
 private:
+  // The bare member names (plugin, morphActive, suppressEdits, gestureChunk ...) are fixed names that
+  // other documents use (docs/architecture.md, "Names"); the class's own additions are mName.
   XyLearn mXyLearn = XyLearn::off;
 
   std::atomic<double> morphX{0.5};
@@ -328,25 +317,6 @@ private:
   /// The common start of randomize and mutate: true when they are done, because the sounds are
   /// locked or the edited point took the new sound (one undo step, then its sound is played).
   bool handledByEditPoint(void (MorphController::*change)(int));
-
-  /// Raises suppressEdits for its lifetime and restores the previous value, also on an exception.
-  class EditSuppression
-  {
-  public:
-    explicit EditSuppression(MorphController& c)
-      : mFlag(c.suppressEdits),
-        mOld(c.suppressEdits)
-    {
-      mFlag = true;
-    }
-    ~EditSuppression() { mFlag = mOld; }
-    EditSuppression(const EditSuppression&) = delete;
-    EditSuppression& operator=(const EditSuppression&) = delete;
-
-  private:
-    bool& mFlag;
-    bool mOld;
-  };
 
   bool onUiThread() const;
   void mirrorMorphParams();

@@ -78,15 +78,13 @@ YarvoFile buildRigFile(const MorphController& controller)
 void applyRig(MorphController& controller, const ParsedRig& parsed)
 {
   IMorphHost& plugin = controller.host();
-  MorphState& state = controller.roomState({});
-  MorphRig& rig = state.rig;
+  MorphRig rig = controller.state().rig;
   for (int i = 0; i < kNumPoints; ++i)
     controller.setPointIdentity(i, {});
 
   if (parsed.fieldsPresent)
   {
     rig.sigma = std::clamp(parsed.sigma, MorphRig::kMinSigma, MorphRig::kMaxSigma);
-    setPointScale(state, parsed.pointScale);
     rig.shapeContrast = std::clamp(parsed.shapeContrast, 0.0, 1.0);
     rig.cutoffContrast = std::clamp(parsed.cutoffContrast, 0.0, 1.0);
   }
@@ -122,8 +120,10 @@ void applyRig(MorphController& controller, const ParsedRig& parsed)
     else if (i != kTeleportPoint)
       point.active = false;
   }
-  state.selection = 0;
-  state.updateEditPoint();
+  controller.takeRig(rig);
+  if (parsed.fieldsPresent)
+    controller.setPointScale(parsed.pointScale); // with the snap radii it gives
+  controller.clearSelection();
   if (parsed.userPresent)
   {
     // One position everywhere: the parameters keep it constrained, and the controller and the host

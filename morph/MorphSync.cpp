@@ -5,6 +5,7 @@
 #include "morph/IMorphHost.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/EditorGraphics.h"
+#include "framework/plugin/ScopedFlag.h"
 #include "midi_cc/CCDisplayControl.h"
 #include "ui/ControlState.h"
 
@@ -82,7 +83,7 @@ void MorphController::syncUI()
 
 void MorphController::commitBlendToParams()
 {
-  const EditSuppression suppress(*this);
+  const ScopedFlag suppress(suppressEdits);
   // Parameters an absolute CC binding owns keep the value their controller gave them.
   if (pushHeardSound([this](int param) { return !plugin->ccOwnsParam(param); }))
     for (const AnchorSwitchPair& pair : kAnchorSwitchPairs)
@@ -94,7 +95,7 @@ void MorphController::keepHeardSound(const std::bitset<kNumParams>& params)
 {
   if (!isActive())
     return;
-  const EditSuppression suppress(*this);
+  const ScopedFlag suppress(suppressEdits);
   if (pushHeardSound([&params](int param) { return params.test(at(param)); }))
     plugin->sendValuesToEditor();
 }

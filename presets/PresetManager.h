@@ -297,25 +297,6 @@ private:
   std::atomic<bool> mHostEdited{false};
   IByteChunk mBaseline;
 
-  /// Sets busy for its lifetime and restores the previous value, also on an exception.
-  class BusyScope
-  {
-  public:
-    explicit BusyScope(bool& flag)
-      : mFlag(flag),
-        mOld(flag)
-    {
-      mFlag = true;
-    }
-    ~BusyScope() { mFlag = mOld; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-  private:
-    bool& mFlag;
-    bool mOld;
-  };
-
   /// An oldest step that a push on the full undo stack set aside. A fold (dropStepsSince) that
   /// removes the pushes made since its mark puts back what those pushes set aside, so a period
   /// folded into one step costs the history one step, not one per push.

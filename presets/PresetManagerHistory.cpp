@@ -8,6 +8,7 @@
 
 #include "framework/os/AtomicFileWrite.h"
 #include "framework/plugin/PluginBase.h"
+#include "framework/plugin/ScopedFlag.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -252,7 +253,7 @@ void PresetManager::restoreStep(const HistoryEntry& step, const IByteChunk& mapp
 void PresetManager::undo()
 {
   takeHostEdits();
-  BusyScope scope(mBusy);
+  const ScopedFlag scope(mBusy);
   const IByteChunk mappings = captureMappings();
   const IByteChunk kept = captureSession();
   if (mPending)
@@ -283,7 +284,7 @@ void PresetManager::redo()
   if (mRedoSteps.empty())
     return;
   takeHostEdits();
-  BusyScope scope(mBusy);
+  const ScopedFlag scope(mBusy);
   const IByteChunk mappings = captureMappings();
   const IByteChunk kept = captureSession();
   HistoryEntry step = std::move(mRedoSteps.front());
@@ -365,7 +366,7 @@ bool PresetManager::loadIndex(int listIndex)
 bool PresetManager::applyIndex(int listIndex)
 {
   takeHostEdits();
-  BusyScope scope(mBusy);
+  const ScopedFlag scope(mBusy);
   if (listIndex < 0 || listIndex >= listSize())
     return false;
   const PatchIdentity previous = identityAt(mCurrentIndex);
@@ -422,7 +423,7 @@ bool PresetManager::loadFile(const std::string& path, FileFolder folder)
     return false;
 
   takeHostEdits();
-  BusyScope scope(mBusy);
+  const ScopedFlag scope(mBusy);
   HistoryEntry before = entryNow(StepKind::Sound);
   const IByteChunk mappings = captureMappings();
   // A damaged state inside a valid header: the framework put the old state back, and the history

@@ -11,178 +11,107 @@
 namespace yarvo
 {
 
+/// Every parameter, in the order of its index. Each name is both the enumerator in EParams and
+/// the stable key in kParamKeys, so a key can never sit at another parameter's index. Never change a
+/// name: ids and files derive from the key. A new parameter goes at the end.
+// clang-format off
+#define KORVEL_PARAMS(X) \
+  X(par_preFlt_A_hz) \
+  X(par_preFlt_A_detune) \
+  X(par_preFlt_A_res) \
+  X(par_preFlt_A_pt) \
+  X(par_preFlt_B_hz) \
+  X(par_preFlt_B_detune) \
+  X(par_preFlt_B_res) \
+  X(par_preFlt_B_pt) \
+  X(par_preFlt_processing_order) \
+  X(par_preFlt_band_mode) \
+  X(par_neg_band_mix) /* 10 */ \
+  X(par_main_cutoff_hz) \
+  X(par_main_detune) \
+  X(par_main_resonance) \
+  X(par_main_drive) \
+  X(par_main_saturation_type) \
+  X(par_main_pass_type) \
+  X(par_main_pt_variation) \
+  X(par_main_filter_model) \
+  X(par_main_res_comp) \
+  X(par_break_intensity) /* 20 */ \
+  X(par_break_character) \
+  X(par_break_param) \
+  X(par_break_double) \
+  X(par_break_invert_fb) \
+  X(par_damping_release) \
+  X(par_damping_thresh) \
+  X(par_damping_hold) \
+  X(par_oversampling) \
+  X(par_dry_wet) \
+  X(par_main_gain) /* 30 */ \
+  X(par_gain_on_dry) \
+  X(par_main_midi_note_on) /* 32: the main cutoff's note tracker */ \
+  X(par_main_midi_note_channel) \
+  X(par_main_note_oct_shift) \
+  X(par_main_note_semi_shift) \
+  X(par_main_note_cent_shift) \
+  X(par_main_glide_ms) \
+  X(par_main_glide_always) \
+  X(par_main_midi_cc_channel) \
+  X(par_preA_midi_note_on) /* 40: pre-filter A's note tracker */ \
+  X(par_preA_midi_note_channel) \
+  X(par_preA_note_oct_shift) \
+  X(par_preA_note_semi_shift) \
+  X(par_preA_note_cent_shift) \
+  X(par_preA_glide_ms) \
+  X(par_preA_glide_always) \
+  X(par_preA_midi_cc_channel) \
+  X(par_preB_midi_note_on) /* 48: pre-filter B's note tracker */ \
+  X(par_preB_midi_note_channel) \
+  X(par_preB_note_oct_shift) \
+  X(par_preB_note_semi_shift) \
+  X(par_preB_note_cent_shift) \
+  X(par_preB_glide_ms) \
+  X(par_preB_glide_always) \
+  X(par_preB_midi_cc_channel) \
+  X(par_morph_active) /* 56 */ \
+  X(par_morph_x) \
+  X(par_morph_y) \
+  X(par_main_ub_u) \
+  X(par_main_ub_y1) /* 60 */ \
+  X(par_main_ub_y2) \
+  X(par_main_ub_y3) \
+  X(par_main_ub_y4) \
+  X(par_main_ub_fb) \
+  X(par_main_ub_on) \
+  X(par_preFlt_A_ub_lp) \
+  X(par_preFlt_A_ub_hp) \
+  X(par_preFlt_A_ub_bp) \
+  X(par_preFlt_A_ub_on) \
+  X(par_preFlt_B_ub_lp) /* 70 */ \
+  X(par_preFlt_B_ub_hp) \
+  X(par_preFlt_B_ub_bp) \
+  X(par_preFlt_B_ub_on) \
+  X(par_main_cutoff_note_anchored) \
+  X(par_preA_cutoff_note_anchored) \
+  X(par_preB_cutoff_note_anchored) \
+  X(par_main_pt_depth) \
+  X(par_main_pt_tilt)
+
 /// The parameter index: the position of each parameter in the plug-in's parameter list.
 enum EParams : int
 {
-  par_preFlt_A_hz = 0,
-  par_preFlt_A_detune,
-  par_preFlt_A_res,
-  par_preFlt_A_pt,
-  par_preFlt_B_hz,
-  par_preFlt_B_detune,
-  par_preFlt_B_res,
-  par_preFlt_B_pt,
-  par_preFlt_processing_order,
-  par_preFlt_band_mode,
-  par_neg_band_mix, // 10
-  par_main_cutoff_hz,
-  par_main_detune,
-  par_main_resonance,
-  par_main_drive,
-  par_main_saturation_type,
-  par_main_pass_type,
-  par_main_pt_variation,
-  par_main_filter_model,
-  par_main_res_comp,
-  par_break_intensity, // 20
-  par_break_character,
-  par_break_param,
-  par_break_double,
-  par_break_invert_fb,
-  par_damping_release,
-  par_damping_thresh,
-  par_damping_hold,
-  par_oversampling,
-  par_dry_wet,
-  par_main_gain, // 30
-  par_gain_on_dry,
-  par_main_midi_note_on, // 32: the main cutoff's note tracker
-  par_main_midi_note_channel,
-  par_main_note_oct_shift,
-  par_main_note_semi_shift,
-  par_main_note_cent_shift,
-  par_main_glide_ms,
-  par_main_glide_always,
-  par_main_midi_cc_channel,
-  par_preA_midi_note_on, // 40: pre-filter A's note tracker
-  par_preA_midi_note_channel,
-  par_preA_note_oct_shift,
-  par_preA_note_semi_shift,
-  par_preA_note_cent_shift,
-  par_preA_glide_ms,
-  par_preA_glide_always,
-  par_preA_midi_cc_channel,
-  par_preB_midi_note_on, // 48: pre-filter B's note tracker
-  par_preB_midi_note_channel,
-  par_preB_note_oct_shift,
-  par_preB_note_semi_shift,
-  par_preB_note_cent_shift,
-  par_preB_glide_ms,
-  par_preB_glide_always,
-  par_preB_midi_cc_channel,
-  par_morph_active, // 56
-  par_morph_x,
-  par_morph_y,
-  par_main_ub_u,
-  par_main_ub_y1, // 60
-  par_main_ub_y2,
-  par_main_ub_y3,
-  par_main_ub_y4,
-  par_main_ub_fb,
-  par_main_ub_on,
-  par_preFlt_A_ub_lp,
-  par_preFlt_A_ub_hp,
-  par_preFlt_A_ub_bp,
-  par_preFlt_A_ub_on,
-  par_preFlt_B_ub_lp, // 70
-  par_preFlt_B_ub_hp,
-  par_preFlt_B_ub_bp,
-  par_preFlt_B_ub_on,
-  par_main_cutoff_note_anchored,
-  par_preA_cutoff_note_anchored,
-  par_preB_cutoff_note_anchored,
-  par_main_pt_depth,
-  par_main_pt_tilt,
+#define KORVEL_PARAM_INDEX(name) name,
+  KORVEL_PARAMS(KORVEL_PARAM_INDEX)
+#undef KORVEL_PARAM_INDEX
   kNumParams ///< the count of parameters, taken from here wherever one is needed
 };
 
-/// The stable key of every parameter, by index. Never change a key: ids and files derive from it.
+/// The stable key of every parameter, by index: its name in KORVEL_PARAMS.
 inline constexpr auto kParamKeys = std::to_array<std::string_view>({
-    "par_preFlt_A_hz",
-    "par_preFlt_A_detune",
-    "par_preFlt_A_res",
-    "par_preFlt_A_pt",
-    "par_preFlt_B_hz",
-    "par_preFlt_B_detune",
-    "par_preFlt_B_res",
-    "par_preFlt_B_pt",
-    "par_preFlt_processing_order",
-    "par_preFlt_band_mode",
-    "par_neg_band_mix",
-    "par_main_cutoff_hz",
-    "par_main_detune",
-    "par_main_resonance",
-    "par_main_drive",
-    "par_main_saturation_type",
-    "par_main_pass_type",
-    "par_main_pt_variation",
-    "par_main_filter_model",
-    "par_main_res_comp",
-    "par_break_intensity",
-    "par_break_character",
-    "par_break_param",
-    "par_break_double",
-    "par_break_invert_fb",
-    "par_damping_release",
-    "par_damping_thresh",
-    "par_damping_hold",
-    "par_oversampling",
-    "par_dry_wet",
-    "par_main_gain",
-    "par_gain_on_dry",
-    "par_main_midi_note_on",
-    "par_main_midi_note_channel",
-    "par_main_note_oct_shift",
-    "par_main_note_semi_shift",
-    "par_main_note_cent_shift",
-    "par_main_glide_ms",
-    "par_main_glide_always",
-    "par_main_midi_cc_channel",
-    "par_preA_midi_note_on",
-    "par_preA_midi_note_channel",
-    "par_preA_note_oct_shift",
-    "par_preA_note_semi_shift",
-    "par_preA_note_cent_shift",
-    "par_preA_glide_ms",
-    "par_preA_glide_always",
-    "par_preA_midi_cc_channel",
-    "par_preB_midi_note_on",
-    "par_preB_midi_note_channel",
-    "par_preB_note_oct_shift",
-    "par_preB_note_semi_shift",
-    "par_preB_note_cent_shift",
-    "par_preB_glide_ms",
-    "par_preB_glide_always",
-    "par_preB_midi_cc_channel",
-    "par_morph_active",
-    "par_morph_x",
-    "par_morph_y",
-    "par_main_ub_u",
-    "par_main_ub_y1",
-    "par_main_ub_y2",
-    "par_main_ub_y3",
-    "par_main_ub_y4",
-    "par_main_ub_fb",
-    "par_main_ub_on",
-    "par_preFlt_A_ub_lp",
-    "par_preFlt_A_ub_hp",
-    "par_preFlt_A_ub_bp",
-    "par_preFlt_A_ub_on",
-    "par_preFlt_B_ub_lp",
-    "par_preFlt_B_ub_hp",
-    "par_preFlt_B_ub_bp",
-    "par_preFlt_B_ub_on",
-    "par_main_cutoff_note_anchored",
-    "par_preA_cutoff_note_anchored",
-    "par_preB_cutoff_note_anchored",
-    "par_main_pt_depth",
-    "par_main_pt_tilt",
+#define KORVEL_PARAM_KEY(name) #name,
+    KORVEL_PARAMS(KORVEL_PARAM_KEY)
+#undef KORVEL_PARAM_KEY
 });
-
-static_assert(kParamKeys.size() == kNumParams,
-              "kParamKeys needs one key per parameter, at its index in EParams: one is missing or one too many");
-static_assert(std::none_of(kParamKeys.begin(), kParamKeys.end(), [](std::string_view key) { return key.empty(); }),
-              "every parameter needs its key");
+// clang-format on
 
 /// 32-bit FNV-1a of the bytes of text (no terminator).
 constexpr uint32_t fnv1a32(std::string_view text)

@@ -37,12 +37,13 @@ std::string formatLevel(float v)
   return s;
 }
 
-MorphPadControl::MorphPadControl(const IRECT& bounds, std::initializer_list<int> params, MorphState* state,
+MorphPadControl::MorphPadControl(const IRECT& bounds, std::initializer_list<int> params, IMorphPadModel& model,
                                  const IVStyle& style)
   : IControl(bounds, params),
     IVectorBase(style),
-    mState(state),
-    mGeometry(*state),
+    mModel(&model),
+    mState(&model.state()),
+    mGeometry(model),
     mZones(bounds)
 {
   AttachIControl(this, "");
@@ -259,7 +260,7 @@ void MorphPadControl::pasteIntoSelectedPoints(unsigned mask, const Values& value
   }
   for (int k = 0; k < kNumPoints; ++k)
     if (mask & (1u << k))
-      mState->rig.points[static_cast<size_t>(k)].values = values;
+      mModel->padRig().points[static_cast<size_t>(k)].values = values;
   reportSelection(mask);
   SetDirty(false);
 }

@@ -1,6 +1,7 @@
 // The morph pad: the editor control on which the user sees the morph field, moves the morph
-// position and edits the morph points. It owns no morph data: it reads and edits the controller's
-// MorphState through a pointer, moves the morph position only through its two values (parameters
+// position and edits the morph points. It owns no morph data: it reads the controller's MorphState
+// and changes it only through the controller's pad operations (IMorphPadModel), moves the morph
+// position only through its two values (parameters
 // "morph x" and "morph y") and reports every other action through its Callbacks, which the
 // editor installs in one call (makeMorphPad in MorphPadWiring.h wires them to the controller, the
 // preset manager and the CC map). Its colours and glyphs come as one MorphPadStyle.
@@ -15,6 +16,7 @@
 #include "morph/pad/MorphPadGeometry.h"
 #include "morph/pad/MorphPadZones.h"
 #include "morph/pad/PadPulse.h"
+#include "morph/IMorphPadModel.h"
 #include "morph/MorphRig.h"
 #include "morph/XyLearn.h"
 #include "ui/GlyphText.h"
@@ -30,8 +32,6 @@
 
 namespace yarvo::morph
 {
-
-struct MorphState;
 
 /// A level of the field as the pad labels it: "0", "1", else two significant digits without the
 /// leading zero (0.25 gives ".25").
@@ -96,7 +96,7 @@ public:
   using XYInfoQuery = std::function<XYLearnInfo()>;
 
   /// What the pad reports and asks outside itself. Each may be left empty: the selection and the
-  /// point sounds are then written straight into the state, the bake pastes the plain blend at the
+  /// point sounds are then written through the model alone, the bake pastes the plain blend at the
   /// marker, and the file, rig-clipboard and undo actions are off (the X/Y learn menu needs
   /// onLearnX).
   struct Callbacks
@@ -129,8 +129,8 @@ public:
   static constexpr int32_t kPulsePositionLock = 2;
   static constexpr int32_t kPulsePoints = kPulseNoSelection;
 
-  /// params: the morph x and y parameters; state: the controller's, never null, not owned.
-  MorphPadControl(const IRECT& bounds, std::initializer_list<int> params, MorphState* state, const IVStyle& style);
+  /// params: the morph x and y parameters; model: the controller, which outlives the pad.
+  MorphPadControl(const IRECT& bounds, std::initializer_list<int> params, IMorphPadModel& model, const IVStyle& style);
 
   // ---- framework ----
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
@@ -242,7 +242,8 @@ private:
   void setMorphValues(float x, float y);
   void openEditGesture();
   void toggleActive(int i);
-  void toggleLock(bool& lock);
+  /// Flips one lock (setLockPosition or setLockSound) as the user's click.
+  void toggleLock(void (IMorphPadModel::*set)(bool), bool wasOn);
   void updateTooltip(float x, float y);
   float sliderValueFromMouse(const IRECT& r, float current, float x, bool fine);
   void dragContrastSlider(float x, bool fine);
@@ -252,7 +253,8 @@ private:
   /// Runs an animation that sets level to curve(progress) each frame and ends at progress 1.
   void startLevelAnimation(float MorphPadControl::*level, double (*curve)(double), int durationMs);
 
-  MorphState* mState;
+  IMorphPadModel* mModel;
+  const MorphState* mState; ///< the model's record, read-only
   Callbacks mCallbacks;
   MorphPadStyle mStyle;
   MorphFieldRenderer mRenderer;

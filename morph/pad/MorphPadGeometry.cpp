@@ -34,8 +34,9 @@ float clampAxis(float v, float low, float high)
 
 } // namespace
 
-MorphPadGeometry::MorphPadGeometry(MorphState& state)
-  : mState(&state)
+MorphPadGeometry::MorphPadGeometry(IMorphPadModel& model)
+  : mModel(&model),
+    mState(&model.state())
 {}
 
 float MorphPadGeometry::pointScale() const { return static_cast<float>(mState->pointScale); }
@@ -54,7 +55,7 @@ uint32_t MorphPadGeometry::updateGeometry(const IRECT& bounds)
   const float w = bounds.W(), h = bounds.H();
   if (!(h > 0.f))
     return 0;
-  MorphRig& rig = mState->rig;
+  MorphRig& rig = mModel->padRig();
   if (w / h > 0.f)
     rig.aspect = static_cast<double>(w / h);
   rig.snapRadius = static_cast<double>(std::max(0.f, discRadius() / h));
@@ -128,7 +129,7 @@ void MorphPadGeometry::place(int i, PadPos p)
   if (!hasArea() || !std::isfinite(p.x) || !std::isfinite(p.y))
     return;
   const FieldPos f = toField(p);
-  MorphPoint& point = mState->rig.points[static_cast<size_t>(i)];
+  MorphPoint& point = mModel->padRig().points[static_cast<size_t>(i)];
   point.x = std::clamp(f.x, 0.0, 1.0);
   point.y = std::clamp(f.y, 0.0, 1.0);
 }
@@ -307,7 +308,7 @@ void MorphPadGeometry::yieldOthers(uint32_t moving, int lead)
   for (int i = 1; i < kNumEditablePoints; ++i)
     if (!has(moving, i))
     {
-      MorphPoint& point = mState->rig.points[static_cast<size_t>(i)];
+      MorphPoint& point = mModel->padRig().points[static_cast<size_t>(i)];
       point.x = startX[static_cast<size_t>(i)];
       point.y = startY[static_cast<size_t>(i)];
     }

@@ -3,12 +3,13 @@
 // discs, and the drag of points with the rules that keep discs apart (moving points push still
 // ones aside, still points yield and spring back, discs stopped by a wall slide along it).
 //
-// UI thread only. It reads and writes the controller's UI rig directly; the controller hands the rig
-// to the audio thread at its next idle tick. Screen work is in single precision (pixels); positions
+// UI thread only. It reads the controller's UI record and edits its rig through the pad's model
+// (IMorphPadModel::padRig); the controller hands the rig to the audio thread at its next idle tick. Screen work is in single precision (pixels); positions
 // go back to the rig as doubles in field units, kept on the field.
 #pragma once
 
 #include "framework/graphics/IRECT.h"
+#include "morph/IMorphPadModel.h"
 #include "morph/MorphRig.h"
 #include "morph/pad/MorphSpacing.h"
 
@@ -17,8 +18,6 @@
 
 namespace yarvo::morph
 {
-
-struct MorphState;
 
 /// A position in field units (0 to 1, y up).
 struct FieldPos
@@ -37,8 +36,8 @@ public:
   static constexpr float kTeleportDiameter = 30.f;
   static constexpr float kMarkerDiameter = 12.f;
 
-  /// state is the controller's; it must outlive the geometry.
-  explicit MorphPadGeometry(MorphState& state);
+  /// model is the controller's; it must outlive the geometry.
+  explicit MorphPadGeometry(IMorphPadModel& model);
 
   /// Stores the pad's rectangle and, when it has a height, sets the rig's aspect and snap radii so
   /// that a point snaps exactly inside its drawn disc; points that the pad would draw pinned
@@ -129,7 +128,8 @@ private:
   void pushFromGroup(PadPos& p, uint32_t moving, int lead, int i) const;
   void pushOutOfObstacles(uint32_t moving, int lead, const std::array<PadPos, kNumPoints>& before);
 
-  MorphState* mState;
+  IMorphPadModel* mModel;
+  const MorphState* mState; ///< the model's record, read-only
   IRECT mBounds;
 };
 

@@ -68,10 +68,7 @@ void MorphPadControl::reportSelection(unsigned mask)
   if (mCallbacks.onSelectionChanged)
     mCallbacks.onSelectionChanged(mask);
   else
-  {
-    mState->selection = mask & kAllPointsMask;
-    mState->updateEditPoint();
-  }
+    mModel->setSelection(mask);
 }
 
 void MorphPadControl::notifySelectionIfChanged(uint32_t oldSelection, int32_t oldEditPoint)
@@ -186,12 +183,11 @@ void MorphPadControl::jumpMorphTo(float x, float y)
     mCallbacks.onDragGesture(false);
 }
 
-void MorphPadControl::toggleLock(bool& lock)
+void MorphPadControl::toggleLock(void (IMorphPadModel::*set)(bool), bool wasOn)
 {
   const uint32_t oldSelection = mState->selection;
   const int32_t oldEdit = mState->rig.editPoint;
-  lock = !lock;
-  mState->applyLockRule();
+  (mModel->*set)(!wasOn);
   notifySelectionIfChanged(oldSelection, oldEdit);
   SetDirty(false);
 }
@@ -213,9 +209,9 @@ void MorphPadControl::OnMouseDown(float x, float y, const IMouseMod& mod)
   if (zone.zone == PadZone::LockButton)
   {
     if (zone.index == 0)
-      toggleLock(mState->lockPosition);
+      toggleLock(&IMorphPadModel::setLockPosition, mState->lockPosition);
     else if (!mState->settingsMode)
-      toggleLock(mState->lockSound);
+      toggleLock(&IMorphPadModel::setLockSound, mState->lockSound);
     return;
   }
   if (mGeometry.hitMarker(x, y, GetValue(0), GetValue(1)))
@@ -316,8 +312,7 @@ void MorphPadControl::OnMouseUp(float x, float y, const IMouseMod&)
     mSettingsPressed = false;
     const uint32_t oldSelection = mState->selection;
     const int32_t oldEdit = mState->rig.editPoint;
-    mState->settingsMode = !mState->settingsMode;
-    mState->applyLockRule();
+    mModel->setSettingsMode(!mState->settingsMode);
     notifySelectionIfChanged(oldSelection, oldEdit);
     SetDirty(false);
     return;
@@ -379,7 +374,7 @@ void MorphPadControl::OnMouseDblClick(float x, float y, const IMouseMod&)
   const PadZoneHit zone = mZones.zoneAt(x, y, true);
   if (zone.zone == PadZone::ContrastSlider)
   {
-    mState->rig.setSigma(1.0);
+    mModel->padRig().setSigma(1.0);
     SetDirty(true);
   }
   else if (zone.zone == PadZone::LookSlider)
@@ -389,7 +384,7 @@ void MorphPadControl::OnMouseDblClick(float x, float y, const IMouseMod&)
 void MorphPadControl::toggleActive(int i)
 {
   stopPendingSelect();
-  MorphRig& rig = mState->rig;
+  MorphRig& rig = mModel->padRig();
   const bool b = rig.points[static_cast<size_t>(i)].active;
   const uint32_t bit = 1u << i;
   uint32_t group = bit;
@@ -418,10 +413,7 @@ void MorphPadControl::toggleActive(int i)
   if (std::popcount(group) < 2)
   {
     if (mState->selection & bit)
-    {
-      mState->selection &= ~bit;
-      mState->updateEditPoint();
-    }
+      mModel->setSelection(mState->selection & ~bit);
   }
   else if (group != mState->selection)
     reportSelection(group);
@@ -573,7 +565,7 @@ void MorphPadControl::dragContrastSlider(float x, bool fine)
 {
   const float t = contrastSliderPosition(mState->rig.sigma);
   const float t2 = sliderValueFromMouse(mZones.contrastSliderRect(), t, x, fine);
-  mState->rig.setSigma(std::clamp(2.0 - 1.98 * static_cast<double>(t2), MorphRig::kMinSigma, MorphRig::kMaxSigma));
+  mModel->padRig().setSigma(std::clamp(2.0 - 1.98 * static_cast<double>(t2), MorphRig::kMinSigma, MorphRig::kMaxSigma));
   SetDirty(true);
 }
 

@@ -219,8 +219,7 @@ MorphPadStyle editorStyle()
 MorphPadControl* makeMorphPad(IMorphHost& plugin, const IRECT& bounds)
 {
   MorphController& controller = plugin.morphController();
-  auto* pad = new MorphPadControl(bounds, {par_morph_x, par_morph_y}, &controller.roomState({}),
-                                  yarvo::ui::makeMorphPadStyle());
+  auto* pad = new MorphPadControl(bounds, {par_morph_x, par_morph_y}, controller, yarvo::ui::makeMorphPadStyle());
   pad->setStyle(editorStyle());
   MorphPadControl::Callbacks callbacks;
   wireSelection(callbacks, plugin);

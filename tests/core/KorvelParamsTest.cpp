@@ -63,11 +63,25 @@ TEST_F(KorvelParams, KindsNamesAndShapesFollowTheTable)
 
 TEST_F(KorvelParams, CcModulationOfCurvedParametersWorksOnNormalisedValues)
 {
-  std::string curved;
+  // Additive modulation by a quarter moves every parameter's normalised value by a quarter, whatever
+  // its shape: a curved parameter is moved along its curve, not by a quarter of its plain range.
+  // The cutoffs are moved in octaves instead.
   for (int row = 0; row < kNumCcModParams; ++row)
-    if (plugin->ccState().modulatesNormalized(row))
-      curved += std::to_string(kCcModParams[static_cast<size_t>(row)].param) + " ";
-  EXPECT_EQ(curved, "11 13 0 4 14 20 2 6 25 26 37 45 53 "); // drive's pow 1.0 counts as curved
+  {
+    const auto& [p, isFrequency] = kCcModParams[static_cast<size_t>(row)];
+    if (isFrequency)
+      continue;
+    const IParam& definition = param(p);
+    plugin->ccState().setCcMode(p, 1);
+    plugin->ccState().setModDepth(row, 0.25);
+    plugin->ccState().setModAmount(row, 1.0);
+    const double from = definition.FromNormalized(0.3);
+    const double moved = definition.ToNormalized(plugin->ccModulatedValue(p, from));
+    const double step =
+        definition.GetStepped() ? definition.GetStep() / (definition.GetMax() - definition.GetMin()) : 0;
+    EXPECT_NEAR(moved, definition.ToNormalized(definition.Constrain(definition.FromNormalized(0.55))), step + 1e-9)
+        << definition.GetName();
+  }
 }
 
 TEST_F(KorvelParams, HostIdsAreTheStableIds)

@@ -31,24 +31,27 @@ TEST(Params, LooksUpEveryIdAndNothingElse)
 
 TEST(Params, SharedListsNameTheRightParameters)
 {
-  EXPECT_EQ(kCcModParams[0].param, par_main_cutoff_hz);
-  EXPECT_EQ(kCcModParams[26].param, par_preB_glide_ms);
-  int frequencyRows = 0;
+  // The three cutoffs, and only they, are frequencies in the CC and the morph tables; the
+  // saturation type, and only it, is blended on the circle.
+  const std::set<int> cutoffs = {par_main_cutoff_hz, par_preFlt_A_hz, par_preFlt_B_hz};
   for (const auto& row : kCcModParams)
-    frequencyRows += row.isFrequency;
-  EXPECT_EQ(frequencyRows, 3);
-
-  EXPECT_EQ(morphRowOf(par_preFlt_A_hz), 11);
-  EXPECT_EQ(kMorphParams[4].blend, morph::BlendKind::Circular);
-  EXPECT_EQ(kMorphParams[53].param, par_preA_glide_ms);
-  EXPECT_EQ(kMorphParams[59].param, par_preB_glide_always);
-  std::set<int> morphable, random;
+    EXPECT_EQ(row.isFrequency != 0, cutoffs.contains(row.param)) << kParamKeys[static_cast<size_t>(row.param)];
   for (const auto& row : kMorphParams)
-    morphable.insert(row.param);
+  {
+    EXPECT_EQ(row.isFrequency != 0, cutoffs.contains(row.param)) << kParamKeys[static_cast<size_t>(row.param)];
+    EXPECT_EQ(row.blend == morph::BlendKind::Circular, row.param == par_main_saturation_type)
+        << kParamKeys[static_cast<size_t>(row.param)];
+  }
+  for (int cutoff : cutoffs)
+  {
+    EXPECT_GE(ccModRowOf(cutoff), 0) << cutoff;
+    EXPECT_GE(morphRowOf(cutoff), 0) << cutoff;
+  }
+  // Random patches draw sounds for the morph's points: every drawn parameter is morphed.
   for (int p : kRandomParams)
-    random.insert(p);
-  EXPECT_EQ(morphable.size(), kMorphParams.size()) << "each parameter has one morph row";
-  EXPECT_EQ(random.size(), 26u);
+    EXPECT_GE(morphRowOf(p), 0) << kParamKeys[static_cast<size_t>(p)];
+  // The morph's own parameters, the oversampling and what only the editor or a note tracker's
+  // switch reads are not morphed.
   for (int p :
        {par_oversampling, par_morph_active, par_morph_x, par_morph_y, par_main_midi_note_on, par_main_pt_variation})
     EXPECT_EQ(morphRowOf(p), -1) << p;

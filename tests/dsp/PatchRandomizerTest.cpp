@@ -169,10 +169,11 @@ TEST(PatchRandomizer, MutationChangesAFewParametersOfTheBase)
   MutationHistory history;
   resetMutationHistory(history, sound.getter());
   ASSERT_EQ(history.steps.size(), 1u);
-  ASSERT_EQ(history.base.size(), 26u);
+  ASSERT_EQ(history.base.size(), kRandomParams.size());
 
   // Parameters the level corrections may also touch.
-  const std::set<int> corrected = {13, 14, 2, 6, 10, 20, 25, 26};
+  const std::set<int> corrected = {par_main_resonance, par_main_drive,      par_preFlt_A_res,    par_preFlt_B_res,
+                                   par_neg_band_mix,   par_break_intensity, par_damping_release, par_damping_thresh};
   int breakOnly = 0;
   for (int i = 0; i < 300; ++i)
   {

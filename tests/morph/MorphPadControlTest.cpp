@@ -2,6 +2,7 @@
 // is on, point selection and drags (one undo step each), the morph-position drag, the toolbar
 // actions reaching the controller and the file prompts, and the X/Y learn menu on the CC map.
 #include "tests/common/RecordEdits.h"
+#include "tests/morph/MorphTestSupport.h"
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "files/Preferences.h"
@@ -25,6 +26,7 @@
 
 using namespace yarvo;
 using namespace yarvo::morph;
+using yarvo::test::PadModelStandIn;
 
 namespace
 {
@@ -560,18 +562,19 @@ TEST_F(MorphPad, HoverHelpNamesThePartUnderTheMouse)
 
 TEST(MorphPadAlone, WorksWithoutAnyCallback)
 {
-  MorphState state;
+  PadModelStandIn model;
+  MorphState& state = model.record;
   for (int i = 1; i <= 3; ++i)
     state.rig.points[static_cast<size_t>(i)].active = true;
   state.rig.points[1].values.fill(0.2);
   state.rig.points[2].values.fill(0.8);
-  MorphPadControl pad({0.f, 0.f, 400.f, 300.f}, {par_morph_x, par_morph_y}, &state, IVStyle());
+  MorphPadControl pad({0.f, 0.f, 400.f, 300.f}, {par_morph_x, par_morph_y}, model, IVStyle());
 
   IPopupMenu menu;
   pad.CreateContextMenu(menu);
   EXPECT_EQ(menu.NItems(), 0);
   EXPECT_TRUE(pad.OnKeyDown(0.f, 0.f, IKeyPress("A", kVK_A, true)));
-  EXPECT_EQ(state.selection, 0b1110u) << "the selection is written straight into the state";
+  EXPECT_EQ(state.selection, 0b1110u) << "the selection is written through the model alone";
   for (int action = 0; action < kNumToolbarActions; ++action)
     EXPECT_EQ(pad.isActionEnabled(action), action == Bake) << action;
 

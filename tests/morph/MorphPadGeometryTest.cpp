@@ -57,16 +57,17 @@ struct PadFixture : ::testing::Test
     }
   }
 
-  MorphState state;
-  MorphPadGeometry geo{state};
+  PadModelStandIn model;
+  MorphState& state = model.record;
+  MorphPadGeometry geo{model};
 };
 
 // ---- mapping ----
 
 TEST(MorphPadMapping, FieldToScreenAndBackAtSeveralSizes)
 {
-  MorphState state;
-  MorphPadGeometry geo{state};
+  PadModelStandIn model;
+  MorphPadGeometry geo{model};
   for (const IRECT pad :
        {kPad, IRECT{0.f, 0.f, 300.f, 150.f}, IRECT{5.f, 7.f, 1205.f, 807.f}, IRECT{-40.f, 3.f, 10.f, 43.f}})
   {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/graphics/IRECT.h"
+#include "morph/IMorphPadModel.h"
 #include "morph/MorphRig.h"
 #include "morph/pad/MorphSpacing.h"
 #include "vocab/ParamGroups.h"
@@ -13,6 +14,32 @@
 
 namespace yarvo::test
 {
+
+/// The pad's model without a controller: a bare record, changed as the controller changes its own.
+struct PadModelStandIn : morph::IMorphPadModel
+{
+  morph::MorphState record;
+  const morph::MorphState& state() const override { return record; }
+  bool setSelection(uint32_t mask) override
+  {
+    if (mask != 0 && record.bothLocksOn())
+      return false;
+    record.selection = mask & morph::kAllPointsMask;
+    record.updateEditPoint();
+    return true;
+  }
+  void setLockPosition(bool on) override { change(record.lockPosition, on); }
+  void setLockSound(bool on) override { change(record.lockSound, on); }
+  void setSettingsMode(bool on) override { change(record.settingsMode, on); }
+  morph::MorphRig& padRig() override { return record.rig; }
+
+private:
+  void change(bool& flag, bool on)
+  {
+    flag = on;
+    record.applyLockRule();
+  }
+};
 
 /// A morph parameter's row, as an index.
 inline size_t rowOf(int param) { return static_cast<size_t>(morphRowOf(param)); }
