@@ -82,6 +82,15 @@ bool X11EditorWindow::Create()
     return false;
   mGraphics->SetPlatform(this);
   mGraphics->OpenEditor();
+  // A host sizes its window from the editor's size before it embeds it: a scale kept from a larger
+  // screen shrinks to this one already (its place on the screen is known once the window opens).
+  if (_XDisplay* display = os::OpenX11Display())
+  {
+    mScreenWidth = DisplayWidth(display, DefaultScreen(display));
+    mScreenHeight = DisplayHeight(display, DefaultScreen(display));
+    XCloseDisplay(display);
+    mGraphics->FitToRoom();
+  }
   return true;
 }
 
@@ -96,8 +105,9 @@ bool X11EditorWindow::Open(uintptr_t parent)
   const int screen = DefaultScreen(mDisplay);
   mTopLevel = parent == 0;
   const Window parentWindow = mTopLevel ? RootWindow(mDisplay, screen) : static_cast<Window>(parent);
-  // A scale kept from a larger screen shrinks to this one before the window takes its size (the
-  // host learns the new size through mOnResize).
+  mParent = parentWindow;
+  // A scale kept from a larger screen shrinks to the room below and right of the host's window
+  // before the window takes its size (the host learns the new size through mOnResize).
   mGraphics->FitToRoom();
   XSetWindowAttributes attrs{};
   attrs.event_mask = kEventMask;
@@ -173,6 +183,7 @@ void X11EditorWindow::DestroyWindow()
   if (mWindow && !mWindowGone)
     XDestroyWindow(mDisplay, mWindow);
   mWindow = 0;
+  mParent = 0;
   mWindowGone = false;
   mErrorGuard.reset();
   XCloseDisplay(mDisplay);
@@ -227,10 +238,13 @@ bool X11EditorWindow::FitToHostSize(uint32_t width, uint32_t height)
   const float fit =
       mGraphics->GetFittingScale(logicalW, logicalH, static_cast<int>(std::min<uint32_t>(width, 1u << 20)),
                                  static_cast<int>(std::min<uint32_t>(height, 1u << 20)));
-  if (fit < mGraphics->GetDrawScale())
+  // A smaller window shrinks the editor; a larger one gives back what an earlier fit took, up to
+  // the user's scale. The user's scale itself stays.
+  const float scale = std::min(std::max(mGraphics->GetDrawScale(), mGraphics->GetUserScale()), fit);
+  if (scale != mGraphics->GetDrawScale())
   {
     const bool wasHostSizing = std::exchange(mHostSizing, true);
-    mGraphics->Resize(logicalW, logicalH, fit);
+    mGraphics->Resize(logicalW, logicalH, scale);
     mHostSizing = wasHostSizing;
   }
   GetPixelSize(w, h);
@@ -481,10 +495,27 @@ void X11EditorWindow::OnAreaRepainted(const IRECT& area)
 bool X11EditorWindow::GetRoomInPixels(int& width, int& height) const
 {
   if (!mDisplay)
-    return false;
+  {
+    width = mScreenWidth;
+    height = mScreenHeight;
+    return width > 0 && height > 0;
+  }
   const int screen = DefaultScreen(mDisplay);
   width = DisplayWidth(mDisplay, screen);
   height = DisplayHeight(mDisplay, screen);
+  // The editor sits at the host window's origin: it has the room from there to the screen's
+  // right and bottom edges. A window off the screen (or gone) leaves the screen's size.
+  const Window root = RootWindow(mDisplay, screen);
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!mParent || mParent == root)
+    return width > 0 && height > 0;
+  const bool placed = XTranslateCoordinates(mDisplay, mParent, root, 0, 0, &x, &y, &child);
+  if (!mErrorGuard->Failed() && placed && x < width && y < height)
+  {
+    width -= std::max(x, 0);
+    height -= std::max(y, 0);
+  }
   return width > 0 && height > 0;
 }
 

@@ -78,7 +78,8 @@ public:
   void PromptForFile(const std::string& fileName, const std::string& dir, EFileAction action,
                      const std::string& extensions, FileCompletion completion) override;
   void PromptForDirectory(const std::string& dir, DirCompletion completion) override;
-  /// The screen's size: the editor never grows past it.
+  /// The room from the host window's place to the screen's edges (the screen's size before the
+  /// window opens): the editor never grows past it.
   bool GetRoomInPixels(int& width, int& height) const override;
   /// Asks the host first (mOnResize, unless the host is the one resizing); a refusal leaves the
   /// window as it is.
@@ -105,6 +106,8 @@ private:
 
   _XDisplay* mDisplay = nullptr;
   unsigned long mWindow = 0;
+  unsigned long mParent = 0;
+  int mScreenWidth = 0, mScreenHeight = 0; ///< read when the editor is made, for the room before Open
   bool mTopLevel = false;
   bool mHostSizing = false; ///< in FitToHostSize: the host is not asked again
   bool mWindowGone = false; ///< destroyed by the server along with the host's window

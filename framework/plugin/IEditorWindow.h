@@ -23,10 +23,12 @@ public:
   virtual bool Show(bool show) = 0;
   /// Sets the scale the host asks for; false when the window cannot take it.
   virtual bool SetScale(double scale) = 0;
-  /// The window's size in pixels (the editor's logical size times its scale).
+  /// The window's size in pixels (the editor's logical size times its scale); before Open, the
+  /// size the editor takes on the screen.
   virtual void GetPixelSize(uint32_t& width, uint32_t& height) const = 0;
   /// The host's window now has this size: an editor larger than it takes a smaller scale (no less
-  /// than its least) to fit in it. True when the editor's size is now exactly that.
+  /// than its least) to fit in it; a larger window gives back what such a fit took, up to the
+  /// user's scale. True when the editor's size is now exactly that.
   virtual bool FitToHostSize(uint32_t width, uint32_t height)
   {
     uint32_t w = 0, h = 0;
