@@ -96,16 +96,14 @@ bool X11EditorWindow::Create()
 
 bool X11EditorWindow::Open(uintptr_t parent)
 {
-  if (!mGraphics || mDisplay)
+  if (!mGraphics || mDisplay || parent == 0)
     return false;
   mDisplay = os::OpenX11Display();
   if (!mDisplay)
     return false;
   mErrorGuard = std::make_unique<os::X11ErrorGuard>(mDisplay);
   const int screen = DefaultScreen(mDisplay);
-  mTopLevel = parent == 0;
-  const Window parentWindow = mTopLevel ? RootWindow(mDisplay, screen) : static_cast<Window>(parent);
-  mParent = parentWindow;
+  mParent = static_cast<Window>(parent);
   // A scale kept from a larger screen shrinks to the room below and right of the host's window
   // before the window takes its size (the host learns the new size through mOnResize).
   mGraphics->FitToRoom();
@@ -115,7 +113,7 @@ bool X11EditorWindow::Open(uintptr_t parent)
   attrs.border_pixel = 0;
   mErrorGuard->Failed();
   mWindow =
-      XCreateWindow(mDisplay, parentWindow, 0, 0, static_cast<unsigned>(mGraphics->WindowWidth()),
+      XCreateWindow(mDisplay, mParent, 0, 0, static_cast<unsigned>(mGraphics->WindowWidth()),
                     static_cast<unsigned>(mGraphics->WindowHeight()), 0, DefaultDepth(mDisplay, screen), InputOutput,
                     DefaultVisual(mDisplay, screen), CWEventMask | CWBackPixmap | CWBorderPixel, &attrs);
   if (!mWindow || mErrorGuard->Failed()) // a parent id the server does not know
@@ -123,17 +121,6 @@ bool X11EditorWindow::Open(uintptr_t parent)
     mWindow = 0;
     DestroyWindow();
     return false;
-  }
-  if (mTopLevel)
-  {
-    mWmProtocols = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
-    mWmDeleteWindow = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(mDisplay, mWindow, &mWmDeleteWindow, 1);
-    XStoreName(mDisplay, mWindow, mTitle.c_str());
-    XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_NAME", False),
-                    XInternAtom(mDisplay, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(mTitle.data()), static_cast<int>(mTitle.size()));
-    UpdateSizeHints();
   }
   // The editor's image (cairo ARGB32, native byte order) goes to the window as it is when the
   // window's visual keeps pixels the same way; other visuals take cairo's xlib surface.
@@ -360,11 +347,6 @@ void X11EditorWindow::HandleEvent(XEvent& event)
       break;
     case KeyPress:
     case KeyRelease: HandleKey(event, event.type == KeyPress); break;
-    case ClientMessage:
-      if (mTopLevel && event.xclient.message_type == mWmProtocols &&
-          static_cast<Atom>(event.xclient.data.l[0]) == mWmDeleteWindow && mOnUserClose)
-        mOnUserClose(); // may close this window: nothing may follow
-      break;
     default: break;
   }
 }
@@ -532,26 +514,12 @@ bool X11EditorWindow::OnEditorPixelSizeChanged(int width, int height)
     // The host may have given another size while it answered: the window takes the editor's.
     width = mGraphics->WindowWidth();
     height = mGraphics->WindowHeight();
-    if (mTopLevel)
-      UpdateSizeHints();
     XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (mXSurface)
       cairo_xlib_surface_set_size(mXSurface, width, height);
     XFlush(mDisplay);
   }
   return true;
-}
-
-void X11EditorWindow::UpdateSizeHints()
-{
-  XSizeHints* hints = XAllocSizeHints();
-  if (!hints)
-    return;
-  hints->flags = PMinSize | PMaxSize;
-  hints->min_width = hints->max_width = mGraphics->WindowWidth();
-  hints->min_height = hints->max_height = mGraphics->WindowHeight();
-  XSetWMNormalHints(mDisplay, mWindow, hints);
-  XFree(hints);
 }
 
 // ---- cursors ----

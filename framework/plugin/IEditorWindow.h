@@ -15,8 +15,8 @@ public:
 
   /// Builds the editor: runs the delegate's graphics factory and layout. No display is needed yet.
   virtual bool Create() = 0;
-  /// Opens the window: a child of parent (a native window id), or a top-level window when parent
-  /// is 0. False when there is no display or the window cannot be made.
+  /// Opens the window as a child of parent (a native window id, not 0). False when there is no
+  /// display or the window cannot be made.
   virtual bool Open(uintptr_t parent) = 0;
   /// Closes the window and destroys the editor (every control).
   virtual void Close() = 0;
@@ -61,6 +61,4 @@ public:
   /// (it may also have given another size through FitToHostSize, even before answering). On
   /// false the window keeps its size, and a change of scale alone is taken back.
   std::function<bool(uint32_t width, uint32_t height)> mOnResize;
-  /// The user closed a top-level window.
-  std::function<void()> mOnUserClose;
 };

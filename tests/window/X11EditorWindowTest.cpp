@@ -464,25 +464,16 @@ TEST_F(X11EditorWindowTest, TwoEditorsOfOneHostShareTheClipboard)
   EXPECT_STREQ(got.Get(), "copied in the first");
 }
 
-TEST_F(X11EditorWindowTest, TopLevelWindowReportsTheUsersClose)
+// The editor lives only in a host's window: without one it does not open, and nothing is left
+// behind that keeps it from opening in one afterwards.
+TEST_F(X11EditorWindowTest, AWindowOpensOnlyInAHostsWindow)
 {
   X11EditorWindow window(mDelegate);
-  window.SetTitle("Körvel editor");
   ASSERT_TRUE(window.Create());
-  ASSERT_TRUE(window.Open(0));
-  window.Show(true);
-  int closes = 0;
-  window.mOnUserClose = [&] { ++closes; };
-  Display* d = mHost->GetDisplay();
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = window.GetWindow();
-  close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, window.GetWindow(), False, NoEventMask, &close);
-  XFlush(d);
-  EXPECT_TRUE(PumpUntil([&] { return closes == 1; }, [&] { window.OnFrameTimer(); }));
+  EXPECT_FALSE(window.Open(0));
+  EXPECT_EQ(window.GetDisplay(), nullptr);
+  ASSERT_TRUE(window.Open(mHost->Id()));
+  EXPECT_TRUE(window.Show(true));
 }
 
 TEST_F(X11EditorWindowTest, ClipboardReadGivesUpWhenTheOwnerNeverAnswers)
