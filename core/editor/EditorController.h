@@ -134,11 +134,13 @@ public:
   /// The hover-help switch shows the process-wide flag; the bubble explains the control under the
   /// mouse (unchanged during a drag, hidden with hover help off or over nothing to explain).
   void updateTooltip();
-  /// Saves the editor scale and the morph view's look once the editor has settled on them.
+  /// Saves the editor scale and the morph view's look once the editor has settled on them; a
+  /// changed scale marks the host's state once the user has let go of the corner.
   void saveEditorPreferences();
   /// A save waits for the editor to settle (UI thread).
-  bool preferencesPending() const { return mUiScaleSavePending || mMorphLookSavePending; }
-  /// The editor's scale after a user resize; a new scale is saved as a preference at idle.
+  bool preferencesPending() const { return mUiScaleSavePending || mUiScaleMarkPending || mMorphLookSavePending; }
+  /// The editor's scale after a user resize; a new scale is saved as a preference, and the host's
+  /// state marked, at idle once the drag has ended.
   void editorScaleChanged(float scale);
   /// The hover-help switch: the flag of every instance, written to the preferences at once.
   void setHoverHelp(bool enabled);
@@ -206,6 +208,7 @@ private:
   yarvo::HostInfoLines mHostInfoLines;
   /// Requests to save the editor scale and the morph view's look (set by the editor's controls).
   bool mUiScaleSavePending = false;
+  bool mUiScaleMarkPending = false; ///< the state keeps the scale: a changed one marks it, once
   bool mMorphLookSavePending = false;
   /// The hover help of each parameter by index.
   yarvo::ui::ParamTooltips mParamTooltips;

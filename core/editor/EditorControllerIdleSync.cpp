@@ -45,10 +45,7 @@ void EditorController::editorScaleChanged(float scale)
   if (!(scale > 0.f && scale <= kMaxUiScale))
     return; // no scale the editor could be opened with again
   if (scale != mState.uiScale)
-  {
-    mUiScaleSavePending = true;
-    mHost.markStateChanged(); // the state keeps the scale too
-  }
+    mUiScaleSavePending = mUiScaleMarkPending = true;
   mState.uiScale = scale;
 }
 
@@ -61,14 +58,21 @@ void EditorController::setHoverHelp(bool enabled)
 void EditorController::saveEditorPreferences()
 {
   IGraphics* g = editorGraphics(mHost.editorView());
+  // A drag marks the host's state once, when it ends (or the editor closed on it).
+  if (mUiScaleMarkPending && !(g && g->IsUserResizing()))
+  {
+    mUiScaleMarkPending = false;
+    mHost.markStateChanged();
+  }
   if (!g)
     return; // the requests wait for the editor
   yarvo::Preferences& prefs = yarvo::Preferences::instance();
-  // The scale is saved once the user has let go of the window's corner.
+  // The scale is saved once the user has let go of the window's corner: the user's own scale,
+  // whatever a host's window has fitted the editor to since.
   if (mUiScaleSavePending && !g->IsUserResizing())
   {
     mUiScaleSavePending = false;
-    prefs.storeUiScale(g->GetDrawScale());
+    prefs.storeUiScale(mState.uiScale);
   }
   // The look is saved once no control holds the mouse (a slider drag saves once, at its end).
   if (mMorphLookSavePending && !g->GetCapturedControl())

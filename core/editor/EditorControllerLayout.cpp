@@ -155,7 +155,11 @@ void EditorController::setUpGraphics(IGraphics& g)
   g.AttachPanelBackground(kPanelColor);
   g.EnableMouseOver(true);
   g.EnableTooltips(false);
-  g.AttachControl(new yarvo::ui::UIResizeNotifier([this](int, int, float scale, bool) { editorScaleChanged(scale); }));
+  // Only the user's own drag chooses the scale: a fit to the host's window or to the screen leaves it.
+  g.AttachControl(new yarvo::ui::UIResizeNotifier([this](int, int, float scale, bool userResizing) {
+    if (userResizing)
+      editorScaleChanged(scale);
+  }));
   g.SetStrictDrawing(true);
 }
 

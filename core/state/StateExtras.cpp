@@ -111,9 +111,10 @@ bool StateExtras::writeStateExtras(IByteChunk& chunk) const
   const yarvo::morph::MorphController& morph = mHost.morphController();
   const yarvo::morph::MorphState& morphState = morph.state();
   ChunkWriter out(chunk);
-  // The scale of an open editor, else the one kept for the next opening.
+  // The scale of an open editor, else the one kept for the next opening: the user's scale, not a
+  // smaller one that the host's window or the screen fitted the editor to.
   const auto* editor = dynamic_cast<const IGraphics*>(mHost.editorView());
-  const float scale = editor ? editor->GetDrawScale() : editorState.uiScale;
+  const float scale = editor ? editor->GetUserScale() : editorState.uiScale;
   const std::array<double, kValueCount> values = {
       static_cast<double>(scale),
       static_cast<double>(editorState.currentTab),

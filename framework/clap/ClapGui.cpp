@@ -120,7 +120,8 @@ bool ClapGui::GetSize(uint32_t& width, uint32_t& height) const
 bool ClapGui::SetSize(uint32_t width, uint32_t height)
 {
   // The size follows the editor; a host window smaller than it (a resize asked for and not fully
-  // granted) makes its scale smaller.
+  // granted) makes its scale smaller, a larger one brings it back up to the user's scale. Neither
+  // changes the user's scale nor marks the project.
   return mWindow && guarded(false, [&] { return mWindow->FitToHostSize(width, height); });
 }
 

@@ -22,7 +22,8 @@ IGraphics::IGraphics(IEditorDelegate& dlg, int w, int h, int fps, float scale)
     mWidth(w),
     mHeight(h),
     mFPS(fps),
-    mDrawScale(scale > 0.f ? scale : 1.f)
+    mDrawScale(scale > 0.f ? scale : 1.f),
+    mUserScale(mDrawScale)
 {
   const auto start = std::chrono::steady_clock::now();
   mClock = [start] {
@@ -130,6 +131,8 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
     mDrawScale = oldScale;
     return;
   }
+  if (scaleChanged && mUserResizing)
+    mUserScale = mDrawScale;
   if (sizeChanged && mLayoutOnResize && mDelegate.mLayoutFunc)
   {
     mDelegate.mLayoutFunc(this);

@@ -91,6 +91,10 @@ public:
   float GetFittingScale(int w, int h, int roomW, int roomH) const;
   /// Resizes to the current size and scale: a scale the platform's room no longer takes shrinks.
   void FitToRoom() { Resize(mWidth, mHeight, mDrawScale); }
+  /// The scale the user last chose (by dragging the corner resizer) or the editor was made with.
+  /// The draw scale is smaller while the room or the host's window takes no more; fits to them
+  /// never change this one.
+  float GetUserScale() const { return mUserScale; }
   /// True while the user drags the corner resizer.
   bool IsUserResizing() const { return mUserResizing; }
   void SetUserResizing(bool resizing) { mUserResizing = resizing; }
@@ -376,6 +380,7 @@ private:
   double mFramesUntilMs = 0.; ///< KeepFramesUntil
   int mWidth, mHeight, mFPS;
   float mDrawScale;
+  float mUserScale;
   float mMinScale = 0.5f, mMaxScale = 3.f;
   bool mOpen = false;
   bool mLayoutOnResize = false;

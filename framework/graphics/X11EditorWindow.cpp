@@ -82,22 +82,30 @@ bool X11EditorWindow::Create()
     return false;
   mGraphics->SetPlatform(this);
   mGraphics->OpenEditor();
+  // A host sizes its window from the editor's size before it embeds it: a scale kept from a larger
+  // screen shrinks to this one already (its place on the screen is known once the window opens).
+  if (_XDisplay* display = os::OpenX11Display())
+  {
+    mScreenWidth = DisplayWidth(display, DefaultScreen(display));
+    mScreenHeight = DisplayHeight(display, DefaultScreen(display));
+    XCloseDisplay(display);
+    mGraphics->FitToRoom();
+  }
   return true;
 }
 
 bool X11EditorWindow::Open(uintptr_t parent)
 {
-  if (!mGraphics || mDisplay)
+  if (!mGraphics || mDisplay || parent == 0)
     return false;
   mDisplay = os::OpenX11Display();
   if (!mDisplay)
     return false;
   mErrorGuard = std::make_unique<os::X11ErrorGuard>(mDisplay);
   const int screen = DefaultScreen(mDisplay);
-  mTopLevel = parent == 0;
-  const Window parentWindow = mTopLevel ? RootWindow(mDisplay, screen) : static_cast<Window>(parent);
-  // A scale kept from a larger screen shrinks to this one before the window takes its size (the
-  // host learns the new size through mOnResize).
+  mParent = static_cast<Window>(parent);
+  // A scale kept from a larger screen shrinks to the room below and right of the host's window
+  // before the window takes its size (the host learns the new size through mOnResize).
   mGraphics->FitToRoom();
   XSetWindowAttributes attrs{};
   attrs.event_mask = kEventMask;
@@ -105,7 +113,7 @@ bool X11EditorWindow::Open(uintptr_t parent)
   attrs.border_pixel = 0;
   mErrorGuard->Failed();
   mWindow =
-      XCreateWindow(mDisplay, parentWindow, 0, 0, static_cast<unsigned>(mGraphics->WindowWidth()),
+      XCreateWindow(mDisplay, mParent, 0, 0, static_cast<unsigned>(mGraphics->WindowWidth()),
                     static_cast<unsigned>(mGraphics->WindowHeight()), 0, DefaultDepth(mDisplay, screen), InputOutput,
                     DefaultVisual(mDisplay, screen), CWEventMask | CWBackPixmap | CWBorderPixel, &attrs);
   if (!mWindow || mErrorGuard->Failed()) // a parent id the server does not know
@@ -113,17 +121,6 @@ bool X11EditorWindow::Open(uintptr_t parent)
     mWindow = 0;
     DestroyWindow();
     return false;
-  }
-  if (mTopLevel)
-  {
-    mWmProtocols = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
-    mWmDeleteWindow = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(mDisplay, mWindow, &mWmDeleteWindow, 1);
-    XStoreName(mDisplay, mWindow, mTitle.c_str());
-    XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_NAME", False),
-                    XInternAtom(mDisplay, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(mTitle.data()), static_cast<int>(mTitle.size()));
-    UpdateSizeHints();
   }
   // The editor's image (cairo ARGB32, native byte order) goes to the window as it is when the
   // window's visual keeps pixels the same way; other visuals take cairo's xlib surface.
@@ -173,6 +170,7 @@ void X11EditorWindow::DestroyWindow()
   if (mWindow && !mWindowGone)
     XDestroyWindow(mDisplay, mWindow);
   mWindow = 0;
+  mParent = 0;
   mWindowGone = false;
   mErrorGuard.reset();
   XCloseDisplay(mDisplay);
@@ -227,10 +225,13 @@ bool X11EditorWindow::FitToHostSize(uint32_t width, uint32_t height)
   const float fit =
       mGraphics->GetFittingScale(logicalW, logicalH, static_cast<int>(std::min<uint32_t>(width, 1u << 20)),
                                  static_cast<int>(std::min<uint32_t>(height, 1u << 20)));
-  if (fit < mGraphics->GetDrawScale())
+  // A smaller window shrinks the editor; a larger one gives back what an earlier fit took, up to
+  // the user's scale. The user's scale itself stays.
+  const float scale = std::min(std::max(mGraphics->GetDrawScale(), mGraphics->GetUserScale()), fit);
+  if (scale != mGraphics->GetDrawScale())
   {
     const bool wasHostSizing = std::exchange(mHostSizing, true);
-    mGraphics->Resize(logicalW, logicalH, fit);
+    mGraphics->Resize(logicalW, logicalH, scale);
     mHostSizing = wasHostSizing;
   }
   GetPixelSize(w, h);
@@ -346,11 +347,6 @@ void X11EditorWindow::HandleEvent(XEvent& event)
       break;
     case KeyPress:
     case KeyRelease: HandleKey(event, event.type == KeyPress); break;
-    case ClientMessage:
-      if (mTopLevel && event.xclient.message_type == mWmProtocols &&
-          static_cast<Atom>(event.xclient.data.l[0]) == mWmDeleteWindow && mOnUserClose)
-        mOnUserClose(); // may close this window: nothing may follow
-      break;
     default: break;
   }
 }
@@ -481,10 +477,27 @@ void X11EditorWindow::OnAreaRepainted(const IRECT& area)
 bool X11EditorWindow::GetRoomInPixels(int& width, int& height) const
 {
   if (!mDisplay)
-    return false;
+  {
+    width = mScreenWidth;
+    height = mScreenHeight;
+    return width > 0 && height > 0;
+  }
   const int screen = DefaultScreen(mDisplay);
   width = DisplayWidth(mDisplay, screen);
   height = DisplayHeight(mDisplay, screen);
+  // The editor sits at the host window's origin: it has the room from there to the screen's
+  // right and bottom edges. A window off the screen (or gone) leaves the screen's size.
+  const Window root = RootWindow(mDisplay, screen);
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!mParent || mParent == root)
+    return width > 0 && height > 0;
+  const bool placed = XTranslateCoordinates(mDisplay, mParent, root, 0, 0, &x, &y, &child);
+  if (!mErrorGuard->Failed() && placed && x < width && y < height)
+  {
+    width -= std::max(x, 0);
+    height -= std::max(y, 0);
+  }
   return width > 0 && height > 0;
 }
 
@@ -501,26 +514,12 @@ bool X11EditorWindow::OnEditorPixelSizeChanged(int width, int height)
     // The host may have given another size while it answered: the window takes the editor's.
     width = mGraphics->WindowWidth();
     height = mGraphics->WindowHeight();
-    if (mTopLevel)
-      UpdateSizeHints();
     XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (mXSurface)
       cairo_xlib_surface_set_size(mXSurface, width, height);
     XFlush(mDisplay);
   }
   return true;
-}
-
-void X11EditorWindow::UpdateSizeHints()
-{
-  XSizeHints* hints = XAllocSizeHints();
-  if (!hints)
-    return;
-  hints->flags = PMinSize | PMaxSize;
-  hints->min_width = hints->max_width = mGraphics->WindowWidth();
-  hints->min_height = hints->max_height = mGraphics->WindowHeight();
-  XSetWMNormalHints(mDisplay, mWindow, hints);
-  XFree(hints);
 }
 
 // ---- cursors ----

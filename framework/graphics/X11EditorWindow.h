@@ -1,13 +1,13 @@
-// X11EditorWindow: shows an editor (IGraphics) in an Xlib window, embedded in a host's window or
-// top-level. A click gives it the keyboard focus; losing the focus commits an open text entry.
-// The editor paints with cairo into its own image surface; each frame copies the
-// repainted area to the window (XPutImage of the surface's pixels on the usual 24-bit TrueColor
-// visuals, cairo's xlib surface on others). The window owns its own display connection, turns
-// X events into editor events (logical coordinates: pixels divided by the draw scale), and offers
-// the platform services: cursors, the CLIPBOARD selection, XDND file drops, file prompts (a
-// dialog program, else an in-editor path entry) and opening URLs or folders. Errors of its
-// connection (a host that destroyed its window first) never reach Xlib's fatal default handler.
-// Everything runs on the thread that drives it (the host's main thread).
+// X11EditorWindow: shows an editor (IGraphics) in an Xlib window embedded in a host's window. A
+// click gives it the keyboard focus; losing the focus commits an open text entry. The editor
+// paints with cairo into its own image surface; each frame copies the repainted area to the window
+// (XPutImage of the surface's pixels on the usual 24-bit TrueColor visuals, cairo's xlib surface on
+// others). The window owns its own display connection, turns X events into editor events (logical
+// coordinates: pixels divided by the draw scale), and offers the platform services: cursors, the
+// CLIPBOARD selection, XDND file drops, file prompts (a dialog program, else an in-editor path
+// entry) and opening URLs or folders. Errors of its connection (a host that destroyed its window
+// first) never reach Xlib's fatal default handler. Everything runs on the thread that drives it
+// (the host's main thread).
 #pragma once
 
 #include "framework/graphics/IGraphicsPlatform.h"
@@ -66,8 +66,6 @@ public:
   IGraphics* GetGraphics() const { return mGraphics.get(); }
   _XDisplay* GetDisplay() const { return mDisplay; }
   unsigned long GetWindow() const { return mWindow; }
-  /// The title of a top-level window.
-  void SetTitle(const std::string& title) { mTitle = title; }
 
   // ---- IGraphicsPlatform ----
   void SetMouseCursor(ECursor cursor) override;
@@ -78,7 +76,8 @@ public:
   void PromptForFile(const std::string& fileName, const std::string& dir, EFileAction action,
                      const std::string& extensions, FileCompletion completion) override;
   void PromptForDirectory(const std::string& dir, DirCompletion completion) override;
-  /// The screen's size: the editor never grows past it.
+  /// The room from the host window's place to the screen's edges (the screen's size before the
+  /// window opens): the editor never grows past it.
   bool GetRoomInPixels(int& width, int& height) const override;
   /// Asks the host first (mOnResize, unless the host is the one resizing); a refusal leaves the
   /// window as it is.
@@ -94,24 +93,22 @@ private:
   void HandleKey(_XEvent& event, bool press);
   /// Copies a pixel rectangle of the editor's surface to the window.
   void Blit(int x, int y, int w, int h);
-  void UpdateSizeHints();
   void Prompt(const os::PromptRequest& request, os::PromptCompletion completion);
   unsigned long CursorFor(ECursor cursor);
   void DestroyWindow();
 
   IEditorDelegate& mDelegate;
   std::unique_ptr<IGraphics> mGraphics;
-  std::string mTitle;
 
   _XDisplay* mDisplay = nullptr;
   unsigned long mWindow = 0;
-  bool mTopLevel = false;
+  unsigned long mParent = 0;
+  int mScreenWidth = 0, mScreenHeight = 0; ///< read when the editor is made, for the room before Open
   bool mHostSizing = false; ///< in FitToHostSize: the host is not asked again
   bool mWindowGone = false; ///< destroyed by the server along with the host's window
   cairo_surface_t* mXSurface = nullptr; ///< other visuals only
   struct _XGC* mGC = nullptr; ///< direct upload only
   bool mDirectUpload = false;
-  unsigned long mWmProtocols = 0, mWmDeleteWindow = 0;
   std::unique_ptr<os::X11ErrorGuard> mErrorGuard;
   std::unique_ptr<os::X11Clipboard> mClipboard;
   std::unique_ptr<os::XdndReceiver> mDropTarget;

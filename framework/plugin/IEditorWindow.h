@@ -15,18 +15,20 @@ public:
 
   /// Builds the editor: runs the delegate's graphics factory and layout. No display is needed yet.
   virtual bool Create() = 0;
-  /// Opens the window: a child of parent (a native window id), or a top-level window when parent
-  /// is 0. False when there is no display or the window cannot be made.
+  /// Opens the window as a child of parent (a native window id, not 0). False when there is no
+  /// display or the window cannot be made.
   virtual bool Open(uintptr_t parent) = 0;
   /// Closes the window and destroys the editor (every control).
   virtual void Close() = 0;
   virtual bool Show(bool show) = 0;
   /// Sets the scale the host asks for; false when the window cannot take it.
   virtual bool SetScale(double scale) = 0;
-  /// The window's size in pixels (the editor's logical size times its scale).
+  /// The window's size in pixels (the editor's logical size times its scale); before Open, the
+  /// size the editor takes on the screen.
   virtual void GetPixelSize(uint32_t& width, uint32_t& height) const = 0;
   /// The host's window now has this size: an editor larger than it takes a smaller scale (no less
-  /// than its least) to fit in it. True when the editor's size is now exactly that.
+  /// than its least) to fit in it; a larger window gives back what such a fit took, up to the
+  /// user's scale. True when the editor's size is now exactly that.
   virtual bool FitToHostSize(uint32_t width, uint32_t height)
   {
     uint32_t w = 0, h = 0;
@@ -59,6 +61,4 @@ public:
   /// (it may also have given another size through FitToHostSize, even before answering). On
   /// false the window keeps its size, and a change of scale alone is taken back.
   std::function<bool(uint32_t width, uint32_t height)> mOnResize;
-  /// The user closed a top-level window.
-  std::function<void()> mOnUserClose;
 };

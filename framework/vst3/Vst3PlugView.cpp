@@ -162,7 +162,8 @@ vst3::Result Vst3PlugView::getSize(vst3::ViewRect* size)
 vst3::Result Vst3PlugView::onSize(vst3::ViewRect* newSize)
 {
   // The host confirms the size the editor asked for, or gives a smaller one, which the editor's
-  // scale then fits.
+  // scale then fits (a larger one later brings it back up to the user's scale; the user's scale
+  // and the project stay as they are).
   if (!newSize)
     return vst3::kFalse;
   const int64_t w = static_cast<int64_t>(newSize->right) - newSize->left;

@@ -93,12 +93,16 @@ protected:
 
 TEST_F(EditorControllerSeam, TheScaleIsKeptAndOnlyAScaleTheEditorCanOpenWith)
 {
-  controller.editorScaleChanged(1.5f);
+  for (const float step : {1.25f, 1.5f}) // the steps of a drag
+    controller.editorScaleChanged(step);
   EXPECT_EQ(controller.state().uiScale, 1.5f);
-  EXPECT_EQ(host.stateMarks, 1);
+  EXPECT_EQ(host.stateMarks, 0) << "the host hears of it when the drag ends";
   EXPECT_TRUE(controller.preferencesPending());
+  controller.saveEditorPreferences(); // no editor: no drag goes on
+  EXPECT_EQ(host.stateMarks, 1);
 
   controller.editorScaleChanged(1.5f); // no change: no news for the host
+  controller.saveEditorPreferences();
   EXPECT_EQ(host.stateMarks, 1);
 
   for (const float refused : {0.f, -1.f, 20.5f, std::numeric_limits<float>::quiet_NaN()})

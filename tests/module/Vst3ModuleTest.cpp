@@ -56,6 +56,18 @@ protected:
     ASSERT_TRUE(vst3) << error;
   }
 
+  /// The host's loop for a moment: what arrived on the watched descriptors, then the timers.
+  void serveEditor()
+  {
+    for (int i = 0; i < 6; ++i)
+    {
+      for (const auto& [handler, fd] : std::vector(context.fds))
+        handler->onFDIsSet(fd);
+      context.Fire();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
   std::unique_ptr<Instance> makeInstance()
   {
     std::string error;
@@ -732,15 +744,7 @@ TEST_F(Vst3Module, ACornerDragEndsAtTheSizeTheHostsWindowTakes)
   const yarvo::test::HostWindow host(1400, 1000);
   if (!host.Ok())
     GTEST_SKIP() << "no X display";
-  const auto serve = [&] {
-    for (int i = 0; i < 6; ++i)
-    {
-      for (const auto& [handler, fd] : std::vector(context.fds))
-        handler->onFDIsSet(fd);
-      context.Fire();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  };
+  const auto serve = [&] { serveEditor(); };
   for (const float scale : {1.f, 1.25f}) // (the test screen is too narrow for 1.5)
     for (const bool refuse : {true, false})
     {
@@ -784,6 +788,61 @@ TEST_F(Vst3Module, ACornerDragEndsAtTheSizeTheHostsWindowTakes)
       EXPECT_EQ(view->release(), 0u);
       instance.reset();
     }
+}
+
+// The host's onSize fits the editor without choosing its scale: a smaller size shrinks it, a larger
+// one brings it back to the user's scale and no further, the project is not marked dirty, and the
+// next view answers the user's scale from getSize before it is attached.
+TEST_F(Vst3Module, TheHostsOnSizeFitsTheEditorWithoutChangingTheUsersScale)
+{
+  const yarvo::test::HostWindow host(1400, 1000);
+  if (!host.Ok())
+    GTEST_SKIP() << "no X display";
+  const auto serve = [&] { serveEditor(); };
+  const auto width = [](vst3::PlugView* view) {
+    vst3::ViewRect rect{};
+    view->getSize(&rect);
+    return rect.right - rect.left;
+  };
+  std::string error;
+  auto instance = Instance::Create(*vst3->Factory(), &context, error);
+  ASSERT_TRUE(instance) << error;
+  Handler handler;
+  ASSERT_EQ(instance->controller->setComponentHandler(&handler), vst3::kOk);
+  Frame frame(&context);
+  vst3::PlugView* view = instance->controller->createView("editor");
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->setFrame(&frame), vst3::kOk);
+  ASSERT_EQ(view->attached(reinterpret_cast<void*>(host.Id()), vst3::kPlatformX11), vst3::kOk);
+  vst3::ViewRect start{};
+  view->getSize(&start);
+  yarvo::test::DragPointer(host, start.right - 5, start.bottom - 5, 1128 - 5, 744 - 5, serve); // to 1.2
+  serve();
+  ASSERT_NEAR(width(view), 1128, 1);
+  handler.calls.clear();
+  const struct
+  {
+    int32_t w, h; ///< the host's window
+    int width; ///< the editor's width then
+  } fits[] = {{1000, 700, 1000}, {1400, 1000, 1128}};
+  for (const auto& f : fits)
+  {
+    SCOPED_TRACE(std::to_string(f.w) + " x " + std::to_string(f.h));
+    vst3::ViewRect rect{0, 0, f.w, f.h};
+    view->onSize(&rect);
+    serve();
+    EXPECT_NEAR(width(view), f.width, 1);
+  }
+  EXPECT_TRUE(handler.calls.empty()) << "the host's fit leaves the project clean";
+  view->onSize(&start); // smaller again as the view goes
+  EXPECT_EQ(view->removed(), vst3::kOk);
+  EXPECT_EQ(view->release(), 0u);
+  view = instance->controller->createView("editor");
+  ASSERT_TRUE(view);
+  EXPECT_NEAR(width(view), 1128, 1) << "the next view opens at the user's scale";
+  EXPECT_EQ(view->release(), 0u);
+  instance->controller->setComponentHandler(nullptr);
+  instance.reset();
 }
 
 // The binary interfaces added for the process-context fields and the dirty flag, checked slot by slot

@@ -557,15 +557,37 @@ TEST_F(EditorLayout, WhileMorphingTheStripNamesTheEditedPointsSound)
   EXPECT_EQ(blend->text, plugin.presetManager()->displayName(morph.nearestPointIdentity()));
 }
 
+// Only the user's drag of the corner chooses the scale: a fit to the host's window or to the
+// screen leaves the kept one, which the state saves and the next opening takes.
 TEST_F(EditorLayout, AUserResizeRecordsTheNewScale)
 {
   input->Frame(); // the notifier reports only resizes after its first drawing
   ASSERT_FALSE(plugin.editor().scaleSavePending()) << "no scale waits before the resizes";
-  graphics->Resize(940, 200, plugin.editor().state().uiScale);
+  const float kept = plugin.editor().state().uiScale;
+  graphics->Resize(940, 200, kept);
   EXPECT_FALSE(plugin.editor().scaleSavePending()) << "the same scale saves nothing";
-  graphics->Resize(940, 200, 1.5f);
-  EXPECT_FLOAT_EQ(plugin.editor().state().uiScale, 1.5f);
-  EXPECT_TRUE(plugin.editor().scaleSavePending());
+  const struct
+  {
+    bool byUser;
+    float scale; ///< the editor's new scale
+    float recorded; ///< the scale kept and saved with the state then
+  } resizes[] = {{false, 1.25f, kept}, {true, 1.5f, 1.5f}, {false, 1.1f, 1.5f}};
+  for (const auto& r : resizes)
+  {
+    SCOPED_TRACE(std::string(r.byUser ? "by the user" : "a fit") + " to " + std::to_string(r.scale));
+    graphics->SetUserResizing(r.byUser);
+    graphics->Resize(940, 200, r.scale);
+    graphics->SetUserResizing(false);
+    EXPECT_FLOAT_EQ(plugin.editor().state().uiScale, r.recorded);
+    EXPECT_EQ(plugin.editor().scaleSavePending(), r.recorded != kept);
+    IByteChunk chunk;
+    ASSERT_TRUE(plugin.SerializeState(chunk));
+    Korvel restored{InstanceInfo{}};
+    ASSERT_GT(restored.UnserializeState(chunk, 0), 0);
+    EXPECT_FLOAT_EQ(restored.editor().state().uiScale, r.recorded);
+  }
+  plugin.OnIdle();
+  EXPECT_FLOAT_EQ(static_cast<float>(yarvo::Preferences::instance().uiScale()), 1.5f) << "the user's, not the fit";
 }
 
 TEST_F(EditorLayout, TheCcMapButtonsSaveAndLoadThroughTheFilePrompt)

@@ -9,6 +9,8 @@
 #include "tests/common/TempFolder.h"
 #include "tests/window/X11TestSupport.h"
 
+#include <cmath>
+
 namespace
 {
 using yarvo::test::DragPointer;
@@ -34,6 +36,13 @@ protected:
   }
 
   const clap_plugin_t* P() const { return &mPlugin->Plugin(); }
+  /// Runs the host's main loop for a moment.
+  void serve() { mLoop.Run(60.); }
+  std::pair<int, int> size() const
+  {
+    const auto [w, h] = mPlugin->EditorSize();
+    return {static_cast<int>(w), static_cast<int>(h)};
+  }
 
   os::MainLoop mLoop;
   std::unique_ptr<ClapModule> mModule;
@@ -161,11 +170,6 @@ TEST_F(ClapGuiTest, ACornerDragEndsAtTheSizeTheHostsWindowTakes)
 {
   SKIP_WITHOUT_DISPLAY();
   const clap_plugin_gui_t& gui = *mPlugin->Gui();
-  const auto serve = [&] { mLoop.Run(60.); };
-  const auto size = [&] {
-    const auto [w, h] = mPlugin->EditorSize();
-    return std::pair<int, int>(static_cast<int>(w), static_cast<int>(h));
-  };
   for (const float scale : {1.f, 1.25f}) // (the test screen is too narrow for 1.5)
     for (const bool refuse : {true, false})
     {
@@ -177,12 +181,12 @@ TEST_F(ClapGuiTest, ACornerDragEndsAtTheSizeTheHostsWindowTakes)
       mPlugin->mOnEditorResize = nullptr; // the host takes any size: the user's scale
       const auto [w0, h0] = size();
       DragPointer(host, w0 - 5, h0 - 5, static_cast<int>(940.f * scale) - 5, static_cast<int>(620.f * scale) - 5,
-                  serve);
+                  [&] { serve(); });
       const std::pair<int, int> before = size();
       ASSERT_NEAR(before.first, 940.f * scale, 1.f);
 
       mPlugin->mOnEditorResize = [&](uint32_t, uint32_t) { return !refuse; };
-      DragPointer(host, before.first - 5, before.second - 5, before.first + 95, before.second + 95, serve);
+      DragPointer(host, before.first - 5, before.second - 5, before.first + 95, before.second + 95, [&] { serve(); });
       const std::pair<int, int> granted{before.first + 40, before.second + 10};
       if (refuse)
         EXPECT_EQ(size(), before);
@@ -199,6 +203,65 @@ TEST_F(ClapGuiTest, ACornerDragEndsAtTheSizeTheHostsWindowTakes)
       mPlugin->mOnEditorResize = nullptr;
       mPlugin->CloseEditor();
     }
+}
+
+// A host's window fits the editor without choosing its scale: the project is not marked, the
+// editor grows back to the user's scale (no further) with the window, and the next opening takes
+// the user's scale again, which get_size answers before set_parent. Embedded below a toolbar, all of
+// the editor stays on the screen. A drag of its corner is the user's choice: the project is marked
+// once, when it ends.
+TEST_F(ClapGuiTest, AHostsWindowFitsTheEditorWithoutChangingTheUsersScale)
+{
+  SKIP_WITHOUT_DISPLAY();
+  const clap_plugin_gui_t& gui = *mPlugin->Gui();
+  const auto dirty = [&] { return mPlugin->GetRequests().stateDirty; };
+  HostWindow host(1280, 1024);
+  ASSERT_TRUE(host.Ok());
+  const int screenW = DisplayWidth(host.GetDisplay(), DefaultScreen(host.GetDisplay()));
+  const int screenH = DisplayHeight(host.GetDisplay(), DefaultScreen(host.GetDisplay()));
+  constexpr float kUser = 1.2f;
+  const int userW = static_cast<int>(std::ceil(940.f * kUser)), userH = static_cast<int>(std::ceil(620.f * kUser));
+  ASSERT_TRUE(userW <= screenW && userH <= screenH) << "the test needs a screen of 1128 x 744 at least";
+  std::string error;
+  ASSERT_TRUE(mPlugin->OpenEditor(host.Id(), error)) << error;
+  const auto [w0, h0] = size();
+  const int marks = dirty();
+  DragPointer(host, w0 - 5, h0 - 5, userW - 5, userH - 5, [&] { serve(); });
+  serve();
+  ASSERT_NEAR(size().first, userW, 1.f) << "the user's drag";
+  EXPECT_EQ(dirty(), marks + 1) << "one mark, when the drag ends";
+
+  const struct
+  {
+    uint32_t w, h; ///< the host's window
+    int width; ///< the editor's width then
+  } fits[] = {
+      {1000, 700, 1000}, {static_cast<uint32_t>(screenW), static_cast<uint32_t>(screenH), userW}, {1000, 700, 1000}};
+  for (const auto& f : fits)
+  {
+    SCOPED_TRACE(std::to_string(f.w) + " x " + std::to_string(f.h));
+    gui.set_size(P(), f.w, f.h);
+    serve();
+    EXPECT_NEAR(size().first, f.width, 1.f);
+    EXPECT_EQ(dirty(), marks + 1) << "nothing for the project to save";
+  }
+  mPlugin->CloseEditor();
+
+  ASSERT_TRUE(gui.create(P(), "x11", false));
+  EXPECT_NEAR(size().first, userW, 1.f) << "the user's scale, before set_parent";
+  const int top = screenH - userH + 120; // a toolbar above leaves less room than the user's scale takes
+  host.Place(0, top);
+  clap_window_t window{};
+  window.api = CLAP_WINDOW_API_X11;
+  window.x11 = host.Id();
+  ASSERT_TRUE(gui.set_parent(P(), &window));
+  gui.show(P());
+  serve();
+  EXPECT_LT(size().second, userH);
+  EXPECT_LE(top + size().second, screenH) << "the bottom and the corner handle are on the screen";
+  EXPECT_EQ(yarvo::test::EmbeddedWindowSize(host), size());
+  gui.destroy(P());
+  EXPECT_EQ(dirty(), marks + 1);
 }
 
 TEST_F(ClapGuiTest, BadOrVanishedHostWindowsDoNotEndTheHost)

@@ -325,6 +325,7 @@ TEST_F(X11EditorWindowTest, CornerDragsScaleWithThePointerAndStayOnTheScreen)
       ASSERT_TRUE(PumpUntil([&] { return !g.IsUserResizing(); }, [&] { Frames(1); }));
       const float want = std::min({static_cast<float>(toX + 5) / 300.f, static_cast<float>(toY + 5) / 200.f, fit});
       EXPECT_NEAR(g.GetDrawScale(), want, 1e-3f);
+      EXPECT_EQ(g.GetUserScale(), g.GetDrawScale()) << "the drag chose the scale";
       const auto [w, h] = XSize();
       EXPECT_NEAR(w, 300.f * want, 1.f);
       EXPECT_NEAR(h, 200.f * want, 1.f);
@@ -338,6 +339,68 @@ TEST_F(X11EditorWindowTest, CornerDragsScaleWithThePointerAndStayOnTheScreen)
   EXPECT_LE(w, screenW);
   EXPECT_LE(h, screenH);
   EXPECT_TRUE(w == screenW || h == screenH) << w << " x " << h;
+}
+
+// The editor takes the room from its host window's place to the screen's edges (a window below a
+// toolbar keeps its bottom and its corner handle on the screen), and answers that size before it is
+// embedded, at least against the screen.
+TEST_F(X11EditorWindowTest, AKeptScaleShrinksToTheRoomBelowAndRightOfTheHostsWindow)
+{
+  const int screenW = DisplayWidth(mHost->GetDisplay(), DefaultScreen(mHost->GetDisplay()));
+  const int screenH = DisplayHeight(mHost->GetDisplay(), DefaultScreen(mHost->GetDisplay()));
+  const auto fitted = [](int roomW, int roomH) {
+    return std::min(static_cast<float>(roomW) / 300.f, static_cast<float>(roomH) / 200.f);
+  };
+  {
+    mScale = 8.f;
+    mCornerResizer = true; // (scales up to 10)
+    X11EditorWindow window(mDelegate);
+    ASSERT_TRUE(window.Create());
+    uint32_t w = 0, h = 0;
+    window.GetPixelSize(w, h);
+    EXPECT_NEAR(w, 300.f * fitted(screenW, screenH), 1.f) << "before it is embedded: the screen's room";
+    EXPECT_LE(w, static_cast<uint32_t>(screenW));
+    EXPECT_LE(h, static_cast<uint32_t>(screenH));
+  }
+  const struct
+  {
+    int x, y; ///< the host window's place
+  } places[] = {{0, 0}, {0, 300}, {500, 0}, {200, 600}};
+  for (const auto& p : places)
+  {
+    SCOPED_TRACE("host window at " + std::to_string(p.x) + ", " + std::to_string(p.y));
+    mHost->Place(p.x, p.y);
+    Reopen(8.f, true);
+    const float want = fitted(screenW - p.x, screenH - p.y);
+    EXPECT_NEAR(mWindow->GetGraphics()->GetDrawScale(), want, 1e-3f);
+    const auto [w, h] = XSize();
+    EXPECT_LE(p.x + w, screenW);
+    EXPECT_LE(p.y + h, screenH);
+    EXPECT_FLOAT_EQ(mWindow->GetGraphics()->GetUserScale(), 8.f) << "the fit leaves the user's scale";
+  }
+}
+
+// The host's window fits the editor: a smaller one shrinks it, a larger one gives back what a fit
+// took, up to the user's scale and never past it; the user's scale itself stays.
+TEST_F(X11EditorWindowTest, AHostsWindowFitsTheEditorUpToTheUsersScale)
+{
+  Reopen(1.5f, false);
+  const struct
+  {
+    uint32_t w, h; ///< the host window's size
+    float scale; ///< the editor's scale then
+    bool exact; ///< the editor fills the window
+  } steps[] = {{300, 200, 1.f, true},     {390, 260, 1.3f, true},  {330, 400, 1.1f, false},
+               {2000, 2000, 1.5f, false}, {600, 300, 1.5f, false}, {450, 300, 1.5f, true}};
+  for (const auto& s : steps)
+  {
+    SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+    EXPECT_EQ(mWindow->FitToHostSize(s.w, s.h), s.exact);
+    Frames(1);
+    EXPECT_NEAR(mWindow->GetGraphics()->GetDrawScale(), s.scale, 1e-3f);
+    EXPECT_NEAR(XSize().first, 300.f * s.scale, 1.f);
+    EXPECT_FLOAT_EQ(mWindow->GetGraphics()->GetUserScale(), 1.5f);
+  }
 }
 
 TEST_F(X11EditorWindowTest, ClipboardRoundTripsTextWithAnotherClient)
@@ -401,25 +464,16 @@ TEST_F(X11EditorWindowTest, TwoEditorsOfOneHostShareTheClipboard)
   EXPECT_STREQ(got.Get(), "copied in the first");
 }
 
-TEST_F(X11EditorWindowTest, TopLevelWindowReportsTheUsersClose)
+// The editor lives only in a host's window: without one it does not open, and nothing is left
+// behind that keeps it from opening in one afterwards.
+TEST_F(X11EditorWindowTest, AWindowOpensOnlyInAHostsWindow)
 {
   X11EditorWindow window(mDelegate);
-  window.SetTitle("Körvel editor");
   ASSERT_TRUE(window.Create());
-  ASSERT_TRUE(window.Open(0));
-  window.Show(true);
-  int closes = 0;
-  window.mOnUserClose = [&] { ++closes; };
-  Display* d = mHost->GetDisplay();
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = window.GetWindow();
-  close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, window.GetWindow(), False, NoEventMask, &close);
-  XFlush(d);
-  EXPECT_TRUE(PumpUntil([&] { return closes == 1; }, [&] { window.OnFrameTimer(); }));
+  EXPECT_FALSE(window.Open(0));
+  EXPECT_EQ(window.GetDisplay(), nullptr);
+  ASSERT_TRUE(window.Open(mHost->Id()));
+  EXPECT_TRUE(window.Show(true));
 }
 
 TEST_F(X11EditorWindowTest, ClipboardReadGivesUpWhenTheOwnerNeverAnswers)

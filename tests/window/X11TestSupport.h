@@ -54,6 +54,12 @@ public:
   HostWindow& operator=(const HostWindow&) = delete;
 
   bool Ok() const { return mDisplay && mWindow; }
+  /// Moves the window to (x, y) on the root window (no window manager: at once).
+  void Place(int x, int y)
+  {
+    XMoveWindow(mDisplay, mWindow, x, y);
+    XSync(mDisplay, False);
+  }
   Display* GetDisplay() const { return mDisplay; }
   Window Id() const { return mWindow; }
   /// Drops the events the host's connection collected (the host is not under test).
