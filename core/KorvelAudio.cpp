@@ -5,8 +5,6 @@
 // (takeHostInfo, KorvelEditorHost.cpp).
 #include "core/Korvel.h"
 
-#include <algorithm>
-
 int Korvel::blockSize() const { return GetBlockSize(); }
 double Korvel::sampleRate() const { return GetSampleRate(); }
 int Korvel::maxChannels(ERoute route) const { return MaxNChannels(route); }
@@ -22,26 +20,17 @@ bool Korvel::morphPlaying() const { return morphActive(); }
 void Korvel::prepareMorphAudio() { mMorphController->prepareAudioCopy(); }
 bool Korvel::breakMayTakeTable() const
 {
+  // The morph on (as in every new instance), whatever its points hold: a new instance's points are
+  // drawn at random, and a host may load its state after activating it. Were the reservation to
+  // follow the points, about one new instance in 300 would play the stage itself where its twin
+  // reads the table, and a ringing loop carries that difference far above the table's bound.
+  if (morphActive())
+    return true;
   // The engine's character is the parameter's less its field's offset, as the driver hands it over.
   constexpr double offset = yarvo::audio::kDspFields[yarvo::audio::DspFieldRow(yarvo::par_break_character).row].offset;
-  const IParam& character = *GetParam(yarvo::par_break_character);
-  const auto mayTabulate = [&](double level, double characterValue) {
-    return level > 0.0 && BreakTable::characterMayTabulate(characterValue - offset);
-  };
-  if (mayTabulate(ccModulatedValue(yarvo::par_break_intensity, GetParam(yarvo::par_break_intensity)->Value()),
-                  ccModulatedValue(yarvo::par_break_character, character.Value())))
-    return true;
-  if (!morphActive())
-    return false;
-  static_assert(yarvo::morphRowOf(yarvo::par_break_intensity) >= 0 &&
-                    yarvo::morphRowOf(yarvo::par_break_character) >= 0,
-                "the break's level and character are morphed");
-  constexpr auto level = static_cast<std::size_t>(yarvo::morphRowOf(yarvo::par_break_intensity));
-  constexpr auto shape = static_cast<std::size_t>(yarvo::morphRowOf(yarvo::par_break_character));
-  const auto& points = mMorphController->state().rig.points;
-  return std::any_of(points.begin(), points.end(), [&](const yarvo::morph::MorphPoint& p) {
-    return p.active && mayTabulate(p.values[level], character.FromNormalized(p.values[shape]));
-  });
+  const double level = ccModulatedValue(yarvo::par_break_intensity, GetParam(yarvo::par_break_intensity)->Value());
+  const double character = ccModulatedValue(yarvo::par_break_character, GetParam(yarvo::par_break_character)->Value());
+  return level > 0.0 && BreakTable::characterMayTabulate(character - offset);
 }
 const yarvo::morph::Values* Korvel::morphBlock(yarvo::morph::MorphAudioBlend& shapes)
 {

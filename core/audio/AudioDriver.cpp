@@ -83,7 +83,7 @@ void AudioDriver::prepareBuffers(int frames)
 void AudioDriver::activate(bool active)
 {
   // Only an engine whose patch can read a break table at activation holds one: its break on, on a
-  // shape worth a table. One whose break comes on (or onto such a shape) later takes the stage
+  // shape worth a table, or its morph on. One whose break comes on (or onto such a shape) later takes the stage
   // itself, exact and dearer, until the next activation. Either way what is heard follows from the
   // host's calls alone, never from when another thread ran; and an instance that builds no table
   // holds no table's memory.

@@ -56,8 +56,8 @@ public:
   virtual void prepareMorphAudio() = 0;
   /// True when the patch as it stands can read a break table: its break's level above 0 and its
   /// character on a shape worth a table for some settings (BreakTable::characterMayTabulate),
-  /// after their CC modulation, or in a point of the morph's rig while the morph is on
-  /// (activation, while no audio runs).
+  /// after their CC modulation; or the morph on, whatever its points hold (activation, while no
+  /// audio runs).
   virtual bool breakMayTakeTable() const = 0;
   /// The morph's blend of a chunk (per chunk while morphPlaying), read from the rig the morph
   /// published last: the filter shapes into shapes, and the blended values of the morphable

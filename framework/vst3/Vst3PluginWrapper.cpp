@@ -365,6 +365,8 @@ vst3::Result Vst3PluginWrapper::process(vst3::ProcessData& data)
   const bool held = ApplyHeldValues(nFrames > 0 ? 0 : -1);
   const bool changed = HandleParamChanges(data.inputParameterChanges, nFrames) || held;
   HandleEvents(data.inputEvents, nFrames);
+  // A note or controller waits in the plug-in for the next block, where it may sound.
+  const bool midi = mMidiCount > 0;
   FlushMidi();
   OutgoingEdit edit{};
   while (mOutgoing.Pop(edit))
@@ -375,7 +377,7 @@ vst3::Result Vst3PluginWrapper::process(vst3::ProcessData& data)
     // A parameter flush. Its silence flags answer as a block's do: a host that stopped calling on
     // them learns that a changed value may sound (a resonance may start a loop ringing, which only
     // calls let out) and calls again.
-    quiet = mPlugin->OutputIsQuiet() && !changed;
+    quiet = mPlugin->OutputIsQuiet() && !changed && !midi;
     writeOutputs(true);
     return vst3::kOk;
   }
@@ -418,8 +420,10 @@ void Vst3PluginWrapper::SetTransport(const vst3::TransportInfo* context)
     }
     info.mTransportIsRunning = t.state & vst3::kTransportPlaying;
     info.mTransportLoopEnabled = t.state & vst3::kTransportCycleActive;
-    if (t.state & vst3::kTransportContinuousTimeValid)
-      info.mSteadyFrame = t.continuousTimeSamples;
+    // No steady frame count (mSteadyFrame stays -1): the continuous time is the project's time
+    // without loops, which a host may move, stop or leave standing while it skips calls, and
+    // frames counted from it would move the damping over silence that was never there. Quiet
+    // waits for the damping to settle instead.
   }
   mPlugin->SetTimeInfo(info);
 }

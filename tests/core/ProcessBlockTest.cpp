@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -503,6 +505,58 @@ int latestValue(const MidiQueue& queue, int cc, int channel = 0)
 }
 } // namespace
 
+TEST_F(Driver, WhatAStateSoundsLikeAfterActivationDoesNotDependOnANewInstancesPointsDrawn)
+{
+  // New instances (the morph on), their points drawn with or without a break that can read a table,
+  // each activated and then given TIN's state (the morph off): the same sine through each sounds the
+  // same bit for bit.
+  Korvel source{InstanceInfo{}};
+  source.SetParameterValueFromHost(par_morph_active, 0.0, -1);
+  ASSERT_TRUE(source.LoadPresetForHost(nullptr, "TIN"));
+  IByteChunk state;
+  ASSERT_TRUE(source.SerializeState(state));
+  const IParam& character = *source.GetParam(par_break_character);
+  struct Draw
+  {
+    const char* what;
+    double level; // of the break in the one active point
+    double character;
+  };
+  const Draw draws[] = {{"a ripple", 0.6, 6.0}, {"the square root", 0.6, 1.0}, {"the break off", 0.0, 6.0}};
+  std::vector<double> heard[std::size(draws)];
+  for (size_t d = 0; d < std::size(draws); ++d)
+  {
+    SCOPED_TRACE(draws[d].what);
+    plugin = std::make_unique<Korvel>(InstanceInfo{});
+    plugin->SetSampleRateAndBlockSize(48000.0, 512);
+    plugin->SetChannelConnections(2, 2);
+    morph::MorphRig rig = plugin->morph()->state().rig;
+    for (morph::MorphPoint& point : rig.points)
+      point.active = false;
+    rig.points[0].active = true;
+    rig.points[0].values[static_cast<size_t>(morphRowOf(par_break_intensity))] = draws[d].level;
+    rig.points[0].values[static_cast<size_t>(morphRowOf(par_break_character))] =
+        character.ToNormalized(draws[d].character);
+    plugin->morph()->takeRig(rig);
+    plugin->OnActivate(true);
+    plugin->OnReset();
+    ASSERT_EQ(plugin->UnserializeState(state, 0), state.Size());
+    for (int b = 0; b < 40; ++b)
+    {
+      std::vector<double> in(512);
+      for (size_t i = 0; i < in.size(); ++i)
+        in[i] = 0.5 *
+            std::sin(2.0 * std::numbers::pi * 220.0 * static_cast<double>(b * 512 + static_cast<int>(i)) / 48000.0);
+      const std::vector<double> out = run(in);
+      heard[d].insert(heard[d].end(), out.begin(), out.end());
+    }
+    double largest = 0.0;
+    for (size_t i = 0; i < heard[d].size(); ++i)
+      largest = std::max(largest, std::fabs(heard[d][i] - heard[0][i]));
+    EXPECT_EQ(largest, 0.0);
+  }
+}
+
 TEST_F(Driver, OnlyAnInstanceWhosePatchCanReadABreakTableAtActivationHoldsOne)
 {
   // Break characters (counting from 1) 6, a ripple, worth a table; 1, the square root, cheaper than
@@ -524,7 +578,9 @@ TEST_F(Driver, OnlyAnInstanceWhosePatchCanReadABreakTableAtActivationHoldsOne)
       {"break on, the quantiser blending into the square (a table where doubled)", 0.6, 2.6, false, 0.0, 6.0, true},
       {"break off, a point with it on, the morph off", 0.0, 6.0, false, 0.6, 6.0, false},
       {"break off, a point with it on, the morph on", 0.0, 6.0, true, 0.6, 6.0, true},
-      {"break off, a point with it on a cheap shape, the morph on", 0.0, 6.0, true, 0.6, 1.0, false},
+      // The morph on: whatever its points hold (a new instance's are drawn at random).
+      {"break off, a point with it on a cheap shape, the morph on", 0.0, 6.0, true, 0.6, 1.0, true},
+      {"break off, a point with it off, the morph on", 0.0, 6.0, true, 0.0, 6.0, true},
   };
   const IParam& character = *plugin->GetParam(par_break_character);
   for (const Case& c : cases)
@@ -546,7 +602,8 @@ TEST_F(Driver, OnlyAnInstanceWhosePatchCanReadABreakTableAtActivationHoldsOne)
     plugin->OnReset();
     EXPECT_EQ(plugin->audio().engine().breakTableReserved(), c.reserved) << c.what;
   }
-  // Activated with the break off, the instance plays the stage itself when it comes on.
+  // Activated with the break and the morph off, the instance plays the stage itself when the break
+  // comes on.
   set(par_morph_active, 0.0);
   set(par_break_intensity, 0.0);
   set(par_break_character, 6.0);

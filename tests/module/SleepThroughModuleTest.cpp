@@ -367,7 +367,8 @@ namespace
 
 /// A VST3 host driving one instance in blocks of kSleepBlock. One that honours the silence flags
 /// stops calling once a call (a 0-frame one too) leaves every output flagged, until its input
-/// sounds or it has values to send. Its process context carries a continuous time as clock says.
+/// sounds or it has values or events to send. Its process context carries a continuous time as
+/// clock says.
 struct Vst3Sleeper
 {
   enum Clock
@@ -376,7 +377,10 @@ struct Vst3Sleeper
     kSteady, ///< the frames of every block, called or skipped
     kBackwards, ///< as kSteady, but back to 0 after 3 s
     kNegative,
-    kNearItsEnd ///< a count whose next block's start would not fit in 64 bits
+    kNearItsEnd, ///< a count whose next block's start would not fit in 64 bits
+    kForward, ///< as kSteady, but 10 s on from 1.6 s (the playhead moved)
+    kStill, ///< the same time in every block (the transport stopped)
+    kLoop ///< as kSteady, but back to 0 every 1.25 s (a cycle)
   };
   std::unique_ptr<vst3test::Instance> instance;
   bool honours = false;
@@ -388,62 +392,82 @@ struct Vst3Sleeper
   vst3::TransportInfo transport{};
   std::vector<float> outL = std::vector<float>(kSleepBlock), outR = std::vector<float>(kSleepBlock);
 
-  void block(std::vector<float>& in, vst3test::Changes* changes = nullptr)
+  void block(std::vector<float>& in, vst3test::Changes* changes = nullptr, vst3test::Events* events = nullptr)
   {
     const int64_t start = frame;
     frame += kSleepBlock;
     ++blocks;
-    if (honours && asleep && !changes && std::all_of(in.begin(), in.end(), [](float x) { return x == 0.0f; }))
+    if (honours && asleep && !changes && !events &&
+        std::all_of(in.begin(), in.end(), [](float x) { return x == 0.0f; }))
     {
       std::fill(outL.begin(), outL.end(), 0.0f);
       std::fill(outR.begin(), outR.end(), 0.0f);
       return;
     }
-    call(in, static_cast<int32_t>(kSleepBlock), changes, start);
+    call(in, static_cast<int32_t>(kSleepBlock), changes, events, start);
   }
 
-  /// A parameter flush: a 0-frame call with values, while its frame count stands still.
-  void flush(vst3test::Changes& changes)
+  /// A parameter flush: a 0-frame call with values (or events), while its frame count stands still.
+  void flush(vst3test::Changes& changes, vst3test::Events* events = nullptr)
   {
     std::vector<float> none(1);
-    call(none, 0, &changes, frame);
+    call(none, 0, &changes, events, frame);
   }
 
-  void call(std::vector<float>& in, int32_t frames, vst3test::Changes* changes, int64_t start)
+  void call(std::vector<float>& in, int32_t frames, vst3test::Changes* changes, vst3test::Events* events, int64_t start)
   {
-    const int64_t back = static_cast<int64_t>(3.0 * kRate);
-    const int64_t counts[] = {start, start, start < back ? start : start - back, -start - 1,
-                              std::numeric_limits<int64_t>::max() - frames / 2};
+    const int64_t back = static_cast<int64_t>(3.0 * kRate), jumpAt = static_cast<int64_t>(1.6 * kRate),
+                  loop = static_cast<int64_t>(1.25 * kRate);
+    const int64_t counts[] = {start,
+                              start,
+                              start < back ? start : start - back,
+                              -start - 1,
+                              std::numeric_limits<int64_t>::max() - frames / 2,
+                              start < jumpAt ? start : start + static_cast<int64_t>(10.0 * kRate),
+                              static_cast<int64_t>(kRate),
+                              start % loop};
     transport.state = clock == kNoClock ? 0u : vst3::kTransportContinuousTimeValid;
     transport.continuousTimeSamples = counts[clock];
     instance->transport = &transport;
     const float* inputs[] = {in.data(), in.data()};
     float* outputs[] = {outL.data(), outR.data()};
-    ASSERT_EQ(instance->Process(inputs, outputs, frames, changes, nullptr, nullptr), vst3::kOk);
+    ASSERT_EQ(instance->Process(inputs, outputs, frames, changes, events, nullptr), vst3::kOk);
     asleep = instance->lastSilenceFlags == 3u;
     if (asleep && firstAsleep < 0)
       firstAsleep = blocks;
   }
 };
 
+/// TIN, its morph off, as a CLAP state (defaults: an instance with it).
+std::vector<uint8_t> tinState(Korvel& defaults)
+{
+  defaults.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
+  EXPECT_TRUE(defaults.LoadPresetForHost(nullptr, "TIN"));
+  IByteChunk chunk;
+  EXPECT_TRUE(defaults.SerializeState(chunk));
+  return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size());
+}
+
+/// The VST3 state of a CLAP state: the same with the bypass flag after it.
+std::vector<uint8_t> vst3StateOf(std::vector<uint8_t> state)
+{
+  state.insert(state.end(), 4, 0);
+  return state;
+}
+
 } // namespace
 
-TEST_F(SleepThroughVst3, AHostThatCountsItsFramesSleepsAsSoonAsThroughClapAndHearsWhatACallerHears)
+TEST_F(SleepThroughVst3, AHostSleepsAsThroughClapWithoutSteadyTimeWhateverItsClockAndHearsWhatACallerHears)
 {
-  // TIN, its morph off: without a frame count quiet waits for the damping's multiplier to fall
-  // where silence holds it; with one, only for the states to rest. 1 s of sine, 12 s of silence
-  // with values moved 8 s into it (in a block, or in a 0-frame call the host sleeps on), then the
-  // sine again. Against a host that goes on calling, and (for the wait) the CLAP module with the
-  // same state and steady time or none.
+  // TIN, its morph off: the VST3 module reads no frame count from the host's time (a project time
+  // that may jump or stand), so quiet waits for the damping's multiplier to fall where silence holds
+  // it. 1 s of sine, 12 s of silence with values moved 8 s into it (in a block, or in a 0-frame call
+  // the host sleeps on), then the sine again. Against a host that goes on calling, and (for the
+  // wait) the CLAP module with the same state and steady time or none.
   const auto idOf = [](int param) { return yarvo::kParamIds[static_cast<size_t>(param)] & 0x7FFFFFFFu; };
   Korvel defaults{InstanceInfo{}};
-  defaults.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
-  ASSERT_TRUE(defaults.LoadPresetForHost(nullptr, "TIN"));
-  IByteChunk chunk;
-  ASSERT_TRUE(defaults.SerializeState(chunk));
-  const std::vector<uint8_t> state(chunk.GetData(), chunk.GetData() + chunk.Size());
-  std::vector<uint8_t> vst3State = state;
-  vst3State.insert(vst3State.end(), 4, 0); // the VST3 state's bypass flag
+  const std::vector<uint8_t> state = tinState(defaults);
+  const std::vector<uint8_t> vst3State = vst3StateOf(state);
   using Values = std::vector<std::pair<int, double>>;
   const auto changesOf = [&](const Values& values) {
     vst3test::Changes c;
@@ -550,9 +574,110 @@ TEST_F(SleepThroughVst3, AHostThatCountsItsFramesSleepsAsSoonAsThroughClapAndHea
     EXPECT_LT(worst, yarvo::QuietDetector::kThreshold) << "heard another sound than a host that went on calling";
     if (row.honours)
     {
-      EXPECT_EQ(sleeper.firstAsleep, clapQuiet[row.clock == Vst3Sleeper::kSteady]) << "slept later than through CLAP";
+      EXPECT_EQ(sleeper.firstAsleep, clapQuiet[0]) << "slept otherwise than through CLAP without steady time";
     }
     sleeper.instance->Stop();
     caller.instance->Stop();
+  }
+}
+
+TEST_F(SleepThroughVst3, AHostWhoseTimeJumpsStandsOrLoopsHearsWhatAHostWithoutTimeHears)
+{
+  // TIN, its morph off: 1 s of sine, 1 s of silence, 0.5 s of sine, where the damping's multiplier
+  // is still falling when the sine comes back. The continuous time moves as the row says; the
+  // reference goes on calling without one.
+  struct Row
+  {
+    const char* name;
+    Vst3Sleeper::Clock clock;
+    bool honours;
+  };
+  const Row rows[] = {
+      {"calling, time jumping forward", Vst3Sleeper::kForward, false},
+      {"calling, time going back", Vst3Sleeper::kBackwards, false},
+      {"calling, time looping", Vst3Sleeper::kLoop, false},
+      {"calling, time standing", Vst3Sleeper::kStill, false},
+      {"sleeping, time jumping forward", Vst3Sleeper::kForward, true},
+      {"sleeping, time standing", Vst3Sleeper::kStill, true},
+      {"sleeping, steady time", Vst3Sleeper::kSteady, true},
+  };
+  Korvel defaults{InstanceInfo{}};
+  const std::vector<uint8_t> state = vst3StateOf(tinState(defaults));
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::string error;
+    Vst3Sleeper host, reference;
+    host.instance = vst3test::Instance::Create(*vst3->Factory(), &context, error);
+    reference.instance = vst3test::Instance::Create(*vst3->Factory(), &context, error);
+    ASSERT_TRUE(host.instance && reference.instance) << error;
+    for (Vst3Sleeper* h : {&host, &reference})
+    {
+      ASSERT_TRUE(h->instance->Start(kRate, kSleepBlock));
+      ASSERT_EQ(h->instance->LoadState(state), vst3::kOk);
+    }
+    host.honours = row.honours;
+    host.clock = row.clock;
+    SineSource s1, s2;
+    std::vector<float> in1(kSleepBlock), in2(kSleepBlock);
+    float worst = 0.0f;
+    for (uint32_t b = 0; b < sleepBlocksOf(2.5); ++b)
+    {
+      const bool on = b < sleepBlocksOf(1.0) || b >= sleepBlocksOf(2.0);
+      s1.fill(in1, on);
+      s2.fill(in2, on);
+      host.block(in1);
+      reference.block(in2);
+      worst = std::max({worst, maxDifference(host.outL, reference.outL), maxDifference(host.outR, reference.outR)});
+    }
+    EXPECT_LT(worst, yarvo::QuietDetector::kThreshold) << "heard another sound than a host without time";
+    host.instance->Stop();
+    reference.instance->Stop();
+  }
+}
+
+TEST_F(SleepThroughVst3, AnEventInAZeroFrameCallWhileQuietClearsTheSilenceFlags)
+{
+  // A host that sleeps on the flags learns from the 0-frame call's that the next block may sound.
+  const auto idOf = [](int param) { return yarvo::kParamIds[static_cast<size_t>(param)] & 0x7FFFFFFFu; };
+  struct Row
+  {
+    const char* name;
+    bool note;
+    int param; ///< moved to 0.9 (normalised) unless negative
+  };
+  const Row rows[] = {
+      {"a note", true, -1},
+      {"a cutoff", false, yarvo::par_main_cutoff_hz},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::string error;
+    Vst3Sleeper host;
+    host.instance = vst3test::Instance::Create(*vst3->Factory(), &context, error);
+    ASSERT_TRUE(host.instance) << error;
+    ASSERT_TRUE(host.instance->Start(kRate, kSleepBlock));
+    vst3test::Changes setup;
+    setup.Add(idOf(yarvo::par_morph_active), 0, 0.0);
+    setup.Add(idOf(yarvo::par_main_midi_note_on), 0, 1.0); // the main cutoff follows a held note
+    SineSource source;
+    std::vector<float> in(kSleepBlock);
+    host.honours = true;
+    for (uint32_t b = 0; b < sleepBlocksOf(5.0); ++b)
+    {
+      source.fill(in, b < sleepBlocksOf(0.3));
+      host.block(in, b == 0 ? &setup : nullptr);
+    }
+    ASSERT_TRUE(host.asleep) << "never went quiet";
+    vst3test::Changes values;
+    vst3test::Events events;
+    if (row.param >= 0)
+      values.Add(idOf(row.param), 0, 0.9);
+    if (row.note)
+      events.NoteOn(0, 57, 0.8f);
+    host.flush(values, &events);
+    EXPECT_FALSE(host.asleep) << "the flags stayed set";
+    host.instance->Stop();
   }
 }
