@@ -237,8 +237,9 @@ private:
   // runs as it stands; once they are the same as in the pass before (they hold still), each pass
   // builds a share of the table in proportion to its frames (or counts it off, where another
   // engine shares an equal table: BreakTableHold), and the table is read from the pass that
-  // completes it until the settings change.
-  const BreakTable* breakTable(std::size_t n) noexcept;
+  // completes it until the settings change. A pass over silent input from filter states at 0 moves
+  // the build by nothing (x: the pass's input).
+  const BreakTable* breakTable(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
   void postStage(std::size_t ch, double* x, std::size_t n) noexcept;
   void finishChannel(std::size_t ch, double* x, std::size_t n) noexcept;
   void silenceChannel(std::size_t ch, double* x, std::size_t n) noexcept;
