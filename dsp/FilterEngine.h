@@ -173,6 +173,11 @@ public:
   /// 1.1 MB) or keeps it to the stage itself, exact and dearer (not reserved, as an engine starts:
   /// no table's memory). Allocates or frees: only while no pass runs (setup, activation).
   void reserveBreakTable(bool reserved) { mBreakTable.reserve(reserved); }
+  /// The same reservation made while passes may run (a load on the main thread: allocates), taken
+  /// by the pass thread at takeOfferedBreakTable. Only for an engine without one and with none
+  /// offered (BreakTableHold::offer).
+  void offerBreakTable() { mBreakTable.offer(); }
+  void takeOfferedBreakTable() noexcept { mBreakTable.takeOffer(); }
   bool breakTableReserved() const noexcept { return mBreakTable.reserved(); }
   /// True when the stereo pass reads the break stage from the table for the current settings.
   bool breakTableReady() const noexcept { return mBreakTable.holds(mLadders[0].breakSettings()); }
