@@ -740,7 +740,7 @@ void BreakTableHold::reserve(bool reserved)
   mCounted = 0;
   if (reserved)
   {
-    adopt(pool().join(std::make_unique<BreakTable>()));
+    adopt(pool().join(std::make_unique_for_overwrite<BreakTable>()));
     return;
   }
   if (mSlot != nullptr)
@@ -752,7 +752,7 @@ void BreakTableHold::reserve(bool reserved)
 
 void BreakTableHold::offer()
 {
-  SharedSlots<BreakTable>::Slot* slot = &pool().join(std::make_unique<BreakTable>());
+  SharedSlots<BreakTable>::Slot* slot = &pool().join(std::make_unique_for_overwrite<BreakTable>());
   // Where an offer was still pending (the caller lost track), the older one goes back.
   if (SharedSlots<BreakTable>::Slot* older = mOffered.exchange(slot, std::memory_order_acq_rel))
   {

@@ -346,7 +346,10 @@ private:
   double mPositionOffset = 0.0;
   static constexpr std::size_t kRecords = kCells + kMaxFineRecords;
   static_assert(kRecords * sizeof(Cell) <= (std::uint64_t{1} << (32 - kPlaceShift)), "offsets fit the place word");
-  std::array<Cell, kRecords> mRecords{};
+  // Left as allocated (BreakTableHold makes tables for overwrite): a table's build writes every
+  // record a read can reach, and the pages of the finer cells' room that no build writes are never
+  // touched, so they take no memory.
+  std::array<Cell, kRecords> mRecords;
   std::array<double, kCells> mSplits{};
   std::array<double, kCells> mBases{};
   std::array<std::uint16_t, kCells> mPieceOf{};
@@ -364,7 +367,8 @@ private:
 /// A holder that is to read tables first takes a reservation (reserve, or offer and takeOffer): it
 /// adds a table to a pool of the process (SharedSlots), and takes one out when it gives the
 /// reservation up or goes; a holder without one reads no table (its engine takes the stage
-/// itself) and holds no table's memory. Once its settings hold still, a reserved holder looks for a complete table of them in
+/// itself) and holds no table's memory. A table is made for overwrite: only what a build writes
+/// takes memory, so a holder that only ever pins others' tables holds next to none of its own. Once its settings hold still, a reserved holder looks for a complete table of them in
 /// the pool: with one, it pins it and counts off, pass by pass, the evaluations its own build
 /// would have taken (the table keeps each cell's), and reads it from the pass its own build would
 /// have completed in; without one, it claims a table nobody reads, builds it in bounded steps on
