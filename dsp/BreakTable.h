@@ -363,21 +363,22 @@ private:
   std::array<std::uint32_t, 2 * kCells> mStepWork{};
 };
 
-/// The break table an engine reads, shared with every engine whose break settings are equal.
-/// A holder that is to read tables first takes a reservation (reserve, or offer and takeOffer): it
+/// The break table an engine reads, shared with every engine whose break settings are equal. A
+/// holder that is to read tables first takes a reservation (reserve, or offer and takeOffer): it
 /// adds a table to a pool of the process (SharedSlots), and takes one out when it gives the
-/// reservation up or goes; a holder without one reads no table (its engine takes the stage
-/// itself) and holds no table's memory. A table is made for overwrite: only what a build writes
-/// takes memory, so a holder that only ever pins others' tables holds next to none of its own. Once its settings hold still, a reserved holder looks for a complete table of them in
-/// the pool: with one, it pins it and counts off, pass by pass, the evaluations its own build
-/// would have taken (the table keeps each cell's), and reads it from the pass its own build would
-/// have completed in; without one, it claims a table nobody reads, builds it in bounded steps on
-/// its own pass as before, and publishes it, immutable, once complete (or, where an equal one was
-/// published meanwhile, reads that one and hands its own back). Either way the table and the pass
-/// from which it is read depend only on this engine's own passes. Made, copied and reserved where
-/// its engine is set up, while no pass runs (the UI or the host's setup thread: these allocate),
-/// or offered while passes run (a load); forPass and takeOffer run on the audio thread and never
-/// lock, wait or allocate.
+/// reservation up or goes; a holder without one reads no table (its engine takes the stage itself)
+/// and holds no table's memory. A table is made for overwrite: only what a build writes takes
+/// memory, so a holder that only ever pins others' tables holds next to none of its own. Once its
+/// settings hold still, a reserved holder looks for a complete table of them in the pool: with one,
+/// it pins it and counts off, pass by pass, the evaluations its own build would have taken (the
+/// table keeps each cell's), and reads it from the pass its own build would have completed in;
+/// without one, it claims a table nobody reads, builds it in bounded steps on its own pass as
+/// before, and publishes it, immutable, once complete (or, where an equal one was published
+/// meanwhile, reads that one and hands its own back). Either way the table and the pass from which
+/// it is read depend only on this engine's own passes. Made, copied and reserved where its engine is
+/// set up, while no pass runs (the UI or the host's setup thread: these allocate), or offered while
+/// passes run (a load); forPass and takeOffer run on the audio thread and never lock, wait or
+/// allocate.
 class BreakTableHold
 {
 public:

@@ -6,11 +6,11 @@
 //
 // Threads: the audio thread (reset also the host's setup thread; activation, setLatency and
 // prepareMorphAudio the host's calling thread on start, breakMayTakeTable also a load's thread;
-// maxChannels and blockSize any thread that prepares the buffers). Every call here is made once per block, per chunk, per message or at
-// setup, except ccModulated, which the span loop calls only for a parameter in CC mode 1. The two
-// collaborators the span loop reads on every span, the note trackers and the CC state, are handed
-// to the driver's constructor as references (AudioDriver.h), so that no virtual call sits in that
-// loop.
+// maxChannels and blockSize any thread that prepares the buffers). Every call here is made once per
+// block, per chunk, per message or at setup, except ccModulated, which the span loop calls only for
+// a parameter in CC mode 1. The two collaborators the span loop reads on every span, the note
+// trackers and the CC state, are handed to the driver's constructor as references (AudioDriver.h),
+// so that no virtual call sits in that loop.
 #pragma once
 
 #include "framework/plugin/PluginBase.h"
