@@ -101,7 +101,6 @@ void Korvel::OnRestoreState()
 {
   PluginBase::OnRestoreState(); // every value to the editor
   mStateCodec.afterRestore();
-  mAudio.valuesLoaded(); // again with the state's morph, which is read after its values
 }
 
 void Korvel::OnReset()
