@@ -23,6 +23,8 @@
 //   Group/P/xF             eight instances of P held still, each processing a 512-frame block in
 //                          turn as a host's audio thread runs eight tracks (ns per instance frame),
 //                          paired with runs of the first of them alone ("alone")
+//   Picked/P/xF            as Held, the preset picked in an instance activated with the break off
+//                          that has played a block (a host's insert, then choose)
 //   Mix/P/xF               P held still among seven instances of other costly presets, in turn (ns
 //                          per frame of P's instance alone), in turns with CLEAN MOOG in its place
 //                          among the same seven (as for Held)
@@ -30,7 +32,8 @@
 //                          sixteen instances made as for Held (activated, a second of the bass
 //                          line, the break table complete) and kept side by side (CLEAN MOOG:
 //                          the break off; ARK: on, on a shape cheaper than a table read);
-//                          "costly mix" takes the mixed round's eight costly presets in turn.
+//                          "costly mix" takes the mixed round's eight costly presets in turn;
+//                          "TRANSISTOR TEARS picked" each instance as for Picked.
 //                          Run each in a process of its own (--benchmark_filter='^Memory/P/'),
 //                          so that no memory freed by other benchmarks is taken again unseen
 //   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
@@ -135,24 +138,35 @@ void bassLine(double* left, double* right, int frames, long offset)
 }
 
 // A plug-in instance holding factory preset name (the morph off), oversampling 2^os, run through
-// a few blocks so that the smoothing has reached the preset.
-std::unique_ptr<Korvel> makePlugin(const char* name, int os, int frames, benchmark::State& state)
+// a few blocks so that the smoothing has reached the preset. picked: loaded after activation with
+// the break off and a block of silence, instead of before.
+std::unique_ptr<Korvel> makePlugin(const char* name, int os, int frames, benchmark::State& state, bool picked = false)
 {
   auto plugin = std::make_unique<Korvel>(InstanceInfo{});
   plugin->SetSampleRateAndBlockSize(kRate, frames);
   plugin->SetChannelConnections(2, 2);
   plugin->SetParameterValueFromHost(par_morph_active, 0.0, 0);
+  std::vector<double> l(static_cast<std::size_t>(frames)), r(l.size()), outL(l.size()), outR(l.size());
+  double* in[2] = {l.data(), r.data()};
+  double* out[2] = {outL.data(), outR.data()};
+  if (picked)
+  {
+    plugin->SetParameterValueFromHost(par_break_intensity, 0.0, 0);
+    plugin->OnActivate(true);
+    plugin->OnReset();
+    plugin->ProcessBlock(in, out, frames);
+  }
   if (!plugin->LoadPresetForHost(nullptr, name))
   {
     state.SkipWithError("no such factory preset");
     return nullptr;
   }
   plugin->SetParameterValueFromHost(par_oversampling, static_cast<double>(os), 0);
-  plugin->OnActivate(true);
-  plugin->OnReset();
-  std::vector<double> l(static_cast<std::size_t>(frames)), r(l.size()), outL(l.size()), outR(l.size());
-  double* in[2] = {l.data(), r.data()};
-  double* out[2] = {outL.data(), outR.data()};
+  if (!picked)
+  {
+    plugin->OnActivate(true);
+    plugin->OnReset();
+  }
   for (long block = 0; block < 48000 / frames; ++block)
   {
     bassLine(l.data(), r.data(), frames, block * frames);
@@ -239,8 +253,8 @@ double threadSeconds()
 class HeldInstance
 {
 public:
-  HeldInstance(const char* name, int os, int frames, benchmark::State& state)
-    : mPlugin(makePlugin(name, os, frames, state)),
+  HeldInstance(const char* name, int os, int frames, benchmark::State& state, bool picked = false)
+    : mPlugin(makePlugin(name, os, frames, state, picked)),
       mFrames(frames),
       mL(static_cast<std::size_t>(frames)),
       mR(mL.size()),
@@ -282,9 +296,10 @@ const char* const kReference = "CLEAN MOOG";
 // of the instance measured, "reference" of the reference's instance and "against_reference", the
 // ratio of the two.
 void runBesideReference(benchmark::State& state, const std::string& name, int os,
-                        const std::vector<std::unique_ptr<HeldInstance>>& others, int rounds, int warm)
+                        const std::vector<std::unique_ptr<HeldInstance>>& others, int rounds, int warm,
+                        bool picked = false)
 {
-  HeldInstance measured(name.c_str(), os, 512, state);
+  HeldInstance measured(name.c_str(), os, 512, state, picked);
   HeldInstance reference(kReference, os, 512, state);
   if (!measured.ok() || !reference.ok())
     return;
@@ -311,9 +326,9 @@ void runBesideReference(benchmark::State& state, const std::string& name, int os
 
 // One instance of preset name held still, in turns of 16 blocks with the reference (4 of them to
 // fetch again what the other turn evicted).
-void heldAlone(benchmark::State& state, const std::string& name, int os)
+void heldAlone(benchmark::State& state, const std::string& name, int os, bool picked = false)
 {
-  runBesideReference(state, name, os, {}, 16, 4);
+  runBesideReference(state, name, os, {}, 16, 4, picked);
 }
 
 // Eight instances of preset name held still, the first of them alone for a run of blocks and then
@@ -484,6 +499,7 @@ std::string engineName(const char* preset, int os)
 }
 std::string heldName(const std::string& preset) { return "Held/" + preset + "/x1"; }
 std::string groupName(const std::string& preset) { return "Group/" + preset + "/x1"; }
+std::string pickedName(const std::string& preset) { return "Picked/" + preset + "/x1"; }
 std::string mixName(const std::string& preset) { return "Mix/" + preset + "/x1"; }
 std::string wholeName(const char* preset, int frames, int os)
 {
@@ -664,16 +680,17 @@ double residentBytes()
 
 // Memory/P: the resident bytes each of sixteen instances of names (in turn) adds, beyond the
 // memory the first instance of the process takes once (its tables of curves and shapes).
-void instanceMemory(benchmark::State& state, std::vector<const char*> names)
+void instanceMemory(benchmark::State& state, std::vector<const char*> names, bool picked = false)
 {
   constexpr int kInstances = 16;
-  const auto first = makePlugin(names[0], 0, kEngineFrames, state);
+  const auto first = makePlugin(names[0], 0, kEngineFrames, state, picked);
   for (auto _ : state)
   {
     std::vector<std::unique_ptr<Korvel>> instances;
     const double before = residentBytes();
     for (int i = 0; i < kInstances && !state.error_occurred(); ++i)
-      instances.push_back(makePlugin(names[static_cast<std::size_t>(i) % names.size()], 0, kEngineFrames, state));
+      instances.push_back(
+          makePlugin(names[static_cast<std::size_t>(i) % names.size()], 0, kEngineFrames, state, picked));
     state.counters["bytes_per_instance"] = (residentBytes() - before) / kInstances;
   }
 }
@@ -694,6 +711,7 @@ void registerAll()
   for (const char* p : kPresets)
   {
     benchmark::RegisterBenchmark(heldName(p).c_str(), [p](benchmark::State& state) { heldAlone(state, p, 0); });
+    benchmark::RegisterBenchmark(pickedName(p).c_str(), [p](benchmark::State& state) { heldAlone(state, p, 0, true); });
     benchmark::RegisterBenchmark(groupName(p).c_str(), [p](benchmark::State& state) { pairedGroup(state, p, 0); });
     benchmark::RegisterBenchmark(mixName(p).c_str(), [p](benchmark::State& state) { heldInMix(state, p, 0); });
     benchmark::RegisterBenchmark(("TableBuild/" + std::string(p)).c_str(),
@@ -703,6 +721,9 @@ void registerAll()
     benchmark::RegisterBenchmark(("Memory/" + std::string(p)).c_str(), [p](benchmark::State& state) {
       instanceMemory(state, {p});
     })->Iterations(1);
+  benchmark::RegisterBenchmark("Memory/TRANSISTOR TEARS picked", [](benchmark::State& state) {
+    instanceMemory(state, {"TRANSISTOR TEARS"}, true);
+  })->Iterations(1);
   benchmark::RegisterBenchmark("Memory/costly mix", [](benchmark::State& state) {
     instanceMemory(state, {std::begin(kMixPresets), std::end(kMixPresets)});
   })->Iterations(1);
@@ -726,6 +747,9 @@ void registerAll()
       {
         benchmark::RegisterBenchmark(heldName(preset.name).c_str(),
                                      [name = preset.name](benchmark::State& state) { heldAlone(state, name, 0); });
+        benchmark::RegisterBenchmark(pickedName(preset.name).c_str(), [name = preset.name](benchmark::State& state) {
+          heldAlone(state, name, 0, true);
+        });
         benchmark::RegisterBenchmark(mixName(preset.name).c_str(),
                                      [name = preset.name](benchmark::State& state) { heldInMix(state, name, 0); });
         benchmark::RegisterBenchmark(groupName(preset.name).c_str(), [name = preset.name](benchmark::State& state) {

@@ -323,6 +323,7 @@ private:
   // extras, the morph, the presets and the editor's view are the morph's host's above) ----
   void paramChanged(int paramIdx, EParamSource source) override;
   void paramChangedUI(int paramIdx, EParamSource source) override;
+  void valuesRead() override;
   void setOversamplingFactor(double factor) override;
   bool writeCcState(IByteChunk& chunk) const override;
   int readCcState(const IByteChunk& chunk, int pos, int32_t version) override;

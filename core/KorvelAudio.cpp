@@ -1,8 +1,8 @@
 // Korvel's side of the audio driver's host interface (yarvo::audio::IAudioHost): one-line forwards
 // to the framework's processing setup and to the plug-in's members, and whether the patch can read
-// a break table (breakMayTakeTable, asked at activation). Audio thread (the setup calls also on the
-// host's setup thread). The editor takes the host information block through its own seam
-// (takeHostInfo, KorvelEditorHost.cpp).
+// a break table (breakMayTakeTable, asked at activation and at a load, on the main thread). Audio
+// thread (the setup calls also on the host's setup thread). The editor takes the host information
+// block through its own seam (takeHostInfo, KorvelEditorHost.cpp).
 #include "core/Korvel.h"
 
 int Korvel::blockSize() const { return GetBlockSize(); }

@@ -6,6 +6,7 @@
 
 void Korvel::paramChanged(int paramIdx, EParamSource source) { OnParamChange(paramIdx, source, -1); }
 void Korvel::paramChangedUI(int paramIdx, EParamSource source) { OnParamChangeUI(paramIdx, source); }
+void Korvel::valuesRead() { mAudio.valuesLoaded(); }
 void Korvel::setOversamplingFactor(double factor) { mAudio.setOversamplingFactor(factor); }
 bool Korvel::writeCcState(IByteChunk& chunk) const { return writeCcPieces(chunk); }
 int Korvel::readCcState(const IByteChunk& chunk, int pos, int32_t version) { return readCcPieces(chunk, pos, version); }

@@ -732,6 +732,7 @@ BreakTableHold::~BreakTableHold() { reserve(false); }
 
 void BreakTableHold::reserve(bool reserved)
 {
+  takeOffer();
   if (reserved == mReserved)
     return;
   mStarted = false;
@@ -739,17 +740,51 @@ void BreakTableHold::reserve(bool reserved)
   mCounted = 0;
   if (reserved)
   {
-    mSlot = &pool().join(std::make_unique<BreakTable>());
-    mClaimed = true;
+    adopt(pool().join(std::make_unique_for_overwrite<BreakTable>()));
+    return;
   }
-  else
+  if (mSlot != nullptr)
+    pool().release(*mSlot);
+  mSlot = nullptr;
+  pool().leave();
+  mReserved = false;
+}
+
+void BreakTableHold::offer()
+{
+  SharedSlots<BreakTable>::Slot* slot = &pool().join(std::make_unique_for_overwrite<BreakTable>());
+  // Where an offer was still pending (the caller lost track), the older one goes back.
+  if (SharedSlots<BreakTable>::Slot* older = mOffered.exchange(slot, std::memory_order_acq_rel))
   {
-    if (mSlot != nullptr)
-      pool().release(*mSlot);
-    mSlot = nullptr;
+    pool().release(*older);
     pool().leave();
   }
-  mReserved = reserved;
+}
+
+void BreakTableHold::takeOffer() noexcept
+{
+  if (mOffered.load(std::memory_order_relaxed) == nullptr)
+    return;
+  SharedSlots<BreakTable>::Slot* slot = mOffered.exchange(nullptr, std::memory_order_acquire);
+  if (slot == nullptr)
+    return;
+  if (mReserved)
+  {
+    // Never so by the contract; the slot stays in the pool for others to claim.
+    pool().release(*slot);
+    return;
+  }
+  adopt(*slot);
+}
+
+void BreakTableHold::adopt(SharedSlots<BreakTable>::Slot& slot) noexcept
+{
+  mSlot = &slot;
+  mClaimed = true;
+  mStarted = false;
+  mComplete = false;
+  mCounted = 0;
+  mReserved = true;
 }
 
 const BreakTable* BreakTableHold::forPass(const LadderFilter& ladder, bool heldStill, std::size_t work) noexcept

@@ -17,9 +17,9 @@
 // precision, 16 bytes a record, over a base for each cell, and a read takes nothing but the
 // cell's place word, base and record: a signal sweeping the range reads few cache lines, which
 // stay in the processor's nearer caches while other instances run. An engine builds a table on
-// its audio thread in bounded steps, into storage its instance reserved when activated (only
-// where its patch can read a table), and engines whose break settings are equal read one table
-// (BreakTableHold).
+// its audio thread in bounded steps, into storage its instance reserved when activated or when it
+// loaded a patch (only where its patch can read a table), and engines whose break settings are
+// equal read one table (BreakTableHold).
 //
 // The table's rules, and what each buys. The shapes' facts they read (what a shape costs against
 // a read, whether it jumps) are one table: kBreakShapeFacts (BreakShapes.h). "Measured": the whole
@@ -94,6 +94,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -345,7 +346,10 @@ private:
   double mPositionOffset = 0.0;
   static constexpr std::size_t kRecords = kCells + kMaxFineRecords;
   static_assert(kRecords * sizeof(Cell) <= (std::uint64_t{1} << (32 - kPlaceShift)), "offsets fit the place word");
-  std::array<Cell, kRecords> mRecords{};
+  // Left as allocated (BreakTableHold makes tables for overwrite): a table's build writes every
+  // record a read can reach, and the pages of the finer cells' room that no build writes are never
+  // touched, so they take no memory.
+  std::array<Cell, kRecords> mRecords;
   std::array<double, kCells> mSplits{};
   std::array<double, kCells> mBases{};
   std::array<std::uint16_t, kCells> mPieceOf{};
@@ -359,19 +363,22 @@ private:
   std::array<std::uint32_t, 2 * kCells> mStepWork{};
 };
 
-/// The break table an engine reads, shared with every engine whose break settings are equal.
-/// A holder that is to read tables first takes a reservation (reserve): it adds a table to a pool
-/// of the process (SharedSlots), and takes one out when it gives the reservation up or goes; a
-/// holder without one reads no table (its engine takes the stage itself) and holds no table's
-/// memory. Once its settings hold still, a reserved holder looks for a complete table of them in
-/// the pool: with one, it pins it and counts off, pass by pass, the evaluations its own build
-/// would have taken (the table keeps each cell's), and reads it from the pass its own build would
-/// have completed in; without one, it claims a table nobody reads, builds it in bounded steps on
-/// its own pass as before, and publishes it, immutable, once complete (or, where an equal one was
-/// published meanwhile, reads that one and hands its own back). Either way the table and the pass
-/// from which it is read depend only on this engine's own passes. Made, copied and reserved where
-/// its engine is set up, while no pass runs (the UI or the host's setup thread: these allocate);
-/// forPass runs on the audio thread and never locks, waits or allocates.
+/// The break table an engine reads, shared with every engine whose break settings are equal. A
+/// holder that is to read tables first takes a reservation (reserve, or offer and takeOffer): it
+/// adds a table to a pool of the process (SharedSlots), and takes one out when it gives the
+/// reservation up or goes; a holder without one reads no table (its engine takes the stage itself)
+/// and holds no table's memory. A table is made for overwrite: only what a build writes takes
+/// memory, so a holder that only ever pins others' tables holds next to none of its own. Once its
+/// settings hold still, a reserved holder looks for a complete table of them in the pool: with one,
+/// it pins it and counts off, pass by pass, the evaluations its own build would have taken (the
+/// table keeps each cell's), and reads it from the pass its own build would have completed in;
+/// without one, it claims a table nobody reads, builds it in bounded steps on its own pass as
+/// before, and publishes it, immutable, once complete (or, where an equal one was published
+/// meanwhile, reads that one and hands its own back). Either way the table and the pass from which
+/// it is read depend only on this engine's own passes. Made, copied and reserved where its engine is
+/// set up, while no pass runs (the UI or the host's setup thread: these allocate), or offered while
+/// passes run (a load); forPass and takeOffer run on the audio thread and never lock, wait or
+/// allocate.
 class BreakTableHold
 {
 public:
@@ -391,6 +398,12 @@ public:
   void reserve(bool reserved);
   /// True while the holder has a reservation: only then does forPass give a table.
   bool reserved() const noexcept { return mReserved; }
+  /// A reservation made while passes run (a load on the main thread: allocates), for the pass
+  /// thread to take with takeOffer. Only for a holder without one and with no offer pending (the
+  /// caller keeps track); reserve takes a pending offer first.
+  void offer();
+  /// Takes a reservation offered, where there is one (the pass thread; never locks or allocates).
+  void takeOffer() noexcept;
 
 private:
   // Lets go of the table held, then takes a complete one of ladder's settings from the pool, or
@@ -398,6 +411,8 @@ private:
   void begin(const LadderFilter& ladder) noexcept;
   // The table just built is complete: published, or handed back for an equal one published.
   void finishBuild() noexcept;
+  // Holds slot, claimed for this holder, as its reservation.
+  void adopt(SharedSlots<BreakTable>::Slot& slot) noexcept;
 
   SharedSlots<BreakTable>::Slot* mSlot = nullptr;
   bool mReserved = false;
@@ -408,4 +423,6 @@ private:
   BreakSettings mSettings{};
   // Of a pinned table: the cells this engine's own build would have made so far.
   std::size_t mCounted = 0;
+  // A reservation offered and not yet taken.
+  std::atomic<SharedSlots<BreakTable>::Slot*> mOffered{nullptr};
 };

@@ -173,6 +173,11 @@ public:
   /// 1.1 MB) or keeps it to the stage itself, exact and dearer (not reserved, as an engine starts:
   /// no table's memory). Allocates or frees: only while no pass runs (setup, activation).
   void reserveBreakTable(bool reserved) { mBreakTable.reserve(reserved); }
+  /// The same reservation made while passes may run (a load on the main thread: allocates), taken
+  /// by the pass thread at takeOfferedBreakTable. Only for an engine without one and with none
+  /// offered (BreakTableHold::offer).
+  void offerBreakTable() { mBreakTable.offer(); }
+  void takeOfferedBreakTable() noexcept { mBreakTable.takeOffer(); }
   bool breakTableReserved() const noexcept { return mBreakTable.reserved(); }
   /// True when the stereo pass reads the break stage from the table for the current settings.
   bool breakTableReady() const noexcept { return mBreakTable.holds(mLadders[0].breakSettings()); }
@@ -237,8 +242,9 @@ private:
   // runs as it stands; once they are the same as in the pass before (they hold still), each pass
   // builds a share of the table in proportion to its frames (or counts it off, where another
   // engine shares an equal table: BreakTableHold), and the table is read from the pass that
-  // completes it until the settings change.
-  const BreakTable* breakTable(std::size_t n) noexcept;
+  // completes it until the settings change. A pass over silent input from filter states at 0 moves
+  // the build by nothing (x: the pass's input).
+  const BreakTable* breakTable(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
   void postStage(std::size_t ch, double* x, std::size_t n) noexcept;
   void finishChannel(std::size_t ch, double* x, std::size_t n) noexcept;
   void silenceChannel(std::size_t ch, double* x, std::size_t n) noexcept;

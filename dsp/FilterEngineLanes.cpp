@@ -25,6 +25,16 @@ std::atomic<bool> prefetchAllowed{true};
 // finer (1.7 s; an eighth of those times at 8x). Until then the stage is taken as it stands.
 constexpr std::size_t kBreakTableWorkPerFrame = 2;
 
+// True when both channels' n samples are 0.
+bool silent(const std::array<double*, FilterEngine::kMaxChannels>& x, std::size_t n) noexcept
+{
+  for (std::size_t c = 0; c < 2; ++c)
+    for (std::size_t i = 0; i < n; ++i)
+      if (x[c][i] != 0.0)
+        return false;
+  return true;
+}
+
 } // namespace
 
 bool lanes::tablePrefetchAllowed() noexcept { return prefetchAllowed.load(std::memory_order_relaxed); }
@@ -57,7 +67,7 @@ bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x
   if (!lanes::LadderLanes::compatible(mLadders[0], mLadders[1]))
     return false;
   const SaturationSegment* blended = blendedCurve();
-  const BreakTable* table = breakTable(n);
+  const BreakTable* table = breakTable(x, n);
   const bool coupled = mLadders[0].topology1();
   const LaneKernel kernel = laneKernel();
   const auto run = [&]<bool Coupled, bool Damping>() {
@@ -100,22 +110,36 @@ const SaturationSegment* FilterEngine::blendedCurve() noexcept
   return mBlended.data();
 }
 
-const BreakTable* FilterEngine::breakTable(std::size_t n) noexcept
+const BreakTable* FilterEngine::breakTable(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept
 {
   const BreakSettings settings = mLadders[0].breakSettings();
-  const bool heldStill = settings == mBreakBefore;
+  const bool changed = !(settings == mBreakBefore);
   mBreakBefore = settings;
-  // A loop as steep as BreakTable::kSteepLoop takes the stage itself (asked only where a table
-  // would be read or built: the break gains are kept while the settings hold).
   if (!breakTableAllowed.load(std::memory_order_relaxed) || !mBreakTable.reserved() ||
-      !BreakTable::worthTabulating(settings) || !(mLadders[1].breakSettings() == settings) ||
-      ((heldStill || mBreakTable.holds(settings)) && !(loopGainBound() < BreakTable::kSteepLoop)))
+      !BreakTable::worthTabulating(settings) || !(mLadders[1].breakSettings() == settings))
   {
-    mBreakTableMoves += heldStill ? 0 : 1;
+    mBreakTableMoves += changed ? 1 : 0;
     return nullptr;
   }
-  mBreakTableMoves += heldStill && mBreakTable.holds(settings) ? 0 : 1;
-  return mBreakTable.forPass(mLadders[0], heldStill, n * kBreakTableWorkPerFrame);
+  const bool ready = mBreakTable.holds(settings);
+  // A pass that starts with every filter state at exactly 0 hears no stage before it: its settings
+  // count as held still, as if they had come with the silence before it. A pass that also has
+  // silent input stays at 0 whatever the stage (the cells at 0 take it), and moves the build by
+  // nothing. So the build stands where it stood when the sound stopped, however many silent passes
+  // ran (a host that keeps calling) or were skipped (one that sleeps), and values that came while
+  // the engine rested start it at the same pass in both.
+  const bool still = !ready && stillButDamping();
+  const bool heldStill = !changed || still;
+  // A loop as steep as BreakTable::kSteepLoop takes the stage itself (asked only where a table
+  // would be read or built: the break gains are kept while the settings hold).
+  if ((heldStill || ready) && !(loopGainBound() < BreakTable::kSteepLoop))
+  {
+    mBreakTableMoves += changed ? 1 : 0;
+    return nullptr;
+  }
+  const bool resting = still && silent(x, n);
+  mBreakTableMoves += !changed && (ready || resting) ? 0 : 1;
+  return mBreakTable.forPass(mLadders[0], heldStill, resting ? 0 : n * kBreakTableWorkPerFrame);
 }
 
 void FilterEngine::settleBreakTable() noexcept

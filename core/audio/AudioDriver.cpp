@@ -82,18 +82,30 @@ void AudioDriver::prepareBuffers(int frames)
 
 void AudioDriver::activate(bool active)
 {
-  // Only an engine whose patch can read a break table at activation holds one: its break on, on a
-  // shape worth a table, or its morph on. One whose break comes on (or onto such a shape) later takes the stage
-  // itself, exact and dearer, until the next activation. Either way what is heard follows from the
-  // host's calls alone, never from when another thread ran; and an instance that builds no table
-  // holds no table's memory.
-  mEngine.reserveBreakTable(active && mHost.breakMayTakeTable());
+  // Only an engine whose patch can read a break table at activation, or after a load (valuesLoaded),
+  // holds one: its break on, on a shape worth a table, or its morph on. One whose break comes on (or
+  // onto such a shape) by automation alone takes the stage itself, exact and dearer, until the next
+  // activation or load. Either way what is heard follows from the host's calls alone, never from
+  // when another thread ran; and an instance that builds no table holds no table's memory.
+  mTableReserved = active && mHost.breakMayTakeTable();
+  mEngine.reserveBreakTable(mTableReserved);
+  mActive = active;
   if (!active)
     return;
   prepareBuffers(mHost.blockSize());
   mHost.prepareMorphAudio(); // the first morph block plays the current rig
   const double factor = std::exp2(mHost.param(par_oversampling)->Value());
   mHost.setLatency(Oversampler::reportedLatency(static_cast<uint64_t>(factor)));
+}
+
+void AudioDriver::valuesLoaded()
+{
+  if (!mActive || mTableReserved || !mHost.breakMayTakeTable())
+    return;
+  mEngine.offerBreakTable();
+  mTableReserved = true;
+  // The offer is seen by the audio thread before any value written after it (processChunk).
+  std::atomic_thread_fence(std::memory_order_release);
 }
 
 void AudioDriver::processMidiMsg(const IMidiMsg& msg)
@@ -235,6 +247,10 @@ void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int n
   mDryDelay.process(input, mDryBuffer, static_cast<size_t>(Oversampler::reportedLatency(factor)));
 
   fillTargets();
+  // A table reserved by a load comes with the load's values: whatever of them fillTargets read,
+  // the offer made before them is seen now (valuesLoaded).
+  std::atomic_thread_fence(std::memory_order_acquire);
+  mEngine.takeOfferedBreakTable();
   for (int i = 0; i < NoteModeController::kNumTrackers; ++i)
   {
     const int glideParam = NoteModeController::glideParam(i);

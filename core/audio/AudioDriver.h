@@ -50,6 +50,11 @@ public:
   /// (IAudioHost::breakMayTakeTable; on stop, gives it up), hands the morph's rig to the audio copy and
   /// reports the latency of the oversampling parameter.
   void activate(bool active);
+  /// A load (state, preset or program) has put its values in the parameters and is about to hand
+  /// them over (the main thread): an active instance without a break table that the loaded patch
+  /// can read (IAudioHost::breakMayTakeTable) reserves one here and offers it to the audio thread,
+  /// which takes it in the first chunk that sees any of the values.
+  void valuesLoaded();
 
   /// Writes a parameter's plain value into DspSettings (the caller's thread) by its row of the
   /// field table or the setting table (DspSettingRows.h); parameters in neither write nothing.
@@ -213,6 +218,10 @@ private:
   /// The host's steady frame count at which the next block starts if it goes on calling (-1:
   /// the host gives none).
   int64_t mNextSteadyFrame = -1;
+  /// The main thread's record: the instance is active, and it holds a break table's reservation
+  /// (or has offered one to the audio thread).
+  bool mActive = false;
+  bool mTableReserved = false;
   /// The largest chunk the buffers are sized for; longer host blocks run in several chunks.
   int mPreparedFrames = 0;
   DryPathDelay mDryDelay;

@@ -5,12 +5,12 @@
 // of the plug-in.
 //
 // Threads: the audio thread (reset also the host's setup thread; activation, setLatency and
-// prepareMorphAudio the host's calling thread on start; maxChannels and blockSize any thread that
-// prepares the buffers). Every call here is made once per block, per chunk, per message or at
-// setup, except ccModulated, which the span loop calls only for a parameter in CC mode 1. The two
-// collaborators the span loop reads on every span, the note trackers and the CC state, are handed
-// to the driver's constructor as references (AudioDriver.h), so that no virtual call sits in that
-// loop.
+// prepareMorphAudio the host's calling thread on start, breakMayTakeTable also a load's thread;
+// maxChannels and blockSize any thread that prepares the buffers). Every call here is made once per
+// block, per chunk, per message or at setup, except ccModulated, which the span loop calls only for
+// a parameter in CC mode 1. The two collaborators the span loop reads on every span, the note
+// trackers and the CC state, are handed to the driver's constructor as references (AudioDriver.h),
+// so that no virtual call sits in that loop.
 #pragma once
 
 #include "framework/plugin/PluginBase.h"
@@ -57,7 +57,7 @@ public:
   /// True when the patch as it stands can read a break table: its break's level above 0 and its
   /// character on a shape worth a table for some settings (BreakTable::characterMayTabulate),
   /// after their CC modulation; or the morph on, whatever its points hold (activation, while no
-  /// audio runs).
+  /// audio runs, and a load, on the main thread).
   virtual bool breakMayTakeTable() const = 0;
   /// The morph's blend of a chunk (per chunk while morphPlaying), read from the rig the morph
   /// published last: the filter shapes into shapes, and the blended values of the morphable

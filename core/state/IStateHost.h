@@ -31,6 +31,9 @@ public:
   /// The plug-in's parameter handlers (OnParamChange without a sample offset, OnParamChangeUI).
   virtual void paramChanged(int param, EParamSource source) = 0;
   virtual void paramChangedUI(int param, EParamSource source) = 0;
+  /// The parameters hold a state's values, before their handlers hand them on: what the audio
+  /// side needs for them is prepared now (AudioDriver::valuesLoaded).
+  virtual void valuesRead() = 0;
   /// Sets the plug-in's oversampling factor (2 raised to the oversampling parameter).
   virtual void setOversamplingFactor(double factor) = 0;
 

@@ -132,6 +132,7 @@ int StateCodec::read(const IByteChunk& chunk, int startPos)
     return -1;
   mReadApplied = true;
   pos = readParamValues(chunk, pos, count);
+  mHost.valuesRead();
   for (int i = 0; i < yarvo::kNumParams; ++i)
   {
     mHost.paramChanged(i, kPresetRecall);

@@ -215,4 +215,36 @@ TEST_F(AudioDriverSeam, OnlyAnEngineWhosePatchMayTakeATableAtActivationHoldsOne)
   }
 }
 
+TEST_F(AudioDriverSeam, ALoadWhileActiveReservesATableThatTheNextBlockTakes)
+{
+  struct Case
+  {
+    const char* name;
+    bool active;
+    bool soundsAtActivation;
+    bool soundsAtLoad;
+    bool reserved;
+  };
+  const Case cases[] = {
+      {"active, the loaded patch may read a table", true, false, true, true},
+      {"active, the loaded patch may not", true, false, false, false},
+      {"stopped", false, false, true, false},
+      {"active, reserved at activation", true, true, true, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    host.breakSounds = c.soundsAtActivation;
+    driver.activate(c.active);
+    host.breakSounds = c.soundsAtLoad;
+    driver.valuesLoaded();
+    EXPECT_EQ(driver.engine().breakTableReserved(), c.active && c.soundsAtActivation) << "before a block";
+    ASSERT_TRUE(block(64, 0.5));
+    EXPECT_EQ(driver.engine().breakTableReserved(), c.reserved) << "after the block";
+    driver.valuesLoaded(); // a second load adds nothing
+    driver.activate(false);
+    EXPECT_FALSE(driver.engine().breakTableReserved()) << "stopped, it gives its table up";
+  }
+}
+
 } // namespace

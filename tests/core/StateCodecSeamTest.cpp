@@ -38,6 +38,7 @@ public:
   IParam* param(int param) override { return morphHost.param(param); }
   void paramChanged(int, EParamSource) override { ++calls.paramChanged; }
   void paramChangedUI(int, EParamSource) override { ++calls.paramChangedUI; }
+  void valuesRead() override {}
   void setOversamplingFactor(double) override {}
 
   bool writeCcState(IByteChunk& chunk) const override

@@ -681,3 +681,75 @@ TEST_F(SleepThroughVst3, AnEventInAZeroFrameCallWhileQuietClearsTheSilenceFlags)
     host.instance->Stop();
   }
 }
+
+TEST_F(SleepThroughModule, AFlushFedSleeperThatIsNotCalledWakesToWhatACallerHears)
+{
+  // Factory presets whose break reads a table, their morph off: 1 s of sine, a silent gap with
+  // values sent by params.flush 9 s into it, then the sine again. The sleeper does not answer the
+  // request to process that the flush brings, so it is called again only when its input returns;
+  // the other host calls through the gap. With steady time and without.
+  using Values = std::vector<std::pair<int, double>>;
+  struct Row
+  {
+    const char* preset;
+    Values during;
+  };
+  const Row rows[] = {
+      {"TRANSISTOR TEARS", {{yarvo::par_main_resonance, 1.0}}},
+      {"LAUNCH", {{yarvo::par_break_intensity, 0.7}}},
+      {"TIN", {{yarvo::par_main_resonance, 1.0}, {yarvo::par_damping_release, 2000.0}}},
+  };
+  for (const Row& row : rows)
+    for (const bool steady : {false, true})
+    {
+      SCOPED_TRACE(testing::Message() << row.preset << (steady ? ", steady time" : ", no steady time"));
+      Korvel defaults{InstanceInfo{}};
+      defaults.SetParameterValueFromHost(yarvo::par_morph_active, 0.0, -1);
+      ASSERT_TRUE(defaults.LoadPresetForHost(nullptr, row.preset));
+      IByteChunk chunk;
+      ASSERT_TRUE(defaults.SerializeState(chunk));
+      const std::vector<uint8_t> state(chunk.GetData(), chunk.GetData() + chunk.Size());
+      HostedInstance sleeper, caller;
+      for (HostedInstance* h : {&sleeper, &caller})
+      {
+        h->plugin = makePlugin();
+        h->steady = steady;
+        ASSERT_TRUE(h->plugin->LoadState(state));
+        ASSERT_TRUE(h->plugin->Activate(kRate, 1, kSleepBlock));
+      }
+      sleeper.honours = true;
+      sleeper.answersRequests = false;
+      ClapInputEventList during;
+      for (const auto& [param, plain] : row.during)
+        during.AddParamValue(0, yarvo::kParamIds[static_cast<size_t>(param)], plain);
+      SineSource s1, s2;
+      std::vector<float> in1(kSleepBlock), in2(kSleepBlock);
+      double worst = 0.0, loudest = 0.0;
+      int skippedBeforeWake = 0;
+      for (uint32_t b = 0; b < sleepBlocksOf(14.0); ++b)
+      {
+        const bool on = b < sleepBlocksOf(1.0) || b >= sleepBlocksOf(12.0);
+        if (b == sleepBlocksOf(10.0))
+        {
+          ASSERT_TRUE(sleeper.asleep) << "asleep when the values come";
+          sleeper.flush(during);
+          caller.flush(during);
+          skippedBeforeWake = sleeper.skipped;
+        }
+        s1.fill(in1, on);
+        s2.fill(in2, on);
+        sleeper.block(in1);
+        caller.block(in2);
+        for (size_t i = 0; i < kSleepBlock; ++i)
+        {
+          loudest = std::max({loudest, std::fabs(double{caller.outL[i]}), std::fabs(double{caller.outR[i]})});
+          worst = std::max({worst, std::fabs(double{sleeper.outL[i]} - caller.outL[i]),
+                            std::fabs(double{sleeper.outR[i]} - caller.outR[i])});
+        }
+      }
+      EXPECT_GT(sleeper.skipped, skippedBeforeWake) << "the sleeper was called after the flush";
+      EXPECT_LT(worst, loudest * 1e-6) << "the sleeper woke to another sound (-120 dB)";
+      std::printf("[ sleep    ] %s, %s: the sleeper at most %.2g from a caller (peak %.2g)\n", row.preset,
+                  steady ? "steady time" : "no steady time", worst, loudest);
+    }
+}

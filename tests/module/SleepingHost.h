@@ -1,6 +1,6 @@
 // A CLAP host driving one instance of the built module that may honour the quiet answer: after
 // CONTINUE_IF_NOT_QUIET it stops calling until its input (or an event) is no longer quiet, or the
-// plug-in asks it to process, and hears zeros meanwhile. It gives a steady frame count if asked.
+// plug-in asks it to process (unless it does not answer such requests), and hears zeros meanwhile. It gives a steady frame count if asked.
 #pragma once
 
 #include "framework/clap/ClapEventLists.h"
@@ -35,6 +35,7 @@ struct SleepingHost
   bool asleep = false;
   bool quiet = false; ///< the last call's answer
   bool steady = false; ///< gives the plug-in a steady frame count
+  bool answersRequests = true; ///< wakes on the plug-in's request to process (CLAP lets a host not)
   int64_t frame = 0; ///< the steady count: frames of every block, called or skipped
   int calls = 0;
   int skipped = 0;
@@ -47,7 +48,8 @@ struct SleepingHost
     const bool inputQuiet = std::all_of(in.begin(), in.end(), [](float x) { return x == 0.0f; });
     const int64_t start = frame;
     frame += frames;
-    if (honours && asleep && inputQuiet && events.Size() == 0 && plugin->GetRequests().process == requests)
+    if (honours && asleep && inputQuiet && events.Size() == 0 &&
+        (!answersRequests || plugin->GetRequests().process == requests))
     {
       ++skipped;
       std::fill(outL.begin(), outL.end(), 0.0f);

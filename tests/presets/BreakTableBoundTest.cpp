@@ -122,3 +122,52 @@ TEST(BreakTableBound, EveryPresetThatIsNotChaoticStaysWithin120DbOfTheStage)
     EXPECT_GT(nudged, -120.0) << name << " is not chaotic";
   }
 }
+
+TEST(BreakTableBound, APresetPickedWhileActiveReadsItsTableAsOneLoadedBefore)
+{
+  // Each factory preset loaded before activation, and picked in an instance activated with the
+  // break off that has played a block: after the same 2 s of a saw both hold a table or neither,
+  // and both read it or neither.
+  using namespace tablebound;
+  const auto count = static_cast<int>(factoryPresetDefinitions().size());
+  for (int i = 0; i < count; ++i)
+  {
+    Korvel loaded{InstanceInfo{}}, picked{InstanceInfo{}};
+    std::vector<double> left(kBlock), right(kBlock);
+    double* io[2] = {left.data(), right.data()};
+    for (Korvel* korvel : {&loaded, &picked})
+    {
+      korvel->SetParameterValueFromHost(par_morph_active, 0, -1);
+      korvel->SetParameterValueFromHost(par_break_intensity, 0, -1);
+      if (korvel == &loaded)
+        korvel->presetManager()->loadIndex(i);
+      korvel->SetSampleRateAndBlockSize(kRate, kBlock);
+      korvel->SetChannelConnections(2, 2);
+      korvel->OnActivate(true);
+      korvel->OnReset();
+    }
+    std::fill(left.begin(), left.end(), 0.0);
+    std::fill(right.begin(), right.end(), 0.0);
+    picked.ProcessBlock(io, io, kBlock);
+    picked.presetManager()->loadIndex(i);
+    for (Korvel* korvel : {&loaded, &picked})
+    {
+      double phase = 0.0;
+      for (int b = 0; b < static_cast<int>(2.0 * kRate) / kBlock; ++b)
+      {
+        for (int k = 0; k < kBlock; ++k)
+        {
+          left[static_cast<std::size_t>(k)] = right[static_cast<std::size_t>(k)] = 0.5 * (2.0 * phase - 1.0);
+          phase += 110.0 / kRate;
+          phase -= std::floor(phase);
+        }
+        korvel->ProcessBlock(io, io, kBlock);
+      }
+    }
+    const FilterEngine& before = loaded.audio().engine();
+    const FilterEngine& after = picked.audio().engine();
+    const std::string name(factoryPresetDefinitions()[static_cast<std::size_t>(i)].name);
+    EXPECT_EQ(after.breakTableReserved(), before.breakTableReserved()) << name;
+    EXPECT_EQ(after.breakTableReady(), before.breakTableReady()) << name;
+  }
+}
