@@ -1,8 +1,10 @@
 // The preset strip: one horizontal bar of ten zones (collapse, previous, the name of the current
 // sound, next, undo, redo, save, load, open the preset folder, add a folder of presets). Its
-// actions go to the plug-in's preset manager, whose state it reads afresh on every frame, so it
-// keeps no copy of it. Failures it cannot hand to the manager (a folder that cannot be made, a
-// file that is refused) show as a short notice in the name area. UI thread only.
+// actions go to the plug-in's preset manager, whose state it reads on every frame: the number and
+// label it shows are cached with what they were made of (current index, pending and modified
+// marks, number flag, user list generation) and made again only when one of these moved.
+// Failures it cannot hand to the manager (a folder that cannot be made, a file that is refused)
+// show as a short notice in the name area. UI thread only.
 #pragma once
 
 #include "framework/graphics/IControl.h"
