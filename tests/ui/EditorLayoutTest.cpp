@@ -793,18 +793,33 @@ TEST_F(EditorLayout, ARightClickOnAMorphLockedKnobSaysWhyAndOffersCcLearn)
   input->Click(learn.MW(), learn.MH());
   ASSERT_TRUE(plugin.ccMediator().map().isLearnArmed());
   EXPECT_EQ(plugin.ccMediator().map().learnParam(), yarvo::par_main_drive);
-  // The armed learn in words, beside the small blinking badge: what comes next and the way out.
-  for (const std::string line : {"the next CC moved is learnt", "Learning in its menu cancels"})
-  {
-    const IRECT ink = noticeInk(line);
-    ASSERT_FALSE(ink.Empty()) << line << " is drawn whole";
-    EXPECT_GE(InkContrast(*graphics, ink), 4.5) << line;
-    input->RunFor(Strip::kNoticeLineMs);
-  }
+  // The armed learn in words, beside the small blinking badge: the control, what comes next and
+  // the way out, over again for as long as the learn stays armed.
+  const std::vector<std::string> armed = {"learning drive", "the next CC moved is learnt",
+                                          "Learning in its menu cancels"};
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& line : armed)
+    {
+      const IRECT ink = noticeInk(line);
+      ASSERT_FALSE(ink.Empty()) << line << " is drawn whole";
+      EXPECT_GE(InkContrast(*graphics, ink), 4.5) << line;
+      input->RunFor(Strip::kNoticeLineMs);
+    }
+  input->RunFor(60000.);
+  plugin.OnIdle();
+  EXPECT_NE(std::find(armed.begin(), armed.end(), strip->noticeLine()), armed.end()) << "a minute on, still armed";
 
+  // Bound: the strip names the controller, and the armed lines are gone for good.
   plugin.ccMediator().applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 20, 64));
   plugin.OnIdle();
   EXPECT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_drive), 20);
+  EXPECT_FALSE(noticeInk("CC 20 learnt for drive").Empty());
+  for (int step = 0; step < 6; ++step)
+  {
+    EXPECT_EQ(std::find(armed.begin(), armed.end(), strip->noticeLine()), armed.end()) << strip->noticeLine();
+    input->RunFor(Strip::kNoticeLineMs);
+    plugin.OnIdle();
+  }
   EXPECT_FALSE(drive->IsDisabled()) << "the controller owns the knob now, not the morph";
 }
 
