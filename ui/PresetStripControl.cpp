@@ -621,7 +621,12 @@ void PresetStripControl::promptScanFolder()
   ui->PromptForDirectory(dir, [link](const WDL_String&, const WDL_String& chosen) {
     if (chosen.GetLength() == 0)
       return;
-    if (link.manager->addFolder(chosen.Get()) == 0)
+    // A typed path may name nothing, or a file: said as such, not as a folder without presets.
+    std::error_code ec;
+    const std::filesystem::path path = PathFromUtf8(chosen.Get());
+    if (!std::filesystem::is_directory(path, ec))
+      link.tell(std::filesystem::exists(path, ec) ? "not a folder" : "folder not found");
+    else if (link.manager->addFolder(chosen.Get()) == 0)
       link.tell("no new presets found");
   });
 }

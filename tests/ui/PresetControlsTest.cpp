@@ -438,6 +438,16 @@ TEST_F(PresetControls, OpenFolderAndScanFolderGoThroughThePlatform)
   EXPECT_EQ(manager().userCount(), 1);
   clickZone(Strip::kScanFolderZone);
   EXPECT_EQ(strip->notice(), "no new presets found");
+  // A typed path that names no folder is said as such, and nothing is added.
+  for (const auto& [answer, notice] : {std::pair{elsewhere.path() / "not there", "folder not found"},
+                                       std::pair{elsewhere.path() / "sub" / "deep.fxp", "not a folder"}})
+  {
+    platform.answer = answer.string();
+    input->RunFor(Strip::kNoticeMs + 1.);
+    clickZone(Strip::kScanFolderZone);
+    EXPECT_EQ(strip->notice(), notice) << answer;
+    EXPECT_EQ(manager().userCount(), 1);
+  }
 
   // A preset folder that cannot be made: told, nothing opened, nothing thrown.
   std::filesystem::remove_all(presetFolder());
