@@ -23,8 +23,6 @@ constexpr std::array<int, kNumNoteTrackerGroups> kTrackerSwitches = {par_main_mi
 /// The CC-channel setting of each tracked cutoff, in kTrackedCutoffs order.
 constexpr std::array<int, kNumNoteTrackerGroups> kTrackerCcChannels = {
     par_main_midi_cc_channel, par_preA_midi_cc_channel, par_preB_midi_cc_channel};
-/// An armed learn in words, line by line: what the next controller does and how to stop it.
-constexpr const char* kLearnArmedNotice = "the next CC moved is learnt\nLearning in its menu cancels";
 } // namespace
 
 void Korvel::initializeCc()
@@ -210,8 +208,7 @@ void Korvel::ccAction(CCMessageTag action, int32_t p)
       map.startLearn(p, 0);
       mCCMediator.refreshUI();
       updateParamLock(p, 0);
-      // The blinking badge is small: the strip says in words what happens next and how to stop it.
-      mEditor.showStripNotice(kLearnArmedNotice);
+      mEditor.showLearnNotice(p);
       break;
     case kCCClear:
       recordMappingUndoStep();
@@ -244,6 +241,7 @@ void Korvel::ccAction(CCMessageTag action, int32_t p)
         mCcState.setModBipolar(row, !mCcState.modBipolar(row));
       break;
     case kCCCancelLearn:
+      mEditor.showLearnNotice(-1);
       if (map.cancelLearn())
         mEditor.showStripNotice("CC learn cancelled");
       mCCMediator.refreshUI();

@@ -23,7 +23,9 @@ void Korvel::OnIdle()
   // ticks that find nothing to do count towards the idle timer's rest.
   bool busy = false;
   mEditor.saveEditorPreferences();
-  busy |= mCCMediator.onIdle(false); // what the audio thread and the editor queued; the sync comes below
+  const bool ccMapChanged = mCCMediator.onIdle(false); // what the audio thread and the editor queued
+  busy |= ccMapChanged; // the sync comes below
+  mEditor.followLearnNotice(ccMapChanged);
   SetLatency(Oversampler::reportedLatency(static_cast<uint64_t>(mAudio.oversamplingFactor())));
   idleCommitPendingEdit(mClockMs());
   mMorphController->onIdle();

@@ -82,10 +82,16 @@ void appendCCMenu(IPopupMenu& menu, LearnableState& s, const char* paramName, bo
   sub->AddItem(rangeItem("Set Max", s.rangeMaxText).c_str(), -1, flags(!bound || s.modulating()));
   if (s.modulatable && bound)
   {
-    sub->AddItem("Set Depth", -1, flags(!s.modulating() || controlDisabled));
-    sub->AddItem("Bipolar", -1, flags(!s.modulating(), s.bipolar));
+    const auto because = [](const char* text, const char* reason) {
+      return reason ? std::string(text) + " (" + reason + ")" : std::string(text);
+    };
+    const char* modulateOnly = s.modulating() ? nullptr : "Modulate mode only";
+    const char* depthReason = modulateOnly ? modulateOnly : controlDisabled ? "control locked" : nullptr;
+    sub->AddItem(because("Set Depth", depthReason).c_str(), -1, flags(depthReason != nullptr));
+    sub->AddItem(because("Bipolar", modulateOnly).c_str(), -1, flags(modulateOnly != nullptr, s.bipolar));
     sub->AddSeparator();
-    sub->AddItem("Absolute", -1, flags(s.modeLocked, s.mode == 0));
+    sub->AddItem(because("Absolute", s.modeLocked ? "note tracking on" : nullptr).c_str(), -1,
+                 flags(s.modeLocked, s.mode == 0));
     sub->AddItem("Modulate", -1, flags(false, s.mode == 1));
   }
 

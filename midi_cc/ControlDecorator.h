@@ -99,6 +99,7 @@ IRECT badgeHitRect(const LearnableState& s, const IRECT& corner);
 
 /// The "MIDI CC" submenu item by item, for the state and the parameter's name; sets firstMenuItem.
 /// A disabled control takes no presses, so its depth cannot be dragged: "Set Depth" is disabled.
+/// Every greyed item names its reason in brackets.
 void appendCCMenu(IPopupMenu& menu, LearnableState& s, const char* paramName, bool controlDisabled = false);
 
 /// Draws the badge (when enabled and a CC is bound or learning runs), hidden in the dark half of

@@ -47,20 +47,22 @@ struct Kit
 
   const ICCMediator& m() const { return *mediator; }
 
+  /// The outline of a bar, which may stand empty at its origin: 4.7:1 against the page (kPanelColor).
+  static constexpr IColor kBarOutlineColor{255, 170, 170, 170};
+
   FillSliderControl* slider(const IRECT& r, int id, const IText& text, const std::string& label,
                             EDirection direction = EDirection::Horizontal) const
   {
     auto* slider = makeLearnable<FillSliderControl>(m(), r, id, barBackground, barFill, barHoverFill, text, label,
                                                     DEFAULT_GEARING, direction);
     slider->textPlate = textPlate;
+    // Every bar may stand at its origin, with no fill: its outline still shows where it is.
+    slider->barOutline = kBarOutlineColor;
     return slider;
   }
 };
 
 using KitPtr = std::shared_ptr<const Kit>;
-
-/// The outline of a bar that may stand empty: 4.7:1 against the page (kPanelColor).
-constexpr IColor kBarOutlineColor{255, 170, 170, 170};
 
 // The narrowest rectangles the controls keep their texts in (registry minWidth): whole, at no
 // less than 0.8 of their size. The texts are of a monospaced face whose advance is 0.6 of its size.
@@ -205,14 +207,12 @@ public:
   {
     add(id, label, size, kVerticalSliderWidth, kVerticalSliderHeight,
         [kit = mKit, id, label](const IRECT& r) -> IControl* {
-          // Its name (where the bar is wide enough) and value on the bar, and an outline at 3:1 or more
-          // against the page and the edit mode's frames: at its origin the bar still shows where it is
-          // and what it holds.
+          // Its name (where the bar is wide enough) and value on the bar: at its origin the bar still
+          // shows what it holds.
           FillSliderControl* slider = kit->slider(r, id, kit->captionText, label, EDirection::Vertical);
           slider->labelWhenRoom = true;
           slider->setShowValue(true);
           slider->setDecimals(2);
-          slider->barOutline = kBarOutlineColor;
           return slider;
         });
   }

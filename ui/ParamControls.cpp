@@ -287,7 +287,9 @@ void FillSliderControl::Draw(IGraphics& g)
     if (g.MeasureText(bar.text, text.c_str(), measured) > barRect().W() - 4.f)
       text.erase(0, label.size() + 1); // "label value": the value alone
   }
-  bar.draw(g, barRect(), static_cast<float>(GetValue()), text, &mBlend);
+  // A text cut short to an ellipsis says nothing: the bar stays bare and its text goes elsewhere.
+  mTextHidden = !text.empty() && g.FitText(bar.text, text.c_str(), barRect().W()).text != text;
+  bar.draw(g, barRect(), static_cast<float>(GetValue()), mTextHidden ? std::string() : text, &mBlend);
 }
 
 void FillSliderControl::OnMouseDown(float x, float y, const IMouseMod& mod)
@@ -299,6 +301,13 @@ void FillSliderControl::OnMouseDown(float x, float y, const IMouseMod& mod)
   mMouseDown = true;
   IControl::OnMouseDown(x, y, mod);
   SetDirty(false);
+  showHiddenText();
+}
+
+void FillSliderControl::showHiddenText()
+{
+  if (IGraphics* ui = GetUI(); ui && mTextHidden)
+    ui->ShowBubbleControl(this, mRECT.MW(), mRECT.MH(), barText().c_str());
 }
 
 void FillSliderControl::OnMouseDrag(float x, float y, float, float, const IMouseMod& mod)
@@ -319,6 +328,7 @@ void FillSliderControl::OnMouseDrag(float x, float y, float, float, const IMouse
   const double travel = (static_cast<double>(x - mAnchorX) * 0.75 + static_cast<double>(mAnchorY - y)) / length;
   SetValue(std::clamp(mMouseDragValue + travel / gearing, 0.0, 1.0));
   SetDirty(true);
+  showHiddenText();
 }
 
 void FillSliderControl::OnMouseDblClick(float, float, const IMouseMod&)

@@ -110,6 +110,10 @@ public:
   std::string barText() const;
   /// The rectangle of the bar (the lower half when there is a caption).
   IRECT barRect() const;
+  /// The bar's text when the last frame found the bar too narrow for it whole (it then draws no
+  /// text and shows it in the bubble while dragged; the editor's hover help shows it while
+  /// hovered); else empty.
+  std::string hiddenText() const { return mTextHidden ? barText() : std::string(); }
 
   FillBar bar;
   IColor barBackground, barFill, barHoverFill;
@@ -131,6 +135,9 @@ public:
 private:
   float mAnchorX = 0.f, mAnchorY = 0.f;
   bool mFineDrag = false;
+  bool mTextHidden = false;
+  /// While dragged, a hidden text goes to the bubble.
+  void showHiddenText();
 };
 
 } // namespace yarvo::ui

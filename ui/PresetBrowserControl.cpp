@@ -78,6 +78,7 @@ int PresetBrowserControl::findOrAddChild(int parent, const std::string& name)
 void PresetBrowserControl::rebuildTree()
 {
   mEntries = mManager ? mManager->listEntries() : std::vector<PresetManager::ListEntry>{};
+  mListGeneration = mManager ? mManager->userListGeneration() : 0;
   mNodes.clear();
   mRoots.clear();
   for (size_t i = 0; i < mEntries.size(); ++i)
@@ -422,9 +423,18 @@ void PresetBrowserControl::OnMouseDown(float x, float y, const IMouseMod&)
     SetDirty(false);
     return;
   }
+  if (mManager && mManager->userListGeneration() != mListGeneration)
+  {
+    // The manager's list changed under the open one: the row may stand for another preset now.
+    // Nothing loads; the list shows the manager's entries and the user picks again.
+    followManager();
+    return;
+  }
   const int listIndex = mEntries[static_cast<size_t>(row.entry)].index;
+  // A file found gone drops its entry and the later entries move up one place: the index then
+  // names the next preset, so only an unchanged list tells whether the file was damaged.
   if (mManager && listIndex >= 0 && listIndex < mManager->listSize() && !mManager->loadIndex(listIndex) &&
-      mManager->isDamaged(listIndex))
+      mManager->userListGeneration() == mListGeneration && mManager->isDamaged(listIndex))
   {
     // The list stays open and shows the row marked, so the user sees why nothing loaded.
     mEntries[static_cast<size_t>(row.entry)].damaged = true;
@@ -434,6 +444,45 @@ void PresetBrowserControl::OnMouseDown(float x, float y, const IMouseMod&)
   }
   if (mOpen)
     close();
+}
+
+void PresetBrowserControl::followManager()
+{
+  // Folders keep their collapsed state, found by their path of names; the scroll stays.
+  std::vector<std::vector<std::string>> collapsed;
+  const auto collect = [&](auto&& self, int node, std::vector<std::string>& path) -> void {
+    const Node& n = mNodes[static_cast<size_t>(node)];
+    path.push_back(n.name);
+    if (n.collapsed)
+      collapsed.push_back(path);
+    for (int child : n.children)
+      self(self, child, path);
+    path.pop_back();
+  };
+  std::vector<std::string> path;
+  for (int root : mRoots)
+    collect(collect, root, path);
+  rebuildTree();
+  for (const std::vector<std::string>& folder : collapsed)
+  {
+    int node = -1;
+    for (const std::string& name : folder)
+    {
+      const std::vector<int>& siblings = node < 0 ? mRoots : mNodes[static_cast<size_t>(node)].children;
+      const auto it = std::find_if(siblings.begin(), siblings.end(),
+                                   [&](int child) { return mNodes[static_cast<size_t>(child)].name == name; });
+      node = it == siblings.end() ? -2 : *it;
+      if (node < 0)
+        break;
+    }
+    if (node >= 0)
+      mNodes[static_cast<size_t>(node)].collapsed = true;
+  }
+  rebuildRows();
+  mHovered = -1;
+  mWidthMeasured = false;
+  settle();
+  SetDirty(false);
 }
 
 void PresetBrowserControl::OnMouseDrag(float, float y, float, float, const IMouseMod&)

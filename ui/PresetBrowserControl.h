@@ -2,7 +2,9 @@
 // area. It shows the preset manager's list as a tree (a root "FACTORY" and a root "USER", one
 // folder per '/'-separated part of a category) with collapsible folders, a scrollbar and the
 // current preset highlighted; a click on a preset loads it and closes the list, a click outside
-// the list or Esc closes it. While open it covers the whole editor, so it takes every click.
+// the list or Esc closes it. While open it covers the whole editor, so it takes every click. A
+// click made after the manager's list changed beneath the open one (a rescan) loads nothing: the
+// list takes the manager's entries again, so a row always loads the preset it shows.
 // UI thread only.
 #pragma once
 
@@ -11,6 +13,7 @@
 #include "presets/PresetManager.h"
 #include "ui/GlyphText.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -133,6 +136,8 @@ private:
   void drawPresetRow(IGraphics& g, const IRECT& r, const PresetManager::ListEntry& entry, int rowIndex, int depth);
   /// Applies a pending scroll target and clamps, as the next frame would.
   void settle();
+  /// Takes the manager's entries again while open (its list changed), keeping folders and scroll.
+  void followManager();
   bool listScrolls(float viewHeight) const { return mContentHeight > viewHeight; }
   /// Rows past the view's end: the "..." band shows.
   bool moreBelow(float viewHeight) const;
@@ -154,6 +159,8 @@ private:
   bool mDragging = false;
   float mDragOffset = 0.f;
   float mScrollTarget = -1.f;
+  /// The manager's user list generation the entries were taken at.
+  uint64_t mListGeneration = 0;
 };
 
 } // namespace yarvo::ui

@@ -275,16 +275,37 @@ void PresetStripControl::showNotice(std::string text)
     GetUI()->KeepFramesUntil(mNoticeUntilMs); // the label comes back by itself
 }
 
+PresetStripControl& PresetStripControl::setStandingNoticeProvider(std::function<std::string()> provider)
+{
+  mStandingNotice = std::move(provider);
+  return *this;
+}
+
 std::string PresetStripControl::noticeLine() const
 {
-  if (!noticeShowing())
+  const double now = GetUI() ? GetUI()->GetTimeMs() : 0.;
+  const auto lineOf = [](const std::string& text, long line) {
+    size_t from = 0;
+    for (size_t next; line > 0 && (next = text.find('\n', from)) != std::string::npos; --line)
+      from = next + 1;
+    return text.substr(from, text.find('\n', from) - from);
+  };
+  if (noticeShowing())
+    return lineOf(mNotice, static_cast<long>(std::max(0., now - mNoticeFromMs) / kNoticeLineMs));
+  std::string standing = mStandingNotice ? mStandingNotice() : std::string();
+  if (standing != mStandingText)
+  {
+    mStandingText = std::move(standing);
+    mStandingFromMs = now;
+  }
+  if (mStandingText.empty())
     return {};
-  const double elapsed = GetUI() ? GetUI()->GetTimeMs() - mNoticeFromMs : 0.;
-  auto line = static_cast<long>(std::max(0., elapsed) / kNoticeLineMs);
-  size_t from = 0;
-  for (size_t next; line > 0 && (next = mNotice.find('\n', from)) != std::string::npos; --line)
-    from = next + 1;
-  return mNotice.substr(from, mNotice.find('\n', from) - from);
+  // Its lines go round while it stands; frames go on to show the next one.
+  const long lines = static_cast<long>(std::count(mStandingText.begin(), mStandingText.end(), '\n')) + 1;
+  const auto step = static_cast<long>(std::max(0., now - mStandingFromMs) / kNoticeLineMs);
+  if (GetUI())
+    GetUI()->KeepFramesUntil(mStandingFromMs + static_cast<double>(step + 1) * kNoticeLineMs);
+  return lineOf(mStandingText, step % lines);
 }
 
 bool PresetStripControl::noticeShowing() const
@@ -321,10 +342,11 @@ void PresetStripControl::drawLabel(IGraphics& g)
   IText text = mStyle.valueText.WithAlign(EAlign::Center).WithVAlign(EVAlign::Middle);
   if (!mNotice.empty() && !noticeShowing())
     mNotice.clear();
+  const std::string notice = noticeLine();
   // A notice says what to do about the lock: it is never greyed with the label.
-  text.mFGColor = text.mFGColor.WithAlpha(locked && mNotice.empty() ? kDisabledAlpha : 255);
-  const std::string number = mNotice.empty() ? numberText() : std::string();
-  const std::string label = mNotice.empty() ? labelText() : noticeLine();
+  text.mFGColor = text.mFGColor.WithAlpha(locked && notice.empty() ? kDisabledAlpha : 255);
+  const std::string number = notice.empty() ? numberText() : std::string();
+  const std::string label = notice.empty() ? labelText() : notice;
   const auto measure = [&g, &text, r](const std::string& s) {
     IRECT bounds = r;
     return g.MeasureText(text, s.c_str(), bounds);
@@ -348,9 +370,8 @@ PresetStripControl::Shown PresetStripControl::shown() const
   s.undoEnabled = undoEnabled();
   s.redoEnabled = redoEnabled();
   s.loadEnabled = !fileLoadLocked();
-  if (noticeShowing())
-    s.notice = noticeLine();
-  else if (!(s.nameOverride = nameOverride()))
+  s.notice = noticeLine();
+  if (s.notice.empty() && !(s.nameOverride = nameOverride()))
     s.managerTexts = managerTexts().version;
   return s;
 }
@@ -600,7 +621,12 @@ void PresetStripControl::promptScanFolder()
   ui->PromptForDirectory(dir, [link](const WDL_String&, const WDL_String& chosen) {
     if (chosen.GetLength() == 0)
       return;
-    if (link.manager->addFolder(chosen.Get()) == 0)
+    // A typed path may name nothing, or a file: said as such, not as a folder without presets.
+    std::error_code ec;
+    const std::filesystem::path path = PathFromUtf8(chosen.Get());
+    if (!std::filesystem::is_directory(path, ec))
+      link.tell(std::filesystem::exists(path, ec) ? "not a folder" : "folder not found");
+    else if (link.manager->addFolder(chosen.Get()) == 0)
       link.tell("no new presets found");
   });
 }

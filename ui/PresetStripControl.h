@@ -1,8 +1,10 @@
 // The preset strip: one horizontal bar of ten zones (collapse, previous, the name of the current
 // sound, next, undo, redo, save, load, open the preset folder, add a folder of presets). Its
-// actions go to the plug-in's preset manager, whose state it reads afresh on every frame, so it
-// keeps no copy of it. Failures it cannot hand to the manager (a folder that cannot be made, a
-// file that is refused) show as a short notice in the name area. UI thread only.
+// actions go to the plug-in's preset manager, whose state it reads on every frame: the number and
+// label it shows are cached with what they were made of (current index, pending and modified
+// marks, number flag, user list generation) and made again only when one of these moved.
+// Failures it cannot hand to the manager (a folder that cannot be made, a file that is refused)
+// show as a short notice in the name area. UI thread only.
 #pragma once
 
 #include "framework/graphics/IControl.h"
@@ -107,6 +109,9 @@ public:
   PresetStripControl& setNameClickHandler(std::function<void()> handler);
   /// Gives the notice a click on the locked arrows or name shows: what unlocks them.
   PresetStripControl& setLockedNoticeProvider(std::function<std::string()> provider);
+  /// Gives a notice that lasts as long as the provider gives it (a state the user is in, such as
+  /// an armed learn): shown while no timed notice is, its lines one after another, over again.
+  PresetStripControl& setStandingNoticeProvider(std::function<std::string()> provider);
 
   bool showNumber = false; ///< factory presets show their number before the name
   bool collapsed = true; ///< set directly, no handler is called
@@ -138,7 +143,7 @@ public:
   /// full colour even where the label is greyed: its lines ('\n') one after another, the last for
   /// kNoticeMs.
   void showNotice(std::string text);
-  /// The line of the notice showing now; empty when none is.
+  /// The line of the notice showing now (the timed one, else the standing one); empty when none is.
   std::string noticeLine() const;
 
   /// Shortens a label to a width: whole leading '/' parts first (".../"), then leading characters
@@ -233,6 +238,10 @@ private:
   std::function<void(bool)> mCollapseHandler;
   std::function<void()> mNameClickHandler;
   std::function<std::string()> mLockedNotice;
+  std::function<std::string()> mStandingNotice;
+  /// The standing notice last shown and when it began: its lines count from then.
+  mutable std::string mStandingText;
+  mutable double mStandingFromMs = 0.;
   int mHovered = kNoZone;
   int mPressed = kNoZone;
   std::array<GlyphText, kNumFaces> mFaces;

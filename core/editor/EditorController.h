@@ -71,6 +71,14 @@ public:
   /// Shows text as the open editor's strip notice (nothing for an empty text, without an open
   /// editor or without a strip).
   void showStripNotice(const std::string& text) const;
+  /// The strip names a CC learn armed on param from the editor for as long as it stays armed;
+  /// -1 ends that (a learn cancelled from the editor).
+  void showLearnNotice(int param);
+  /// The idle tick, after the CC mediator's (mapChanged: it merged a change): once the learn
+  /// leaves its armed state, a controller it bound is named in the strip.
+  void followLearnNotice(bool mapChanged);
+  /// The armed learn in words, line by line, while it is armed; else empty.
+  std::string learnNotice() const;
   /// What unlocks the controls the morph keeps from editing the sound, empty while none is locked.
   std::string morphLockedHint() const;
   /// The clear-CC button: every binding gone as one undo step, learns ended, editor refreshed.
@@ -214,6 +222,10 @@ private:
   yarvo::ui::ParamTooltips mParamTooltips;
   /// The fingerprint the sync passes last ran for; empty until they first ran.
   std::optional<uint64_t> mSyncedFingerprint;
+  /// The parameter whose learn the strip follows (-1 none); waited: the learn was found no longer
+  /// armed once before its controller reached the map.
+  int mLearnNoticeParam = -1;
+  bool mLearnNoticeWaited = false;
 
   void setUpGraphics(IGraphics& g);
   void attachLogoAndTabColumn(IGraphics& g, const yarvo::ui::EditorGeometry& geo);

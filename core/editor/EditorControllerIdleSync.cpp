@@ -15,6 +15,7 @@
 #include "framework/graphics/EditorGraphics.h"
 #include "morph/MorphController.h"
 #include "ui/ControlState.h"
+#include "ui/ParamControls.h"
 #include "vocab/ControlTags.h"
 #include "ui/Readouts.h"
 #include "ui/TooltipBubbleControl.h"
@@ -135,14 +136,19 @@ void EditorController::updateTooltip()
       g->NBubbleControls() > 0 ? dynamic_cast<korvel::ui::TooltipBubbleControl*>(g->GetBubbleControl(0)) : nullptr;
   if (!bubble)
     return;
+  // A bar too narrow for its text shows it in the bubble, with hover help or without: dragged
+  // (the bar put it there) or hovered.
+  IControl* captured = g->GetCapturedControl();
+  const auto* bar = dynamic_cast<const yarvo::ui::FillSliderControl*>(captured ? captured : g->GetMouseOver());
+  const std::string barText = bar ? bar->hiddenText() : std::string();
   // An open menu covers what the bubble would explain (and the menu keeps the hover where the
   // pointer was when it opened).
-  if (!enabled || g->IsPopupMenuOpen())
+  if ((!enabled && barText.empty()) || g->IsPopupMenuOpen())
   {
     bubble->hide();
     return;
   }
-  if (g->GetCapturedControl())
+  if (captured)
   {
     // A drag keeps what the bubble shows, but a cell dragged on the user tab needs to see where
     // it can drop: the bubble goes.
@@ -152,10 +158,17 @@ void EditorController::updateTooltip()
     return;
   }
   IControl* hovered = g->GetMouseOver();
-  yarvo::ui::TooltipChoice choice = yarvo::ui::chooseTooltip(hovered, mParamTooltips);
+  yarvo::ui::TooltipChoice choice =
+      enabled ? yarvo::ui::chooseTooltip(hovered, mParamTooltips) : yarvo::ui::TooltipChoice{};
   // A knob the morph plays says what unlocks it.
   if (!choice.text.empty() && hovered->GetParamIdx() >= 0 && mHost.morphDrives(hovered->GetParamIdx()))
     choice.text += "\n\nlocked while the morph plays: " + morphLockedHint();
+  if (!barText.empty())
+  {
+    choice.text = choice.text.empty() ? barText : barText + "\n\n" + choice.text;
+    if (choice.anchor.Empty())
+      choice.anchor = hovered->GetRECT();
+  }
   if (choice.text.empty())
     bubble->hide();
   else

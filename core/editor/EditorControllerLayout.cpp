@@ -15,6 +15,7 @@
 #include "framework/graphics/IPanelControl.h"
 #include "framework/graphics/IVButtonControls.h"
 #include "midi_cc/CCFileOrchestrator.h"
+#include "midi_cc/CCMap.h"
 #include "midi_cc/ControlDecorator.h"
 #include "morph/MorphController.h"
 #include "morph/pad/MorphPadControl.h"
@@ -329,6 +330,7 @@ void EditorController::attachStripRow(IGraphics& g, const EditorGeometry& geo, c
       .setScanFolderTooltip("add all presets from a folder to the strip");
   strip->setNameOverrideProvider([this] { return stripNameOverride(); });
   strip->setLockedNoticeProvider([this] { return morphLockedHint(); });
+  strip->setStandingNoticeProvider([this] { return learnNotice(); });
   strip->setCollapseHandler([this](bool collapsed) { stripCollapseChanged(collapsed); });
 
   // The CC map's file buttons: a label, then save and load.
@@ -576,6 +578,42 @@ void EditorController::showStripNotice(const std::string& text) const
   if (IGraphics* ui = text.empty() ? nullptr : openEditor(mHost))
     if (auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(ui->GetControlWithTag(kTagPresetStrip)))
       strip->showNotice(text);
+}
+
+void EditorController::showLearnNotice(int param)
+{
+  mLearnNoticeParam = param;
+  mLearnNoticeWaited = false;
+}
+
+std::string EditorController::learnNotice() const
+{
+  const midi_cc::CCMap& map = mHost.ccMap();
+  if (mLearnNoticeParam < 0 || !map.isLearnArmed() || map.learnParam() != mLearnNoticeParam)
+    return {};
+  // The blinking badge is small: the strip says in words which control learns, what happens next
+  // and how to stop it.
+  return std::string("learning ") + mHost.param(mLearnNoticeParam)->GetName() +
+      "\nthe next CC moved is learnt\nLearning in its menu cancels";
+}
+
+void EditorController::followLearnNotice(bool mapChanged)
+{
+  const midi_cc::CCMap& map = mHost.ccMap();
+  const int param = mLearnNoticeParam;
+  if (param < 0 || (map.isLearnArmed() && map.learnParam() == param))
+    return;
+  const int cc = map.ccForParam(param);
+  // The capture ends the armed state before its controller is queued for the map: a tick may fall
+  // between the two, and the next one merges it.
+  if (!mapChanged && map.learnParam() == param && cc < 0 && !mLearnNoticeWaited)
+  {
+    mLearnNoticeWaited = true;
+    return;
+  }
+  mLearnNoticeParam = -1;
+  if (mapChanged && map.learnParam() == param && cc >= 0)
+    showStripNotice("CC " + std::to_string(cc) + " learnt for " + mHost.param(param)->GetName());
 }
 
 std::string EditorController::morphLockedHint() const

@@ -68,26 +68,28 @@ IPathEntryControl::IPathEntryControl(const IRECT& bounds, std::string caption, s
 {}
 
 IPathEntryControl* IPathEntryControl::Open(IGraphics& g, const std::string& caption, const std::string& startPath,
-                                           Completion completion, bool needsFileName, std::string extensions)
+                                           Completion completion, bool needsFileName, std::string extensions,
+                                           bool startSelected)
 {
   const IRECT strip = g.GetBounds().GetFromTop(kStripHeight);
   auto* control =
       new IPathEntryControl(strip, caption, startPath, std::move(completion), needsFileName, std::move(extensions));
   g.AttachControl(control);
-  control->OpenEntry(startPath);
+  control->OpenEntry(startPath, startSelected);
   return control;
 }
 
-void IPathEntryControl::OpenEntry(const std::string& text)
+void IPathEntryControl::OpenEntry(const std::string& text, bool selected)
 {
   IGraphics* g = GetUI();
   if (!g)
     return;
   g->CreateTextEntry(*this, IText(14.f, COLOR_BLACK, nullptr, EAlign::Near),
                      mRECT.GetPadded(-8.f).GetReducedFromLeft(captionWidth(g, mCaption)), text.c_str());
-  // The cursor at the end and nothing selected: what is typed follows the path instead of
-  // replacing it.
-  g->GetTextEntryControl()->OnMouseDown(0.f, 0.f, IMouseMod());
+  // Unless it is to be replaced, the cursor at the end and nothing selected: what is typed follows
+  // the path instead of replacing it.
+  if (!selected)
+    g->GetTextEntryControl()->OnMouseDown(0.f, 0.f, IMouseMod());
   mEntryOpened = true;
 }
 

@@ -6,7 +6,9 @@
 // steps, no doubled separators). A name without one of the expected extensions gets the first of
 // them (an open keeps a name that exists as typed). An entry that needs a file name (a save) does
 // not answer with a folder: it stays open on the folder, cursor at the end, for the name; and it
-// asks before it answers with a file that exists (Return again replaces it). The control removes
+// asks before it answers with a file that exists (Return again replaces it). A start path opened
+// selected (a folder prompt: nothing is typed after it) is replaced by what is typed; else the
+// cursor follows it. Ctrl+A selects the text to replace it (ITextEntryControl). The control removes
 // itself once it answered; destroyed unanswered, it answers empty. UI thread only.
 #pragma once
 
@@ -24,9 +26,11 @@ public:
   IPathEntryControl(const IRECT& bounds, std::string caption, std::string startPath, Completion completion,
                     bool needsFileName = false, std::string extensions = {});
 
-  /// Attaches a path entry across the top of g and opens its text entry.
+  /// Attaches a path entry across the top of g and opens its text entry; `startSelected`: the start
+  /// path opens selected, so that typing replaces it.
   static IPathEntryControl* Open(IGraphics& g, const std::string& caption, const std::string& startPath,
-                                 Completion completion, bool needsFileName = false, std::string extensions = {});
+                                 Completion completion, bool needsFileName = false, std::string extensions = {},
+                                 bool startSelected = false);
 
   /// What a typed text answers with: placed in the folder `startPath` shows unless absolute,
   /// normalised, and given the first of `extensions` when its name has none of them (for an open
@@ -43,7 +47,8 @@ public:
 
 private:
   void Finish(const std::string& path);
-  void OpenEntry(const std::string& text);
+  /// selected: the whole text, so that typing replaces it; else the cursor at its end.
+  void OpenEntry(const std::string& text, bool selected = false);
   void SetCaption(std::string caption);
 
   std::string mCaption;

@@ -115,6 +115,12 @@ bool ITextEntryControl::OnKeyDown(float, float, const IKeyPress& key)
       }
       mAllSelected = false;
       return true;
+    case kVK_A:
+      if (!key.C)
+        break;
+      mAllSelected = !mStr.empty();
+      mCursor = mStr.size();
+      return true;
     default: break;
   }
   if (key.C || key.utf8[0] == 0 || static_cast<unsigned char>(key.utf8[0]) < 0x20)

@@ -1,6 +1,6 @@
 // ITextEntryControl: in-editor text entry over a control. Typing edits the text (UTF-8 aware),
 // Return or a press outside commits (the caller's OnTextEntryCompletion), Esc cancels. The whole
-// text starts selected, so typing replaces it. UI thread only.
+// text starts selected, so typing replaces it; Ctrl+A selects it all again. UI thread only.
 #pragma once
 
 #include "framework/graphics/IInput.h"

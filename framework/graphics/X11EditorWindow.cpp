@@ -628,7 +628,9 @@ void X11EditorWindow::Prompt(const os::PromptRequest& request, os::PromptComplet
         mPathEntry = nullptr;
         completion(path);
       },
-      save, request.kind == os::EPromptKind::ChooseFolder ? std::string() : request.extensions);
+      save, request.kind == os::EPromptKind::ChooseFolder ? std::string() : request.extensions,
+      // A folder is typed whole (nothing follows the start folder): typing replaces it.
+      request.kind == os::EPromptKind::ChooseFolder);
 }
 
 void X11EditorWindow::PromptForFile(const std::string& fileName, const std::string& dir, EFileAction action,

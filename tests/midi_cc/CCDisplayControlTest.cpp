@@ -78,7 +78,7 @@ TEST_F(CCDisplay, ShowsTheControllerAndWhetherItSetsTheCutoffOutright)
   plugin.SetParameterValueFromHost(par_main_midi_note_on, 1.0, -1);
   plugin.OnIdle();
   EXPECT_EQ(shown(), "#74") << "a tracked cutoff is modulated";
-  EXPECT_EQ(submenu(IPopupMenu::Item::kDisabled)[kAbsolute], "*Absolute");
+  EXPECT_EQ(submenu(IPopupMenu::Item::kDisabled)[kAbsolute], "*Absolute (note tracking on)");
   plugin.SetParameterValueFromHost(par_main_midi_note_on, 0.0, -1);
   plugin.OnIdle();
 

@@ -89,7 +89,9 @@ TEST_F(LearnableControls, SubmenuFollowsTheCcState)
   sub = (menu = contextMenu(resonance))->GetItem(2)->GetSubmenu();
   EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled).size(), 11u);
   EXPECT_EQ(texts(*sub, IPopupMenu::Item::kChecked)[kAbsolute], "*Absolute");
-  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kSetDepth], "*Set Depth") << "depth only in modulate use";
+  // Greyed for a reason they give, as every other item of the menu.
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kSetDepth], "*Set Depth (Modulate mode only)");
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kBipolar], "*Bipolar (Modulate mode only)");
 
   choose(resonance, kModulate);
   plugin.OnIdle();
@@ -115,13 +117,13 @@ TEST_F(LearnableControls, SubmenuFollowsTheCcState)
   ASSERT_EQ(menu->NItems(), 3);
   sub = menu->GetItem(2)->GetSubmenu();
   EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kLearn], "Learn");
-  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kSetDepth], "*Set Depth");
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kSetDepth], "*Set Depth (control locked)");
   EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kBipolar], "Bipolar");
   cutoff->SetDisabled(false);
   EXPECT_EQ(texts(*contextMenu(cutoff)->GetItem(2)->GetSubmenu(), IPopupMenu::Item::kDisabled)[kSetDepth], "Set Depth");
   dynamic_cast<IControllable*>(cutoff)->setModeLocked(true);
   sub = (menu = contextMenu(cutoff))->GetItem(2)->GetSubmenu();
-  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kAbsolute], "*Absolute");
+  EXPECT_EQ(texts(*sub, IPopupMenu::Item::kDisabled)[kAbsolute], "*Absolute (note tracking on)");
 }
 
 TEST_F(LearnableControls, SubmenuEntriesReachTheCcMapWithUndoForLearnAndClear)

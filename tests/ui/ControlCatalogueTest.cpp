@@ -25,6 +25,7 @@
 
 using namespace korvel::ui;
 using yarvo::ui::ControlRegistry;
+using yarvo::ui::FillBar;
 using yarvo::ui::FillSliderControl;
 using yarvo::ui::IntDragControl;
 using yarvo::ui::SelectControl;
@@ -496,22 +497,28 @@ TEST_F(Catalogue, NoteSwitchDrivesTheTrackerAndFollowsTheHost)
 
 } // namespace
 
-// A bar that stands empty at its origin (gain on dry at 0, alone in a column) still shows where it
-// is and what it holds: an outline at 3:1 or more against the page, and its value.
+// A bar that stands empty at its origin (gain on dry at 0, alone in a column; band mode at -1,
+// whose fill starts at its left end) still shows where it is and what it holds: an outline at 3:1
+// or more against the page, drawn, and its value.
 TEST_F(Catalogue, AnEmptyBarShowsItsOutlineAndItsValue)
 {
   // Alone in a column the bar is wide enough for its name; at its narrowest only the value fits.
   const struct
   {
+    int id;
     IRECT rect;
     const char* text;
-  } cases[] = {{{20, 20, 190, 180}, "gain on dry 0.00"}, {{20, 20, 60, 60}, "0.00"}};
+  } cases[] = {{yarvo::par_gain_on_dry, {20, 20, 190, 180}, "gain on dry 0.00"},
+               {yarvo::par_gain_on_dry, {20, 20, 60, 60}, "0.00"},
+               {yarvo::par_preFlt_band_mode, {20, 20, 120, 54}, "-1.00"},
+               {yarvo::par_preFlt_A_detune, {20, 20, 120, 40}, "dtn A 0"}};
   for (const auto& c : cases)
   {
+    SCOPED_TRACE(c.text);
     graphics->RemoveAllControls();
-    auto* bar = make<FillSliderControl>(yarvo::par_gain_on_dry, c.rect);
+    auto* bar = make<FillSliderControl>(c.id, c.rect);
     ASSERT_NE(bar, nullptr);
-    bar->SetValueFromDelegate(0.0);
+    bar->SetValueFromDelegate(bar->origin); // no fill
     EXPECT_GE(ContrastRatio(bar->barOutline, kPanelColor), 3.0);
     graphics->SetTextInkRecording(true);
     graphics->DrawFullFrame();
@@ -519,6 +526,9 @@ TEST_F(Catalogue, AnEmptyBarShowsItsOutlineAndItsValue)
     for (const IGraphics::TextInk& t : graphics->GetTextInks())
       shown |= t.owner == static_cast<const IControl*>(bar) && t.text == c.text;
     EXPECT_TRUE(shown) << c.text;
+    const IRECT body = bar->barRect().GetHPadded(-FillBar::kSideGap);
+    const IColor edge = graphics->GetPixel(body.L + 0.5f, body.MH());
+    EXPECT_GE(ContrastRatio(IColor{255, edge.R, edge.G, edge.B}, kPanelColor), 3.0) << "the outline is drawn";
   }
 }
 

@@ -19,7 +19,9 @@
 #include "ui/GlyphControls.h"
 #include "framework/graphics/IVButtonControls.h"
 #include "ui/KnobControls.h"
+#include "ui/ParamControls.h"
 #include "ui/PresetStripControl.h"
+#include "ui/TooltipBubbleControl.h"
 #include "ui/UserTabPanel.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +336,62 @@ TEST_F(EditorLayout, GainOnDryAtItsOriginShowsInAColumnOfItsOwn)
   ASSERT_NE(bar, nullptr);
   input->Frame();
   EXPECT_FALSE(InkBounds(*graphics, bar->GetRECT(), 80).Empty()) << "the column looks empty";
+}
+
+// On the ALL page "gain on dry" is a bar 8 px wide: no text fits on it, so it draws none (not an
+// ellipsis) and its value shows in the bubble while hovered, hover help on or off, and while
+// dragged.
+TEST_F(EditorLayout, TheNarrowGainOnDryBarShowsItsValueInTheBubble)
+{
+  const bool help = yarvo::hoverHelpEnabled;
+  yarvo::ui::FillSliderControl* bar = nullptr;
+  graphics->ForControlWithParam(yarvo::par_gain_on_dry, [&](IControl* c) {
+    if (std::string(c->GetGroup()) == kTabGroups[0])
+      bar = dynamic_cast<yarvo::ui::FillSliderControl*>(c);
+  });
+  ASSERT_NE(bar, nullptr);
+  ASSERT_LE(bar->GetRECT().W(), 8.f);
+  pickTab(0);
+  auto* bubble = dynamic_cast<korvel::ui::TooltipBubbleControl*>(graphics->GetBubbleControl(0));
+  ASSERT_NE(bubble, nullptr);
+  const auto bubbleText = [&] {
+    std::string text;
+    for (const std::string& line : bubble->lines())
+      text += line + "\n";
+    return text;
+  };
+  for (const bool hoverHelp : {true, false})
+  {
+    SCOPED_TRACE(hoverHelp ? "hover help on" : "hover help off");
+    yarvo::hoverHelpEnabled = hoverHelp;
+    graphics->SetTextInkRecording(true);
+    graphics->DrawFullFrame();
+    for (const IGraphics::TextInk& t : graphics->GetTextInks())
+      EXPECT_NE(t.owner, static_cast<const IControl*>(bar)) << "the bar draws " << t.text;
+    const std::string text = bar->hiddenText();
+    ASSERT_EQ(text, "gain on dry 0.00");
+
+    const IRECT r = bar->GetRECT();
+    input->MoveTo(r.MW(), r.MH());
+    plugin.OnIdle();
+    input->Frame();
+    EXPECT_EQ(bubbleText().rfind(text, 0), 0u) << bubbleText();
+    EXPECT_FALSE(bubble->IsHidden());
+
+    input->Press(r.MW(), r.MH());
+    graphics->OnMouseDrag(r.MW(), r.MH() - 40.f, 0.f, -40.f, IMouseMod(true));
+    input->Frame();
+    plugin.OnIdle();
+    ASSERT_GT(bar->GetValue(), 0.0);
+    EXPECT_EQ(std::string(bubble->GetStr()), bar->hiddenText()) << "the dragged value";
+    EXPECT_NE(bar->hiddenText(), text);
+    input->Release(r.MW(), r.MH() - 40.f);
+    bar->SetValueFromUserInput(0.0);
+    input->MoveTo(1.f, 1.f);
+    plugin.OnIdle();
+    input->RunFor(2000.);
+  }
+  yarvo::hoverHelpEnabled = help;
 }
 
 TEST_F(EditorLayout, SwitchingAwayFromTheEditedUserTabLeavesEditModeFirst)
@@ -815,18 +873,33 @@ TEST_F(EditorLayout, ARightClickOnAMorphLockedKnobSaysWhyAndOffersCcLearn)
   input->Click(learn.MW(), learn.MH());
   ASSERT_TRUE(plugin.ccMediator().map().isLearnArmed());
   EXPECT_EQ(plugin.ccMediator().map().learnParam(), yarvo::par_main_drive);
-  // The armed learn in words, beside the small blinking badge: what comes next and the way out.
-  for (const std::string line : {"the next CC moved is learnt", "Learning in its menu cancels"})
-  {
-    const IRECT ink = noticeInk(line);
-    ASSERT_FALSE(ink.Empty()) << line << " is drawn whole";
-    EXPECT_GE(InkContrast(*graphics, ink), 4.5) << line;
-    input->RunFor(Strip::kNoticeLineMs);
-  }
+  // The armed learn in words, beside the small blinking badge: the control, what comes next and
+  // the way out, over again for as long as the learn stays armed.
+  const std::vector<std::string> armed = {"learning drive", "the next CC moved is learnt",
+                                          "Learning in its menu cancels"};
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& line : armed)
+    {
+      const IRECT ink = noticeInk(line);
+      ASSERT_FALSE(ink.Empty()) << line << " is drawn whole";
+      EXPECT_GE(InkContrast(*graphics, ink), 4.5) << line;
+      input->RunFor(Strip::kNoticeLineMs);
+    }
+  input->RunFor(60000.);
+  plugin.OnIdle();
+  EXPECT_NE(std::find(armed.begin(), armed.end(), strip->noticeLine()), armed.end()) << "a minute on, still armed";
 
+  // Bound: the strip names the controller, and the armed lines are gone for good.
   plugin.ccMediator().applyMidiCCWhileLearning(IMidiMsg(0, 0xB0, 20, 64));
   plugin.OnIdle();
   EXPECT_EQ(plugin.ccMediator().ccForParam(yarvo::par_main_drive), 20);
+  EXPECT_FALSE(noticeInk("CC 20 learnt for drive").Empty());
+  for (int step = 0; step < 6; ++step)
+  {
+    EXPECT_EQ(std::find(armed.begin(), armed.end(), strip->noticeLine()), armed.end()) << strip->noticeLine();
+    input->RunFor(Strip::kNoticeLineMs);
+    plugin.OnIdle();
+  }
   EXPECT_FALSE(drive->IsDisabled()) << "the controller owns the knob now, not the morph";
 }
 

@@ -438,6 +438,16 @@ TEST_F(PresetControls, OpenFolderAndScanFolderGoThroughThePlatform)
   EXPECT_EQ(manager().userCount(), 1);
   clickZone(Strip::kScanFolderZone);
   EXPECT_EQ(strip->notice(), "no new presets found");
+  // A typed path that names no folder is said as such, and nothing is added.
+  for (const auto& [answer, notice] : {std::pair{elsewhere.path() / "not there", "folder not found"},
+                                       std::pair{elsewhere.path() / "sub" / "deep.fxp", "not a folder"}})
+  {
+    platform.answer = answer.string();
+    input->RunFor(Strip::kNoticeMs + 1.);
+    clickZone(Strip::kScanFolderZone);
+    EXPECT_EQ(strip->notice(), notice) << answer;
+    EXPECT_EQ(manager().userCount(), 1);
+  }
 
   // A preset folder that cannot be made: told, nothing opened, nothing thrown.
   std::filesystem::remove_all(presetFolder());
@@ -605,6 +615,71 @@ TEST_F(PresetControls, ARowWhoseFileIsGoneIsRefusedAndDropped)
   EXPECT_TRUE(sameState(still, manager().snapshot()));
   EXPECT_EQ(manager().currentIndex(), gone - 1);
   EXPECT_EQ(strip->notice(), "preset file missing");
+}
+
+TEST_F(PresetControls, ARowAlwaysLoadsThePresetItShowsWhileTheListChangesBeneathIt)
+{
+  // User files a to e; one is gone before its row is clicked, or the list is rescanned while open
+  // (a file added before them all). Every later click loads the preset its row shows.
+  struct Case
+  {
+    const char* what;
+    const char* missing; ///< removed, then its row clicked; nullptr for none
+    const char* damaged; ///< written as garbage; nullptr for none
+    const char* added; ///< saved and rescanned while the list is open; nullptr for none
+  };
+  for (const Case& c :
+       {Case{"a missing file", "b", nullptr, nullptr}, Case{"one before a damaged file", "b", "c", nullptr},
+        Case{"the first of them", "a", "b", nullptr}, Case{"a rescan", nullptr, nullptr, "0"}})
+  {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(presetFolder());
+    for (const char* name : {"a", "b", "c", "d", "e"})
+      savePreset(presetFolder() / (std::string(name) + ".fxp"));
+    if (c.damaged)
+    {
+      std::FILE* f = std::fopen((presetFolder() / (std::string(c.damaged) + ".fxp")).string().c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs("CcnK but not a program", f);
+      std::fclose(f);
+    }
+    manager().loadIndex(3);
+    openBrowser();
+    const auto rowNamed = [this](const std::string& name) {
+      for (size_t i = 0; i < browser->rows().size(); ++i)
+      {
+        const auto& row = browser->rows()[i];
+        if (!row.isFolder && !browser->entries()[static_cast<size_t>(row.entry)].isFactory &&
+            browser->entries()[static_cast<size_t>(row.entry)].name == name)
+          return static_cast<int>(i);
+      }
+      return -1;
+    };
+    if (c.missing)
+    {
+      std::filesystem::remove(presetFolder() / (std::string(c.missing) + ".fxp"));
+      clickRow(rowNamed(c.missing));
+      EXPECT_EQ(manager().currentIndex(), 3);
+      EXPECT_FALSE(browser->isOpen()) << "a row whose file is gone closes the list, as any preset row";
+    }
+    if (c.added)
+    {
+      savePreset(presetFolder() / (std::string(c.added) + ".fxp"));
+      manager().rescan();
+    }
+    for (const char* name : {"d", "e"})
+    {
+      if (!browser->isOpen())
+        openBrowser();
+      ASSERT_NE(rowNamed(name), -1) << name;
+      clickRow(rowNamed(name));
+      if (c.added && browser->isOpen())
+        clickRow(rowNamed(name)); // the first click only brought the list up to date
+      EXPECT_EQ(manager().currentName(), name);
+    }
+    if (browser->isOpen())
+      input->Key(27);
+  }
 }
 
 TEST_F(PresetControls, ADoubleClickOnARowEndsOnTheList)

@@ -533,14 +533,29 @@ TEST_F(X11EditorWindowTest, WithoutADialogProgramThePathIsTypedInTheEditor)
   IGraphics& g = *mWindow->GetGraphics();
   std::vector<std::string> answers;
   WDL_String dir("/home/me");
-  g.PromptForDirectory(dir, [&](const WDL_String&, const WDL_String& chosen) { answers.push_back(chosen.Get()); });
-  ASSERT_TRUE(g.IsTextEntryOpen());
-  g.OnKeyDown(0.f, 0.f, IKeyPress("/", '/'));
-  g.OnKeyDown(0.f, 0.f, IKeyPress("x", kVK_A + ('x' - 'a')));
-  g.OnKeyDown(0.f, 0.f, IKeyPress("", kVK_RETURN));
-  Frames(2);
-  ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(answers[0], "/home/me/x") << "typing follows the start path";
+  // The start folder opens selected: typed text replaces it; after End it follows it; Ctrl+A
+  // selects it all again.
+  const struct
+  {
+    std::vector<IKeyPress> first; ///< before "/x" is typed
+    const char* answer;
+  } cases[] = {{{}, "/x"},
+               {{IKeyPress("", kVK_END)}, "/home/me/x"},
+               {{IKeyPress("", kVK_END), IKeyPress("a", kVK_A, false, true)}, "/x"}};
+  for (const auto& c : cases)
+  {
+    answers.clear();
+    g.PromptForDirectory(dir, [&](const WDL_String&, const WDL_String& chosen) { answers.push_back(chosen.Get()); });
+    ASSERT_TRUE(g.IsTextEntryOpen());
+    for (const IKeyPress& key : c.first)
+      g.OnKeyDown(0.f, 0.f, key);
+    g.OnKeyDown(0.f, 0.f, IKeyPress("/", '/'));
+    g.OnKeyDown(0.f, 0.f, IKeyPress("x", kVK_A + ('x' - 'a')));
+    g.OnKeyDown(0.f, 0.f, IKeyPress("", kVK_RETURN));
+    Frames(2);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], c.answer);
+  }
 
   // Esc cancels: the answer is empty, and the strip goes away.
   const int controls = g.NControls();
