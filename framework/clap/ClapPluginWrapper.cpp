@@ -13,6 +13,8 @@ namespace
 {
 constexpr size_t kOutgoingQueueSize = 1024;
 /// A host without request_callback cannot be asked for a tick: its resting idle timer goes on slowly.
+/// (The change of period waits for an on_main_thread, which such a host does not call: there the
+/// full timer goes on.)
 constexpr int kRestingNetMs = 250;
 
 using wrapper::copyText;

@@ -30,11 +30,7 @@ Vst3PlugView::Vst3PlugView(Vst3PluginWrapper& owner, PluginBase& plugin, std::un
     mPlugin(plugin),
     mWindow(std::move(window)),
     mFrames({[this] { return mAttached ? mWindow.get() : nullptr; },
-             [this] {
-               return mRunLoop &&
-                   mRunLoop->registerTimer(this, static_cast<uint64_t>(mWindow->FramePeriodMs())) == vst3::kOk;
-             },
-             [this] { return mRunLoop && mRunLoop->unregisterTimer(this) == vst3::kOk; },
+             [this] { return mFrameTimer.Set(mWindow->FramePeriodMs()); }, [this] { return mFrameTimer.Set(0); },
              [this] { return mRegisteredFd >= 0; }})
 {
   mOwner.addRef();
@@ -115,8 +111,10 @@ vst3::Result Vst3PlugView::attached(void* parent, vst3::IdText type)
     return vst3::kFalse;
   if (!guarded(false, [&] { return mWindow->Open(reinterpret_cast<uintptr_t>(parent)); }))
     return vst3::kFalse;
-  if (!mFrames.Start())
+  // The frame timer joins the run loop here and leaves it in removed: a paused one skips its frames.
+  if (!mFrameTimer.Join(mRunLoop, this, mWindow->FramePeriodMs()) || !mFrames.Start())
   {
+    mFrameTimer.Leave();
     mWindow->Show(false);
     return vst3::kFalse;
   }
@@ -140,6 +138,7 @@ vst3::Result Vst3PlugView::removed()
     mRunLoop->unregisterEventHandler(this);
   mRegisteredFd = -1;
   mFrames.Stop();
+  mFrameTimer.Leave();
   mOwner.SetAttachedView(nullptr);
   if (mDrivesIdle)
     mOwner.DriveIdleFrom(nullptr);
@@ -185,7 +184,11 @@ vst3::Result Vst3PlugView::checkSizeConstraint(vst3::ViewRect* rect)
   return vst3::kOk;
 }
 
-void Vst3PlugView::onTimer() { mFrames.OnFrameTimer(); }
+void Vst3PlugView::onTimer()
+{
+  if (mFrameTimer.Due())
+    mFrames.OnFrameTimer();
+}
 
 void Vst3PlugView::onFDIsSet(int fd)
 {

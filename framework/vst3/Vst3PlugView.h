@@ -2,13 +2,15 @@
 // ("X11EmbedWindowID"). Everything runs on the host's UI thread: the host's run loop (found through
 // the view's frame) drives the frame timer and reports the X connection's events. Without a run
 // loop there is no editor. When the host context offered the instance no run loop of its own, the
-// view also drives the instance's 20 ms idle timer while it is attached. The frame timer leaves the
-// run loop while the editor rests (see FrameTimerPacer); the instance's idle tick then draws.
+// view also drives the instance's 20 ms idle timer while it is attached. The frame timer pauses
+// while the editor rests (see FrameTimerPacer; it stays on the run loop and skips its frames, see
+// Vst3RunLoopTimer); the instance's idle tick then draws.
 #pragma once
 
 #include "framework/plugin/FrameTimerPacer.h"
 #include "framework/plugin/IEditorWindow.h"
 #include "framework/vst3/Vst3ControllerAbi.h"
+#include "framework/vst3/Vst3RunLoopTimer.h"
 
 #include <atomic>
 #include <memory>
@@ -66,5 +68,6 @@ private:
   bool mWasAttached = false;
   bool mDrivesIdle = false;
   int mRegisteredFd = -1;
+  Vst3RunLoopTimer mFrameTimer;
   FrameTimerPacer mFrames;
 };

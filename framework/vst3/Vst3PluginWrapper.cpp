@@ -38,7 +38,7 @@ Vst3PluginWrapper::Vst3PluginWrapper(std::unique_ptr<PluginBase> plugin)
     mHeldValues(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(mPlugin->NParams()))),
     mOutgoing(kOutgoingQueueSize),
     mIdle(*mPlugin,
-          {[this](int periodMs) { return RegisterIdleTimer(periodMs); }, [this] { return UnregisterIdleTimer(); },
+          {[this](int periodMs) { return mIdleTimer.Set(periodMs); }, [this] { return mIdleTimer.Set(0); },
            [this] { IdleTick(); }, [this] { return IdleCanRest(); }},
           kRestingIdleMs)
 {
@@ -98,12 +98,8 @@ vst3::Result Vst3PluginWrapper::initialize(vst3::Unknown* context)
   if (context && context->queryInterface(vst3::RunLoop::kIid.bytes, &runLoop) == vst3::kOk && runLoop)
   {
     mRunLoop = static_cast<vst3::RunLoop*>(runLoop);
-    mIdleRunLoop = mRunLoop;
-    if (!mIdle.Start())
-    {
-      mIdleRunLoop = nullptr;
+    if (!DriveIdleOn(mRunLoop))
       releaseRef(mRunLoop);
-    }
   }
   return vst3::kOk;
 }
@@ -113,8 +109,7 @@ vst3::Result Vst3PluginWrapper::terminate()
   if (mActive)
     setActive(false);
   if (mRunLoop)
-    mIdle.Stop();
-  mIdleRunLoop = nullptr;
+    DriveIdleOn(nullptr);
   releaseRef(mRunLoop);
   releaseRef(mHandler2);
   releaseRef(mHandler);
@@ -122,7 +117,11 @@ vst3::Result Vst3PluginWrapper::terminate()
   return vst3::kOk;
 }
 
-void Vst3PluginWrapper::onTimer() { mIdle.OnTimer(); }
+void Vst3PluginWrapper::onTimer()
+{
+  if (mIdleTimer.Due())
+    mIdle.OnTimer();
+}
 
 void Vst3PluginWrapper::IdleTick()
 {
@@ -141,23 +140,20 @@ bool Vst3PluginWrapper::IdleCanRest() const
       (!mAttachedView || mAttachedView->Resting());
 }
 
-bool Vst3PluginWrapper::RegisterIdleTimer(int periodMs)
+bool Vst3PluginWrapper::DriveIdleOn(vst3::RunLoop* runLoop)
 {
-  return mIdleRunLoop && mIdleRunLoop->registerTimer(this, static_cast<uint64_t>(periodMs)) == vst3::kOk;
-}
-
-bool Vst3PluginWrapper::UnregisterIdleTimer()
-{
-  return mIdleRunLoop && mIdleRunLoop->unregisterTimer(this) == vst3::kOk;
+  // Outside the run loop's callbacks (initialize, terminate, the view's attached and removed): the
+  // timer joins and leaves the run loop only here; resting merely skips its ticks.
+  mIdle.Stop();
+  mIdleTimer.Leave();
+  return runLoop && mIdleTimer.Join(runLoop, this, IdleTimerPacer::kPeriodMs) && mIdle.Start();
 }
 
 bool Vst3PluginWrapper::DriveIdleFrom(vst3::RunLoop* runLoop)
 {
   if (HasIdleTimer())
     return false; // the context's run loop drives it
-  mIdle.Stop();
-  mIdleRunLoop = runLoop;
-  return runLoop && mIdle.Start();
+  return DriveIdleOn(runLoop);
 }
 
 void Vst3PluginWrapper::RequestIdleTick()

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "framework/plugin/IdleTimerPacer.h"
+#include "framework/vst3/Vst3RunLoopTimer.h"
 #include "framework/plugin/PluginBase.h"
 #include "framework/realtime/SpscQueue.h"
 #include "framework/vst3/Vst3ControllerAbi.h"
@@ -206,9 +207,9 @@ private:
   /// On the UI thread the full idle timer comes back; elsewhere the slow one finds the change.
   void RequestIdleTick() override;
 
-  /// The idle timer's run loop (the context's, or the attached view's) and its pacing.
-  bool RegisterIdleTimer(int periodMs);
-  bool UnregisterIdleTimer();
+  /// Moves the idle timer to runLoop (the context's, or the attached view's; null: none) and starts
+  /// its pacing there; true when it runs.
+  bool DriveIdleOn(vst3::RunLoop* runLoop);
   void IdleTick();
   bool IdleCanRest() const;
 
@@ -218,7 +219,6 @@ private:
   vst3::ComponentHandler* mHandler = nullptr;
   vst3::ComponentHandler2* mHandler2 = nullptr; ///< the same handler's dirty flag, when it has one
   vst3::RunLoop* mRunLoop = nullptr;
-  vst3::RunLoop* mIdleRunLoop = nullptr; ///< not counted: mRunLoop, or the view's while it is attached
   Vst3PlugView* mAttachedView = nullptr; ///< not counted: the view holds the wrapper and clears this
 
   bool mInitialised = false;
@@ -253,5 +253,8 @@ private:
   std::atomic<bool> mDirtyPending{false};
   std::atomic<bool> mValuesPending{false};
 
+  /// The idle timer on its run loop (mRunLoop, or the view's while it is attached); the pacer
+  /// decides which of its firings tick.
+  Vst3RunLoopTimer mIdleTimer;
   IdleTimerPacer mIdle;
 };

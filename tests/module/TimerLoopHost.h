@@ -11,6 +11,7 @@
 #include "framework/clap/ClapAudioExtensionsAbi.h"
 #include "framework/clap/ClapCoreAbi.h"
 #include "framework/clap/ClapHostServicesAbi.h"
+#include "tests/module/SanitizerFreesRecords.h"
 
 #include <poll.h>
 
@@ -21,14 +22,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVEL_TEST_FREES_RECORDS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVEL_TEST_FREES_RECORDS 1
-#endif
-#endif
 
 class TimerLoopHost
 {

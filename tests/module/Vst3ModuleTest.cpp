@@ -4,6 +4,7 @@
 #include "core/Korvel.h"
 #include "vocab/Params.h"
 #include "framework/vst3/Vst3PluginWrapper.h"
+#include "framework/vst3/Vst3RunLoopTimer.h"
 #include "tests/common/RealTimeProbe.h"
 #include "tests/common/FullState.h"
 #include "tests/module/KorvelModuleTest.h"
@@ -61,8 +62,7 @@ protected:
   {
     for (int i = 0; i < 6; ++i)
     {
-      for (const auto& [handler, fd] : std::vector(context.fds))
-        handler->onFDIsSet(fd);
+      context.ServeFds();
       context.Fire();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -182,7 +182,7 @@ TEST_F(Vst3Module, AnInstanceIsComponentProcessorAndControllerWithStereoBusesAnd
   EXPECT_NE(component.getControllerClassId(controllerId), vst3::kOk); // the host asks the component itself
   EXPECT_EQ(instance->controller->initialize(&context), vst3::kOk); // a second initialise as controller is harmless
   ASSERT_EQ(context.timers.size(), 1u); // the idle tick on the host's run loop
-  EXPECT_EQ(context.timers[0].second, 20u);
+  EXPECT_EQ(context.timers.front().ms, 20u);
 
   EXPECT_EQ(component.getBusCount(vst3::kMediaAudio, vst3::kBusInput), 1);
   EXPECT_EQ(component.getBusCount(vst3::kMediaAudio, vst3::kBusOutput), 1);
@@ -690,49 +690,67 @@ TEST_F(Vst3Module, TheEditorViewEmbedsInAnX11WindowAndRunsOnTheFramesRunLoop)
   instance.reset();
 }
 
-// The frame timer leaves the run loop while the editor shows the same picture, whether the
-// instance's idle tick runs on the host context's run loop or on the one the view drives; a
-// parameter the host moves brings it back until the editor rests again.
-TEST_F(Vst3Module, ARestingEditorTakesItsFrameTimerOffTheRunLoopUntilSomethingChanges)
+// The run loop's records change only outside its own callbacks, with or without an editor and
+// whichever run loop drives the idle tick: the frame and idle timers join the run loop as the
+// instance starts or the view is attached and stay at one period while they rest (their work is
+// skipped) and wake; a parameter the host moves, events on the connection and the editor resting
+// again change nothing there. The run loop frees a record unregistered inside its timer loop, so
+// under AddressSanitizer a fault shows as a use after free.
+TEST_F(Vst3Module, TimersAndDescriptorsChangeOnlyOutsideTheRunLoopsCallbacks)
 {
   const yarvo::test::HostWindow host;
-  if (!host.Ok())
-    GTEST_SKIP() << "no X display";
-  void* const parent = reinterpret_cast<void*>(host.Id());
   const auto runFor = [&](int ms) { // the host's loop, paced like a real one
     for (int t = 0; t < ms; t += 10)
     {
+      context.ServeFds();
       context.Fire();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   };
+  const auto periods = [&] {
+    std::vector<uint64_t> ms;
+    for (const Context::Timer& timer : context.timers)
+      ms.push_back(timer.ms);
+    std::sort(ms.begin(), ms.end());
+    return ms;
+  };
 
-  for (const bool contextRunLoop : {true, false})
+  for (const auto& [editor, contextRunLoop] : {std::pair{false, true}, {true, true}, {true, false}})
   {
-    SCOPED_TRACE(contextRunLoop ? "idle tick on the context's run loop" : "idle tick driven by the view");
+    SCOPED_TRACE(std::string(editor ? "editor, " : "no editor, ") +
+                 (contextRunLoop ? "idle tick on the context's run loop" : "idle tick driven by the view"));
+    if (editor && !host.Ok())
+      GTEST_SKIP() << "no X display";
     std::string error;
     auto instance = Instance::Create(*vst3->Factory(), contextRunLoop ? &context : nullptr, error);
     ASSERT_TRUE(instance) << error;
-    vst3::PlugView* view = instance->controller->createView("editor");
-    ASSERT_TRUE(view);
     Frame frame(&context);
-    ASSERT_EQ(view->setFrame(&frame), vst3::kOk);
-    ASSERT_EQ(view->attached(parent, vst3::kPlatformX11), vst3::kOk);
-    ASSERT_EQ(context.timers.size(), 2u); // frames and the idle tick
-    runFor(1000);
-    EXPECT_EQ(context.timers.size(), 1u) << "only the idle tick runs while nothing changes";
-
+    vst3::PlugView* view = nullptr;
+    if (editor)
+    {
+      view = instance->controller->createView("editor");
+      ASSERT_TRUE(view);
+      ASSERT_EQ(view->setFrame(&frame), vst3::kOk);
+      ASSERT_EQ(view->attached(reinterpret_cast<void*>(host.Id()), vst3::kPlatformX11), vst3::kOk);
+    }
+    const std::vector<uint64_t> joined = periods();
+    ASSERT_EQ(joined.size(), editor ? 2u : 1u) << "frames and the idle tick";
+    runFor(1000); // everything rests
     ASSERT_EQ(instance->controller->setParamNormalized(idOf(yarvo::par_main_resonance), 0.9), vst3::kOk);
-    context.Fire();
-    EXPECT_EQ(context.timers.size(), 2u) << "the idle tick painted the change and brought the frames back";
-    runFor(1000);
-    EXPECT_EQ(context.timers.size(), 1u) << "and the editor rests again";
+    runFor(1000); // wakes, paints the change and rests again
+    EXPECT_EQ(periods(), joined) << "each timer stays at its one period";
 
-    EXPECT_EQ(view->removed(), vst3::kOk);
-    EXPECT_EQ(context.timers.size(), contextRunLoop ? 1u : 0u) << "the view leaves no timer behind";
-    EXPECT_EQ(view->release(), 0u);
+    if (view)
+    {
+      EXPECT_EQ(view->removed(), vst3::kOk);
+      EXPECT_EQ(context.timers.size(), contextRunLoop ? 1u : 0u) << "the view leaves no timer behind";
+      EXPECT_TRUE(context.fds.empty());
+      EXPECT_EQ(view->release(), 0u);
+    }
     instance.reset();
     EXPECT_TRUE(context.timers.empty());
+    EXPECT_TRUE(context.faults.empty()) << context.faults.front();
+    context.faults.clear();
   }
 }
 
@@ -942,4 +960,43 @@ TEST_F(Vst3Module, TheDirtyFlagReachesTheSecondHandlersFourthSlot)
   context.Fire();
   EXPECT_EQ(handler.second.calls, std::vector<std::string>{"setDirty 1"});
   instance->controller->setComponentHandler(nullptr);
+}
+
+// A timer on the run loop is registered once; the pace its owner sets decides which firings do the
+// work, and the run loop never hears of it.
+TEST(Vst3RunLoopTimer, ThePaceSetDecidesWhichFiringsWorkWithoutTouchingTheRunLoop)
+{
+  struct Handler final : vst3::TimerHandler
+  {
+    vst3::Result queryInterface(const vst3::Uid, void**) override { return vst3::kNoInterface; }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    void onTimer() override { due += timer->Due() ? 1 : 0; }
+    Vst3RunLoopTimer* timer = nullptr;
+    int due = 0;
+  };
+  struct Case
+  {
+    int periodMs;
+    int dueIn40; ///< of 40 firings at 20 ms
+  };
+  for (const Case c : {Case{20, 40}, Case{0, 0}, Case{40, 20}, Case{200, 4}, Case{1, 40}})
+  {
+    SCOPED_TRACE(c.periodMs);
+    Context runLoop;
+    Vst3RunLoopTimer timer;
+    Handler handler;
+    handler.timer = &timer;
+    EXPECT_FALSE(timer.Set(c.periodMs)) << "not on a run loop yet";
+    ASSERT_TRUE(timer.Join(&runLoop, &handler, 20));
+    ASSERT_TRUE(timer.Set(c.periodMs));
+    for (int i = 0; i < 40; ++i)
+      runLoop.Fire();
+    EXPECT_EQ(handler.due, c.dueIn40);
+    ASSERT_EQ(runLoop.timers.size(), 1u);
+    EXPECT_EQ(runLoop.timers.front().ms, 20u);
+    timer.Leave();
+    EXPECT_TRUE(runLoop.timers.empty());
+    EXPECT_TRUE(runLoop.faults.empty());
+  }
 }

@@ -1,10 +1,13 @@
 // See Vst3TestHost.h.
 #include "tests/module/Vst3TestHost.h"
 
+#include "tests/module/SanitizerFreesRecords.h"
+
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vst3test
 {
@@ -260,35 +263,66 @@ vst3::Result Handler::restartComponent(int32_t flags)
   return vst3::kOk;
 }
 
+void Context::NoteInside(bool inside, const char* what)
+{
+  if (inside)
+    faults.emplace_back(what);
+}
+
 vst3::Result Context::registerEventHandler(vst3::FdHandler* handler, int fd)
 {
+  NoteInside(mInFds, "a descriptor registered inside onFDIsSet");
   fds.emplace_back(handler, fd);
   return vst3::kOk;
 }
 
 vst3::Result Context::unregisterEventHandler(vst3::FdHandler* handler)
 {
+  NoteInside(mInFds, "a descriptor unregistered inside onFDIsSet");
   std::erase_if(fds, [&](const auto& entry) { return entry.first == handler; });
   return vst3::kOk;
 }
 
 vst3::Result Context::registerTimer(vst3::TimerHandler* handler, uint64_t ms)
 {
-  timers.emplace_back(handler, ms);
+  NoteInside(mInTimers, "a timer registered inside onTimer");
+  timers.push_back({handler, ms});
   return vst3::kOk;
 }
 
 vst3::Result Context::unregisterTimer(vst3::TimerHandler* handler)
 {
-  std::erase_if(timers, [&](const auto& entry) { return entry.first == handler; });
+  NoteInside(mInTimers, "a timer unregistered inside onTimer");
+#ifndef KORVEL_TEST_FREES_RECORDS
+  if (mInTimers)
+  {
+    mDoomed.push_back(handler);
+    return vst3::kOk;
+  }
+#endif
+  std::erase_if(timers, [&](const Timer& timer) { return timer.handler == handler; });
   return vst3::kOk;
 }
 
-void Context::Fire() const
+void Context::Fire()
 {
-  const auto now = timers; // a handler may unregister itself
-  for (const auto& [handler, ms] : now)
-    handler->onTimer();
+  mInTimers = true;
+  for (auto it = timers.begin(); it != timers.end(); ++it)
+  {
+    it->handler->onTimer();
+    it->lastFired = ++mClock;
+  }
+  mInTimers = false;
+  for (vst3::TimerHandler* handler : std::exchange(mDoomed, {}))
+    std::erase_if(timers, [&](const Timer& timer) { return timer.handler == handler; });
+}
+
+void Context::ServeFds()
+{
+  mInFds = true;
+  for (const auto& [handler, fd] : std::vector(fds))
+    handler->onFDIsSet(fd);
+  mInFds = false;
 }
 
 vst3::Result Frame::queryInterface(const vst3::Uid iid, void** object)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,19 +139,42 @@ public:
 };
 
 /// The host's run loop, offered through the host context and the editor's frame: it records the
-/// timers and descriptors registered with it, and the test fires them.
+/// timers and descriptors registered with it, and the test fires them. Its timer loop walks its
+/// records as some real hosts' loops do: it calls a timer, then writes the record's last firing
+/// time and steps on from it; unregisterTimer frees the record. A timer changed inside the timer
+/// loop, or a descriptor inside the descriptor loop, is noted in faults (and, under
+/// AddressSanitizer, a timer unregistered there is freed at once: the loop's write is reported).
 class Context final : public Owned<vst3::RunLoop>
 {
 public:
+  struct Timer
+  {
+    vst3::TimerHandler* handler;
+    uint64_t ms;
+    long lastFired = 0;
+  };
+
   vst3::Result registerEventHandler(vst3::FdHandler* handler, int fd) override;
   vst3::Result unregisterEventHandler(vst3::FdHandler* handler) override;
   vst3::Result registerTimer(vst3::TimerHandler* handler, uint64_t ms) override;
   vst3::Result unregisterTimer(vst3::TimerHandler* handler) override;
   /// Runs every registered timer once.
-  void Fire() const;
+  void Fire();
+  /// Tells every registered descriptor's handler that it is readable.
+  void ServeFds();
 
-  std::vector<std::pair<vst3::TimerHandler*, uint64_t>> timers;
+  std::list<Timer> timers;
   std::vector<std::pair<vst3::FdHandler*, int>> fds;
+  /// What a plug-in did that this run loop cannot bear.
+  std::vector<std::string> faults;
+
+private:
+  void NoteInside(bool inside, const char* what);
+
+  std::vector<vst3::TimerHandler*> mDoomed; ///< unregistered inside the walk (outside a sanitizer build)
+  long mClock = 0;
+  bool mInTimers = false;
+  bool mInFds = false;
 };
 
 /// The host window's side of an editor view; answers for the run loop as Linux hosts do.
