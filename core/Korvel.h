@@ -388,7 +388,7 @@ private:
   std::string ccFileName() const override;
   std::string ccFileFolder() const override;
   bool saveCcFile(const std::string& path) override;
-  yarvo::midi_cc::CCFileLoadResult loadCcFile(const std::string& path) override;
+  yarvo::midi_cc::CCFileLoadResult loadCcFile(const std::string& path, std::string& refusal) override;
   bool morphIsActive() const override;
   bool morphDrives(int paramIdx) const override;
   yarvo::morph::IMorphHost& morphHost() override;

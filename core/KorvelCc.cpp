@@ -37,6 +37,10 @@ void Korvel::initializeCc()
   mCCFileOrchestrator->setExtraSectionHooks([this](YarvoFile& file) { writeCcModEntries(mCcState, file); },
                                             [this](const YarvoFile& file) { readCcModEntries(mCcState, file); });
   mCCFileOrchestrator->beforeApply = [this] { recordMappingUndoStep(); };
+  // The trackers' CC channels hold for the cutoffs' bindings from the start, so a binding that
+  // comes from a file or a learn answers what the tab shows, "all" included.
+  for (size_t s = 0; s < kTrackerCcChannels.size(); ++s)
+    setCutoffCcChannel(kTrackedCutoffs[s], static_cast<int>(GetParam(kTrackerCcChannels[s])->Value()));
   // A parameter an absolute binding comes to own leaves the morph's blend: it first takes the
   // value the blend plays, so the sound stays.
   mCCMediator.beforeCcOwns = [this](const CCMediator<Korvel>::ParamSet& taken) {

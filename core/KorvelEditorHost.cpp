@@ -36,9 +36,9 @@ std::string Korvel::ccFileFolder() const
   return mCCFileOrchestrator->folder ? mCCFileOrchestrator->folder() : std::string();
 }
 bool Korvel::saveCcFile(const std::string& path) { return mCCFileOrchestrator->saveToFile(path); }
-yarvo::midi_cc::CCFileLoadResult Korvel::loadCcFile(const std::string& path)
+yarvo::midi_cc::CCFileLoadResult Korvel::loadCcFile(const std::string& path, std::string& refusal)
 {
-  return mCCFileOrchestrator->loadFromFile(path);
+  return mCCFileOrchestrator->loadFromFile(path, &refusal);
 }
 
 // ---- the morph, random patches ----

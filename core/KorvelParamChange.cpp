@@ -76,11 +76,14 @@ void Korvel::recordEditOrReleaseAnchor(int paramIdx, EParamSource source, bool i
 {
   if (presetManagerExists() && source == kUI && !isMorphXY && !morphApplyingParams())
     markPresetManagerEditPending();
-  else if (source == kHost)
+  else if (source == kHost || source == kDelegate)
   {
-    // The host moved the sound away from the current preset (the morph's pad is no part of it).
+    // The host, or a bound controller inside a gesture of its own, moved the sound away from the
+    // current preset (the morph's pad is no part of it).
     if (presetManagerExists() && !isMorphXY)
       mPresetManager->noteHostEdit();
+    if (source != kHost)
+      return;
     int anchor = -1;
     if (paramIdx == par_main_cutoff_hz)
       anchor = par_main_cutoff_note_anchored;

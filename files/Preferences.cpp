@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace yarvo
@@ -39,6 +40,25 @@ int intFromText(const std::string* value, int def)
   return parseIntPrefix(*value).value_or(def);
 }
 
+/// The file a save must replace: `path` itself, or the file its chain of symbolic links ends at
+/// (a relative link counts from the link's folder), so the user's link stays a link. No value for
+/// a chain that does not end (a loop) or cannot be read.
+std::optional<std::filesystem::path> writeTarget(std::filesystem::path path)
+{
+  constexpr int kMaxLinkHops = 40;
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop)
+  {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
+      return path;
+    const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+    if (ec)
+      return std::nullopt;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 Preferences::Preferences(std::string path)
@@ -60,7 +80,14 @@ void Preferences::load()
 {
   const std::optional<std::string> text = readWholeFile(mPath);
   if (!text)
+  {
+    // Something that is there but could not be read (too large, not a file, no permission) is
+    // not ours to replace: the store keeps its changes in memory and saves nothing.
+    std::error_code ec;
+    const auto status = std::filesystem::status(pathFromUtf8(mPath), ec);
+    mUnreadable = !mPath.empty() && status.type() != std::filesystem::file_type::not_found;
     return;
+  }
   std::size_t start = 0;
   while (start < text->size())
   {
@@ -105,14 +132,17 @@ bool Preferences::setLocked(std::string_view key, std::string value)
 
 bool Preferences::saveLocked() const
 {
-  if (mPath.empty())
+  if (mPath.empty() || mUnreadable)
     return false;
-  ensureFolder(utf8FromPath(pathFromUtf8(mPath).parent_path()));
+  const std::optional<std::filesystem::path> target = writeTarget(pathFromUtf8(mPath));
+  if (!target)
+    return false;
+  ensureFolder(utf8FromPath(target->parent_path()));
   std::string text(kFileHeader);
   text += '\n';
   for (const auto& [k, v] : mEntries)
     text.append(k).append("=").append(v).append("\n");
-  return writeFileAtomically(mPath, text);
+  return writeFileAtomically(utf8FromPath(*target), text);
 }
 
 bool Preferences::getBool(std::string_view key) const

@@ -66,7 +66,10 @@ public:
   /// Replaces the value of `key` in place or appends the pair. Nothing is written to disk. A key or
   /// value holding a line break cannot be stored as one line and is ignored.
   void set(std::string_view key, std::string value);
-  /// Writes the whole store to its file (creating the folder); true once it is on the disk.
+  /// Writes the whole store to its file (creating the folder); true once it is on the disk. A file
+  /// that is a symbolic link is written at the link's target, and the link stays. A file that was
+  /// there but could not be read at load (too large, not a regular file) is never replaced: the
+  /// store then keeps its changes in memory only and every save is false.
   bool save() const;
 
   /// The (key, value) pairs in first-seen order.
@@ -102,6 +105,7 @@ private:
   const std::string mPath;
   mutable std::mutex mMutex;
   Entries mEntries;
+  bool mUnreadable = false; ///< the file was there but could not be read: never written
 };
 
 } // namespace yarvo

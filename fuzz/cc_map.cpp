@@ -95,9 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (const auto file = yarvo::YarvoFile::parse(text))
   {
-    const CCBindings bindings = ccMapFromLines(file->section("midi-cc"));
-    const auto lines = ccMapToLines(bindings);
-    if (ccMapToLines(ccMapFromLines(lines)) != lines)
+    const yarvo::midi_cc::CCMapTextRead read = ccMapFromLines(file->section("midi-cc"));
+    if (read.refusal && !read.bindings.empty())
+      std::abort(); // all or nothing
+    const auto lines = ccMapToLines(read.bindings);
+    const yarvo::midi_cc::CCMapTextRead again = ccMapFromLines(lines);
+    if (again.refusal || ccMapToLines(again.bindings) != lines)
       std::abort();
     CcModState state;
     readCcModEntries(state, *file);

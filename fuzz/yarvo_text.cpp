@@ -76,13 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   require(yarvo::loadLayoutFile(again) == layout);
 
   // The CC map file, loaded as the editor's load button does: a file without a "midi-cc" section
-  // (or no file) changes nothing; an applied one leaves only sound bindings and depths.
+  // (or no file) or with an unusable line changes nothing; an applied one leaves only sound bindings and depths.
   SharedPlugin& shared = SharedPlugin::get();
   Korvel& plugin = *shared.plugin;
   using LoadResult = decltype(plugin.ccFiles().loadFromFile(path));
   const LoadResult result = plugin.ccFiles().loadFromFile(path);
   require((result == LoadResult::Unreadable) == !doc);
-  if (result == LoadResult::Unreadable || result == LoadResult::NoCcSection)
+  if (result == LoadResult::Unreadable || result == LoadResult::NoCcSection || result == LoadResult::Refused)
   {
     require(stateOf(plugin) == shared.reference);
     return 0;

@@ -26,7 +26,8 @@ enum class CCFileLoadResult
   Applied, ///< the file's bindings (and extra sections) replaced the current ones
   Trimmed, ///< applied, but bindings over the map's bounds (see boundBindings) were left out
   Unreadable, ///< the file could not be read or is not a sectioned text file: nothing changed
-  NoCcSection ///< the file has no "midi-cc" section: nothing changed
+  NoCcSection, ///< the file has no "midi-cc" section: nothing changed
+  Refused ///< a line of the "midi-cc" section is unusable: nothing changed (the refusal says which)
 };
 
 template <class Mediator>
@@ -50,28 +51,35 @@ public:
     extraReader = std::move(reader);
   }
 
-  /// The file of the current bindings: "midi-cc", then whatever the extra writer adds.
+  /// The file of the bindings as they act: "midi-cc", then whatever the extra writer adds.
   YarvoFile buildFile() const
   {
     YarvoFile file(mPluginName, mVersion);
-    file.setSection(kCcMapSection, ccMapToLines(mMediator->map().bindings()));
+    file.setSection(kCcMapSection, ccMapToLines(mMediator->map().actingBindings()));
     if (extraWriter)
       extraWriter(file);
     return file;
   }
 
-  /// Applies a file: nothing when it has no "midi-cc" section (NoCcSection). Otherwise the before
-  /// hook (the undo step), the bindings replaced (an empty section clears them; Trimmed when some
-  /// were over the map's bounds and left out), the controls refreshed, the extra reader, then the
+  /// Applies a file: nothing when it has no "midi-cc" section (NoCcSection) or a line of it is
+  /// unusable (Refused; refusal, when given, says which line and why). Otherwise the before hook
+  /// (the undo step), the bindings replaced (an empty section clears them; Trimmed when some were
+  /// over the map's bounds and left out), the controls refreshed, the extra reader, then the
   /// after hook.
-  LoadResult applyFile(const YarvoFile& file)
+  LoadResult applyFile(const YarvoFile& file, std::string* refusal = nullptr)
   {
     if (!file.hasSection(kCcMapSection))
       return LoadResult::NoCcSection;
-    CCBindings bindings = ccMapFromLines(file.section(kCcMapSection));
+    CCMapTextRead read = ccMapFromLines(file.section(kCcMapSection));
+    if (read.refusal)
+    {
+      if (refusal)
+        *refusal = read.refusal->text();
+      return LoadResult::Refused;
+    }
     if (beforeApply)
       beforeApply();
-    const size_t leftOut = mMediator->map().replace(std::move(bindings));
+    const size_t leftOut = mMediator->map().replace(std::move(read.bindings));
     mMediator->refreshUI();
     if (extraReader)
       extraReader(file);
@@ -84,12 +92,12 @@ public:
   /// write leaves any old file intact). The caller tells the user when it fails.
   bool saveToFile(const std::string& path) const { return !path.empty() && buildFile().saveToFile(path); }
 
-  LoadResult loadFromFile(const std::string& path)
+  LoadResult loadFromFile(const std::string& path, std::string* refusal = nullptr)
   {
     const std::optional<YarvoFile> file = YarvoFile::loadFromFile(path);
     if (!file)
       return LoadResult::Unreadable;
-    return applyFile(*file);
+    return applyFile(*file, refusal);
   }
 
   const std::string& defaultFileName() const { return mDefaultFileName; }

@@ -311,19 +311,13 @@ void CCMap::publish()
 {
   // The serial first, then the channels set for the cutoffs go into the bindings: a channel set
   // before the serial went up is in this table, one set after it names this table or a later one
-  // (setCutoffChannel) and so outranks it.
+  // (setCutoffChannel) and so outranks it. The channels stay set: whatever becomes a cutoff's
+  // first binding later (a file, a learn, a removal) takes the channel at the next publish.
   const uint64_t serial = mPublishSerial.load(std::memory_order_relaxed) + 1;
   mPublishSerial.store(serial);
   const std::array<uint64_t, kNumNoteTrackerGroups> channels = cutoffChannels();
   writeCutoffChannels(mBindings, channels);
   mSnapshot.publish(std::make_unique<const CCMapSnapshot>(mBindings, mResolvedGeneration, kTrackedCutoffs, serial));
-  // Taken back once the table holds them, unless a channel came meanwhile.
-  for (size_t s = 0; s < channels.size(); ++s)
-  {
-    uint64_t written = channels[s];
-    if (written != kNoChannel)
-      mCutoffChannels[s].compare_exchange_strong(written, kNoChannel);
-  }
 }
 
 bool CCMap::captureLearn(const CCMapSnapshot& snapshot, int32_t cc, double value)
@@ -367,12 +361,12 @@ bool CCMap::captureLearn(const CCMapSnapshot& snapshot, int32_t cc, double value
 CCBindings CCMap::actingBindings() const
 {
   CCBindings acting = mBindings;
-  writeCutoffChannels(acting, cutoffChannels());
   const uint32_t generation = mLearnGeneration.load(std::memory_order_relaxed);
   mLearned.ForEachQueued([&](const LearnedBinding& learned) {
     if (learned.generation == generation)
       addLearned(acting, learned);
   });
+  writeCutoffChannels(acting, cutoffChannels());
   return acting;
 }
 

@@ -7,8 +7,9 @@
 // on the audio thread goes through a bounded queue and is merged on the UI thread (takeChanged);
 // until the merged table is published, the audio thread applies the learned binding itself so
 // that the controller acts from its first message on, and the stored forms hold it. Likewise a
-// note tracker's CC channel, set on any thread, goes to the first binding its cutoff has at that
-// moment: the lookup answers it from the next message on, and the UI thread writes it into the
+// note tracker's CC channel, set on any thread, is the channel of its cutoff's first binding from
+// then on, whatever binding that is or becomes (a file's, a learned one, the next after a
+// removal): the lookup answers it from the next message on, and the UI thread writes it into the
 // bindings before its next edit, at the idle tick and in the stored forms.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include "midi_cc/CCMapSnapshot.h"
 #include "midi_cc/CcModState.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -90,9 +92,9 @@ public:
   /// Sets the channel of the first binding of param; false when it has none or the channel is
   /// not 0 to 16.
   bool setEntryChannel(int32_t param, int32_t channel);
-  /// Any thread: the first binding the tracked cutoff kTrackedCutoffs[tracker] has now (none:
-  /// nothing) answers only channel (0 = any) from the next message on. Nothing for a tracker or
-  /// channel out of range.
+  /// Any thread: the first binding of the tracked cutoff kTrackedCutoffs[tracker], now and
+  /// whenever another becomes its first (a file, a learn, a removal), answers only channel (0 =
+  /// any) from the next message on. Nothing for a tracker or channel out of range.
   void setCutoffChannel(int tracker, int32_t channel);
   /// Writes the channels setCutoffChannel was given into the bindings (every edit does so first).
   /// Call from the idle timer.
@@ -155,7 +157,7 @@ private:
   static void addLearned(CCBindings& bindings, const LearnedBinding& learned);
   /// A channel set for a cutoff: (serial of the publish it found << 8) | channel; kNoChannel for none.
   static constexpr uint64_t kNoChannel = UINT64_MAX;
-  /// The channels set for the cutoffs and not yet written into the bindings.
+  /// The channels set for the cutoffs (kNoChannel for a tracker never set).
   std::array<uint64_t, kNumNoteTrackerGroups> cutoffChannels() const;
   /// Writes channels into the first binding of each cutoff in bindings.
   static void writeCutoffChannels(CCBindings& bindings, const std::array<uint64_t, kNumNoteTrackerGroups>& channels);
@@ -218,9 +220,17 @@ void CCMap::emitTargets(const CCMapSnapshot& snapshot, const std::array<uint64_t
     if (channelMatches(channelOf(mark, binding.channel), channel))
       emit(CCTarget{binding.param, binding.min + (binding.max - binding.min) * value});
   });
-  // A learned binding answers every channel with the range 0 to 1, after the older bindings.
+  // A learned binding answers every channel with the range 0 to 1, after the older bindings; the
+  // arming removed its parameter's bindings, so on a tracked cutoff it is the first and answers
+  // the tracker's channel.
   if (mHasPending && mPending.cc == cc && !snapshot.holds(cc, mPending.param))
-    emit(CCTarget{mPending.param, value});
+  {
+    const auto tracked = std::find(kTrackedCutoffs.begin(), kTrackedCutoffs.end(), mPending.param);
+    const uint64_t c =
+        tracked != kTrackedCutoffs.end() ? set[static_cast<size_t>(tracked - kTrackedCutoffs.begin())] : kNoChannel;
+    if (channelMatches(c != kNoChannel ? static_cast<int32_t>(c & 0xFF) : 0, channel))
+      emit(CCTarget{mPending.param, value});
+  }
 }
 
 template <class Emit>

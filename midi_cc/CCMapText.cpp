@@ -1,6 +1,8 @@
 // See CCMapText.h.
 #include "midi_cc/CCMapText.h"
 
+#include "vocab/Params.h"
+
 #include <locale>
 #include <sstream>
 
@@ -22,23 +24,50 @@ std::vector<std::string> ccMapToLines(const CCBindings& bindings)
   return lines;
 }
 
-CCBindings ccMapFromLines(const std::vector<std::string>& lines)
+std::string CCMapTextRefusal::text() const { return "line " + std::to_string(line) + ": " + what; }
+
+namespace
 {
-  CCBindings bindings;
-  for (const std::string& text : lines)
+
+/// What is wrong with one binding line, or nothing.
+std::optional<std::string> problemOf(const std::string& text, CCBinding& binding)
+{
+  std::istringstream line(text);
+  line.imbue(std::locale::classic());
+  int cc = 0;
+  if (!(line >> cc >> binding.param >> binding.min >> binding.max >> binding.channel))
+    return "needs five numbers";
+  if (cc < 0 || cc >= kNumControllers)
+    return "no controller " + std::to_string(cc);
+  if (binding.param < 0 || binding.param >= kNumParams)
+    return "no parameter " + std::to_string(binding.param);
+  if (binding.channel < 0 || binding.channel > kMaxChannel)
+    return "no channel " + std::to_string(binding.channel);
+  if (!isSoundBinding(binding))
+    return "range not within 0 to 1";
+  binding.cc = cc;
+  return std::nullopt;
+}
+
+} // namespace
+
+CCMapTextRead ccMapFromLines(const std::vector<std::string>& lines)
+{
+  CCMapTextRead read;
+  for (size_t n = 0; n < lines.size(); ++n)
   {
-    std::istringstream line(text);
-    line.imbue(std::locale::classic());
-    int cc = 0;
+    if (lines[n].find_first_not_of(" \t\r") == std::string::npos)
+      continue;
     CCBinding binding;
-    if (!(line >> cc >> binding.param >> binding.min >> binding.max >> binding.channel))
-      continue;
-    if (cc < 0 || cc >= kNumControllers || binding.param < 0 || !isSoundBinding(binding))
-      continue;
-    binding.cc = cc;
-    bindings[cc].push_back(binding);
+    if (std::optional<std::string> problem = problemOf(lines[n], binding))
+    {
+      read.bindings.clear();
+      read.refusal = CCMapTextRefusal{n + 1, std::move(*problem)};
+      return read;
+    }
+    read.bindings[binding.cc].push_back(binding);
   }
-  return bindings;
+  return read;
 }
 
 } // namespace yarvo::midi_cc

@@ -4,6 +4,7 @@
 
 #include "midi_cc/CCBinding.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,28 @@ namespace yarvo::midi_cc
 /// notation with 10 significant digits.
 std::vector<std::string> ccMapToLines(const CCBindings& bindings);
 
-/// Reads lines written by ccMapToLines. A line is skipped when one of its five fields does not
-/// read, the controller is outside 0 to 127, the parameter is negative, or the range or channel
-/// is unusable (min and max must be finite and within 0 to 1, the channel 0 to 16). Text after
-/// the fifth field is ignored. Never fails: no usable line gives no bindings.
-CCBindings ccMapFromLines(const std::vector<std::string>& lines);
+/// Why a set of lines was refused: which line (1 for the first of the section) and what is wrong
+/// with it, in the user's words.
+struct CCMapTextRefusal
+{
+  size_t line = 0;
+  std::string what;
+
+  /// "line <n>: <what>"
+  std::string text() const;
+};
+
+/// What reading the lines gave: every binding, or the refusal of them all.
+struct CCMapTextRead
+{
+  CCBindings bindings;
+  std::optional<CCMapTextRefusal> refusal;
+};
+
+/// Reads lines written by ccMapToLines, all or nothing: the first line whose five fields do not
+/// read, whose controller is outside 0 to 127, whose parameter is none of the plug-in's, whose
+/// range is not finite within 0 to 1 or whose channel is not 0 to 16 refuses the whole set (no
+/// bindings). Blank lines and text after the fifth field are ignored; no line gives no bindings.
+CCMapTextRead ccMapFromLines(const std::vector<std::string>& lines);
 
 } // namespace yarvo::midi_cc

@@ -124,12 +124,16 @@ public:
   /// An edit of the current sound waits for its undo step.
   bool hasPendingEdit() const { return mPending; }
   /// The current preset has edits: the editor's, with undo steps of their own, or the host's.
-  bool isModified() const { return mModified || (mCurrentIndex >= 0 && mHostEdited.load(std::memory_order_relaxed)); }
+  bool isModified() const
+  {
+    const unsigned mark = mModified.load(std::memory_order_relaxed);
+    return (mark & kEditedMark) != 0 || (mCurrentIndex >= 0 && (mark & kHostEditedMark) != 0);
+  }
   /// The host changed a parameter (its automation or its own edit). Any thread, the audio thread
   /// too: a flag, no lock and no allocation. The current preset is modified from then on, as after
-  /// an editor edit (without an undo step: the host's edits are its own to undo); the manager takes
-  /// the flag in at its next operation.
-  void noteHostEdit() { mHostEdited.store(true, std::memory_order_relaxed); }
+  /// an editor edit (without an undo step: the host's edits are its own to undo), until an
+  /// operation settles the mark anew (a load clears it).
+  void noteHostEdit() { mModified.fetch_or(kHostEditedMark, std::memory_order_relaxed); }
   /// Moves whenever the user part of the list changes (a scan, a sort, an added or dropped file):
   /// with the current index, it tells a reader whether the current preset's name can have changed.
   uint64_t userListGeneration() const { return mUserListGeneration; }
@@ -292,9 +296,13 @@ private:
   size_t mUndoFloor = 0;
   uint64_t mPushedSteps = 0; ///< undo pushes so far: the serial of the next step
   bool mPending = false;
-  bool mModified = false;
-  /// Set by noteHostEdit on any thread, taken on the UI thread by takeHostEdits.
-  std::atomic<bool> mHostEdited{false};
+  /// The "modified" mark in one word: kEditedMark for edits the manager committed (UI thread),
+  /// kHostEditedMark for the host's (noteHostEdit, any thread). Every operation that settles the
+  /// mark replaces the whole word (setModified), so no host edit outlives a load.
+  static constexpr unsigned kEditedMark = 1;
+  static constexpr unsigned kHostEditedMark = 2;
+  std::atomic<unsigned> mModified{0};
+  void setModified(bool modified) { mModified.store(modified ? kEditedMark : 0, std::memory_order_relaxed); }
   IByteChunk mBaseline;
 
   /// An oldest step that a push on the full undo stack set aside. A fold (dropStepsSince) that
@@ -308,10 +316,6 @@ private:
   };
   /// Newest last; never more than mHistoryDepth.
   std::deque<SetAsideStep> setAside;
-
-  /// A host edit noted since the last call makes the current preset modified. Every operation that
-  /// reads or sets the modified mark calls it first.
-  void takeHostEdits();
 
   void sortUserPresets();
   bool isDefaultFolder(const std::string& folder) const;

@@ -2,8 +2,8 @@
 //
 // Every step remembers which preset was current by identity, so a rescan or a dropped file cannot
 // make undo label the sound with a neighbour. Loads that fail leave the sound, the list selection
-// and the history as they were. The host's edits mark the current preset modified (noteHostEdit,
-// taken in by takeHostEdits at the start of each operation).
+// and the history as they were. The host's edits mark the current preset modified (noteHostEdit
+// sets its bit of the one mark word; every operation that settles the mark replaces the word).
 #include "presets/PresetManager.h"
 
 #include "framework/os/AtomicFileWrite.h"
@@ -91,21 +91,13 @@ PresetManager::HistoryEntry PresetManager::entryNow(StepKind kind) const
   entry.index = mCurrentIndex;
   entry.identity = identityAt(mCurrentIndex);
   entry.pending = mPending;
-  entry.modified = mModified;
+  entry.modified = isModified();
   entry.kind = kind;
   return entry;
 }
 
-void PresetManager::takeHostEdits()
-{
-  if (mHostEdited.load(std::memory_order_relaxed) && mHostEdited.exchange(false, std::memory_order_relaxed) &&
-      mCurrentIndex >= 0)
-    mModified = true;
-}
-
 void PresetManager::recordStepOfKind(StepKind kind)
 {
-  takeHostEdits();
   pushUndo(entryNow(kind));
   mRedoSteps.clear();
 }
@@ -131,23 +123,22 @@ void PresetManager::recordSoundChange(const std::function<void()>& change, After
     return;
   identity.modified = true;
   mCurrentIndex = indexOfIdentity(identity);
-  mModified = mCurrentIndex >= 0;
+  setModified(mCurrentIndex >= 0);
 }
 
 void PresetManager::commitPendingEdit()
 {
-  takeHostEdits();
   if (!mPending)
     return;
   HistoryEntry entry;
   entry.state = mBaseline;
   entry.index = mCurrentIndex;
   entry.identity = identityAt(mCurrentIndex);
-  entry.modified = mModified;
+  entry.modified = isModified();
   pushUndo(std::move(entry));
   mRedoSteps.clear();
   if (mCurrentIndex >= 0)
-    mModified = true;
+    setModified(true);
   mPending = false;
   mBaseline = snapshot();
 }
@@ -161,14 +152,13 @@ void PresetManager::resetBaseline()
 void PresetManager::resetBaselineModified()
 {
   resetBaseline();
-  mModified = true;
+  setModified(true);
 }
 
 void PresetManager::followIdentity(const PatchIdentity& identity)
 {
-  takeHostEdits();
   mCurrentIndex = indexOfIdentity(identity);
-  mModified = mCurrentIndex >= 0 && identity.modified;
+  setModified(mCurrentIndex >= 0 && identity.modified);
 }
 
 void PresetManager::stateReplaced()
@@ -208,7 +198,6 @@ void PresetManager::clearHistory()
 
 void PresetManager::recordEditSince(const IByteChunk& before, HistoryMark mark)
 {
-  takeHostEdits();
   dropStepsSince(mark);
   if (before.Size() > 0)
   {
@@ -220,7 +209,7 @@ void PresetManager::recordEditSince(const IByteChunk& before, HistoryMark mark)
   }
   mRedoSteps.clear();
   mCurrentIndex = -1;
-  mModified = false;
+  setModified(false);
   mPending = false;
   mBaseline = snapshot();
   mPlugin->InformHostOfStateChange(false);
@@ -236,7 +225,7 @@ void PresetManager::restoreStep(const HistoryEntry& step, const IByteChunk& mapp
     runMappingReader(mappings);
   runSessionReader(kept);
   mCurrentIndex = step.identity.kind == PatchIdentity::kNone ? -1 : indexOfIdentity(step.identity);
-  mModified = mCurrentIndex >= 0 && step.modified;
+  setModified(mCurrentIndex >= 0 && step.modified);
   if (step.pending)
   {
     mPending = true;
@@ -252,7 +241,6 @@ void PresetManager::restoreStep(const HistoryEntry& step, const IByteChunk& mapp
 
 void PresetManager::undo()
 {
-  takeHostEdits();
   const ScopedFlag scope(mBusy);
   const IByteChunk mappings = captureMappings();
   const IByteChunk kept = captureSession();
@@ -283,7 +271,6 @@ void PresetManager::redo()
 {
   if (mRedoSteps.empty())
     return;
-  takeHostEdits();
   const ScopedFlag scope(mBusy);
   const IByteChunk mappings = captureMappings();
   const IByteChunk kept = captureSession();
@@ -305,7 +292,7 @@ void PresetManager::dropUserEntry(int listIndex, const PatchIdentity& previous)
   // The sound did not change, so the preset that was current stays current, found by identity.
   mCurrentIndex = previous.kind == PatchIdentity::kNone ? -1 : indexOfIdentity(previous);
   if (mCurrentIndex < 0)
-    mModified = false;
+    setModified(false);
 }
 
 void PresetManager::refuseUserEntry(int listIndex, const PatchIdentity& previous)
@@ -320,14 +307,13 @@ void PresetManager::refuseUserEntry(int listIndex, const PatchIdentity& previous
 
 bool PresetManager::loadIndex(int listIndex)
 {
-  takeHostEdits();
   if (mHooks.applyHandler)
   {
     const PresetApply answer = mHooks.applyHandler({0, listIndex, ""});
     if (answer == Handled)
     {
       mCurrentIndex = listIndex;
-      mModified = false;
+      setModified(false);
       return true;
     }
     if (answer == Cancel)
@@ -336,7 +322,7 @@ bool PresetManager::loadIndex(int listIndex)
   if (mHooks.canLoadIndex && !mHooks.canLoadIndex())
     return false;
   // The current preset without edits is loaded already; with edits, choosing it reloads it.
-  if (listIndex == mCurrentIndex && !mPending && !mModified)
+  if (listIndex == mCurrentIndex && !mPending && !isModified())
     return true;
   if (listIndex < 0 || listIndex >= listSize())
     return false;
@@ -365,13 +351,12 @@ bool PresetManager::loadIndex(int listIndex)
 
 bool PresetManager::applyIndex(int listIndex)
 {
-  takeHostEdits();
   const ScopedFlag scope(mBusy);
   if (listIndex < 0 || listIndex >= listSize())
     return false;
   const PatchIdentity previous = identityAt(mCurrentIndex);
   const int previousIndex = mCurrentIndex;
-  const bool previousModified = mModified;
+  const unsigned previousMark = mModified.load(std::memory_order_relaxed);
   const IByteChunk mappings = captureMappings();
   const IByteChunk kept = captureSession();
 
@@ -391,7 +376,7 @@ bool PresetManager::applyIndex(int listIndex)
     {
       refuseUserEntry(listIndex, previousIndex == listIndex ? PatchIdentity{} : previous);
       if (mCurrentIndex >= 0)
-        mModified = previousModified;
+        mModified.store(previousMark, std::memory_order_relaxed);
       return false;
     }
     mDamagedFiles.erase(path);
@@ -400,7 +385,7 @@ bool PresetManager::applyIndex(int listIndex)
     return false;
 
   mCurrentIndex = listIndex;
-  mModified = false;
+  setModified(false);
   runMappingReader(mappings);
   runSessionReader(kept);
   mPending = false;
@@ -422,7 +407,6 @@ bool PresetManager::loadFile(const std::string& path, FileFolder folder)
   if (!userFileReadable(path))
     return false;
 
-  takeHostEdits();
   const ScopedFlag scope(mBusy);
   HistoryEntry before = entryNow(StepKind::Sound);
   const IByteChunk mappings = captureMappings();
@@ -438,7 +422,7 @@ bool PresetManager::loadFile(const std::string& path, FileFolder folder)
     setCurrentFolder(Utf8FromPath(PathFromUtf8(path).parent_path()));
   mCurrentIndex = factoryCount() + findOrAddUserPreset(path);
   mDamagedFiles.erase(path);
-  mModified = false;
+  setModified(false);
   mPending = false;
   if (mHooks.fileLoaded)
     mHooks.fileLoaded();
@@ -470,7 +454,7 @@ bool PresetManager::saveFile(const std::string& chosenPath)
   if (!saveRefusal(chosenPath).empty())
     return false;
   const std::string path = withPresetExtension(chosenPath);
-  commitPendingEdit(); // the edit being saved stays undoable (and a host edit is taken in)
+  commitPendingEdit(); // the edit being saved stays undoable
   const std::filesystem::path file = PathFromUtf8(path);
   std::error_code ec;
   if (file.has_parent_path())
@@ -480,7 +464,7 @@ bool PresetManager::saveFile(const std::string& chosenPath)
   mDamagedFiles.erase(path);
   setCurrentFolder(Utf8FromPath(file.parent_path()));
   mCurrentIndex = factoryCount() + findOrAddUserPreset(path);
-  mModified = false;
+  setModified(false);
   resetBaseline();
   return true;
 }

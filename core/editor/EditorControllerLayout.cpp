@@ -654,17 +654,20 @@ void EditorController::promptCcMapFile(IGraphics* g, bool save)
     if (fileName.GetLength() == 0 || !mHost.ccFilesReady())
       return;
     using LoadResult = yarvo::midi_cc::CCFileLoadResult;
-    const char* notice = nullptr;
+    std::string notice;
+    std::string refusal;
     if (save)
-      notice = mHost.saveCcFile(fileName.Get()) ? nullptr : "cc map not saved";
+      notice = mHost.saveCcFile(fileName.Get()) ? "" : "cc map not saved";
     else
-      switch (mHost.loadCcFile(fileName.Get()))
+      switch (mHost.loadCcFile(fileName.Get(), refusal))
       {
         case LoadResult::Applied: break;
         case LoadResult::Trimmed: notice = "cc map too big: trimmed"; break;
+        // The refusal names the line to mend.
+        case LoadResult::Refused: notice = "cannot load this file\n" + refusal; break;
         default: notice = "cannot load this file"; break;
       }
-    if (!notice)
+    if (notice.empty())
       return;
     // The answer may come after the editor was rebuilt: the strip is looked up now.
     showStripNotice(notice);

@@ -100,7 +100,8 @@ public:
   virtual std::string ccFileFolder() const = 0;
   /// True only when the whole file is on the disk.
   virtual bool saveCcFile(const std::string& path) = 0;
-  virtual midi_cc::CCFileLoadResult loadCcFile(const std::string& path) = 0;
+  /// Loads a CC map file; a refused one sets refusal to which line is wrong and why.
+  virtual midi_cc::CCFileLoadResult loadCcFile(const std::string& path, std::string& refusal) = 0;
 
   // ---- the morph ----
   /// The morph controller, or null before it is built.

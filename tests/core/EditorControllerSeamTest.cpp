@@ -72,7 +72,7 @@ public:
   std::string ccFileName() const override { return {}; }
   std::string ccFileFolder() const override { return {}; }
   bool saveCcFile(const std::string&) override { unexpected("saveCcFile"); }
-  midi_cc::CCFileLoadResult loadCcFile(const std::string&) override { unexpected("loadCcFile"); }
+  midi_cc::CCFileLoadResult loadCcFile(const std::string&, std::string&) override { unexpected("loadCcFile"); }
 
   morph::MorphController* morph() override { return nullptr; }
   bool morphIsActive() const override { return false; }

@@ -286,6 +286,77 @@ TEST_F(PreferencesFile, UnreadableOrOversizedFileLeavesOnlyTheVersion)
   EXPECT_EQ(Preferences(path).entries(), onlyVersion);
 }
 
+// A preferences file that is a symbolic link (to a synced folder, say) is written at its target
+// and stays a link; a chain that never ends is refused.
+TEST_F(PreferencesFile, ALinkedFileIsWrittenAtItsTargetAndStaysALink)
+{
+  namespace fs = std::filesystem;
+  fs::create_directories(folder.path() / "synced" / "deep");
+  const std::string target = folder.file("synced/deep/prefs.ini");
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links; ///< (link, what it points to), made in order
+    bool saved;
+  };
+  const Case cases[] = {
+      {"absolute", {{path, target}}, true},
+      {"relative", {{path, "synced/deep/prefs.ini"}}, true},
+      {"chain", {{folder.file("synced/mid.ini"), "deep/prefs.ini"}, {path, folder.file("synced/mid.ini")}}, true},
+      {"dangling", {{path, target}}, true}, // the target is made
+      {"loop",
+       {{folder.file("a.ini"), folder.file("b.ini")},
+        {folder.file("b.ini"), folder.file("a.ini")},
+        {path, folder.file("a.ini")}},
+       false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"preferences.ini", "synced/mid.ini", "synced/deep/prefs.ini", "a.ini", "b.ini"})
+      fs::remove(folder.file(name));
+    for (const auto& [link, to] : c.links)
+      fs::create_symlink(to, link);
+    if (std::string(c.name) != "dangling" && std::string(c.name) != "loop")
+      yarvo::test::writeBytes(target, "grid_step=0.3\n");
+    Preferences store(path);
+    EXPECT_EQ(store.storeHoverHelp(false), c.saved);
+    EXPECT_TRUE(fs::is_symlink(path));
+    if (!c.saved)
+      continue;
+    const Preferences back(target);
+    EXPECT_FALSE(back.getBool(pref::kHoverHelp));
+    EXPECT_EQ(back.getString(pref::kGridStep), std::string(c.name) == "dangling" ? "" : "0.3");
+  }
+}
+
+// A file that is there but could not be read is never replaced by a store that knows nothing of
+// it; its changes stay in memory.
+TEST_F(PreferencesFile, AFileThatCouldNotBeReadIsNeverOverwritten)
+{
+  const std::string text = "ui_scale=2\n" + std::string(9u * 1024u * 1024u, '#');
+  struct Case
+  {
+    const char* name;
+    bool (*store)(Preferences&);
+  };
+  const Case cases[] = {
+      {"scale", [](Preferences& p) { return p.storeUiScale(1.5); }},
+      {"hover help", [](Preferences& p) { return p.storeHoverHelp(false); }},
+      {"save", [](Preferences& p) { return p.save(); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Preferences store = storeWith(text);
+    EXPECT_FALSE(c.store(store));
+    EXPECT_EQ(yarvo::test::readBytes(path), text);
+  }
+  Preferences store = storeWith(text);
+  store.storeUiScale(1.5);
+  EXPECT_EQ(store.uiScale(), 1.5);
+}
+
 namespace
 {
 

@@ -33,6 +33,9 @@ protected:
 
 TEST_F(CcFiles, ABuiltFileHoldsTheBindingsThenTheModulationRows)
 {
+  // The main cutoff's binding answers the channel its tracker's "CC ch" sets.
+  plugin->SendParameterValueFromUI(par_main_midi_cc_channel,
+                                   plugin->GetParam(par_main_midi_cc_channel)->ToNormalized(4));
   bind({{13, 3, 0.25, 1.0, 0}, {11, 9, 0.0, 1.0, 4}});
   const YarvoFile file = files().buildFile();
   EXPECT_EQ(file.plugin, "Korvel");
@@ -116,6 +119,67 @@ TEST_F(CcFiles, FailuresAreReportedAndLeaveEverythingAsItWas)
   ASSERT_TRUE(ccFile({}, {}, false).saveToFile(folder.file("nocc.yarvo")));
   EXPECT_EQ(files().loadFromFile(folder.file("nocc.yarvo")), Orchestrator::LoadResult::NoCcSection);
   EXPECT_EQ(map().ccForParam(13), 3);
+}
+
+// A file with an unusable line changes nothing, not even its other sections, records no undo
+// step and says which line is wrong.
+TEST_F(CcFiles, AFileWithAnUnusableLineIsRefusedWholeWithItsLine)
+{
+  bind({{13, 3, 0.0, 1.0, 0}});
+  plugin->ccState().setModDepth(1, 0.5);
+  bool before = false;
+  files().beforeApply = [&] { before = true; };
+  const YarvoFile file =
+      ccFile({"74 11 nan 1 0", "75 11 0 1e308 0", "77 11 0 1 99", "76 99999 0 1 0"}, {"par_main_drive 1 0 0.25 0"});
+  std::string refusal;
+  EXPECT_EQ(files().applyFile(file, &refusal), Orchestrator::LoadResult::Refused);
+  EXPECT_EQ(refusal, "line 1: needs five numbers");
+  EXPECT_FALSE(before);
+  EXPECT_EQ(map().bindings(), (CCBindings{{3, {{13, 3, 0.0, 1.0, 0}}}}));
+  EXPECT_EQ(plugin->ccState().modDepth(1), 0.5);
+  const std::string path = folder.file("bad.yarvo");
+  ASSERT_TRUE(ccFile({"5 13 0 1 0", "76 99999 0 1 0"}, {}).saveToFile(path));
+  EXPECT_EQ(files().loadFromFile(path, &refusal), Orchestrator::LoadResult::Refused);
+  EXPECT_EQ(refusal, "line 2: no parameter 99999");
+  EXPECT_EQ(map().ccForParam(13), 3);
+}
+
+// A tracked cutoff's "CC ch" is the channel its binding answers, whether the binding came from a
+// file that says channel 3 or from a learn on channel 3, and after the project is saved and
+// opened again; a "CC ch" never touched ("all") holds as well.
+TEST_F(CcFiles, ATrackedCutoffsBindingAnswersItsTabsChannelBeforeAndAfterReopening)
+{
+  const struct
+  {
+    const char* how;
+    int tab; ///< the "CC ch" set in the tab; 0: left at "all"
+  } cases[] = {{"file", 5}, {"learn", 5}, {"file", 0}, {"learn", 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.tab));
+    plugin = std::make_unique<Korvel>(InstanceInfo{});
+    if (c.tab != 0)
+      plugin->SendParameterValueFromUI(par_main_midi_cc_channel,
+                                       plugin->GetParam(par_main_midi_cc_channel)->ToNormalized(c.tab));
+    if (std::string(c.how) == "file")
+    {
+      ASSERT_EQ(files().applyFile(ccFile({"74 11 0 1 3"}, {})), Orchestrator::LoadResult::Applied);
+    }
+    else
+    {
+      action(kCCLearn, par_main_cutoff_hz);
+      cc(74, 100, 3);
+    }
+    IByteChunk saved;
+    ASSERT_TRUE(plugin->SerializeState(saved));
+    Korvel reopened{InstanceInfo{}};
+    ASSERT_GE(reopened.UnserializeState(saved, 0), 0);
+    for (const Korvel* instance : {plugin.get(), &reopened})
+      for (const int sent : {1, 3, 5})
+        EXPECT_EQ(instance->ControllerActs(74, sent), c.tab == 0 || sent == c.tab)
+            << sent << (instance == plugin.get() ? "" : " reopened");
+    EXPECT_EQ(files().buildFile().section("midi-cc"), std::vector<std::string>{"74 11 0 1 " + std::to_string(c.tab)});
+  }
 }
 
 TEST_F(CcFiles, AFileOverTheMapsBoundsIsAppliedTrimmedAndSaysSo)

@@ -147,6 +147,45 @@ TEST(CCMapLookup, ChannelsMatchTheirOwnChannelOrAny)
   EXPECT_EQ(any, (std::vector<int>{13, 14}));
 }
 
+// A tracker's CC channel holds for whatever becomes its cutoff's first binding later: one a file
+// brings, one learned (before and after the idle tick merges it).
+TEST(CCMapLookup, ATrackersChannelHoldsForEveryLaterFirstBindingOfItsCutoff)
+{
+  const int32_t cutoff = kTrackedCutoffs[0];
+  struct Case
+  {
+    const char* how;
+    void (*bind)(CCMap&);
+  };
+  const Case cases[] = {
+      {"replaced",
+       [](CCMap& m) {
+         fill(m, {{kTrackedCutoffs[0], 74, 0.0, 1.0, 3}});
+       }},
+      {"learned",
+       [](CCMap& m) {
+         m.startLearn(kTrackedCutoffs[0], 0);
+         targets(m, 74, 64, 3);
+       }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.how);
+    CCMap map;
+    map.setCutoffChannel(0, 5);
+    map.takeChanged(); // an idle tick before the binding comes
+    c.bind(map);
+    for (const bool merged : {false, true})
+    {
+      if (merged)
+        map.takeChanged();
+      EXPECT_EQ(params(targets(map, 74, 10, 3)), std::vector<int>{}) << merged;
+      EXPECT_EQ(params(targets(map, 74, 10, 5)), std::vector<int>{cutoff}) << merged;
+      EXPECT_EQ(map.actingBindings().at(74).at(0).channel, 5) << merged;
+    }
+  }
+}
+
 TEST(CCMapLookup, ValuesFollowTheRangeIncludingInvertedRanges)
 {
   CCMap map;

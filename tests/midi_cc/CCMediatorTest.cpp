@@ -207,12 +207,15 @@ TEST_F(Mediator, ATrackersCcChannelIsTheCutoffsFirstBindingsFromTheNextMessageWi
   mediator.onIdle();
   EXPECT_EQ(mediator.map().findEntry(par_preFlt_A_hz)->channel, 7);
   EXPECT_EQ(mediator.map().bindings().at(9)[0].channel, 0);
-  // Set while the cutoff has no binding, it reaches none made later, with or without a tick.
+  // Set while the cutoff has no binding, it holds for the binding made later: the tab's channel
+  // is the one that acts.
   mediator.map().removeParam(par_preFlt_A_hz);
   mediator.setTrackerCcChannel(1, 3);
   fill(mediator.map(), {{par_preFlt_A_hz, 9, 0.0, 1.0, 0}});
-  EXPECT_EQ(mediator.map().findEntry(par_preFlt_A_hz)->channel, 0);
+  EXPECT_EQ(mediator.map().findEntry(par_preFlt_A_hz)->channel, 3);
   plug.GetParam(par_preFlt_A_hz)->Set(0.5);
   mediator.applyMidiCC(ccMsg(9, 127, 6));
+  EXPECT_EQ(value(par_preFlt_A_hz), 0.5);
+  mediator.applyMidiCC(ccMsg(9, 127, 3));
   EXPECT_EQ(value(par_preFlt_A_hz), 1.0);
 }

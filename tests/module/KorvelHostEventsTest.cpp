@@ -443,11 +443,13 @@ TEST(KorvelHostEvents, TheRenderSaysWhatWillNotBeHeardAsAsked)
       {render + "wav --events cc.events --quiet" + kMorphOff + kModule,
        "3 cc events of cc.events from line 2 (controller 74 on channel 3) do nothing: no controller is bound"},
       {render + "wav --events cc.events --load-state bound.state --quiet" + kModule,
-       "2 cc events of cc.events from line 3 (controller 74 on channel 1) do nothing"},
+       "2 cc events of cc.events from line 3 (controller 74 on channel 1) do nothing: controller 74 is bound on "
+       "channel 3 only"},
       {render + "wav --events bound.events --load-state bound.state --quiet" + kModule, ""},
       {render + "wav --events bound.events --load-state cutoff.state --quiet" + kModule, ""},
       {render + "wav --events bound.events --load-state cutoff.state --set \"main CC ch=5\" --quiet" + kModule,
-       "1 cc event of bound.events from line 1 (controller 74 on channel 3) does nothing"},
+       "1 cc event of bound.events from line 1 (controller 74 on channel 3) does nothing: controller 74 is bound "
+       "on channel 5 only"},
   };
   for (const auto& c : cases)
   {

@@ -156,15 +156,24 @@ TEST_F(PresetExtensions, LoadsByName)
 }
 
 // A preset the host asks for again is loaded again once the host moved a value, by a flush or by
-// automation in a block: the values come back and the host rescans them. A preset without edits
-// asked for again stays as it is.
+// automation in a block, or a bound controller did: the values come back and the host rescans
+// them. A preset without edits asked for again stays as it is.
 TEST_F(PresetExtensions, APresetAskedForAgainAfterAHostEditIsLoadedAgain)
 {
   const clap_plugin_t* p = &plugin->Plugin();
   const clap_id mainHz = yarvo::kParamIds[yarvo::par_main_cutoff_hz];
+  {
+    // Controller 74 sets the main cutoff (the binding stays through preset loads).
+    Korvel source{InstanceInfo{}};
+    yarvo::midi_cc::CCBindings bindings;
+    bindings[74].push_back({yarvo::par_main_cutoff_hz, 74, 0.0, 1.0, 0});
+    source.ccMediator().map().replace(std::move(bindings));
+    IByteChunk chunk;
+    ASSERT_TRUE(source.SerializeState(chunk));
+    ASSERT_TRUE(plugin->LoadState(std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size())));
+  }
   setParam(yarvo::par_morph_active, 0);
-  const auto byFlush = [&] { setParam(yarvo::par_main_cutoff_hz, 5000); };
-  const auto byAutomation = [&] {
+  const auto inBlock = [&](const std::function<void(ClapInputEventList&)>& add) {
     if (!plugin->IsActive())
     {
       ASSERT_TRUE(plugin->Activate(48000, 64, 64));
@@ -172,23 +181,31 @@ TEST_F(PresetExtensions, APresetAskedForAgainAfterAHostEditIsLoadedAgain)
     std::vector<float> l(64), r(64);
     float* io[] = {l.data(), r.data()};
     ClapInputEventList in;
-    in.AddParamValue(10, mainHz, 5000);
+    add(in);
     ClapOutputEventList out;
     plugin->Process(io, 2, io, 2, 64, in, out);
   };
+  const auto byFlush = [&] { setParam(yarvo::par_main_cutoff_hz, 5000); };
+  const auto byAutomation = [&] { inBlock([&](ClapInputEventList& in) { in.AddParamValue(10, mainHz, 5000); }); };
+  const auto byController = [&] { inBlock([](ClapInputEventList& in) { in.AddMidi(10, 0xB0, 74, 127); }); };
+  double top = 0.0;
+  for (const clap_param_info_t& info : plugin->ParamInfos())
+    if (info.id == mainHz)
+      top = info.max_value;
   const struct
   {
     const char* how;
     std::function<void()> edit;
-  } edits[] = {{"flush", byFlush}, {"automation", byAutomation}};
-  for (const auto& [how, edit] : edits)
+    double moved; ///< the main cutoff after the edit
+  } edits[] = {{"flush", byFlush, 5000.0}, {"automation", byAutomation, 5000.0}, {"controller", byController, top}};
+  for (const auto& [how, edit, moved] : edits)
   {
     ASSERT_TRUE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "SLAG")) << how;
     int rescans = plugin->GetRequests().paramsRescanValues;
     ASSERT_TRUE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "SLAG")) << how;
     EXPECT_EQ(plugin->GetRequests().paramsRescanValues, rescans) << how << ": a clean preset is not loaded again";
     edit();
-    ASSERT_EQ(plugin->ParamValue(mainHz), 5000.0) << how;
+    ASSERT_EQ(plugin->ParamValue(mainHz), moved) << how;
     ASSERT_TRUE(load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "SLAG")) << how;
     EXPECT_NEAR(*plugin->ParamValue(mainHz), 741.573207, 1e-9) << how;
     EXPECT_EQ(plugin->GetRequests().paramsRescanValues, rescans + 1) << how;

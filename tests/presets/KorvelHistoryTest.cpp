@@ -171,3 +171,35 @@ TEST_F(KorvelHistory, TheHostLoadingTheEditedCurrentPresetReloadsIt)
   korvel.OnIdle();
   EXPECT_FALSE(korvel.LoadPresetForHost(nullptr, name.c_str()));
 }
+
+// A bound controller's set is an edit of its own, as the host's automation is: the strip shows
+// the preset modified, and the host asking for the preset again loads it again.
+TEST_F(KorvelHistory, AControllersEditMarksThePresetModifiedAsTheHostsDoes)
+{
+  midi_cc::CCBindings bindings;
+  bindings[20].push_back({par_main_resonance, 20, 0.0, 1.0, 0});
+  korvel.ccMediator().map().replace(std::move(bindings));
+  const int index = 3;
+  const std::string name = manager().identityAt(index).name;
+  const struct
+  {
+    const char* how;
+    void (*edit)(Korvel&);
+  } edits[] = {
+      {"host", [](Korvel& k) { k.SetParameterValueFromHost(par_main_resonance, 0.77, 0); }},
+      // as the audio thread hands a controller message to the mediator
+      {"controller", [](Korvel& k) { k.ccMediator().applyMidiCC(IMidiMsg(0, 0xB0, 20, 97)); }},
+  };
+  for (const auto& [how, edit] : edits)
+  {
+    ASSERT_TRUE(korvel.LoadPresetForHost(nullptr, name.c_str())) << how;
+    const double stored = value(par_main_resonance);
+    ASSERT_FALSE(manager().isModified()) << how;
+    edit(korvel);
+    ASSERT_NE(value(par_main_resonance), stored) << how;
+    EXPECT_TRUE(manager().isModified()) << how;
+    EXPECT_TRUE(korvel.LoadPresetForHost(nullptr, name.c_str())) << how;
+    EXPECT_EQ(value(par_main_resonance), stored) << how;
+    EXPECT_FALSE(manager().isModified()) << how;
+  }
+}

@@ -34,7 +34,7 @@ protected:
     installKeptPartHooks(*manager, plugin);
   }
 
-  /// Runs a sequence: "eV" edit to V, "c" commit the pending edit, "u" undo, "r" redo, "lI" load
+  /// Runs a sequence: "eV" edit to V, "hV" the host's edit to V, "c" commit the pending edit, "u" undo, "r" redo, "lI" load
   /// list index I, "fN" set the undo floor to N, "m" a mapping step before the mapping changes to 7.
   void run(const std::string& ops)
   {
@@ -46,6 +46,10 @@ protected:
       switch (op[0])
       {
         case 'e': plugin.edit(std::stod(arg)); break;
+        case 'h': // the host moves the cutoff (its automation, on its own thread)
+          plugin.GetParam(0)->Set(std::stod(arg));
+          manager->noteHostEdit();
+          break;
         case 'c': manager->commitPendingEdit(); break;
         case 'u': manager->undo(); break;
         case 'r': manager->redo(); break;
@@ -118,6 +122,14 @@ TEST_F(PresetHistory, UndoRedoSequences)
       {"e50 c e60 c f1 u u", {50, -1, false, false, 1, 1}}, // the floor stops undo, not redo
       {"e50 c e60 c f1 u r", {60, -1, false, false, 2, 0}},
       {"u r", {0, -1, false, false, 0, 0}}, // nothing to undo or redo
+      // A host edit marks the current preset modified at once and never outlives a load.
+      {"l0 h80", {80, 0, false, true, 1, 0}},
+      {"l0 h80 l0", {10, 0, false, false, 2, 0}},
+      {"l0 h80 l1", {20, 1, false, false, 2, 0}},
+      {"h80 l0", {10, 0, false, false, 1, 0}},
+      {"h80", {80, -1, false, false, 0, 0}},
+      {"l0 h80 l1 u", {80, 0, false, true, 1, 1}}, // the step before the load holds the mark
+      {"l0 h80 l1 u r", {20, 1, false, false, 2, 0}},
   };
   for (const auto& c : cases)
   {

@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -950,6 +952,10 @@ TEST_F(EditorLayout, AFailedOrTrimmedCcMapSaveOrLoadShowsANoticeForAWhile)
     lines.push_back(std::to_string(i % 128) + " 13 0 1 " + std::to_string(i / 128 % 17));
   crowded.setSection("midi-cc", std::move(lines));
   ASSERT_TRUE(crowded.saveToFile((home / "crowded.yarvo").string()));
+  // A map with an unusable line is refused, and the strip says which line and why.
+  yarvo::YarvoFile unusable("Korvel", "1.3.0");
+  unusable.setSection("midi-cc", {"74 11 0 1 0", "77 11 0 1 99"});
+  ASSERT_TRUE(unusable.saveToFile((home / "unusable.yarvo").string()));
   auto* strip = dynamic_cast<yarvo::ui::PresetStripControl*>(tagged(kTagPresetStrip));
   ASSERT_NE(strip, nullptr);
   const struct
@@ -963,13 +969,17 @@ TEST_F(EditorLayout, AFailedOrTrimmedCcMapSaveOrLoadShowsANoticeForAWhile)
       {kTagLoadCcMap, (home / "absent.yarvo").string(), "cannot load this file"},
       {kTagLoadCcMap, (home / "not-a-map").string(), "cannot load this file"},
       {kTagLoadCcMap, (home / "crowded.yarvo").string(), "cc map too big: trimmed"},
+      {kTagLoadCcMap, (home / "unusable.yarvo").string(), "cannot load this file\nline 2: no channel 99"},
   };
   for (const auto& c : cases)
   {
     platform.answer = c.answer;
     click(c.button);
     EXPECT_EQ(strip->notice(), c.notice) << c.answer;
-    input->RunFor(yarvo::ui::PresetStripControl::kNoticeMs);
+    // A notice of several lines shows them one after another.
+    const auto lines = std::count(c.notice, c.notice + std::strlen(c.notice), '\n');
+    input->RunFor(static_cast<double>(lines) * yarvo::ui::PresetStripControl::kNoticeLineMs +
+                  yarvo::ui::PresetStripControl::kNoticeMs);
     EXPECT_EQ(strip->notice(), "") << c.answer;
   }
   graphics->SetPlatform(nullptr);

@@ -680,7 +680,21 @@ void warnOfUnboundControllers(const ClapHostedPlugin& plugin, const RenderOption
       ++count;
     }
   }
-  if (first)
+  if (!first)
+    return;
+  // A controller bound on other channels than the event's: name them, as learning it again would
+  // not help.
+  std::string boundOn;
+  for (uint8_t channel = 1; channel <= 16; ++channel)
+    if (controllers->acts(&p, static_cast<uint8_t>(first->number), channel))
+      boundOn += (boundOn.empty() ? "" : ", ") + std::to_string(channel);
+  if (!boundOn.empty())
+    say(stderr,
+        "korvel-host render: {} cc event{} of {} from line {} (controller {} on channel {}) {} nothing: "
+        "controller {} is bound on channel {} only; send the events there or change the binding's channel\n",
+        count, count == 1 ? "" : "s", o.events, first->line, first->number, first->channel, count == 1 ? "does" : "do",
+        first->number, boundOn);
+  else
     say(stderr,
         "korvel-host render: {} cc event{} of {} from line {} (controller {} on channel {}) {} nothing: no "
         "controller is bound to answer them; bind one with the editor's MIDI learn, save the state and give "
