@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 using namespace yarvo;
@@ -104,11 +106,16 @@ TEST(PatchRandomizer, RandomPatchesHoldTheirEntriesInRange)
   for (int i = 0; i < 3000; ++i)
   {
     const ParamValueMap p = rng.randomPatch();
-    ASSERT_EQ(p.size(), 31u);
+    // The drawn parameters, and beside them only what the draws and the fix-ups set with them.
+    constexpr int kAlsoSet[] = {par_main_cutoff_note_anchored, par_preA_cutoff_note_anchored,
+                                par_preB_cutoff_note_anchored, par_damping_hold, par_main_gain};
     for (int param : kRandomParams)
       ASSERT_TRUE(p.contains(param)) << param;
-    for (int param : {74, 75, 76, 27, 30})
+    for (int param : kAlsoSet)
       ASSERT_TRUE(p.contains(param)) << param;
+    const auto listed = [](const auto& rows, int param) { return std::ranges::find(rows, param) != std::end(rows); };
+    for (const auto& entry : p)
+      ASSERT_TRUE(listed(kRandomParams, entry.first) || listed(kAlsoSet, entry.first)) << entry.first;
     expectValidValues(p);
 
     const int t = static_cast<int>(p.at(par_main_pass_type));
