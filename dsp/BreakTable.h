@@ -104,12 +104,16 @@
 #include "framework/realtime/SharedSlots.h"
 
 class LadderFilter;
+namespace breakshape
+{
+enum BreakShape : int; // BreakShapes.h
+}
 
 /// What the break stage's output depends on besides its input: equal settings, equal stage.
 struct BreakSettings
 {
-  int shapeA = 0;
-  int shapeB = 0;
+  breakshape::BreakShape shapeA{};
+  breakshape::BreakShape shapeB{};
   double blend = 0.0;
   double variation = 0.0;
   double doubling = 0.0;
