@@ -597,7 +597,7 @@ public:
                    1 << os, engineCostliest / engineCheapest, engineCostliest / floor);
     }
     double fastest = 1e300, slowest = 0.0;
-    for (int k = 0; k < kNumBreakShapes; ++k)
+    for (int k = 0; k < breakshape::kNumBreakShapes; ++k)
     {
       const double v = ns("BreakShape/" + std::to_string(k));
       fastest = std::min(fastest, v);
@@ -727,7 +727,7 @@ void registerAll()
   benchmark::RegisterBenchmark("Memory/costly mix", [](benchmark::State& state) {
     instanceMemory(state, {std::begin(kMixPresets), std::end(kMixPresets)});
   })->Iterations(1);
-  for (int k = 0; k < kNumBreakShapes; ++k)
+  for (int k = 0; k < breakshape::kNumBreakShapes; ++k)
     benchmark::RegisterBenchmark(("BreakShape/" + std::to_string(k)).c_str(),
                                  [k](benchmark::State& state) { breakShape(state, k); });
   if (const char* every = std::getenv("KORVEL_BENCH_EVERY_PRESET"))

@@ -228,8 +228,9 @@ private:
   // Break shape index at x in both lanes (those with sines through the lane sine, within a few
   // units in the last place of the library's); the rare arguments the lane forms do not cover
   // (huge quantiser and glitch inputs) take the scalar shape lane by lane.
-  KORVEL_LANE_INLINE V shape(int index, V x) const noexcept
+  KORVEL_LANE_INLINE V shape(breakshape::BreakShape index, V x) const noexcept
   {
+    using namespace breakshape;
     switch (index)
     {
       case kSignedRoot: return _mm_or_pd(_mm_sqrt_pd(abs(x)), _mm_and_pd(x, splat(-0.0)));
@@ -282,7 +283,7 @@ private:
 
   CurveLanes mSat;
   bool mOn, mBlends, mDoubles, mInverts;
-  int mShapeA, mShapeB;
+  breakshape::BreakShape mShapeA, mShapeB;
   double mTypeA, mTypeB;
   V mIntensity, mDry, mShapeWeightA, mShapeWeightB, mSecondA, mSecondB, mSingleShare;
   V mVariation, mRaise, mRaise16;

@@ -1,6 +1,7 @@
 // Pure functions; safe on any thread.
 #include "dsp/BreakShapes.h"
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -14,11 +15,8 @@ constexpr std::array<BreakShapeFn, kNumBreakShapes> kShapes{&signedRoot, &quanti
 
 } // namespace
 
-BreakShapeFn breakShapeFunction(int index) noexcept
+BreakShapeFn breakShapeFunction(BreakShape shape) noexcept
 {
-  if (index < 0)
-    index = 0;
-  if (index >= kNumBreakShapes)
-    index = kNumBreakShapes - 1;
+  const int index = std::clamp(static_cast<int>(shape), 0, kNumBreakShapes - 1);
   return kShapes[static_cast<std::size_t>(index)];
 }

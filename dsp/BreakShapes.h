@@ -12,6 +12,9 @@
 /// A break shape: input x, variation v (0..1), saturation type t (0..3).
 using BreakShapeFn = double (*)(double x, double v, double t);
 
+namespace breakshape
+{
+
 /// The break shapes by name; the break character picks one (or blends two neighbours).
 enum BreakShape : int
 {
@@ -25,9 +28,11 @@ enum BreakShape : int
   kSineFold = 7,
   kHarmonics = 8,
   kSineSum = 9,
-  kGlitch = 10,
-  kNumBreakShapes = 11
+  kGlitch = 10
 };
+inline constexpr int kNumBreakShapes = kGlitch + 1;
+
+} // namespace breakshape
 
 /// What a shape costs the stereo kernel against a read of the break stage's table (BreakTable.h
 /// says what each rule buys).
@@ -54,7 +59,7 @@ struct BreakShapeFacts
 };
 
 /// The facts of each shape, by BreakShape.
-inline constexpr std::array<BreakShapeFacts, kNumBreakShapes> kBreakShapeFacts{{
+inline constexpr std::array<BreakShapeFacts, breakshape::kNumBreakShapes> kBreakShapeFacts{{
     {BreakShapeCost::Cheap, false}, // kSignedRoot
     {BreakShapeCost::Cheap, true}, // kQuantise: at every step
     {BreakShapeCost::Power, false}, // kSquare
@@ -68,14 +73,15 @@ inline constexpr std::array<BreakShapeFacts, kNumBreakShapes> kBreakShapeFacts{{
     {BreakShapeCost::Cheap, true}, // kGlitch: at its window's edges and where its remainder wraps
 }};
 
-/// The facts of shape index (0..10); indices outside are held at the nearest end.
-constexpr const BreakShapeFacts& breakShapeFacts(int index) noexcept
+/// The facts of shape; values outside the shapes are held at the nearest end.
+constexpr const BreakShapeFacts& breakShapeFacts(breakshape::BreakShape shape) noexcept
 {
-  return kBreakShapeFacts[static_cast<std::size_t>(index < 0 ? 0 : index < kNumBreakShapes ? index : kGlitch)];
+  using namespace breakshape;
+  return kBreakShapeFacts[static_cast<std::size_t>(shape < 0 ? 0 : shape < kNumBreakShapes ? shape : kGlitch)];
 }
 
-/// The shape for index 0..10; indices outside are held at the nearest end.
-BreakShapeFn breakShapeFunction(int index) noexcept;
+/// The function of shape; values outside the shapes are held at the nearest end.
+BreakShapeFn breakShapeFunction(breakshape::BreakShape shape) noexcept;
 
 namespace breakshape
 {
@@ -198,13 +204,12 @@ struct VariationTerms
 
 } // namespace breakshape
 
-/// Evaluates shape index (0..10) at x; the same as breakShapeFunction(index)(x, v, t), written as
-/// a switch so that the audio loop inlines the arithmetic shapes instead of calling through a
-/// pointer.
-inline double evaluateBreakShape(int index, double x, double v, double t) noexcept
+/// Evaluates shape at x; the same as breakShapeFunction(shape)(x, v, t), written as a switch so
+/// that the audio loop inlines the arithmetic shapes instead of calling through a pointer.
+inline double evaluateBreakShape(breakshape::BreakShape shape, double x, double v, double t) noexcept
 {
   using namespace breakshape;
-  switch (index)
+  switch (shape)
   {
     case kSignedRoot: return signedRoot(x, v, t);
     case kQuantise: return quantise(x, v, t);

@@ -25,7 +25,7 @@ constexpr double kW = static_cast<double>(BreakTable::kFineCells);
 // A record whose read is NaN: the stage itself is taken there.
 constexpr BreakTable::Cell kStage{std::numeric_limits<float>::quiet_NaN(), 0.0F, 0.0F, 0.0F};
 
-bool jumpingShape(int shape) noexcept { return breakShapeFacts(shape).jumps; }
+bool jumpingShape(breakshape::BreakShape shape) noexcept { return breakShapeFacts(shape).jumps; }
 
 } // namespace
 
@@ -39,7 +39,7 @@ bool BreakTable::worthTabulating(const BreakSettings& s) noexcept
   const bool second = s.blend > 0.0;
   // Doubled or inverted, every shape but the cheap ones is dearer than a read.
   const bool repeated = s.doubling > 0.0 || s.invert;
-  const auto worth = [&](int shape) {
+  const auto worth = [&](breakshape::BreakShape shape) {
     switch (breakShapeFacts(shape).cost)
     {
       case BreakShapeCost::Cheap: return false;
@@ -59,10 +59,10 @@ bool BreakTable::worthTabulating(const BreakSettings& s) noexcept
 bool BreakTable::characterMayTabulate(double character) noexcept
 {
 #if defined(KORVEL_HAS_LANES)
-  int a = 0, b = 0;
+  breakshape::BreakShape a = breakshape::kSignedRoot, b = breakshape::kSignedRoot;
   double blend = 0.0;
   LadderFilter::breakShapesOf(character, a, b, blend);
-  const auto costs = [](int shape) { return breakShapeFacts(shape).cost != BreakShapeCost::Cheap; };
+  const auto costs = [](breakshape::BreakShape shape) { return breakShapeFacts(shape).cost != BreakShapeCost::Cheap; };
   return costs(a) || (blend > 0.0 && costs(b));
 #else
   (void)character;
@@ -140,7 +140,8 @@ void firstPassJumps(const BreakSettings& s, const breakshape::VariationTerms& t,
     const double d = 1e-12 * std::max(1.0, std::abs(x));
     add(x - d, x + d, false);
   };
-  const auto shapeJumps = [&](int shape) {
+  const auto shapeJumps = [&](breakshape::BreakShape shape) {
+    using namespace breakshape;
     switch (shape)
     {
       case kQuantise: {

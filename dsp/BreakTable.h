@@ -1,95 +1,88 @@
-// The break stage of a patch whose break settings hold still, as one table: 1024 cells over the
-// range of the stage's saturated input (wider where the input has a linear share), each holding the
-// stage (both passes, blend, doubling, inversion and dry/wet) as a cubic in the input; the stereo
-// ladder kernel reads it instead of evaluating the shapes. It reads a cell at w, kFineCells times
-// the fraction of the cell, and a finer cell (below) in its own variable, both from the floored
-// position in one step. A cell in which the stage jumps is split at the jump (the jumps of the
-// first pass are known from the shapes; those of the second pass lie where the first pass crosses
-// one of them and are searched for while the cell is built) and holds a second cubic from there on;
-// its place word marks it, so that the split is read only for such cells. Where the stage swings
-// too fast beside the jump for a cubic on either side of it, the cell is cut into finer cells
-// (below) instead, and the finer cell the jump lies in holds a cubic on each side of it, read
-// only there. A cell the cubics cannot follow, and every input outside the range (the stage input
-// is unbounded where the resonance adds a linear share), take the stage itself; a cell without a
-// jump that no cubic follows closely enough (the wider a cubic, the closer: toleranceOver) is
-// first cut into the fewest finer cells (2, 4, ... up to kFineCells) whose cubics do (in the
-// finest cut, a finer cell no cubic follows takes the stage). The cubics are kept in single
-// precision, 16 bytes a record, over a base for each cell, and a read takes nothing but the
-// cell's place word, base and record: a signal sweeping the range reads few cache lines, which
-// stay in the processor's nearer caches while other instances run. An engine builds a table on
-// its audio thread in bounded steps, into storage its instance reserved when activated or when it
-// loaded a patch (only where its patch can read a table), and engines whose break settings are
-// equal read one table (BreakTableHold).
+// The break stage of a patch whose break settings hold still, read from a table instead of evaluated shape by shape
+// (the stereo ladder kernel reads it). An engine builds a table on its audio thread in bounded steps, into storage its
+// instance reserved when activated or when it loaded a patch (only where its patch can read a table); engines whose
+// break settings are equal read one table (BreakTableHold).
 //
-// The table's rules, and what each buys. The shapes' facts they read (what a shape costs against
-// a read, whether it jumps) are one table: kBreakShapeFacts (BreakShapes.h). "Measured": the whole
-// driver on factory presets held still at 1x, 512-frame blocks (the speed benchmark's Held/P/x1,
-// one instance, and Group/P/x1, eight), with the rule left out against kept, on a machine with a
-// 48 KB first-level and 1 MB second-level data cache; alone as the ratio to the reference run
-// beside it, medians of 15 to 25 runs. A speed rule stays where leaving it out costs at least
-// 3 % on some preset; the others keep the bound (-120 dB of the direct stage) or the quiet rule.
-//  1. Which settings get a table (worthTabulating, by BreakShapeCost): a shape cheaper than a
-//     read stays as it stands. The square root, quantiser and glitch are cheaper however taken.
-//     The saturated square and cube (a power and one read of the curve the ladder reads anyway)
-//     are cheaper taken once and dearer doubled or before the inverted feedback's saturation; the
-//     cube also where the stage input has a linear share: such a patch swings the input wide, the
-//     cube's curve reads land on both sides of the curve, in far caches among other instances.
-//     Measured: a table for every break setting cost GUILLOTINE, EDGE, VYNIL and RAINY 15 to 16 %
-//     more alone and 8 to 17 % among eight, ARK, ASHEN, BOX, PAPER, CARDBOARD os1x and SLUDGE 7
-//     to 9 % alone; none of the 17 presets it adds a table to came out cheaper alone.
-//  2. Jumps (the shapes whose facts say they jump; firstPassJumps knows where): a cell with one
-//     jump is split there and holds a cubic on each side; the second pass jumps where the first
-//     crosses a jump, searched for only when the stage is doubled (only then is there a second
-//     pass). A cell with more than one jump takes the stage. Measured: with its jumps' cells taking
-//     the stage, ELECTROLYTE os4x cost 4 to 5 % more alone in each of five rounds on a quiet
-//     machine (6 to 8 % among eight by the raw medians); the other 14 presets with jumps 1 % or
-//     less. The nearest to the threshold of the rules kept.
-//  3. Finer cells (kFineCells): a cell no cubic follows closely enough is cut into the fewest
-//     power of two of finer cells that do (a cell split at a jump, around it); in the finest cut,
-//     a finer cell no cubic follows takes the stage. Measured: with such cells taking the stage
-//     whole, STEEL, ELECTROLYTE os4x, TRANSISTOR TEARS and ROSIN cost 45 to 57 % more alone and
-//     among eight, ZIPPER 35 to 41 %, most of the other 21 presets with such cells 8 to 30 %.
-//  4. Closer bounds for wider cubics (toleranceOver): a cubic's miss per unit of input stays that
-//     of a finest cell; a wide cubic held to the finest cell's bound moved some patches' sound by
-//     -100 dB of their peak.
-//  5. A linear share's reach (kLinearReach): the range reaches three quarters of the saturated
-//     range's width beyond either end where the resonance adds a linear share. Measured: over the
-//     saturated range alone, LAUNCH cost 6 % more alone and 6 to 7 % among eight, SLAG and STEEL
-//     5 % alone, TRIPOLAR 3.5 %.
-//  6. A second build for a wider reach (kWideReach): where the cells beyond the saturated range
-//     are mostly whole cubics (kMostlyWhole), the table is built again reaching three and a half
-//     widths. Measured: SLAG 4 % cheaper alone and 4 to 5 % among eight; STEEL, TRIPOLAR and CHEW
-//     within 1 %; ROSIN 2 to 3 % dearer with it. LAUNCH, whose stage swings fast out there, keeps
-//     the narrow reach by the rule.
-//  7. Cells at 0 take the stage: a decaying sound's last bits pass through them; the stage is
-//     exact there, so the loop settles (and goes quiet) as without the table.
-//  8. A piece only where the place word says so (kPiecesFlag): a read whose record takes the
-//     stage looks for a piece beside a jump only in cells that have one, leaving those arrays out
-//     of the caches. Measured on a quiet machine, each preset's ratio to the reference over five
-//     rounds: without the flag LAUNCH cost 3.4 % more alone and SPRING 3.1 % (in two rounds of
-//     five 4 to 7 %, in the others within 1.5 %), SERENDIPITY, ZIPPER and TRANSISTOR TEARS 1 to
-//     1.5 %; among eight no more than the medians scatter. At the threshold, and kept.
-//  9. Line requests for large tables (kFarBytes, LadderLanes.h): from 96 KB read on, the kernel
-//     asks for a sweep's lines a sample ahead. Measured on the nine tables from 170 to 730 KB:
-//     without them LAUNCH cost 11 % more alone and TRANSISTOR TEARS 9 %, ZIPPER and ELECTROLYTE
-//     os4x 3 %, the others within 3.5 % either way; among eight none cost more than 1 % more
-//     without them, and several less (the medians there scatter by 5 to 10 %).
-// 10. Steep loops take the stage (kSteepLoop, FilterEngine): an engine whose loop gain bound
-//     (its feedback gain times the stage's largest gain, FilterEngine::loopGainBound) reaches 32
-//     reads no table. Such a loop amplifies any difference of the stage by far more than the
-//     cubics' misses allow, spread over every cell the signal passes, not from one cell or rule:
-//     in BEADS (bound 46) a constant 1e-10 added to the stage moves the sound by -103 dB of its
-//     peak, a change of its input by 1e-9 by -86 dB, and with the table it moved by -87 dB
-//     (ANGER MANAGEMENT, bound 90: -88 and -86 dB); cubics 16 to 65536 times closer moved BEADS
-//     by -98 to -120 dB, not steadily less. Below the bound the factory presets stay within
-//     -120 dB (CLAWS, bound 19: -123 dB; ANTCORE, 16: -127 dB). Buys: the bound for every
-//     factory preset that is not chaotic, at the cost of the stage for the steepest loops. Not
-//     every setting keeps it: a loop left ringing after its input stops carries any steady
-//     difference of the stage into its phase (under random settings, up to -64 dB).
-// Rules 1, 2, 3, 5, 6, 8 and 9 rest on the measured costs above; 4, 7 and 10 keep the bound or
-// the quiet rule. Measured and gone: a cell whose finest cut left three quarters of it to the
-// stage took the stage whole (without it, over five rounds on a quiet machine, ELECTROLYTE os4x
-// cost 0.3 % more, TRANSISTOR TEARS and ZIPPER 1 % less).
+// Layout:
+// - kCells cells over the range of the stage's saturated input, reaching further where the input has a linear share
+//   (rules 5, 6). A cell holds the whole stage (both passes, blend, doubling, inversion, dry/wet) as a cubic in w,
+//   kFineCells times the fraction of the cell.
+// - A cubic is a Cell record: four floats, 16 bytes, added to the cell's base (bases(), the stage at its start,
+//   double). A record whose c0 is NaN takes the stage itself.
+// - records() holds the kCells cells' records, then the finer cells' (a block of 2 to kFineCells for each cell cut
+//   finer), each in its own variable u.
+// - A cell split at a jump reads a second cubic, a Piece (doubles), from split(cell) on; the finer cell a jump lies in
+//   holds a Piece on each side of it (readPiece).
+// - One place word per cell (places()), bit 31 down to 0:
+//     [31..11 record offset in bytes][10 kPiecesFlag][9..4 kFinerMask][3..1 kFinerShift][0 kSplitFlag]
+//   the offset is that of the cell's record or of its first finer cell; with c finer cells, the mask holds the bits of
+//   p % kFineCells that tell them apart, times 16, and the shift log2(kFineCells / c).
+//
+// Read path at input x (the kernel, LadderLanes.h; at() in scalar code):
+// 1. Position t = x positionScale() + positionOffset(), p its floor; outside [kFineCells, kFineCells (kCells + 1)) the
+//    stage itself is taken.
+// 2. The cell's place word (cell p / kFineCells - 1) and base; the record at recordOffset(place, p): one load, a mask,
+//    a shift and a sum, no branch; its variable t - (p & positionMask(place)).
+// 3. The record's cubic plus the base, unless the cell has kSplitFlag and x is at or beyond its split, or the value is
+//    NaN: then readPiece where the cell has kPiecesFlag, else (or without a piece) the stage itself.
+// 4. From kFarBytes of bytesRead() on, the kernel asks for the lines of the next sample a sample ahead.
+//
+// Rules. The shapes' facts they read (cost against a read, jumps) are kBreakShapeFacts (BreakShapes.h). A speed rule
+// stays where leaving it out costs at least 3 % on some preset; the others keep the bound (-120 dB of the direct stage)
+// or the quiet rule. "Measured": the whole driver on factory presets held still at 1x, 512-frame blocks (the speed
+// benchmark's Held/P/x1, one instance, "alone"; Group/P/x1, eight), as the ratio to the reference run beside it,
+// medians of 15 to 25 runs, on a machine with a 48 KB first-level and 1 MB second-level data cache.
+// rule                           | constant         | buys       | measured: with the rule left out, + dearer
+// -------------------------------+------------------+------------+-----------------------------------------------------
+// 1 A table only where a shape   | worthTabulating, | speed      | a table for every setting: GUILLOTINE, EDGE, VYNIL,
+// is dearer than a read (square  | BreakShapeCost   |            | RAINY +15 to 16 % alone, +8 to 17 % among eight;
+// and cube: doubled, before the  |                  |            | ARK, ASHEN, BOX, PAPER, CARDBOARD os1x, SLUDGE +7 to
+// inverted feedback's            |                  |            | 9 % alone; none of the 17 presets it adds a table to
+// saturation, or the cube with a |                  |            | cheaper alone
+// linear share, whose curve      |                  |            |
+// reads then land in far caches) |                  |            |
+// 2 A cell with one jump is      | kSplitFlag,      | speed      | ELECTROLYTE os4x +4 to 5 % alone in each of five
+// split there, a cubic each side | firstPassJumps   |            | rounds on a quiet machine (+6 to 8 % among eight,
+// (the second pass's jumps       |                  |            | raw medians); the other 14 presets with jumps 1 % or
+// searched for only when         |                  |            | less
+// doubled); more jumps: the      |                  |            |
+// stage                          |                  |            |
+// 3 A cell no cubic follows: the | kFineCells       | speed      | STEEL, ELECTROLYTE os4x, TRANSISTOR TEARS, ROSIN +45
+// fewest power of two of finer   |                  |            | to 57 % alone and among eight; ZIPPER +35 to 41 %;
+// cells that do; a finest cell   |                  |            | most of the other 21 presets with such cells +8 to
+// none follows takes the stage   |                  |            | 30 %
+// 4 The wider a cubic, the       | toleranceOver    | the bound  | a wide cubic held to the finest cell's bound moved
+// closer: its miss per unit of   |                  |            | some patches' sound by -100 dB of their peak
+// input stays a finest cell's    |                  |            |
+// 5 With a linear share, the     | kLinearReach     | speed      | LAUNCH +6 % alone, +6 to 7 % among eight; SLAG,
+// range reaches 0.75 of the      |                  |            | STEEL +5 % alone; TRIPOLAR +3.5 %
+// saturated width beyond either  |                  |            |
+// end                            |                  |            |
+// 6 Where the cells beyond the   | kWideReach,      | speed      | with the rule: SLAG 4 % cheaper alone, 4 to 5 %
+// saturated range are mostly     | kMostlyWhole     |            | among eight; STEEL, TRIPOLAR, CHEW within 1 %; ROSIN
+// whole cubics, built again      |                  |            | 2 to 3 % dearer. LAUNCH, whose stage swings fast out
+// reaching 3.5 widths            |                  |            | there, keeps the narrow reach by the rule
+// 7 Cells at 0 take the stage,   | -                | the quiet  | - (a decaying loop settles as without the table)
+// which is exact there           |                  | rule       |
+// 8 A record that takes the      | kPiecesFlag      | speed      | five rounds on a quiet machine: LAUNCH +3.4 % alone,
+// stage looks for a piece only   |                  |            | SPRING +3.1 % (two rounds of five 4 to 7 %, the
+// in a cell that has one         |                  |            | others within 1.5 %), SERENDIPITY, ZIPPER,
+//                                |                  |            | TRANSISTOR TEARS +1 to 1.5 %; among eight within the
+//                                |                  |            | medians' scatter. At the threshold, kept
+// 9 From 96 KB read on, the      | kFarBytes        | speed      | the nine tables of 170 to 730 KB: LAUNCH +11 %
+// kernel asks for a sweep's      | (LadderLanes.h)  |            | alone, TRANSISTOR TEARS +9 %, ZIPPER, ELECTROLYTE
+// lines a sample ahead           |                  |            | os4x +3 %, the others within 3.5 % either way; among
+//                                |                  |            | eight none above +1 %, several less (medians scatter
+//                                |                  |            | by 5 to 10 %)
+// 10 A loop gain bound           | kSteepLoop       | the bound, | BEADS (bound 46): 1e-10 added to the stage moves it
+// (FilterEngine::loopGainBound)  | (FilterEngine)   | at the     | by -103 dB of its peak, 1e-9 on its input by -86 dB,
+// from 32 on reads no table: the |                  | cost of    | the table by -87 dB (ANGER MANAGEMENT, 90: -88, -86
+// loop amplifies any difference  |                  | the stage  | dB); cubics 16 to 65536 times closer -98 to -120 dB,
+// of the stage                   |                  | for the    | not steadily less. Below 32: CLAWS (19) -123 dB,
+//                                |                  | steepest   | ANTCORE (16) -127 dB. A loop left ringing after its
+//                                |                  | loops      | input stops, under random settings: up to -64 dB
+// Measured and gone: a cell whose finest cut left three quarters of it to the stage took the stage whole (without it,
+// five rounds on a quiet machine: ELECTROLYTE os4x +0.3 %, TRANSISTOR TEARS and ZIPPER -1 %).
 #pragma once
 
 #include <algorithm>
@@ -104,12 +97,16 @@
 #include "framework/realtime/SharedSlots.h"
 
 class LadderFilter;
+namespace breakshape
+{
+enum BreakShape : int; // BreakShapes.h
+}
 
 /// What the break stage's output depends on besides its input: equal settings, equal stage.
 struct BreakSettings
 {
-  int shapeA = 0;
-  int shapeB = 0;
+  breakshape::BreakShape shapeA{};
+  breakshape::BreakShape shapeB{};
   double blend = 0.0;
   double variation = 0.0;
   double doubling = 0.0;
@@ -143,8 +140,7 @@ public:
   static constexpr double kTolerance = 1.0 / 262144.0;
   /// The same for a cubic as wide as `finest` finest cells (a whole cell: kFineCells): the wider a
   /// cubic, the closer it must follow the stage, so that its miss per unit of input stays that of
-  /// the finest cells. A wide cubic that missed by kTolerance would move the sound of some patches
-  /// by -100 dB of their peak.
+  /// the finest cells (rule 4).
   static constexpr double toleranceOver(std::size_t finest) noexcept
   {
     return kTolerance / static_cast<double>(finest);
@@ -239,17 +235,7 @@ public:
   double split(std::size_t cell) const noexcept { return mSplits[cell]; }
   /// Per cell, the base its records' cubics are added to.
   const double* bases() const noexcept { return mBases.data(); }
-  /// Each cell has a place word: the byte offset in records() of the cell's own record, or of the
-  /// first of its finer cells, shifted up by kPlaceShift; where the cell has c finer cells, the
-  /// bits of a position's p % kFineCells that tell them apart, times 16, in kFinerMask, and
-  /// log2(kFineCells / c) in kFinerShift. The record read at floored position p (kFineCells (cell
-  /// + 1) + floor(w)) is then at offset (place >> kPlaceShift) + ((((p % kFineCells) * 16) &
-  /// place) >> shift): one load, a mask, a shift and a sum, without a branch (recordOffset). Its
-  /// variable is the position less the position with the low bits of positionMask(place)
-  /// cleared: w in a cell, u in a finer cell. A cell split at a jump has kSplitFlag set, and a
-  /// cell with a piece beside a jump (readPiece) kPiecesFlag: bits neither the offset nor the mask
-  /// reads. A read whose record takes the stage in a cell without kPiecesFlag takes it without
-  /// looking for a piece, whose arrays the kernel's reads otherwise leave in far caches.
+  /// The place word's fields (the layout and read path at the top).
   static constexpr std::uint32_t kFinerMask = (kFineCells - 1) * sizeof(Cell);
   static constexpr unsigned kPlaceShift = std::bit_width(kFinerMask) + 1;
   static constexpr unsigned kFinerShiftBit = 1;

@@ -245,6 +245,12 @@ private:
   // completes it until the settings change. A pass over silent input from filter states at 0 moves
   // the build by nothing (x: the pass's input).
   const BreakTable* breakTable(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept;
+  // True where the engine builds and reads a table of settings (the pass reads it only where
+  // allowBreakTable allows): a reservation held, a stage dearer than a read
+  // (BreakTable::worthTabulating), both ladders' settings equal, and with askLoop a loop less steep
+  // than BreakTable::kSteepLoop. The loop is asked only where a table would be read or built: its
+  // break gains are worked out again whenever the settings move.
+  bool keepsBreakTable(const BreakSettings& settings, bool askLoop) const noexcept;
   void postStage(std::size_t ch, double* x, std::size_t n) noexcept;
   void finishChannel(std::size_t ch, double* x, std::size_t n) noexcept;
   void silenceChannel(std::size_t ch, double* x, std::size_t n) noexcept;
@@ -287,8 +293,10 @@ private:
   double mLaneTypeBefore = std::nan("");
   double mBlendedType = std::nan("");
   std::array<SaturationSegment, 4096> mBlended{};
-  // The break settings of the last stereo pass, and the table of the stage.
-  BreakSettings mBreakBefore{-1, -1, std::nan(""), 0.0, 0.0, 0.0, 0.0, false};
+  // The break settings of the last stereo pass (before the first, none: a NaN blend equals no
+  // settings), and the table of the stage.
+  BreakSettings mBreakBefore{
+      breakshape::BreakShape{-1}, breakshape::BreakShape{-1}, std::nan(""), 0.0, 0.0, 0.0, 0.0, false};
   BreakTableHold mBreakTable;
   std::uint64_t mBreakTableMoves = 0;
   // slowestPoleRadius's last answers by feedback scale, and whether a setting changed since.

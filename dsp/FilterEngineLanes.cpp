@@ -110,17 +110,17 @@ const SaturationSegment* FilterEngine::blendedCurve() noexcept
   return mBlended.data();
 }
 
+bool FilterEngine::keepsBreakTable(const BreakSettings& settings, bool askLoop) const noexcept
+{
+  return mBreakTable.reserved() && BreakTable::worthTabulating(settings) && mLadders[1].breakSettings() == settings &&
+      (!askLoop || loopGainBound() < BreakTable::kSteepLoop);
+}
+
 const BreakTable* FilterEngine::breakTable(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept
 {
   const BreakSettings settings = mLadders[0].breakSettings();
   const bool changed = !(settings == mBreakBefore);
   mBreakBefore = settings;
-  if (!breakTableAllowed.load(std::memory_order_relaxed) || !mBreakTable.reserved() ||
-      !BreakTable::worthTabulating(settings) || !(mLadders[1].breakSettings() == settings))
-  {
-    mBreakTableMoves += changed ? 1 : 0;
-    return nullptr;
-  }
   const bool ready = mBreakTable.holds(settings);
   // A pass that starts with every filter state at exactly 0 hears no stage before it: its settings
   // count as held still, as if they had come with the silence before it. A pass that also has
@@ -130,9 +130,7 @@ const BreakTable* FilterEngine::breakTable(const std::array<double*, kMaxChannel
   // the engine rested start it at the same pass in both.
   const bool still = !ready && stillButDamping();
   const bool heldStill = !changed || still;
-  // A loop as steep as BreakTable::kSteepLoop takes the stage itself (asked only where a table
-  // would be read or built: the break gains are kept while the settings hold).
-  if ((heldStill || ready) && !(loopGainBound() < BreakTable::kSteepLoop))
+  if (!breakTableAllowed.load(std::memory_order_relaxed) || !keepsBreakTable(settings, heldStill || ready))
   {
     mBreakTableMoves += changed ? 1 : 0;
     return nullptr;
@@ -146,7 +144,7 @@ void FilterEngine::settleBreakTable() noexcept
 {
   const BreakSettings settings = mLadders[0].breakSettings();
   mBreakBefore = settings;
-  if (BreakTable::worthTabulating(settings) && loopGainBound() < BreakTable::kSteepLoop)
+  if (keepsBreakTable(settings, true))
     mBreakTable.forPass(mLadders[0], true, static_cast<std::size_t>(-1));
 }
 

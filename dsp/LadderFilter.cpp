@@ -153,9 +153,9 @@ void LadderFilter::updateOutputNorm() noexcept { mOutputNorm = 1.0 / saturate(mD
 
 void LadderFilter::setResonanceCompensation(int mode) noexcept { mResCompMode = (mode == 1 || mode == 2) ? mode : 0; }
 
-void LadderFilter::breakShapesOf(double c, int& a, int& b, double& blend) noexcept
+void LadderFilter::breakShapesOf(double c, breakshape::BreakShape& a, breakshape::BreakShape& b, double& blend) noexcept
 {
-  c = std::isfinite(c) ? std::clamp(c, 0.0, static_cast<double>(kNumBreakShapes - 1)) : 0.0;
+  c = std::isfinite(c) ? std::clamp(c, 0.0, static_cast<double>(breakshape::kNumBreakShapes - 1)) : 0.0;
   const double r = std::round(c);
   double lo = r;
   double hi = r;
@@ -166,8 +166,8 @@ void LadderFilter::breakShapesOf(double c, int& a, int& b, double& blend) noexce
     hi = std::ceil(c);
     blend = (c - lo - 0.1) / 0.8;
   }
-  a = static_cast<int>(lo);
-  b = static_cast<int>(hi);
+  a = static_cast<breakshape::BreakShape>(lo);
+  b = static_cast<breakshape::BreakShape>(hi);
 }
 
 void LadderFilter::setBreakCharacter(double c) noexcept { breakShapesOf(c, mBreakShapeA, mBreakShapeB, mBreakBlend); }
@@ -225,11 +225,12 @@ inline double LadderFilter::stageInput(double num, double denom) const noexcept
   return mCurve.at16(num / (denom * 0.0625)) * (1.0 - mInputLinearBlend) + u * mInputLinearBlend;
 }
 
-// Break shape index at x: the saturated arithmetic shapes read the resolved curve at 16 times
+// Break shape at x: the saturated arithmetic shapes read the resolved curve at 16 times
 // their argument (the same values as breakshape::square, quintic and cubic), the harmonics take
 // their weights from the variation setting, the others are evaluated as they stand.
-inline double LadderFilter::shape(int index, double x) const noexcept
+inline double LadderFilter::shape(breakshape::BreakShape index, double x) const noexcept
 {
+  using namespace breakshape;
   switch (index)
   {
     case kSquare: return mCurve.at16(x * x * 16.0) * mBreakRaise;

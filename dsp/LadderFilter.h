@@ -61,7 +61,8 @@ public:
   /// Break character 0..10: whole numbers (within 0.1) pick one shape, values between blend two.
   void setBreakCharacter(double character) noexcept;
   /// The shapes break character picks (a and b, equal for one) and b's share.
-  static void breakShapesOf(double character, int& a, int& b, double& blend) noexcept;
+  static void breakShapesOf(double character, breakshape::BreakShape& a, breakshape::BreakShape& b,
+                            double& blend) noexcept;
   /// Break variation 0..1, handed to the shapes.
   void setBreakVariation(double variation) noexcept
   {
@@ -163,7 +164,7 @@ private:
   double stageInput(double num, double denom) const noexcept;
   double breakStage(double m) const noexcept;
   double breakShape(double x) const noexcept;
-  double shape(int index, double x) const noexcept;
+  double shape(breakshape::BreakShape index, double x) const noexcept;
   double output(double mIn, double y1, double y2, double y3, double y4) noexcept;
   void updateCoefficients() noexcept;
   void updateOutputNorm() noexcept;
@@ -198,8 +199,8 @@ private:
   double mBreakRaise = 1.0; // 3 variation + 1, the arithmetic shapes' gain
   double mBreakRaise16 = 16.0; // the same times 16
   breakshape::VariationTerms mShapeTerms = breakshape::VariationTerms::of(0.0);
-  int mBreakShapeA = 0; // shape indices (0..10)
-  int mBreakShapeB = 0;
+  breakshape::BreakShape mBreakShapeA = breakshape::kSignedRoot;
+  breakshape::BreakShape mBreakShapeB = breakshape::kSignedRoot;
   double mBreakDouble = 0.0;
   bool mBreakInvert = false;
   bool mTopology1 = false;

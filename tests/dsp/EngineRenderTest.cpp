@@ -456,7 +456,7 @@ TEST(EngineRender, TheChaoticRendersMoveWithAOneUlpChangeOfTheirInput)
 TEST(EngineRender, CasesCoverEveryTopologyPassTypeShapeAndFactor)
 {
   std::array<std::array<std::array<bool, 4>, kNumMainPassTypes>, 2> seen{};
-  std::array<bool, kNumBreakShapes> shapes{};
+  std::array<bool, breakshape::kNumBreakShapes> shapes{};
   for (int i = 0; i < kRecordedCases; ++i)
   {
     const Patch p = patchFor(i);
