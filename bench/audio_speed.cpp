@@ -23,6 +23,9 @@
 //   Group/P/xF             eight instances of P held still, each processing a 512-frame block in
 //                          turn as a host's audio thread runs eight tracks (ns per instance frame),
 //                          paired with runs of the first of them alone ("alone")
+//   Silent/P/xF            as Held, the instance fed silence after its bass line (a host that keeps
+//                          calling through a pause), timed once its sound has died away; beside
+//                          Held/P/xF, what a silent block costs against a playing one
 //   Picked/P/xF            as Held, the preset picked in an instance activated with the break off
 //                          that has played a block (a host's insert, then choose)
 //   Mix/P/xF               P held still among seven instances of other costly presets, in turn (ns
@@ -43,6 +46,8 @@
 // KORVEL_BENCH_KERNEL=sse2 or avx keeps the stereo pass (and the floor) to a narrower build than the
 // widest the processor has, to compare the builds on one machine. KORVEL_BENCH_PREFETCH=0 keeps the
 // stereo pass from asking for a large break table's lines ahead, the reference for what that saves.
+// KORVEL_BENCH_ZERO_KEPT=0 takes the break stage at every sample at rest instead of keeping its
+// value at 0, the reference for what that saves (Silent).
 // KORVEL_BENCH_CURVE_COPY=0 reads the saturation curves from their tables instead of the copy whose
 // equal pages share memory (Saturation.h), the reference for what that saves.
 //
@@ -253,21 +258,33 @@ double threadSeconds()
 class HeldInstance
 {
 public:
-  HeldInstance(const char* name, int os, int frames, benchmark::State& state, bool picked = false)
+  /// silent: fed silence after the bass line of makePlugin, from 10 s of it on (its sound died).
+  HeldInstance(const char* name, int os, int frames, benchmark::State& state, bool picked = false, bool silent = false)
     : mPlugin(makePlugin(name, os, frames, state, picked)),
       mFrames(frames),
+      mSilent(silent),
       mL(static_cast<std::size_t>(frames)),
       mR(mL.size()),
       mOutL(mL.size()),
       mOutR(mL.size())
-  {}
+  {
+    for (long block = 0; mPlugin && silent && block < 480000 / frames; ++block)
+      this->block();
+  }
 
   bool ok() const { return mPlugin != nullptr; }
 
   /// Processes the next block; the seconds it took.
   double block()
   {
-    bassLine(mL.data(), mR.data(), mFrames, mBlock * mFrames);
+    // The driver works in place: a silent block's input is written again each time.
+    if (mSilent)
+    {
+      std::fill(mL.begin(), mL.end(), 0.0);
+      std::fill(mR.begin(), mR.end(), 0.0);
+    }
+    else
+      bassLine(mL.data(), mR.data(), mFrames, mBlock * mFrames);
     ++mBlock;
     double* in[2] = {mL.data(), mR.data()};
     double* out[2] = {mOutL.data(), mOutR.data()};
@@ -281,6 +298,7 @@ public:
 private:
   std::unique_ptr<Korvel> mPlugin;
   int mFrames;
+  bool mSilent;
   long mBlock = 0;
   std::vector<double> mL, mR, mOutL, mOutR;
 };
@@ -297,9 +315,9 @@ const char* const kReference = "CLEAN MOOG";
 // ratio of the two.
 void runBesideReference(benchmark::State& state, const std::string& name, int os,
                         const std::vector<std::unique_ptr<HeldInstance>>& others, int rounds, int warm,
-                        bool picked = false)
+                        bool picked = false, bool silent = false)
 {
-  HeldInstance measured(name.c_str(), os, 512, state, picked);
+  HeldInstance measured(name.c_str(), os, 512, state, picked, silent);
   HeldInstance reference(kReference, os, 512, state);
   if (!measured.ok() || !reference.ok())
     return;
@@ -326,9 +344,9 @@ void runBesideReference(benchmark::State& state, const std::string& name, int os
 
 // One instance of preset name held still, in turns of 16 blocks with the reference (4 of them to
 // fetch again what the other turn evicted).
-void heldAlone(benchmark::State& state, const std::string& name, int os, bool picked = false)
+void heldAlone(benchmark::State& state, const std::string& name, int os, bool picked = false, bool silent = false)
 {
-  runBesideReference(state, name, os, {}, 16, 4, picked);
+  runBesideReference(state, name, os, {}, 16, 4, picked, silent);
 }
 
 // Eight instances of preset name held still, the first of them alone for a run of blocks and then
@@ -500,6 +518,7 @@ std::string engineName(const char* preset, int os)
 std::string heldName(const std::string& preset) { return "Held/" + preset + "/x1"; }
 std::string groupName(const std::string& preset) { return "Group/" + preset + "/x1"; }
 std::string pickedName(const std::string& preset) { return "Picked/" + preset + "/x1"; }
+std::string silentName(const std::string& preset) { return "Silent/" + preset + "/x1"; }
 std::string mixName(const std::string& preset) { return "Mix/" + preset + "/x1"; }
 std::string wholeName(const char* preset, int frames, int os)
 {
@@ -712,10 +731,20 @@ void registerAll()
   {
     benchmark::RegisterBenchmark(heldName(p).c_str(), [p](benchmark::State& state) { heldAlone(state, p, 0); });
     benchmark::RegisterBenchmark(pickedName(p).c_str(), [p](benchmark::State& state) { heldAlone(state, p, 0, true); });
+    benchmark::RegisterBenchmark(silentName(p).c_str(),
+                                 [p](benchmark::State& state) { heldAlone(state, p, 0, false, true); });
     benchmark::RegisterBenchmark(groupName(p).c_str(), [p](benchmark::State& state) { pairedGroup(state, p, 0); });
     benchmark::RegisterBenchmark(mixName(p).c_str(), [p](benchmark::State& state) { heldInMix(state, p, 0); });
     benchmark::RegisterBenchmark(("TableBuild/" + std::string(p)).c_str(),
                                  [p](benchmark::State& state) { tableBuild(state, p); });
+  }
+  // Presets whose silence took the stage at every sample (the cells at 0 take it), played and silent.
+  for (const char* p : {"TIN", "SNOW", "RUST"})
+  {
+    if (!std::getenv("KORVEL_BENCH_EVERY_PRESET"))
+      benchmark::RegisterBenchmark(heldName(p).c_str(), [p](benchmark::State& state) { heldAlone(state, p, 0); });
+    benchmark::RegisterBenchmark(silentName(p).c_str(),
+                                 [p](benchmark::State& state) { heldAlone(state, p, 0, false, true); });
   }
   for (const char* p : {"CLEAN MOOG", "ARK", "TRANSISTOR TEARS"})
     benchmark::RegisterBenchmark(("Memory/" + std::string(p)).c_str(), [p](benchmark::State& state) {
@@ -791,6 +820,8 @@ int main(int argc, char** argv)
     readSaturationCopy(std::string(copy) != "0");
   if (const char* prefetch = std::getenv("KORVEL_BENCH_PREFETCH"))
     FilterEngine::allowTablePrefetch(std::string(prefetch) != "0");
+  if (const char* kept = std::getenv("KORVEL_BENCH_ZERO_KEPT"))
+    FilterEngine::allowStageAtZeroKept(std::string(kept) != "0");
   registerAll();
   if (format == "json")
     runAndPrintRatios<benchmark::JSONReporter>(stderr);

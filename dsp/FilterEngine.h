@@ -169,6 +169,10 @@ public:
   /// For tests and benchmarks: whether the stereo pass asks for the lines of a large break table a
   /// sample ahead (the default). The values read are the same either way. Any thread.
   static void allowTablePrefetch(bool allowed) noexcept;
+  /// For tests and benchmarks: whether a pass that reads the break table keeps the stage's value
+  /// at input 0 once taken, for the samples at rest in both channels (the default). The values
+  /// are the same either way. Any thread.
+  static void allowStageAtZeroKept(bool allowed) noexcept;
   /// Lets the engine read the break stage from a table (reserved: it takes a table's memory, about
   /// 1.1 MB) or keeps it to the stage itself, exact and dearer (not reserved, as an engine starts:
   /// no table's memory). Allocates or frees: only while no pass runs (setup, activation).

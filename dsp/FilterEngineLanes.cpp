@@ -17,6 +17,7 @@ namespace
 std::atomic<FilterEngine::LaneKernel> laneKernelLimit{FilterEngine::LaneKernel::Avx512};
 std::atomic<bool> breakTableAllowed{true};
 std::atomic<bool> prefetchAllowed{true};
+std::atomic<bool> zeroKeptAllowed{true};
 
 // Evaluations of the break stage (in pairs, as a stereo frame takes it) that building its table may
 // take per frame of a pass: while it builds, a pass costs about what it costs with the stage taken
@@ -39,6 +40,8 @@ bool silent(const std::array<double*, FilterEngine::kMaxChannels>& x, std::size_
 
 bool lanes::tablePrefetchAllowed() noexcept { return prefetchAllowed.load(std::memory_order_relaxed); }
 
+bool lanes::stageAtZeroKept() noexcept { return zeroKeptAllowed.load(std::memory_order_relaxed); }
+
 void FilterEngine::limitLaneKernel(LaneKernel widest) noexcept
 {
   laneKernelLimit.store(widest, std::memory_order_relaxed);
@@ -60,6 +63,11 @@ void FilterEngine::allowBreakTable(bool allowed) noexcept
 void FilterEngine::allowTablePrefetch(bool allowed) noexcept
 {
   prefetchAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+void FilterEngine::allowStageAtZeroKept(bool allowed) noexcept
+{
+  zeroKeptAllowed.store(allowed, std::memory_order_relaxed);
 }
 
 bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept

@@ -18,6 +18,7 @@
 #include "dsp/LadderFilter.h"
 #include "dsp/Saturation.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,9 +41,10 @@ public:
 
   /// blended: the segments of the two ladders' saturation type blended (see CurveLanes), or null.
   /// breakTable: the two ladders' break stage tabulated (both hold the table's settings), or null.
-  /// prefetch: ask for a large table's lines a sample ahead (prefetchNext).
+  /// prefetch: ask for a large table's lines a sample ahead (prefetchNext). keepZero: keep the
+  /// stage's value at input 0 once taken (pastSplit).
   LadderLanes(LadderFilter& a, LadderFilter& b, const SaturationSegment* blended = nullptr,
-              const BreakTable* breakTable = nullptr, bool prefetch = true) noexcept
+              const BreakTable* breakTable = nullptr, bool prefetch = true, bool keepZero = true) noexcept
     : mA(a),
       mB(b),
       mSat(a.mSaturationType, blended),
@@ -84,6 +86,7 @@ public:
       mTablePlaces = mTable->places();
       mTableBases = mTable->bases();
       mPrefetch = prefetch && mTable->bytesRead() >= BreakTable::kFarBytes;
+      mKeepZero = keepZero;
     }
     mTableBefore1 = pair(a.mTableBefore1, b.mTableBefore1);
     mTableBefore2 = pair(a.mTableBefore2, b.mTableBefore2);
@@ -278,6 +281,10 @@ private:
       }
       const int pieces =
           ((place0 & BreakTable::kPiecesFlag) != 0 ? 1 : 0) | ((place1 & BreakTable::kPiecesFlag) != 0 ? 2 : 0);
+      // Both lanes at rest: the stage's value at 0, once pastSplit has taken it.
+      if (mZeroKnown && stage == 3 && pieces == 0 &&
+          _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castpd_si128(m), _mm_setzero_si128())) == 0xFFFF)
+        return mZeroStage;
       return pastSplit(m, add(q, cellBase), split, stage, pieces, w, i0, i1);
     }
     return mBreak.stage(m);
@@ -334,6 +341,20 @@ private:
     double out[2] = {lane0(q), lane1(q)};
     const double ms[2] = {lane0(m), lane1(m)};
     const double ws[2] = {lane0(w), lane1(w)};
+    // Both lanes at +0 on records that take the stage, with no piece to read: the stage at 0 in
+    // both, as taken before in this pass. The cells at 0 take the stage (BreakTable, rule 7), so a
+    // pass over silence from states at rest takes it at every sample; the stage depends on
+    // nothing but its input and settings, and the value kept is the one it would give.
+    if (mKeepZero && stage == 3 && pieces == 0 && std::bit_cast<std::uint64_t>(ms[0]) == 0 &&
+        std::bit_cast<std::uint64_t>(ms[1]) == 0)
+    {
+      if (!mZeroKnown)
+      {
+        mZeroStage = mBreak.stage(m);
+        mZeroKnown = true;
+      }
+      return mZeroStage;
+    }
     const std::size_t cells[2] = {i0, i1};
     bool direct = false;
     bool lane[2] = {false, false};
@@ -445,6 +466,10 @@ private:
   V mTableScale{}, mTableOffset{};
   // The table's sweep reads more than stays near once other instances have run (prefetchNext).
   bool mPrefetch = false;
+  // The stage's value with both inputs at +0, once taken in this pass (pastSplit).
+  bool mKeepZero = false;
+  mutable bool mZeroKnown = false;
+  mutable V mZeroStage{};
   // The table positions of the last two samples (prefetchNext).
   V mTableBefore1{}, mTableBefore2{};
   bool mCoupled;

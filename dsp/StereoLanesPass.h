@@ -23,6 +23,8 @@ namespace lanes
 {
 // Whether the ladder may ask for the break table's lines ahead of its reads (FilterEngineLanes.cpp).
 bool tablePrefetchAllowed() noexcept;
+// Whether the ladder keeps the break stage's value at input 0 once taken (FilterEngineLanes.cpp).
+bool stageAtZeroKept() noexcept;
 } // namespace lanes
 
 template <bool Coupled, bool Damping>
@@ -33,7 +35,7 @@ void FilterEngine::runStereoLanes(const std::array<double*, kMaxChannels>& x, st
   FollowerLanes followers(mFollowers[0], mFollowers[1]);
   PreFilterLanes preA(mPreA[0], mPreA[1]);
   PreFilterLanes preB(mPreB[0], mPreB[1]);
-  LadderLanes ladder(mLadders[0], mLadders[1], blended, breakTable, tablePrefetchAllowed());
+  LadderLanes ladder(mLadders[0], mLadders[1], blended, breakTable, tablePrefetchAllowed(), stageAtZeroKept());
   const ClipperLanes clipper(mClipper);
 
   const V threshold = splat(mDampingThreshold);

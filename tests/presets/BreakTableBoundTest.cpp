@@ -5,12 +5,15 @@
 // moves further than that already when the input moves by a unit in the last place.
 #include "core/Korvel.h"
 #include "dsp/FilterEngine.h"
+#include "dsp/PatchRandomizer.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -169,5 +172,76 @@ TEST(BreakTableBound, APresetPickedWhileActiveReadsItsTableAsOneLoadedBefore)
     const std::string name(factoryPresetDefinitions()[static_cast<std::size_t>(i)].name);
     EXPECT_EQ(after.breakTableReserved(), before.breakTableReserved()) << name;
     EXPECT_EQ(after.breakTableReady(), before.breakTableReady()) << name;
+  }
+}
+
+TEST(BreakTableBound, KeepingTheStageAtZeroChangesNoSampleAndNoQuietDecision)
+{
+  // A pass over silence from states at rest takes the stage at 0 at every sample (the cells at 0
+  // take it) unless it keeps the value once taken. Presets whose silence reads the table (TIN,
+  // SNOW, ROSIN, ...), one that takes the stage (RUST) and seeded random patches play the notes
+  // with their gaps and 3 s more of silence, with the value kept and without: each sample's bits
+  // and each block's quiet decision are the same.
+  using namespace tablebound;
+  std::vector<double> input = sourceSignal();
+  input.resize(input.size() + static_cast<std::size_t>(3.0 * kRate) / kBlock * kBlock, 0.0);
+  const auto definitions = factoryPresetDefinitions();
+  struct Patch
+  {
+    std::string label;
+    int preset = -1;
+    yarvo::ParamValueMap values;
+  };
+  std::vector<Patch> patches;
+  for (const char* name : {"TIN", "SNOW", "ROSIN", "RUST", "STEEL", "BEADS", "ZIPPER", "SLAG"})
+    for (std::size_t i = 0; i < definitions.size(); ++i)
+      if (definitions[i].name == std::string(name))
+        patches.push_back({name, static_cast<int>(i), {}});
+  yarvo::PatchRandomizer randomizer{75};
+  for (int k = 0; k < 12; ++k)
+    patches.push_back({"random " + std::to_string(k), -1, randomizer.randomPatch()});
+  struct Back
+  {
+    ~Back() { FilterEngine::allowStageAtZeroKept(true); }
+  } back;
+  for (const Patch& patch : patches)
+  {
+    std::vector<std::uint64_t> bits[2];
+    std::vector<bool> quiet[2];
+    for (const bool kept : {true, false})
+    {
+      FilterEngine::allowStageAtZeroKept(kept);
+      Korvel korvel{InstanceInfo{}};
+      korvel.SetParameterValueFromHost(par_morph_active, 0, -1);
+      if (patch.preset >= 0)
+        korvel.presetManager()->loadIndex(patch.preset);
+      for (const auto& [param, value] : patch.values)
+        if (param != par_morph_active)
+          korvel.SetParameterValueFromHost(param, value, -1);
+      korvel.SetSampleRateAndBlockSize(kRate, kBlock);
+      korvel.SetChannelConnections(2, 2);
+      korvel.OnActivate(true);
+      korvel.OnReset();
+      std::vector<double> left(kBlock), right(kBlock), outL(kBlock), outR(kBlock);
+      for (std::size_t start = 0; start < input.size(); start += kBlock)
+      {
+        for (std::size_t i = 0; i < kBlock; ++i)
+        {
+          left[i] = input[start + i];
+          right[i] = -0.75 * input[start + i];
+        }
+        double* in[2] = {left.data(), right.data()};
+        double* out[2] = {outL.data(), outR.data()};
+        korvel.ProcessBlock(in, out, kBlock);
+        for (std::size_t i = 0; i < kBlock; ++i)
+        {
+          bits[kept ? 0 : 1].push_back(std::bit_cast<std::uint64_t>(outL[i]));
+          bits[kept ? 0 : 1].push_back(std::bit_cast<std::uint64_t>(outR[i]));
+        }
+        quiet[kept ? 0 : 1].push_back(korvel.OutputIsQuiet());
+      }
+    }
+    EXPECT_TRUE(bits[0] == bits[1]) << patch.label;
+    EXPECT_EQ(quiet[0], quiet[1]) << patch.label;
   }
 }
