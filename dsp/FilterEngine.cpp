@@ -510,6 +510,16 @@ double FilterEngine::loopGainBound() const noexcept
   return std::abs(k) * std::max(std::abs(lowest), std::abs(highest));
 }
 
+double FilterEngine::preFilterRadius() const noexcept
+{
+  if (mBandMode == 0.0)
+    return 0.0;
+  double radius = 0.0;
+  for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
+    radius = std::max({radius, mPreA[ch].poleRadius(), mPreB[ch].poleRadius()});
+  return radius * (dampsSilence() ? mDampingDecay : 1.0);
+}
+
 double FilterEngine::slowestPoleRadius(double feedbackScale) const noexcept
 {
   if (mRadiusStale)

@@ -148,6 +148,12 @@ public:
   /// A bound of the ladder's loop gain: its feedback gain times the break stage's largest gain over
   /// every level. Below 1 the loop decays at any phase.
   double loopGainBound() const noexcept;
+  /// The slowest pole radius per engine sample of the pre-filters where the band mode lets them
+  /// reach the ladder (with the damping's decay where silence is damped); 0 where it does not.
+  double preFilterRadius() const noexcept;
+  /// The nepers a pre-filter's decay must fall through before the break stage after it gives
+  /// exp(-nepers) (LadderFilter::breakStageNepers).
+  double breakStageNepers(double nepers) const noexcept { return mLadders[0].breakStageNepers(nepers); }
 
   /// The builds of the stereo pass: for SSE2; for AVX and FMA (products and sums fused); and the
   /// same where AVX-512 F and VL give 32 vector registers (the lanes stay 128 bits wide; more of

@@ -422,6 +422,26 @@ void LadderFilter::breakGainRange(double& lowest, double& highest) const noexcep
   }
 }
 
+double LadderFilter::breakStageNepers(double nepers) const noexcept
+{
+  if (mBreakIntensity <= 0.0)
+    return nepers;
+  // The grid of breakGainRange from 1e-12 up to 1; the loudest output at or below each level.
+  const double target = std::exp(-nepers);
+  const double step = std::pow(10.0, 0.125);
+  double quietest = kTinyState; // the largest level whose outputs all stay within the target
+  double loudest = 0.0;
+  double a = 1e-12;
+  for (int k = 0; k <= 96; ++k, a *= step)
+  {
+    loudest = std::max({loudest, std::abs(breakStage(a)), std::abs(breakStage(-a))});
+    if (!(loudest <= target))
+      break;
+    quietest = a;
+  }
+  return std::max(nepers, -std::log(quietest));
+}
+
 namespace
 {
 

@@ -126,6 +126,11 @@ public:
   /// not finite). Shapes without a slope at zero (the signed root, a glitch window reaching down
   /// to it) give a gain without bound there.
   void breakGainRange(double& lowest, double& highest) const noexcept;
+  /// How many nepers below 1 a level entering the break stage must fall before the stage gives at
+  /// most exp(-nepers) for it and every level below it: nepers itself where the stage is bypassed
+  /// or no steeper than linear; more where it lifts small levels (a root shape turns a decay into
+  /// a slower one); ln(1e15) where even 1e-12 comes out louder, as states below 1e-15 are flushed.
+  double breakStageNepers(double nepers) const noexcept;
   /// The largest pole radius per sample of the ladder's loop linearised around zero state: the
   /// break stage taken as a gain of breakGain, every saturation curve at its slope at zero (1; the
   /// tables' slopes lie just below), the feedback undamped. The four stages and the feedback's

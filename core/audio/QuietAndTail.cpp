@@ -11,7 +11,9 @@
 // the damping only ever lowers the feedback, so the whole feedback bounds every damping it
 // sweeps through; where silence is damped, the feedback also falls below half of what the loop
 // needs to hold its level after a known time, and the decay from there bounds the rest. Where
-// neither bound decays within kLongestDecaySeconds the tail is infinite.
+// neither bound decays within kLongestDecaySeconds the tail is infinite. The pre-filters' decay
+// also runs through the break stage, which may lift small levels (a root shape): it lasts until
+// the stage's output has fallen as far (FilterEngine::breakStageNepers).
 #include "core/audio/AudioDriver.h"
 
 #include <algorithm>
@@ -130,6 +132,11 @@ uint32_t yarvo::audio::AudioDriver::computeTailSamples() const
     if (!ringing(damped) && std::isfinite(timeConstant) && std::isfinite(gain))
       seconds = std::min(seconds, (gain > 1.0 ? timeConstant * std::log(gain) : 0.0) + kDecayNepers / damped);
   }
+  // The pre-filters reach the break stage, which may lift their decaying output (a root shape
+  // slows the decay by its power): their decay runs until the stage gives the same level.
+  const double preRate = -std::log(mEngine.preFilterRadius()) * mEngine.sampleRate();
+  if (preRate > 0.0)
+    seconds = std::max(seconds, mEngine.breakStageNepers(kDecayNepers) / preRate);
   if (!std::isfinite(seconds))
     return PluginBase::kInfiniteTail;
   const double total = seconds * mHost.sampleRate() + Oversampler::reportedLatency(mOversampler.factor());

@@ -377,6 +377,46 @@ TEST(QuietRule, RandomPatchesSoundTheSameWhetherTheHostCallsOrSleeps)
               tally.slept, tally.quietAtEnd);
 }
 
+TEST(QuietRule, ARootBreakShapeAfterARingingPreFilterKeepsTheTailLongEnough)
+{
+  // A root shape lifts small levels: the ringing pre-filter's decay comes out at a fraction of its
+  // rate, slower than any pole of the path. The ladder's feedback at 0 leaves no loop to ring.
+  const Values patch = {{par_preFlt_A_hz, 293.66},       {par_preFlt_A_detune, 1.0},
+                        {par_preFlt_A_res, 0.997},       {par_preFlt_A_pt, 2.0},
+                        {par_preFlt_B_hz, 7984.78},      {par_preFlt_B_detune, 20.0},
+                        {par_preFlt_B_res, 0.95},        {par_preFlt_processing_order, 0.5},
+                        {par_preFlt_band_mode, 0.6},     {par_neg_band_mix, 0.5},
+                        {par_main_cutoff_hz, 1467.59},   {par_main_detune, 20.0},
+                        {par_main_resonance, 0.0},       {par_main_drive, 0.634},
+                        {par_main_saturation_type, 2.0}, {par_main_pass_type, 3.0},
+                        {par_break_intensity, 0.8},      {par_break_character, 1.0},
+                        {par_break_double, 0.125},       {par_damping_release, 946.0},
+                        {par_damping_thresh, -41.0},     {par_oversampling, 1.0},
+                        {par_main_gain, -1.225}};
+  struct Row
+  {
+    const char* label;
+    Input input;
+    bool hidden; // the mix at 0, shown again during the gap
+  };
+  constexpr Row rows[] = {
+      {"DC step, mix 0", Input::kStep, true},
+      {"DC step", Input::kStep, false},
+      {"impulse", Input::kImpulse, false},
+  };
+  Tally tally;
+  for (const Row& row : rows)
+  {
+    Case c;
+    c.values = patch;
+    c.input = row.input;
+    c.gapSeconds = 2.0;
+    if (row.hidden)
+      hideOutput(c, false);
+    check(c, tally, row.label);
+  }
+}
+
 TEST(QuietRule, AnInputHoveringAboutTheThresholdSoundsAsWithoutTheRule)
 {
   // Never exactly silent, often below the threshold for a while: taken for silence, it would let
