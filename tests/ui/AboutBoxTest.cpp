@@ -96,7 +96,8 @@ TEST_F(AboutBoxTest, LinesStartHiddenWithTheHostInfoTagged)
   }
   else
   {
-    EXPECT_EQ(lines[3], git(source, "rev-parse --abbrev-ref HEAD") + " " + hash);
+    const std::string branch = git(source, "rev-parse --abbrev-ref HEAD");
+    EXPECT_EQ(lines[3], (branch == "HEAD" ? "detached" : branch) + " " + hash); // a checkout of a commit
     EXPECT_EQ(lines[4], git(source, "log -1 --format=%cd --date=format:%Y.%m.%d"));
   }
   EXPECT_EQ(lines[5], "built on cairo, FreeType and Xlib") << "credits only what the product is built on";
