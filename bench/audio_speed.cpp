@@ -48,6 +48,8 @@
 // stereo pass from asking for a large break table's lines ahead, the reference for what that saves.
 // KORVEL_BENCH_ZERO_KEPT=0 takes the break stage at every sample at rest instead of keeping its
 // value at 0, the reference for what that saves (Silent).
+// KORVEL_BENCH_STILL_REPEAT=0 works out every pass over silence again instead of writing one that
+// can only repeat the pass before it, the reference for what that saves (Silent).
 // KORVEL_BENCH_CURVE_COPY=0 reads the saturation curves from their tables instead of the copy whose
 // equal pages share memory (Saturation.h), the reference for what that saves.
 //
@@ -822,6 +824,8 @@ int main(int argc, char** argv)
     FilterEngine::allowTablePrefetch(std::string(prefetch) != "0");
   if (const char* kept = std::getenv("KORVEL_BENCH_ZERO_KEPT"))
     FilterEngine::allowStageAtZeroKept(std::string(kept) != "0");
+  if (const char* still = std::getenv("KORVEL_BENCH_STILL_REPEAT"))
+    FilterEngine::allowStillPassRepeat(std::string(still) != "0");
   registerAll();
   if (format == "json")
     runAndPrintRatios<benchmark::JSONReporter>(stderr);

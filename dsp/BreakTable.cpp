@@ -762,20 +762,21 @@ void BreakTableHold::offer()
   }
 }
 
-void BreakTableHold::takeOffer() noexcept
+bool BreakTableHold::takeOffer() noexcept
 {
   if (mOffered.load(std::memory_order_relaxed) == nullptr)
-    return;
+    return false;
   SharedSlots<BreakTable>::Slot* slot = mOffered.exchange(nullptr, std::memory_order_acquire);
   if (slot == nullptr)
-    return;
+    return false;
   if (mReserved)
   {
     // Never so by the contract; the slot stays in the pool for others to claim.
     pool().release(*slot);
-    return;
+    return false;
   }
   adopt(*slot);
+  return true;
 }
 
 void BreakTableHold::adopt(SharedSlots<BreakTable>::Slot& slot) noexcept

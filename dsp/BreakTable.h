@@ -388,8 +388,9 @@ public:
   /// thread to take with takeOffer. Only for a holder without one and with no offer pending (the
   /// caller keeps track); reserve takes a pending offer first.
   void offer();
-  /// Takes a reservation offered, where there is one (the pass thread; never locks or allocates).
-  void takeOffer() noexcept;
+  /// Takes a reservation offered, where there is one (the pass thread; never locks or allocates):
+  /// true when it took one.
+  bool takeOffer() noexcept;
 
 private:
   // Lets go of the table held, then takes a complete one of ladder's settings from the pool, or

@@ -5,11 +5,29 @@
 #include "dsp/FastExp2.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
 {
+
+std::atomic<bool> stillPassRepeatAllowed{true};
+std::atomic<unsigned> passRulesGeneration{0};
+
+// True when the first `channels` channels of io hold exactly 0 throughout (-0 counts as 0).
+bool silentInput(const MultiChannelBuffer& io, std::size_t channels) noexcept
+{
+  for (std::size_t c = 0; c < channels; ++c)
+  {
+    const double* x = io.channel(c);
+    for (std::size_t i = 0; i < io.numFrames(); ++i)
+      if (x[i] != 0.0)
+        return false;
+  }
+  return true;
+}
 
 // True when every sample of x is a finite number (x * 0 is NaN for infinities and NaN). Four
 // sums side by side, so the check is not one long chain of dependent additions.
@@ -42,6 +60,7 @@ FilterEngine::FilterEngine() noexcept
 
 void FilterEngine::setSampleRate(double rate) noexcept
 {
+  forgetStillPass();
   if (!(rate > 0.0) || !std::isfinite(rate))
     return;
   mSampleRate = rate;
@@ -60,6 +79,7 @@ void FilterEngine::setSampleRate(double rate) noexcept
 
 void FilterEngine::reset() noexcept
 {
+  forgetStillPass();
   for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
   {
     mPreA[ch].reset();
@@ -103,12 +123,17 @@ bool FilterEngine::filterStatesWithin(double level) const noexcept
 
 void FilterEngine::clearFilterStates() noexcept
 {
+  const States before = states();
   for (std::size_t ch = 0; ch < kMaxChannels; ++ch)
   {
     mPreA[ch].reset();
     mPreB[ch].reset();
     mLadders[ch].reset();
   }
+  // States already at +0 (as after every block of a silence that settled) change nothing.
+  const States after = states();
+  if (std::memcmp(&before, &after, sizeof(States)) != 0)
+    forgetStillPass();
 }
 
 double FilterEngine::silentFeedbackBound() const noexcept
@@ -137,6 +162,7 @@ bool FilterEngine::stillButDamping() const noexcept
 
 void FilterEngine::advanceSilence(double frames) noexcept
 {
+  forgetStillPass();
   if (!mDampingEnabled || !(frames > 0.0))
     return;
   // Silent input keeps the followers at 0, below the threshold where it is above 0: each sample
@@ -156,6 +182,7 @@ void FilterEngine::advanceSilence(double frames) noexcept
 
 void FilterEngine::setMainCutoff(double hz, double detuneCents) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   mLadders[0].setCutoff(hz * fastExp2(-detuneCents / 2400.0));
   mLadders[1].setCutoffLike(mLadders[0], hz * fastExp2(+detuneCents / 2400.0));
@@ -163,18 +190,21 @@ void FilterEngine::setMainCutoff(double hz, double detuneCents) noexcept
 
 void FilterEngine::setMainResonance(double r) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setResonance(r); });
 }
 
 void FilterEngine::setMainDrive(double drive) noexcept
 {
+  forgetStillPass();
   mLadders[0].setDrive(drive);
   mLadders[1].setDriveLike(mLadders[0], drive);
 }
 
 void FilterEngine::setSaturationType(double type) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setSaturationType(type); });
@@ -182,18 +212,21 @@ void FilterEngine::setSaturationType(double type) noexcept
 
 void FilterEngine::setFilterModel(int model) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setTopology1(model == 1); });
 }
 
 void FilterEngine::setResonanceCompensation(int mode) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setResonanceCompensation(mode); });
 }
 
 void FilterEngine::setMainStageCoeffs(const StageCoeffs& coeffs, double fbHighpass) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   forEachLadder([&](LadderFilter& ladder) {
     ladder.setStageMix(coeffs);
@@ -203,6 +236,7 @@ void FilterEngine::setMainStageCoeffs(const StageCoeffs& coeffs, double fbHighpa
 
 void FilterEngine::setBreakIntensity(double intensity) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakIntensity(intensity); });
@@ -210,6 +244,7 @@ void FilterEngine::setBreakIntensity(double intensity) noexcept
 
 void FilterEngine::setBreakVariation(double variation) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakVariation(variation); });
@@ -217,6 +252,7 @@ void FilterEngine::setBreakVariation(double variation) noexcept
 
 void FilterEngine::setBreakDouble(double amount) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakDouble(amount); });
@@ -224,6 +260,7 @@ void FilterEngine::setBreakDouble(double amount) noexcept
 
 void FilterEngine::setBreakCharacter(double character) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakCharacter(character); });
@@ -231,6 +268,7 @@ void FilterEngine::setBreakCharacter(double character) noexcept
 
 void FilterEngine::setBreakFeedbackInvert(bool invert) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   mBreakGainsStale = true;
   forEachLadder([&](LadderFilter& ladder) { ladder.setBreakInvert(invert); });
@@ -238,6 +276,7 @@ void FilterEngine::setBreakFeedbackInvert(bool invert) noexcept
 
 void FilterEngine::setPreFilterCutoff(double hz, double detuneCents, int index) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   auto& filters = index == 0 ? mPreA : mPreB;
   filters[0].setCutoff(hz * fastExp2(-detuneCents / 2400.0));
@@ -246,6 +285,7 @@ void FilterEngine::setPreFilterCutoff(double hz, double detuneCents, int index) 
 
 void FilterEngine::setPreFilterResonance(double r, int index) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   for (StateVariableFilter& filter : index == 0 ? mPreA : mPreB)
     filter.setResonance(r);
@@ -253,12 +293,14 @@ void FilterEngine::setPreFilterResonance(double r, int index) noexcept
 
 void FilterEngine::setPreFilterShape(int index, const PreFilterShape& shape) noexcept
 {
+  forgetStillPass();
   for (StateVariableFilter& filter : index == 0 ? mPreA : mPreB)
     filter.setShape(shape);
 }
 
 void FilterEngine::setDampingRelease(double ms) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   // Release times are 0..2000 ms; anything else must not make the decay grow or turn NaN.
   mDampingRelease = std::isfinite(ms) ? std::clamp(ms, 0.0, 2000.0) : 2000.0;
@@ -268,12 +310,14 @@ void FilterEngine::setDampingRelease(double ms) noexcept
 
 void FilterEngine::setDampingThreshold(double db) noexcept
 {
+  forgetStillPass();
   mRadiusStale = true;
   mDampingThreshold = db > -140.0 ? static_cast<double>(std::pow(10.0f, static_cast<float>(db) / 20.0f)) : 0.0;
 }
 
 void FilterEngine::setDampingHold(double hold) noexcept
 {
+  forgetStillPass();
   mDampingHold = std::isfinite(hold) ? std::max(hold, 0.0) : 0.0;
   hold = mDampingHold;
   for (DampingFollower& follower : mFollowers)
@@ -287,10 +331,64 @@ void FilterEngine::updateDampingRecovery() noexcept
   mDampingRecovery = t <= 0.0 ? 1.0 : 1.0 - std::exp(-1000.0 / (t * mSampleRate));
 }
 
+void FilterEngine::allowStillPassRepeat(bool allowed) noexcept
+{
+  stillPassRepeatAllowed.store(allowed, std::memory_order_relaxed);
+  passRulesChanged();
+}
+
+unsigned FilterEngine::passRules() noexcept { return passRulesGeneration.load(std::memory_order_relaxed); }
+
+void FilterEngine::passRulesChanged() noexcept { passRulesGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+bool FilterEngine::repeatStillPass(MultiChannelBuffer& io, std::size_t channels) noexcept
+{
+  const StillPass& last = mStill;
+  if (last.repeats < 2 || last.frames != io.numFrames() || last.channels != channels || last.rules != passRules() ||
+      !stillPassRepeatAllowed.load(std::memory_order_relaxed))
+    return false;
+  for (std::size_t c = 0; c < channels; ++c)
+    std::fill_n(io.channel(c), io.numFrames(), last.value[c]);
+  return true;
+}
+
+void FilterEngine::noteStillPass(const MultiChannelBuffer& io, std::size_t channels, const States& before,
+                                 std::uint64_t moves) noexcept
+{
+  const States after = states();
+  bool still = channels > 0 && mBreakTableMoves == moves && std::memcmp(&after, &before, sizeof(States)) == 0;
+  std::array<double, kMaxChannels> value{};
+  for (std::size_t c = 0; still && c < channels; ++c)
+  {
+    const double* y = io.channel(c);
+    value[c] = y[0];
+    for (std::size_t i = 1; i < io.numFrames(); ++i)
+      if (std::memcmp(&y[i], &y[0], sizeof(double)) != 0)
+      {
+        still = false;
+        break;
+      }
+  }
+  if (!still)
+  {
+    forgetStillPass();
+    return;
+  }
+  StillPass& last = mStill;
+  const bool again = last.repeats > 0 && last.frames == io.numFrames() && last.channels == channels &&
+      last.rules == passRules() && std::memcmp(&last.value, &value, sizeof(value)) == 0;
+  last = {io.numFrames(), channels, again ? 2 : 1, passRules(), value};
+}
+
 void FilterEngine::processBlock(MultiChannelBuffer& io) noexcept
 {
   const std::size_t channels = std::min(io.numChannels(), kMaxChannels);
   const std::size_t frames = io.numFrames();
+  const bool silent = frames > 0 && silentInput(io, channels);
+  if (silent && repeatStillPass(io, channels))
+    return;
+  const States before = silent ? states() : States{};
+  const std::uint64_t moves = mBreakTableMoves;
   for (std::size_t pos = 0; pos < frames; pos += kChunkFrames)
   {
     const std::size_t n = std::min(kChunkFrames, frames - pos);
@@ -316,6 +414,10 @@ void FilterEngine::processBlock(MultiChannelBuffer& io) noexcept
     else if (count == 1)
       processChannels<1>(live, x, n);
   }
+  if (silent)
+    noteStillPass(io, channels, before, moves);
+  else
+    forgetStillPass();
 }
 
 // Runs C channels (numbers in ch, samples in x) through the whole path. Every recursion steps the
@@ -480,6 +582,7 @@ const double* FilterEngine::ladderDamping(std::size_t ch) const noexcept
 
 void FilterEngine::resetChannel(std::size_t ch) noexcept
 {
+  forgetStillPass();
   mPreA[ch].reset();
   mPreB[ch].reset();
   mLadders[ch].reset();

@@ -93,6 +93,7 @@ public:
   {
     if (std::isfinite(order))
       mProcessingOrder = std::clamp(order, 0.0, 1.0);
+    forgetStillPass();
   }
   /// -1 the complement of the pre-filter band, 0 the input, +1 the band.
   void setBandMode(double mode) noexcept
@@ -102,12 +103,14 @@ public:
       mRadiusStale = mRadiusStale || (mode == 0.0) != (mBandMode == 0.0);
       mBandMode = mode;
     }
+    forgetStillPass();
   }
   /// 0..4: amount of the removed band added back after the ladder.
   void setNegativeBandMix(double mix) noexcept
   {
     if (std::isfinite(mix))
       mNegBandMix = mix;
+    forgetStillPass();
   }
   /// Damping release in ms (0..2000; 2000 switches damping off).
   void setDampingRelease(double ms) noexcept;
@@ -118,7 +121,8 @@ public:
 
   /// Processes io in place (the channels of one span; frames of any count). A channel whose input
   /// holds a non-finite sample, or whose filters end in a non-finite state, has its filters reset
-  /// and outputs silence for that pass instead of carrying the fault on.
+  /// and outputs silence for that pass instead of carrying the fault on. A pass over silence that
+  /// can only repeat the one before it is written from it (StillPass).
   void processBlock(MultiChannelBuffer& io) noexcept;
 
   double sampleRate() const noexcept { return mSampleRate; }
@@ -179,15 +183,27 @@ public:
   /// at input 0 once taken, for the samples at rest in both channels (the default). The values
   /// are the same either way. Any thread.
   static void allowStageAtZeroKept(bool allowed) noexcept;
+  /// For tests and benchmarks: whether a pass over silence that can only repeat the pass before it
+  /// is written from that pass instead of worked out again (StillPass; the default). The values
+  /// are the same either way. Any thread.
+  static void allowStillPassRepeat(bool allowed) noexcept;
   /// Lets the engine read the break stage from a table (reserved: it takes a table's memory, about
   /// 1.1 MB) or keeps it to the stage itself, exact and dearer (not reserved, as an engine starts:
   /// no table's memory). Allocates or frees: only while no pass runs (setup, activation).
-  void reserveBreakTable(bool reserved) { mBreakTable.reserve(reserved); }
+  void reserveBreakTable(bool reserved)
+  {
+    mBreakTable.reserve(reserved);
+    forgetStillPass();
+  }
   /// The same reservation made while passes may run (a load on the main thread: allocates), taken
   /// by the pass thread at takeOfferedBreakTable. Only for an engine without one and with none
   /// offered (BreakTableHold::offer).
   void offerBreakTable() { mBreakTable.offer(); }
-  void takeOfferedBreakTable() noexcept { mBreakTable.takeOffer(); }
+  void takeOfferedBreakTable() noexcept
+  {
+    if (mBreakTable.takeOffer())
+      forgetStillPass();
+  }
   bool breakTableReserved() const noexcept { return mBreakTable.reserved(); }
   /// True when the stereo pass reads the break stage from the table for the current settings.
   bool breakTableReady() const noexcept { return mBreakTable.holds(mLadders[0].breakSettings()); }
@@ -272,6 +288,33 @@ private:
   bool channelStateIsFinite(std::size_t ch) const noexcept;
   void updateDampingRecovery() noexcept;
 
+  // The passes just before, while each ran over silence (every sample of every channel exactly 0),
+  // left every state bit for bit as it found it with the break table's build unmoved, and gave
+  // each channel one value throughout. A pass is a function of the states, the settings, the
+  // engine's caches (the blended curve, the table) and its input alone. Two such passes of the
+  // same frames in a row, with nothing set between them, show that the second ran with the
+  // caches as the first left them: a third of the same frames over silence gives the same values
+  // and again moves nothing, so it is written instead of worked out. A host that keeps calling
+  // through a pause then pays for a silent pass about what writing it costs. Every setter, reset
+  // and change of state forgets it.
+  struct StillPass
+  {
+    std::size_t frames = 0;
+    std::size_t channels = 0;
+    int repeats = 0; ///< passes in a row that held still, up to 2
+    unsigned rules = 0; ///< passRules() when they ran
+    std::array<double, kMaxChannels> value{};
+  };
+  void forgetStillPass() noexcept { mStill.repeats = 0; }
+  // Writes io from the last pass, where it may: true when it did.
+  bool repeatStillPass(MultiChannelBuffer& io, std::size_t channels) noexcept;
+  // Notes whether the pass just run over silent io held still (states and moves: before it).
+  void noteStillPass(const MultiChannelBuffer& io, std::size_t channels, const States& states,
+                     std::uint64_t moves) noexcept;
+  // Changes whenever a switch of the passes' rules (the kernel, the table, its reading) is set.
+  static unsigned passRules() noexcept;
+  static void passRulesChanged() noexcept;
+
   using Chunk = std::array<double, kChunkFrames>;
   // Feedback multipliers below this are set to 0 after a pass.
   static constexpr double kTinyState = 1e-15;
@@ -321,4 +364,5 @@ private:
   mutable bool mBreakGainsStale = true;
   mutable std::size_t mNextRadius = 0;
   mutable bool mRadiusStale = true;
+  StillPass mStill;
 };

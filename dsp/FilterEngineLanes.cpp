@@ -45,6 +45,7 @@ bool lanes::stageAtZeroKept() noexcept { return zeroKeptAllowed.load(std::memory
 void FilterEngine::limitLaneKernel(LaneKernel widest) noexcept
 {
   laneKernelLimit.store(widest, std::memory_order_relaxed);
+  passRulesChanged();
 }
 
 FilterEngine::LaneKernel FilterEngine::laneKernel() noexcept
@@ -58,16 +59,19 @@ FilterEngine::LaneKernel FilterEngine::laneKernel() noexcept
 void FilterEngine::allowBreakTable(bool allowed) noexcept
 {
   breakTableAllowed.store(allowed, std::memory_order_relaxed);
+  passRulesChanged();
 }
 
 void FilterEngine::allowTablePrefetch(bool allowed) noexcept
 {
   prefetchAllowed.store(allowed, std::memory_order_relaxed);
+  passRulesChanged();
 }
 
 void FilterEngine::allowStageAtZeroKept(bool allowed) noexcept
 {
   zeroKeptAllowed.store(allowed, std::memory_order_relaxed);
+  passRulesChanged();
 }
 
 bool FilterEngine::processStereoLanes(const std::array<double*, kMaxChannels>& x, std::size_t n) noexcept
@@ -150,6 +154,7 @@ const BreakTable* FilterEngine::breakTable(const std::array<double*, kMaxChannel
 
 void FilterEngine::settleBreakTable() noexcept
 {
+  forgetStillPass();
   const BreakSettings settings = mLadders[0].breakSettings();
   mBreakBefore = settings;
   if (keepsBreakTable(settings, true))

@@ -175,16 +175,23 @@ TEST(BreakTableBound, APresetPickedWhileActiveReadsItsTableAsOneLoadedBefore)
   }
 }
 
-TEST(BreakTableBound, KeepingTheStageAtZeroChangesNoSampleAndNoQuietDecision)
+TEST(BreakTableBound, TheSilenceShortcutsChangeNoSampleAndNoQuietDecision)
 {
-  // A pass over silence from states at rest takes the stage at 0 at every sample (the cells at 0
-  // take it) unless it keeps the value once taken. Presets whose silence reads the table (TIN,
-  // SNOW, ROSIN, ...), one that takes the stage (RUST) and seeded random patches play the notes
-  // with their gaps and 3 s more of silence, with the value kept and without: each sample's bits
-  // and each block's quiet decision are the same.
+  // Two shortcuts for passes over silence, each against the same code with it switched off. A
+  // pass that reads the break table from states at rest takes the stage at 0 at every sample (the
+  // cells at 0 take it) unless it keeps the value once taken; a pass that can only repeat the
+  // pass before it is written from it instead of worked out. Presets whose silence reads the
+  // table (TIN, SNOW, ROSIN, ...), one that takes the stage (RUST) and seeded random patches play
+  // the notes with their gaps, 3 s more of silence, then a note again, in blocks of changing
+  // sizes. In that silence the host moves the break, the drive, the cutoff and the damping (what
+  // the damping's multiplier does in silence is heard once the note comes), and sends a note and
+  // a controller. Each sample's bits and each block's quiet decision are the same.
   using namespace tablebound;
   std::vector<double> input = sourceSignal();
-  input.resize(input.size() + static_cast<std::size_t>(3.0 * kRate) / kBlock * kBlock, 0.0);
+  const std::size_t tail = input.size();
+  input.resize(tail + static_cast<std::size_t>(3.0 * kRate), 0.0);
+  for (const double x : sourceSignal())
+    input.push_back(x);
   const auto definitions = factoryPresetDefinitions();
   struct Patch
   {
@@ -197,51 +204,95 @@ TEST(BreakTableBound, KeepingTheStageAtZeroChangesNoSampleAndNoQuietDecision)
     for (std::size_t i = 0; i < definitions.size(); ++i)
       if (definitions[i].name == std::string(name))
         patches.push_back({name, static_cast<int>(i), {}});
+  // The damping off until the silence switches it on: its multiplier then falls from 1, and
+  // comes back slowly with the note.
+  for (std::size_t i = 0; i < definitions.size(); ++i)
+    if (definitions[i].name == std::string("CLEAN MOOG"))
+      patches.push_back(
+          {"CLEAN MOOG, damping off", static_cast<int>(i), {{par_damping_release, 2000.0}, {par_damping_hold, 10.0}}});
   yarvo::PatchRandomizer randomizer{75};
   for (int k = 0; k < 12; ++k)
     patches.push_back({"random " + std::to_string(k), -1, randomizer.randomPatch()});
+  struct Shortcut
+  {
+    const char* label;
+    void (*allow)(bool) noexcept;
+  };
+  const Shortcut shortcuts[] = {{"keeping the stage at 0", &FilterEngine::allowStageAtZeroKept},
+                                {"repeating a still pass", &FilterEngine::allowStillPassRepeat}};
   struct Back
   {
-    ~Back() { FilterEngine::allowStageAtZeroKept(true); }
-  } back;
-  for (const Patch& patch : patches)
-  {
-    std::vector<std::uint64_t> bits[2];
-    std::vector<bool> quiet[2];
-    for (const bool kept : {true, false})
+    ~Back()
     {
-      FilterEngine::allowStageAtZeroKept(kept);
-      Korvel korvel{InstanceInfo{}};
-      korvel.SetParameterValueFromHost(par_morph_active, 0, -1);
-      if (patch.preset >= 0)
-        korvel.presetManager()->loadIndex(patch.preset);
-      for (const auto& [param, value] : patch.values)
-        if (param != par_morph_active)
-          korvel.SetParameterValueFromHost(param, value, -1);
-      korvel.SetSampleRateAndBlockSize(kRate, kBlock);
-      korvel.SetChannelConnections(2, 2);
-      korvel.OnActivate(true);
-      korvel.OnReset();
-      std::vector<double> left(kBlock), right(kBlock), outL(kBlock), outR(kBlock);
-      for (std::size_t start = 0; start < input.size(); start += kBlock)
-      {
-        for (std::size_t i = 0; i < kBlock; ++i)
-        {
-          left[i] = input[start + i];
-          right[i] = -0.75 * input[start + i];
-        }
-        double* in[2] = {left.data(), right.data()};
-        double* out[2] = {outL.data(), outR.data()};
-        korvel.ProcessBlock(in, out, kBlock);
-        for (std::size_t i = 0; i < kBlock; ++i)
-        {
-          bits[kept ? 0 : 1].push_back(std::bit_cast<std::uint64_t>(outL[i]));
-          bits[kept ? 0 : 1].push_back(std::bit_cast<std::uint64_t>(outR[i]));
-        }
-        quiet[kept ? 0 : 1].push_back(korvel.OutputIsQuiet());
-      }
+      FilterEngine::allowStageAtZeroKept(true);
+      FilterEngine::allowStillPassRepeat(true);
     }
-    EXPECT_TRUE(bits[0] == bits[1]) << patch.label;
-    EXPECT_EQ(quiet[0], quiet[1]) << patch.label;
-  }
+  } back;
+  constexpr std::size_t kSizes[] = {512, 333, 512, 64, 512, 1};
+  for (const Shortcut& shortcut : shortcuts)
+    for (const Patch& patch : patches)
+    {
+      std::vector<std::uint64_t> bits[2];
+      std::vector<bool> quiet[2];
+      for (const bool on : {true, false})
+      {
+        shortcut.allow(on);
+        Korvel korvel{InstanceInfo{}};
+        korvel.SetParameterValueFromHost(par_morph_active, 0, -1);
+        if (patch.preset >= 0)
+          korvel.presetManager()->loadIndex(patch.preset);
+        for (const auto& [param, value] : patch.values)
+          if (param != par_morph_active)
+            korvel.SetParameterValueFromHost(param, value, -1);
+        korvel.SetSampleRateAndBlockSize(kRate, kBlock);
+        korvel.SetChannelConnections(2, 2);
+        korvel.OnActivate(true);
+        korvel.OnReset();
+        std::vector<double> left(kBlock), right(kBlock), outL(kBlock), outR(kBlock);
+        std::size_t block = 0;
+        bool moved = false;
+        for (std::size_t start = 0; start < input.size(); ++block)
+        {
+          const std::size_t n = std::min(kSizes[block % std::size(kSizes)], input.size() - start);
+          for (std::size_t i = 0; i < n; ++i)
+          {
+            left[i] = input[start + i];
+            right[i] = -0.75 * input[start + i];
+          }
+          // In the last silence: the break, drive, cutoff and damping moved from 1 s on, at the
+          // start of a block after one of 512 frames (whose passes were all of one length), a
+          // note and a controller at 2 s.
+          if (!moved && start >= tail + static_cast<std::size_t>(kRate) && block % std::size(kSizes) == 3)
+          {
+            korvel.SetParameterValueFromHost(par_break_character, 7.5, 0);
+            korvel.SetParameterValueFromHost(par_break_intensity, 0.8, 0);
+            korvel.SetParameterValueFromHost(par_main_drive, 0.9, 0);
+            korvel.SetParameterValueFromHost(par_main_cutoff_hz, 900.0, 0);
+            korvel.SetParameterValueFromHost(par_damping_release, 50.0, 0);
+            moved = true;
+          }
+          if (start <= tail + static_cast<std::size_t>(2.0 * kRate) &&
+              tail + static_cast<std::size_t>(2.0 * kRate) < start + n)
+          {
+            IMidiMsg note, controller;
+            note.MakeNoteOnMsg(57, 100, 0);
+            controller.MakeControlChangeMsg(1, 0.7, 0, 0);
+            korvel.ProcessMidiMsg(note);
+            korvel.ProcessMidiMsg(controller);
+          }
+          double* in[2] = {left.data(), right.data()};
+          double* out[2] = {outL.data(), outR.data()};
+          korvel.ProcessBlock(in, out, static_cast<int>(n));
+          for (std::size_t i = 0; i < n; ++i)
+          {
+            bits[on ? 0 : 1].push_back(std::bit_cast<std::uint64_t>(outL[i]));
+            bits[on ? 0 : 1].push_back(std::bit_cast<std::uint64_t>(outR[i]));
+          }
+          quiet[on ? 0 : 1].push_back(korvel.OutputIsQuiet());
+          start += n;
+        }
+      }
+      EXPECT_TRUE(bits[0] == bits[1]) << shortcut.label << ", " << patch.label;
+      EXPECT_EQ(quiet[0], quiet[1]) << shortcut.label << ", " << patch.label;
+    }
 }
