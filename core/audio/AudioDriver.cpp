@@ -247,8 +247,11 @@ void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int n
   mDryDelay.process(input, mDryBuffer, static_cast<size_t>(Oversampler::reportedLatency(factor)));
 
   fillTargets();
+  const bool morphPlaying = mHost.morphPlaying();
   // A table reserved by a load comes with the load's values: whatever of them fillTargets read,
-  // the offer made before them is seen now (valuesLoaded).
+  // and the morph's switch, the offer made before them is seen now (valuesLoaded). The switch is
+  // read here, not after the offer is taken: a load that turns the morph on would otherwise play
+  // its blend for a block before its table.
   std::atomic_thread_fence(std::memory_order_acquire);
   mEngine.takeOfferedBreakTable();
   for (int i = 0; i < NoteModeController::kNumTrackers; ++i)
@@ -257,7 +260,7 @@ void AudioDriver::processChunk(sample** inputs, sample** outputs, int nCh, int n
     notes.copySettings(i, mHost.ccModulated(glideParam, notes.tracker(i).settings.glideMs));
   }
   mBlockOutputs = {mDspSettings.dryWet, mDspSettings.outputGainDb, mDspSettings.gainOnDry};
-  if (mHost.morphPlaying())
+  if (morphPlaying)
     applyMorphBlock();
   if (std::isnan(mDspCurrent.plain[par_main_cutoff_hz]))
     applyAllDspSettings();
