@@ -49,7 +49,8 @@
 //                          so that no memory freed by other benchmarks is taken again unseen
 //   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
 //                          each factory preset at factor F, 512-frame blocks (slow: 73 presets),
-//                          with automation, and Held/P/xF, Group/P/xF and Mix/P/xF for each of them
+//                          with automation, and Held, Picked, PickedFile, Restored, Group and Mix
+//                          (at 1x) for each of them
 //
 // KORVEL_BENCH_KERNEL=sse2 or avx keeps the stereo pass (and the floor) to a narrower build than the
 // widest the processor has, to compare the builds on one machine. KORVEL_BENCH_PREFETCH=0 keeps the
