@@ -27,7 +27,13 @@
 //                          calling through a pause), timed once its sound has died away; beside
 //                          Held/P/xF, what a silent block costs against a playing one
 //   Picked/P/xF            as Held, the preset picked in an instance activated with the break off
-//                          that has played a block (a host's insert, then choose)
+//                          that has played a block (a host's insert, then choose): loaded by name
+//                          as a host's preset browser does, which is the preset strip's load (and
+//                          undo's read of a step) from the preset manager on
+//   PickedFile/P/x1        as Picked, the preset saved to a user's preset file and that file
+//                          loaded (the editor's or a host's file load: its morph state taken)
+//   Restored/P/x1          as Picked, the saved state of an instance holding the preset set by the
+//                          host (no preset manager in the way)
 //   Mix/P/xF               P held still among seven instances of other costly presets, in turn (ns
 //                          per frame of P's instance alone), in turns with CLEAN MOOG in its place
 //                          among the same seven (as for Held)
@@ -36,12 +42,15 @@
 //                          line, the break table complete) and kept side by side (CLEAN MOOG:
 //                          the break off; ARK: on, on a shape cheaper than a table read);
 //                          "costly mix" takes the mixed round's eight costly presets in turn;
-//                          "TRANSISTOR TEARS picked" each instance as for Picked.
+//                          "TRANSISTOR TEARS picked" each instance as for Picked. BEADS and
+//                          ANGER MANAGEMENT (steep loops) and RUST: settings that read no table,
+//                          to hold beside CLEAN MOOG.
 //                          Run each in a process of its own (--benchmark_filter='^Memory/P/'),
 //                          so that no memory freed by other benchmarks is taken again unseen
 //   EveryPreset/P/xF       with KORVEL_BENCH_EVERY_PRESET=F (1, 2, 4 or 8) set: the whole driver on
 //                          each factory preset at factor F, 512-frame blocks (slow: 73 presets),
-//                          with automation, and Held/P/xF, Group/P/xF and Mix/P/xF for each of them
+//                          with automation, and Held, Picked, PickedFile, Restored, Group and Mix
+//                          (at 1x) for each of them
 //
 // KORVEL_BENCH_KERNEL=sse2 or avx keeps the stereo pass (and the floor) to a narrower build than the
 // widest the processor has, to compare the builds on one machine. KORVEL_BENCH_PREFETCH=0 keeps the
@@ -88,6 +97,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace yarvo;
@@ -144,11 +154,43 @@ void bassLine(double* left, double* right, int frames, long offset)
   std::copy_n(bassLine(1).data() + at, frames, right);
 }
 
-// A plug-in instance holding factory preset name (the morph off), oversampling 2^os, run through
-// a few blocks so that the smoothing has reached the preset. picked: loaded after activation with
-// the break off and a block of silence, instead of before.
-std::unique_ptr<Korvel> makePlugin(const char* name, int os, int frames, benchmark::State& state, bool picked = false)
+// How the preset reaches the instance: before activation, or after it (picked) by the host's
+// load by name, a user's preset file or the host setting a saved state.
+enum class Load
 {
+  Before,
+  Picked,
+  PickedFile,
+  Restored
+};
+
+// Loads factory preset name into plugin the way load says (the morph off).
+bool loadPreset(Korvel& plugin, const char* name, Load load)
+{
+  if (load == Load::Before || load == Load::Picked)
+    return plugin.LoadPresetForHost(nullptr, name);
+  Korvel source{InstanceInfo{}};
+  source.SetParameterValueFromHost(par_morph_active, 0.0, 0);
+  if (!source.LoadPresetForHost(nullptr, name))
+    return false;
+  if (load == Load::Restored)
+  {
+    IByteChunk chunk;
+    return source.SerializeState(chunk) && plugin.RestoreStateChunk(chunk, 0) >= 0;
+  }
+  const std::string file = "/tmp/korvel-bench-" + std::to_string(getpid()) + ".fxp";
+  const bool loaded = source.SavePresetAsFXP(file.c_str()) && plugin.LoadPresetForHost(file.c_str(), nullptr);
+  std::remove(file.c_str());
+  return loaded;
+}
+
+// A plug-in instance holding factory preset name (the morph off), oversampling 2^os, run through
+// a few blocks so that the smoothing has reached the preset. Picked, PickedFile and Restored: loaded
+// after activation with the break off and a block of silence, instead of before.
+std::unique_ptr<Korvel> makePlugin(const char* name, int os, int frames, benchmark::State& state,
+                                   Load load = Load::Before)
+{
+  const bool picked = load != Load::Before;
   auto plugin = std::make_unique<Korvel>(InstanceInfo{});
   plugin->SetSampleRateAndBlockSize(kRate, frames);
   plugin->SetChannelConnections(2, 2);
@@ -163,7 +205,7 @@ std::unique_ptr<Korvel> makePlugin(const char* name, int os, int frames, benchma
     plugin->OnReset();
     plugin->ProcessBlock(in, out, frames);
   }
-  if (!plugin->LoadPresetForHost(nullptr, name))
+  if (!loadPreset(*plugin, name, load))
   {
     state.SkipWithError("no such factory preset");
     return nullptr;
@@ -261,8 +303,9 @@ class HeldInstance
 {
 public:
   /// silent: fed silence after the bass line of makePlugin, from 10 s of it on (its sound died).
-  HeldInstance(const char* name, int os, int frames, benchmark::State& state, bool picked = false, bool silent = false)
-    : mPlugin(makePlugin(name, os, frames, state, picked)),
+  HeldInstance(const char* name, int os, int frames, benchmark::State& state, Load load = Load::Before,
+               bool silent = false)
+    : mPlugin(makePlugin(name, os, frames, state, load)),
       mFrames(frames),
       mSilent(silent),
       mL(static_cast<std::size_t>(frames)),
@@ -317,9 +360,9 @@ const char* const kReference = "CLEAN MOOG";
 // ratio of the two.
 void runBesideReference(benchmark::State& state, const std::string& name, int os,
                         const std::vector<std::unique_ptr<HeldInstance>>& others, int rounds, int warm,
-                        bool picked = false, bool silent = false)
+                        Load load = Load::Before, bool silent = false)
 {
-  HeldInstance measured(name.c_str(), os, 512, state, picked, silent);
+  HeldInstance measured(name.c_str(), os, 512, state, load, silent);
   HeldInstance reference(kReference, os, 512, state);
   if (!measured.ok() || !reference.ok())
     return;
@@ -346,9 +389,9 @@ void runBesideReference(benchmark::State& state, const std::string& name, int os
 
 // One instance of preset name held still, in turns of 16 blocks with the reference (4 of them to
 // fetch again what the other turn evicted).
-void heldAlone(benchmark::State& state, const std::string& name, int os, bool picked = false, bool silent = false)
+void heldAlone(benchmark::State& state, const std::string& name, int os, Load load = Load::Before, bool silent = false)
 {
-  runBesideReference(state, name, os, {}, 16, 4, picked, silent);
+  runBesideReference(state, name, os, {}, 16, 4, load, silent);
 }
 
 // Eight instances of preset name held still, the first of them alone for a run of blocks and then
@@ -519,7 +562,10 @@ std::string engineName(const char* preset, int os)
 }
 std::string heldName(const std::string& preset) { return "Held/" + preset + "/x1"; }
 std::string groupName(const std::string& preset) { return "Group/" + preset + "/x1"; }
-std::string pickedName(const std::string& preset) { return "Picked/" + preset + "/x1"; }
+std::string pickedName(const std::string& preset, const char* row = "Picked")
+{
+  return std::string(row) + "/" + preset + "/x1";
+}
 std::string silentName(const std::string& preset) { return "Silent/" + preset + "/x1"; }
 std::string mixName(const std::string& preset) { return "Mix/" + preset + "/x1"; }
 std::string wholeName(const char* preset, int frames, int os)
@@ -701,19 +747,27 @@ double residentBytes()
 
 // Memory/P: the resident bytes each of sixteen instances of names (in turn) adds, beyond the
 // memory the first instance of the process takes once (its tables of curves and shapes).
-void instanceMemory(benchmark::State& state, std::vector<const char*> names, bool picked = false)
+void instanceMemory(benchmark::State& state, std::vector<const char*> names, Load load = Load::Before)
 {
   constexpr int kInstances = 16;
-  const auto first = makePlugin(names[0], 0, kEngineFrames, state, picked);
+  const auto first = makePlugin(names[0], 0, kEngineFrames, state, load);
   for (auto _ : state)
   {
     std::vector<std::unique_ptr<Korvel>> instances;
     const double before = residentBytes();
     for (int i = 0; i < kInstances && !state.error_occurred(); ++i)
-      instances.push_back(
-          makePlugin(names[static_cast<std::size_t>(i) % names.size()], 0, kEngineFrames, state, picked));
+      instances.push_back(makePlugin(names[static_cast<std::size_t>(i) % names.size()], 0, kEngineFrames, state, load));
     state.counters["bytes_per_instance"] = (residentBytes() - before) / kInstances;
   }
+}
+
+// Picked/P/x1, PickedFile/P/x1 and Restored/P/x1 (the name is copied into the benchmarks).
+void registerPicked(const std::string& name)
+{
+  for (const auto& [row, load] : {std::pair{"Picked", Load::Picked}, std::pair{"PickedFile", Load::PickedFile},
+                                  std::pair{"Restored", Load::Restored}})
+    benchmark::RegisterBenchmark(pickedName(name, row).c_str(),
+                                 [name, load](benchmark::State& state) { heldAlone(state, name, 0, load); });
 }
 
 void registerAll()
@@ -732,9 +786,9 @@ void registerAll()
   for (const char* p : kPresets)
   {
     benchmark::RegisterBenchmark(heldName(p).c_str(), [p](benchmark::State& state) { heldAlone(state, p, 0); });
-    benchmark::RegisterBenchmark(pickedName(p).c_str(), [p](benchmark::State& state) { heldAlone(state, p, 0, true); });
+    registerPicked(p);
     benchmark::RegisterBenchmark(silentName(p).c_str(),
-                                 [p](benchmark::State& state) { heldAlone(state, p, 0, false, true); });
+                                 [p](benchmark::State& state) { heldAlone(state, p, 0, Load::Before, true); });
     benchmark::RegisterBenchmark(groupName(p).c_str(), [p](benchmark::State& state) { pairedGroup(state, p, 0); });
     benchmark::RegisterBenchmark(mixName(p).c_str(), [p](benchmark::State& state) { heldInMix(state, p, 0); });
     benchmark::RegisterBenchmark(("TableBuild/" + std::string(p)).c_str(),
@@ -746,14 +800,14 @@ void registerAll()
     if (!std::getenv("KORVEL_BENCH_EVERY_PRESET"))
       benchmark::RegisterBenchmark(heldName(p).c_str(), [p](benchmark::State& state) { heldAlone(state, p, 0); });
     benchmark::RegisterBenchmark(silentName(p).c_str(),
-                                 [p](benchmark::State& state) { heldAlone(state, p, 0, false, true); });
+                                 [p](benchmark::State& state) { heldAlone(state, p, 0, Load::Before, true); });
   }
-  for (const char* p : {"CLEAN MOOG", "ARK", "TRANSISTOR TEARS"})
+  for (const char* p : {"CLEAN MOOG", "ARK", "TRANSISTOR TEARS", "BEADS", "ANGER MANAGEMENT", "RUST"})
     benchmark::RegisterBenchmark(("Memory/" + std::string(p)).c_str(), [p](benchmark::State& state) {
       instanceMemory(state, {p});
     })->Iterations(1);
   benchmark::RegisterBenchmark("Memory/TRANSISTOR TEARS picked", [](benchmark::State& state) {
-    instanceMemory(state, {"TRANSISTOR TEARS"}, true);
+    instanceMemory(state, {"TRANSISTOR TEARS"}, Load::Picked);
   })->Iterations(1);
   benchmark::RegisterBenchmark("Memory/costly mix", [](benchmark::State& state) {
     instanceMemory(state, {std::begin(kMixPresets), std::end(kMixPresets)});
@@ -778,9 +832,7 @@ void registerAll()
       {
         benchmark::RegisterBenchmark(heldName(preset.name).c_str(),
                                      [name = preset.name](benchmark::State& state) { heldAlone(state, name, 0); });
-        benchmark::RegisterBenchmark(pickedName(preset.name).c_str(), [name = preset.name](benchmark::State& state) {
-          heldAlone(state, name, 0, true);
-        });
+        registerPicked(preset.name);
         benchmark::RegisterBenchmark(mixName(preset.name).c_str(),
                                      [name = preset.name](benchmark::State& state) { heldInMix(state, name, 0); });
         benchmark::RegisterBenchmark(groupName(preset.name).c_str(), [name = preset.name](benchmark::State& state) {

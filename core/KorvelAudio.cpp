@@ -23,8 +23,11 @@ bool Korvel::breakMayTakeTable() const
   // The morph on (as in every new instance), whatever its points hold: a new instance's points are
   // drawn at random, and a host may load its state after activating it. Were the reservation to
   // follow the points, about one new instance in 300 would play the stage itself where its twin
-  // reads the table, and a ringing loop carries that difference far above the table's bound.
-  if (morphActive())
+  // reads the table, and a ringing loop carries that difference far above the table's bound. A
+  // load asks before its values reach the morph: the switch it leaves is the parameter read, unless
+  // the preset manager puts the morph state from before the load back after it.
+  const bool morphKept = mPresetManager && mPresetManager->keepingMorph();
+  if (morphActive() || (!morphKept && GetParam(yarvo::par_morph_active)->Value() > 0.5))
     return true;
   // The engine's character is the parameter's less its field's offset, as the driver hands it over.
   constexpr double offset = yarvo::audio::kDspFields[yarvo::audio::DspFieldRow(yarvo::par_break_character).row].offset;

@@ -332,21 +332,23 @@ private:
   double mPositionOffset = 0.0;
   static constexpr std::size_t kRecords = kCells + kMaxFineRecords;
   static_assert(kRecords * sizeof(Cell) <= (std::uint64_t{1} << (32 - kPlaceShift)), "offsets fit the place word");
-  // Left as allocated (BreakTableHold makes tables for overwrite): a table's build writes every
-  // record a read can reach, and the pages of the finer cells' room that no build writes are never
-  // touched, so they take no memory.
+  // The arrays are left as allocated (BreakTableHold makes tables for overwrite): a build writes
+  // every entry a read can reach (beginCells the per-cell ones, buildCell each cell's split and
+  // base, the counts their pieces and steps) before its table is read, and the pages of the finer
+  // cells' room that no build writes are never touched. So a table reserved and never built, as
+  // that of a holder that only pins others' tables or whose settings read none, takes no memory.
   std::array<Cell, kRecords> mRecords;
-  std::array<double, kCells> mSplits{};
-  std::array<double, kCells> mBases{};
-  std::array<std::uint16_t, kCells> mPieceOf{};
+  std::array<double, kCells> mSplits;
+  std::array<double, kCells> mBases;
+  std::array<std::uint16_t, kCells> mPieceOf;
   // Of a cell cut finer around its jump: the piece before the jump, and the inputs of the finer
   // cell it lies in, outside which no piece is read ((-infinity, infinity) for the others).
-  std::array<std::uint16_t, kCells> mPieceBefore{};
-  std::array<double, kCells> mPiecesFrom{};
-  std::array<double, kCells> mPiecesTo{};
-  std::array<Piece, kMaxPieces> mPieces{};
-  std::array<std::uint32_t, kCells> mPlaces{};
-  std::array<std::uint32_t, 2 * kCells> mStepWork{};
+  std::array<std::uint16_t, kCells> mPieceBefore;
+  std::array<double, kCells> mPiecesFrom;
+  std::array<double, kCells> mPiecesTo;
+  std::array<Piece, kMaxPieces> mPieces;
+  std::array<std::uint32_t, kCells> mPlaces;
+  std::array<std::uint32_t, 2 * kCells> mStepWork;
 };
 
 /// The break table an engine reads, shared with every engine whose break settings are equal. A

@@ -220,6 +220,9 @@ public:
   size_t historyFloor() const { return mUndoFloor; }
   /// True while the manager loads a preset or restores a step (the state it applies is its own).
   bool busy() const { return mBusy; }
+  /// True while a load or step is applied that puts the morph state from before it back afterwards
+  /// (a list entry, undo, redo): the morph switch the applied state holds does not last.
+  bool keepingMorph() const { return mKeepingMorph; }
 
   // ---- loading ----
   /// Loads a list entry as one undoable step; the current entry is loaded again only when it has
@@ -279,6 +282,7 @@ private:
 
   Hooks mHooks;
   bool mBusy = false;
+  bool mKeepingMorph = false;
   PluginBase* mPlugin;
   std::string mDefaultFolder;
   std::string mCurrentFolder;

@@ -242,6 +242,7 @@ void PresetManager::restoreStep(const HistoryEntry& step, const IByteChunk& mapp
 void PresetManager::undo()
 {
   const ScopedFlag scope(mBusy);
+  const ScopedFlag keeping(mKeepingMorph);
   const IByteChunk mappings = captureMappings();
   const IByteChunk kept = captureSession();
   if (mPending)
@@ -272,6 +273,7 @@ void PresetManager::redo()
   if (mRedoSteps.empty())
     return;
   const ScopedFlag scope(mBusy);
+  const ScopedFlag keeping(mKeepingMorph);
   const IByteChunk mappings = captureMappings();
   const IByteChunk kept = captureSession();
   HistoryEntry step = std::move(mRedoSteps.front());
@@ -352,6 +354,7 @@ bool PresetManager::loadIndex(int listIndex)
 bool PresetManager::applyIndex(int listIndex)
 {
   const ScopedFlag scope(mBusy);
+  const ScopedFlag keeping(mKeepingMorph);
   if (listIndex < 0 || listIndex >= listSize())
     return false;
   const PatchIdentity previous = identityAt(mCurrentIndex);

@@ -8,6 +8,7 @@
 #include "dsp/PatchRandomizer.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetManager.h"
+#include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -128,50 +129,106 @@ TEST(BreakTableBound, EveryPresetThatIsNotChaoticStaysWithin120DbOfTheStage)
 
 TEST(BreakTableBound, APresetPickedWhileActiveReadsItsTableAsOneLoadedBefore)
 {
-  // Each factory preset loaded before activation, and picked in an instance activated with the
-  // break off that has played a block: after the same 2 s of a saw both hold a table or neither,
-  // and both read it or neither.
+  // Each factory preset reaches an instance activated with the break off that has played a block,
+  // by every path a user or host picks a sound by: the preset strip, the host's load by name, a
+  // user's preset file, the host setting a saved state (with the morph off, and with it on), and
+  // undo back to the preset. The twin takes the same load before activation. After the same 2 s of
+  // a saw both hold a table or neither, and both read it or neither.
   using namespace tablebound;
-  const auto count = static_cast<int>(factoryPresetDefinitions().size());
-  for (int i = 0; i < count; ++i)
+  const test::TempFolder folder;
+  const test::ScopedEnv xdg{"XDG_DATA_HOME", folder.path().string()};
+  const test::ScopedEnv home{"HOME", folder.path().string()};
+  const auto definitions = factoryPresetDefinitions();
+  const auto indexOf = [&](const std::string& name) {
+    for (std::size_t i = 0; i < definitions.size(); ++i)
+      if (definitions[i].name == name)
+        return static_cast<int>(i);
+    return -1;
+  };
+  const int breakOff = indexOf("CLEAN MOOG");
+  ASSERT_GE(breakOff, 0);
+  struct Sound
   {
-    Korvel loaded{InstanceInfo{}}, picked{InstanceInfo{}};
-    std::vector<double> left(kBlock), right(kBlock);
-    double* io[2] = {left.data(), right.data()};
-    for (Korvel* korvel : {&loaded, &picked})
+    int index = -1;
+    std::string name, file;
+    IByteChunk state, morphState;
+  };
+  struct Path
+  {
+    const char* label;
+    void (*setup)(Korvel&, const Sound&, int breakOff); // before activation, in both instances
+    void (*pick)(Korvel&, const Sound&);
+  };
+  const auto none = [](Korvel&, const Sound&, int) {};
+  const Path paths[] = {
+      {"preset strip", none, [](Korvel& k, const Sound& s) { EXPECT_TRUE(k.presetManager()->loadIndex(s.index)); }},
+      {"host by name", none,
+       [](Korvel& k, const Sound& s) { EXPECT_TRUE(k.LoadPresetForHost(nullptr, s.name.c_str())); }},
+      {"user file", none, [](Korvel& k, const Sound& s) { EXPECT_TRUE(k.LoadPresetForHost(s.file.c_str(), nullptr)); }},
+      {"host state", none, [](Korvel& k, const Sound& s) { EXPECT_GE(k.RestoreStateChunk(s.state, 0), 0); }},
+      {"host state, morph on", none,
+       [](Korvel& k, const Sound& s) { EXPECT_GE(k.RestoreStateChunk(s.morphState, 0), 0); }},
+      {"undo",
+       [](Korvel& k, const Sound& s, int off) {
+         k.presetManager()->loadIndex(s.index);
+         k.presetManager()->loadIndex(off);
+       },
+       [](Korvel& k, const Sound&) { k.presetManager()->undo(); }},
+  };
+  for (int i = 0; i < static_cast<int>(definitions.size()); ++i)
+  {
+    Sound sound{i, std::string(definitions[static_cast<std::size_t>(i)].name), folder.file("picked.fxp"), {}, {}};
     {
-      korvel->SetParameterValueFromHost(par_morph_active, 0, -1);
-      korvel->SetParameterValueFromHost(par_break_intensity, 0, -1);
-      if (korvel == &loaded)
-        korvel->presetManager()->loadIndex(i);
-      korvel->SetSampleRateAndBlockSize(kRate, kBlock);
-      korvel->SetChannelConnections(2, 2);
-      korvel->OnActivate(true);
-      korvel->OnReset();
+      Korvel source{InstanceInfo{}};
+      source.SetParameterValueFromHost(par_morph_active, 0, -1);
+      source.presetManager()->loadIndex(i);
+      ASSERT_TRUE(source.SavePresetAsFXP(sound.file.c_str()));
+      source.SerializeState(sound.state);
+      source.SetParameterValueFromHost(par_morph_active, 1, -1);
+      source.SerializeState(sound.morphState);
     }
-    std::fill(left.begin(), left.end(), 0.0);
-    std::fill(right.begin(), right.end(), 0.0);
-    picked.ProcessBlock(io, io, kBlock);
-    picked.presetManager()->loadIndex(i);
-    for (Korvel* korvel : {&loaded, &picked})
+    for (const Path& path : paths)
     {
-      double phase = 0.0;
-      for (int b = 0; b < static_cast<int>(2.0 * kRate) / kBlock; ++b)
+      if (i == breakOff && path.setup != none)
+        continue; // the undo path's second load would be the preset itself
+      Korvel loaded{InstanceInfo{}}, picked{InstanceInfo{}};
+      std::vector<double> left(kBlock), right(kBlock);
+      double* io[2] = {left.data(), right.data()};
+      for (Korvel* korvel : {&loaded, &picked})
       {
-        for (int k = 0; k < kBlock; ++k)
-        {
-          left[static_cast<std::size_t>(k)] = right[static_cast<std::size_t>(k)] = 0.5 * (2.0 * phase - 1.0);
-          phase += 110.0 / kRate;
-          phase -= std::floor(phase);
-        }
-        korvel->ProcessBlock(io, io, kBlock);
+        korvel->SetParameterValueFromHost(par_morph_active, 0, -1);
+        korvel->SetParameterValueFromHost(par_break_intensity, 0, -1);
+        path.setup(*korvel, sound, breakOff);
+        if (korvel == &loaded)
+          path.pick(loaded, sound);
+        korvel->SetSampleRateAndBlockSize(kRate, kBlock);
+        korvel->SetChannelConnections(2, 2);
+        korvel->OnActivate(true);
+        korvel->OnReset();
       }
+      std::fill(left.begin(), left.end(), 0.0);
+      std::fill(right.begin(), right.end(), 0.0);
+      picked.ProcessBlock(io, io, kBlock);
+      path.pick(picked, sound);
+      for (Korvel* korvel : {&loaded, &picked})
+      {
+        double phase = 0.0;
+        for (int b = 0; b < static_cast<int>(2.0 * kRate) / kBlock; ++b)
+        {
+          for (int k = 0; k < kBlock; ++k)
+          {
+            left[static_cast<std::size_t>(k)] = right[static_cast<std::size_t>(k)] = 0.5 * (2.0 * phase - 1.0);
+            phase += 110.0 / kRate;
+            phase -= std::floor(phase);
+          }
+          korvel->ProcessBlock(io, io, kBlock);
+        }
+      }
+      const FilterEngine& before = loaded.audio().engine();
+      const FilterEngine& after = picked.audio().engine();
+      EXPECT_EQ(after.breakTableReserved(), before.breakTableReserved()) << sound.name << ", " << path.label;
+      EXPECT_EQ(after.breakTableReady(), before.breakTableReady()) << sound.name << ", " << path.label;
     }
-    const FilterEngine& before = loaded.audio().engine();
-    const FilterEngine& after = picked.audio().engine();
-    const std::string name(factoryPresetDefinitions()[static_cast<std::size_t>(i)].name);
-    EXPECT_EQ(after.breakTableReserved(), before.breakTableReserved()) << name;
-    EXPECT_EQ(after.breakTableReady(), before.breakTableReady()) << name;
   }
 }
 
