@@ -383,12 +383,23 @@ void FilterEngine::noteStillPass(const MultiChannelBuffer& io, std::size_t chann
 void FilterEngine::processBlock(MultiChannelBuffer& io) noexcept
 {
   const std::size_t channels = std::min(io.numChannels(), kMaxChannels);
-  const std::size_t frames = io.numFrames();
-  const bool silent = frames > 0 && silentInput(io, channels);
-  if (silent && repeatStillPass(io, channels))
+  if (io.numFrames() == 0 || !silentInput(io, channels))
+  {
+    forgetStillPass();
+    runPasses(io, channels);
     return;
-  const States before = silent ? states() : States{};
+  }
+  if (repeatStillPass(io, channels))
+    return;
+  const States before = states();
   const std::uint64_t moves = mBreakTableMoves;
+  runPasses(io, channels);
+  noteStillPass(io, channels, before, moves);
+}
+
+void FilterEngine::runPasses(MultiChannelBuffer& io, std::size_t channels) noexcept
+{
+  const std::size_t frames = io.numFrames();
   for (std::size_t pos = 0; pos < frames; pos += kChunkFrames)
   {
     const std::size_t n = std::min(kChunkFrames, frames - pos);
@@ -414,10 +425,6 @@ void FilterEngine::processBlock(MultiChannelBuffer& io) noexcept
     else if (count == 1)
       processChannels<1>(live, x, n);
   }
-  if (silent)
-    noteStillPass(io, channels, before, moves);
-  else
-    forgetStillPass();
 }
 
 // Runs C channels (numbers in ch, samples in x) through the whole path. Every recursion steps the

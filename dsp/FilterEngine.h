@@ -306,6 +306,8 @@ private:
     std::array<double, kMaxChannels> value{};
   };
   void forgetStillPass() noexcept { mStill.repeats = 0; }
+  // The passes over io's first `channels` channels, in chunks of kChunkFrames.
+  void runPasses(MultiChannelBuffer& io, std::size_t channels) noexcept;
   // Writes io from the last pass, where it may: true when it did.
   bool repeatStillPass(MultiChannelBuffer& io, std::size_t channels) noexcept;
   // Notes whether the pass just run over silent io held still (states and moves: before it).
